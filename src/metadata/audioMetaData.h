@@ -1,0 +1,74 @@
+#pragma once
+// The record of one file's metadata, the classing of a path into a file type, and the one entry
+// that has a file read into the record.
+
+#include "foundation/carbonStandIns.h"
+#include "foundation/stringEngine.h"
+
+#include <cstdint>
+
+// Four-character codes: the first character is the most significant byte.
+constexpr uint32_t fourCharCode(const char (&code)[5]) noexcept
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24 |
+        static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16 |
+        static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8 |
+        static_cast<uint32_t>(static_cast<unsigned char>(code[3]));
+}
+
+// What no reader determined reads as unknown, never as stereo.
+inline constexpr uint8_t kChannelModeUnknown = 255;
+
+struct audioTags {
+    uint32_t mp3SongLen = 0;       // seconds
+    uint32_t mp3BitRate = 0;       // kbit/s; the average for a variable-rate stream
+    uint32_t mp3SamplingRate = 0;  // Hz
+    uint8_t mp3ChannelMode = 0;    // 0 stereo, 1 joint stereo, 2 dual mono, 3 mono, 255 unknown
+    uint8_t mp3Version = 0;        // 0 MPEG-2.5, 2 MPEG-2, 3 MPEG-1
+    uint8_t mp3Layer = 0;          // 1 Layer III, 2 Layer II
+    uint8_t mp3HasCRC = 0;         // the protection bit as stored: 0 means a CRC follows
+    uint8_t mp3HasVBR = 0;
+    uint16_t mp3TagVersion = 0;  // 0 none, 1 ID3v1, 2 to 4 ID3v2.2 to 2.4
+    int16_t mp3Genre = 0;
+    uint16_t mp3Year = 0;
+    uint16_t mp3TheTrack = 0;
+    uint16_t mp3TrackAmount = 0;
+    NMBStringRef mp3SongTitleString;
+    NMBStringRef mp3ArtistString;
+    NMBStringRef mp3AlbumString;
+    NMBStringRef mp3ComposerString;
+    NMBStringRef mp3CommentString;
+    NMBStringRef mp3Genre2String;
+    NMBStringRef mp3LyricsString;
+    NMBStringRef mp3EncoderAppString;
+    Handle mp3CoverArt;            // the picture's bytes as stored in the file
+    uint32_t mp3CoverArtType = 0;  // 'JPEG', 'PNGf' or 'BMPf'
+};
+
+enum : int16_t {
+    amdFileTypeNone = 0,
+    amdFileTypeMP3 = 1,
+    amdFileTypeAAC = 2,
+    amdFileTypeProtectedAAC = 3,
+    amdFileTypeWAVE = 4,
+    amdFileTypeAIFF = 5,
+};
+
+// The HFS type and creator codes that files copied from a Mac keep in an extended attribute;
+// 0 and 0 when there are none.
+struct HFSCodes {
+    uint32_t type = 0;
+    uint32_t creator = 0;
+};
+HFSCodes amdReadHFSCodes(const NMBStringRef& path) noexcept;
+
+bool mp3PossibleFile(const NMBStringRef& name, uint32_t type, uint32_t creator) noexcept;
+bool aacPossibleFile(const NMBStringRef& name, uint32_t type, uint32_t creator, bool* isProtected) noexcept;
+bool aiffPossibleFile(const NMBStringRef& name, uint32_t type) noexcept;
+bool wavePossibleFile(const NMBStringRef& name, uint32_t type) noexcept;
+// The file type of a name with the given codes; amdAudioFileType reads the codes for a path.
+int16_t amdFileTypeForNameAndCodes(const NMBStringRef& name, HFSCodes codes) noexcept;
+int16_t amdAudioFileType(const NMBStringRef& path) noexcept;
+
+void amdReleaseAudioMetaData(audioTags* record) noexcept;
+void mp3DisposeTagsData(audioTags* record) noexcept;

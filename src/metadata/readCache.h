@@ -1,0 +1,52 @@
+#pragma once
+// One window of up to capacity bytes over an open fork, read at absolute positions. A read inside
+// the window is a copy; any other read moves the window to start at the read's position; a read
+// larger than the window goes straight to the file.
+
+#include "foundation/fileEngine.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+enum : OSErr {
+    rcNoBufferErr = -108,       // allocation failed, or the cache was never opened
+    rcOutsideWindowErr = -109,  // cannot occur while the window's invariants hold
+};
+
+enum : uint16_t {
+    rcBigEndian = 7,
+    rcLittleEndian = 13,
+};
+
+// Owns its buffer and, from rcOpenCache on, the fork: rcCloseCacheAndFile (or the destructor,
+// when nobody called it) frees the one and closes the other.
+struct readCache {
+    FSIORefNum forkRef = 0;
+    uint32_t capacity = 0;
+    std::unique_ptr<uint8_t[]> buffer;
+    uint64_t windowStart = 0;
+    uint32_t valid = 0;
+    uint64_t fileSize = 0;
+
+    readCache() = default;
+    readCache(const readCache&) = delete;
+    readCache& operator=(const readCache&) = delete;
+    ~readCache();
+};
+
+OSErr rcOpenCache(readCache* cache, FSIORefNum fork, uint32_t capacityWanted) noexcept;
+OSErr rcReadFromCacheSlowPath(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept;
+OSErr rcReadUInt32FromCache(readCache* cache, uint64_t position, uint16_t byteOrder, uint32_t* result) noexcept;
+OSErr rcCloseCacheAndFile(readCache* cache) noexcept;
+
+// The hit is inline: a frame search makes one such read per byte of the file.
+inline OSErr rcReadFromCache(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept
+{
+    if (cache->buffer != nullptr && count <= cache->valid && position >= cache->windowStart &&
+        position - cache->windowStart <= cache->valid - count) {
+        if (count > 0) std::memmove(destination, cache->buffer.get() + (position - cache->windowStart), count);
+        return noErr;
+    }
+    return rcReadFromCacheSlowPath(cache, position, count, destination);
+}

@@ -1,0 +1,109 @@
+#include "metadata/audioMetaData.h"
+#include "support/tempFiles.h"
+
+#include "support/caseNames.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/xattr.h>
+
+namespace {
+
+struct TypeCase {
+    const char* name;
+    const char* type;     // four characters, or "" for none
+    const char* creator;  // likewise
+    int16_t expected;
+};
+
+uint32_t code(const char* text)
+{
+    if (*text == '\0') return 0;
+    return static_cast<uint32_t>(static_cast<unsigned char>(text[0])) << 24 |
+        static_cast<uint32_t>(static_cast<unsigned char>(text[1])) << 16 |
+        static_cast<uint32_t>(static_cast<unsigned char>(text[2])) << 8 |
+        static_cast<uint32_t>(static_cast<unsigned char>(text[3]));
+}
+
+class FileType : public ::testing::TestWithParam<TypeCase> { };
+
+TEST_P(FileType, ByNameAndCodes)
+{
+    const TypeCase& c = GetParam();
+    EXPECT_EQ(
+        amdFileTypeForNameAndCodes(NMBStringFromLiteral(c.name), HFSCodes{code(c.type), code(c.creator)}), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileType,
+    ::testing::Values(TypeCase{"song.mp3", "", "", amdFileTypeMP3}, TypeCase{"SONG.Mp3", "", "", amdFileTypeMP3},
+        TypeCase{"song.mp3", "M4A ", "", amdFileTypeMP3},  // the MPEG test runs first
+        TypeCase{"noname", "MPG3", "", amdFileTypeMP3}, TypeCase{"noname", "MP3 ", "", amdFileTypeMP3},
+        TypeCase{"noname", "MPEG", "xxxx", amdFileTypeMP3}, TypeCase{"noname", "MPG2", "SJAM", amdFileTypeMP3},
+        TypeCase{"noname", "MPG2", "xxxx", amdFileTypeNone}, TypeCase{"noname", "PLAY", "mAmp", amdFileTypeMP3},
+        TypeCase{"noname", "Mp3 ", "Audn", amdFileTypeMP3}, TypeCase{"noname", "Mp3 ", "TVOD", amdFileTypeMP3},
+        TypeCase{"noname", "Mp3 ", "", amdFileTypeNone}, TypeCase{"book.m4b", "", "", amdFileTypeProtectedAAC},
+        TypeCase{"tone.M4R", "", "", amdFileTypeProtectedAAC}, TypeCase{"song.m4p", "", "", amdFileTypeProtectedAAC},
+        TypeCase{"clip.AAC", "", "", amdFileTypeAAC}, TypeCase{"x.m4a", "", "", amdFileTypeAAC},
+        TypeCase{"noname", "M4A ", "", amdFileTypeAAC}, TypeCase{"noname", "", "M4P ", amdFileTypeProtectedAAC},
+        TypeCase{"noname", "", "M4B ", amdFileTypeProtectedAAC},
+        TypeCase{"x.mp3", "", "M4P ", amdFileTypeMP3},           // the name wins through the MPEG test
+        TypeCase{"noname", "M4P ", "", amdFileTypeNone},         // a type code, not a creator code
+        TypeCase{"noname.m4a", "M4A ", "M4P ", amdFileTypeAAC},  // the type decides before the creator
+        TypeCase{"take.aif", "", "", amdFileTypeAIFF}, TypeCase{"take.AIFF", "", "", amdFileTypeAIFF},
+        TypeCase{"take.aifc", "", "", amdFileTypeNone}, TypeCase{"take.aifc", "AIFC", "", amdFileTypeAIFF},
+        TypeCase{"noname", "AIFF", "", amdFileTypeAIFF}, TypeCase{"take.wav", "", "", amdFileTypeWAVE},
+        TypeCase{"take.WAVE", "", "", amdFileTypeWAVE}, TypeCase{"noname", "WAVE", "", amdFileTypeWAVE},
+        TypeCase{"notes.txt", "", "", amdFileTypeNone}, TypeCase{"mp3", "", "", amdFileTypeNone},
+        TypeCase{"song.mp3.txt", "", "", amdFileTypeNone}, TypeCase{"Caf\u00E9.m4a", "", "", amdFileTypeAAC}),
+    caseIndexName<TypeCase>);
+
+TEST(FileTypeOfPath, ReadsTheCodesFromTheFinderInfoAttribute)
+{
+    TempDir dir;
+    const std::string path = dir.write("untitled", Bytes{1, 2, 3});
+    EXPECT_EQ(amdAudioFileType(pathRef(path)), amdFileTypeNone);
+    unsigned char finderInfo[32] = {'M', 'P', 'G', '3', 'h', 'o', 'o', 'k'};
+    if (setxattr(path.c_str(), "user.com.apple.FinderInfo", finderInfo, sizeof finderInfo, 0) != 0)
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    const HFSCodes codes = amdReadHFSCodes(pathRef(path));
+    EXPECT_EQ(codes.type, fourCharCode("MPG3"));
+    EXPECT_EQ(codes.creator, fourCharCode("hook"));
+    EXPECT_EQ(amdAudioFileType(pathRef(path)), amdFileTypeMP3);
+}
+
+TEST(FileTypeOfPath, AMissingFileIsClassedByItsName)
+{
+    EXPECT_EQ(amdAudioFileType(NMBStringFromLiteral("/nonexistent/folder/a.mp3")), amdFileTypeMP3);
+    EXPECT_EQ(amdAudioFileType(NMBStringFromLiteral("/nonexistent/folder/a.flac")), amdFileTypeNone);
+    const HFSCodes none = amdReadHFSCodes(NMBStringFromLiteral("/nonexistent/a.mp3"));
+    EXPECT_EQ(none.type, 0u);
+    EXPECT_EQ(none.creator, 0u);
+}
+
+TEST(FileTypeOfPath, AFolderNamedLikeAudioUsesItsName)
+{
+    EXPECT_EQ(amdAudioFileType(NMBStringFromLiteral("/music/Live.aiff/")), amdFileTypeAIFF);
+}
+
+TEST(ReleaseRecord, DropsStringsAndPictureAndKeepsNumbers)
+{
+    audioTags record;
+    record.mp3SongTitleString = NMBStringFromLiteral("Title");
+    record.mp3LyricsString = NMBStringFromLiteral("");
+    record.mp3EncoderAppString = NMBStringFromLiteral("lame");
+    record.mp3CoverArt = NewHandleClear(10);
+    record.mp3CoverArtType = fourCharCode("JPEG");
+    record.mp3SongLen = 62;
+    amdReleaseAudioMetaData(&record);
+    EXPECT_TRUE(record.mp3SongTitleString.isNull());
+    EXPECT_TRUE(record.mp3LyricsString.isNull());
+    EXPECT_TRUE(record.mp3EncoderAppString.isNull());
+    EXPECT_FALSE(record.mp3CoverArt.has_value());
+    EXPECT_EQ(record.mp3CoverArtType, fourCharCode("JPEG"));
+    EXPECT_EQ(record.mp3SongLen, 62u);
+    mp3DisposeTagsData(&record);  // twice: nothing left to do
+    EXPECT_TRUE(record.mp3SongTitleString.isNull());
+    amdReleaseAudioMetaData(nullptr);
+}
+
+}  // namespace

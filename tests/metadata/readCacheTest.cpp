@@ -1,0 +1,229 @@
+#include "metadata/readCache.h"
+#include "support/faultInjection.h"
+#include "support/tempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+Bytes counting(size_t n)
+{
+    Bytes bytes(n);
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    return bytes;
+}
+
+// A file, its expected bytes, and a cache opened on it while the fixture lives.
+class CacheOn : public ::testing::Test {
+protected:
+    void open(size_t size, uint32_t capacity = 65536)
+    {
+        bytes = counting(size);
+        const NMBStringRef path = dir.writeRef("data.bin", bytes);
+        const FSIORefNum fork = feOpenExistingDataFile(path, 0);
+        ASSERT_GT(fork, 0);
+        platform = std::make_unique<FaultyPlatform>();
+        openResult = rcOpenCache(&cache, fork, capacity);
+    }
+    void expectBytesAt(uint64_t position, const uint8_t* got, size_t count) const
+    {
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(got[i], bytes[position + i]) << "at " << position + i;
+    }
+
+    TempDir dir;
+    Bytes bytes;
+    std::unique_ptr<FaultyPlatform> platform;
+    readCache cache;
+    OSErr openResult = 1;
+};
+
+TEST_F(CacheOn, EmptyFileOpensAndEveryReadIsEndOfFile)
+{
+    open(0);
+    EXPECT_EQ(openResult, noErr);
+    EXPECT_EQ(cache.capacity, 0u);
+    EXPECT_NE(cache.buffer, nullptr);
+    uint8_t byte = 0;
+    EXPECT_EQ(rcReadFromCache(&cache, 0, 1, &byte), eofErr);
+    EXPECT_EQ(rcReadFromCache(&cache, 0, 0, &byte), noErr);
+}
+
+TEST_F(CacheOn, SmallFileIsReadWholeAtOpen)
+{
+    open(100);
+    ASSERT_EQ(openResult, noErr);
+    EXPECT_EQ(cache.capacity, 100u);
+    EXPECT_EQ(platform->reads(), 1);
+    uint8_t got[4];
+    ASSERT_EQ(rcReadFromCache(&cache, 96, 4, got), noErr);
+    expectBytesAt(96, got, 4);
+    EXPECT_EQ(platform->reads(), 1);
+
+    EXPECT_EQ(rcReadFromCache(&cache, 98, 4, got), eofErr);
+    EXPECT_EQ(cache.windowStart, 98u);
+    EXPECT_EQ(cache.valid, 2u);
+}
+
+TEST_F(CacheOn, RepeatedReadsInTheWindowCostNothing)
+{
+    open(200000);
+    ASSERT_EQ(openResult, noErr);
+    uint8_t first[10];
+    uint8_t second[10];
+    ASSERT_EQ(rcReadFromCache(&cache, 1000, 10, first), noErr);
+    ASSERT_EQ(rcReadFromCache(&cache, 1000, 10, second), noErr);
+    expectBytesAt(1000, second, 10);
+    EXPECT_EQ(platform->reads(), 1);
+}
+
+TEST_F(CacheOn, ForwardScanCostsOneReadPerWindow)
+{
+    open(200000);
+    ASSERT_EQ(openResult, noErr);
+    uint8_t probe[4];
+    for (uint64_t position = 0; position + 4 <= bytes.size(); ++position) {
+        ASSERT_EQ(rcReadFromCache(&cache, position, 4, probe), noErr);
+        ASSERT_EQ(probe[3], bytes[position + 3]);
+    }
+    // Each refill starts at the probe that left the window: 3 bytes short of a full step.
+    EXPECT_EQ(platform->reads(), 4);
+}
+
+TEST_F(CacheOn, ReadBehindTheWindowRefillsFromThatByte)
+{
+    open(200000);
+    ASSERT_EQ(openResult, noErr);
+    uint8_t got[8];
+    ASSERT_EQ(rcReadFromCache(&cache, 100000, 8, got), noErr);
+    EXPECT_EQ(cache.windowStart, 100000u);
+    ASSERT_EQ(rcReadFromCache(&cache, 99999, 8, got), noErr);
+    expectBytesAt(99999, got, 8);
+    EXPECT_EQ(cache.windowStart, 99999u);
+    EXPECT_EQ(platform->reads(), 3);
+}
+
+TEST_F(CacheOn, LargeReadGoesStraightToTheFileAndKeepsTheWindow)
+{
+    open(200000);
+    ASSERT_EQ(openResult, noErr);
+    Bytes big(70000);
+    ASSERT_EQ(rcReadFromCache(&cache, 5, 70000, big.data()), noErr);
+    expectBytesAt(5, big.data(), big.size());
+    EXPECT_EQ(cache.windowStart, 0u);
+    uint8_t got[4];
+    ASSERT_EQ(rcReadFromCache(&cache, 0, 4, got), noErr);
+    EXPECT_EQ(platform->reads(), 2);
+    EXPECT_EQ(rcReadFromCache(&cache, 150000, 70000, big.data()), eofErr);
+}
+
+TEST_F(CacheOn, ReadBeyondTheEndLeavesAnEmptyWindow)
+{
+    open(1000);
+    ASSERT_EQ(openResult, noErr);
+    uint8_t got[4];
+    EXPECT_EQ(rcReadFromCache(&cache, 5000, 4, got), eofErr);
+    EXPECT_EQ(cache.valid, 0u);
+    EXPECT_EQ(rcReadFromCache(&cache, UINT64_MAX - 1, 4, got), eofErr);
+    EXPECT_EQ(rcReadFromCache(&cache, 0, 4, got), noErr);  // and recovers
+    expectBytesAt(0, got, 4);
+}
+
+TEST_F(CacheOn, FailedRefillEmptiesTheWindow)
+{
+    open(200000);
+    ASSERT_EQ(openResult, noErr);
+    platform->failRead(2, EIO);
+    uint8_t got[4];
+    EXPECT_EQ(rcReadFromCache(&cache, 100000, 4, got), ioErr);
+    EXPECT_EQ(cache.valid, 0u);
+    // Nothing stale is served: the same read goes to the file again.
+    ASSERT_EQ(rcReadFromCache(&cache, 100000, 4, got), noErr);
+    expectBytesAt(100000, got, 4);
+}
+
+TEST_F(CacheOn, ShortRefillIsPassedUp)
+{
+    open(200000);
+    ASSERT_EQ(openResult, noErr);
+    platform->shortenRead(2, 10);
+    uint8_t got[4];
+    EXPECT_EQ(rcReadFromCache(&cache, 100000, 4, got), feShortReadErr);
+    EXPECT_EQ(cache.valid, 0u);
+}
+
+TEST_F(CacheOn, NumbersInBothByteOrders)
+{
+    open(16);
+    ASSERT_EQ(openResult, noErr);
+    uint32_t value = 0;
+    ASSERT_EQ(rcReadUInt32FromCache(&cache, 0, rcBigEndian, &value), noErr);
+    EXPECT_EQ(value, uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3]);
+    ASSERT_EQ(rcReadUInt32FromCache(&cache, 0, rcLittleEndian, &value), noErr);
+    EXPECT_EQ(value, uint32_t{bytes[3]} << 24 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[1]} << 8 | bytes[0]);
+    value = 42;
+    EXPECT_EQ(rcReadUInt32FromCache(&cache, 0, 99, &value), noErr);
+    EXPECT_EQ(value, 42u);
+    EXPECT_EQ(rcReadUInt32FromCache(&cache, 14, rcBigEndian, &value), eofErr);
+    EXPECT_EQ(value, 42u);
+}
+
+TEST(ReadCache, FourCharacterCodes)
+{
+    TempDir dir;
+    const FSIORefNum fork = feOpenExistingDataFile(dir.writeRef("riff", Bytes{'R', 'I', 'F', 'F'}), 0);
+    readCache cache;
+    ASSERT_EQ(rcOpenCache(&cache, fork, 65536), noErr);
+    uint32_t code = 0;
+    ASSERT_EQ(rcReadUInt32FromCache(&cache, 0, rcBigEndian, &code), noErr);
+    EXPECT_EQ(code, 0x52494646u);  // 'RIFF'
+    ASSERT_EQ(rcReadUInt32FromCache(&cache, 0, rcLittleEndian, &code), noErr);
+    EXPECT_EQ(code, 0x46464952u);  // 'FFIR'
+}
+
+TEST(ReadCache, CloseClosesTheForkAndClearsTheRecord)
+{
+    TempDir dir;
+    const NMBStringRef path = dir.writeRef("data.bin", counting(10));
+    FaultyPlatform platform;
+    {
+        readCache cache;
+        ASSERT_EQ(rcOpenCache(&cache, feOpenExistingDataFile(path, 0), 65536), noErr);
+        EXPECT_EQ(rcCloseCacheAndFile(&cache), noErr);
+        EXPECT_EQ(cache.buffer, nullptr);
+        EXPECT_EQ(cache.forkRef, 0);
+        EXPECT_EQ(cache.fileSize, 0u);
+        uint8_t byte = 0;
+        EXPECT_EQ(rcReadFromCache(&cache, 0, 1, &byte), rcNoBufferErr);
+    }
+    {
+        readCache forgotten;  // the destructor closes what nobody closed
+        ASSERT_EQ(rcOpenCache(&forgotten, feOpenExistingDataFile(path, 0), 65536), noErr);
+    }
+    EXPECT_EQ(platform.openDescriptors(), 0);
+}
+
+TEST(ReadCache, NeverOpenedHasNoBuffer)
+{
+    readCache cache;
+    uint8_t byte = 0;
+    EXPECT_EQ(rcReadFromCache(&cache, 0, 1, &byte), rcNoBufferErr);
+    EXPECT_EQ(rcReadFromCache(&cache, 0, 0, &byte), rcNoBufferErr);
+}
+
+TEST(ReadCache, OpenReadFailureIsReportedAndClosingStillCloses)
+{
+    TempDir dir;
+    const NMBStringRef path = dir.writeRef("data.bin", counting(10));
+    FaultyPlatform platform;
+    platform.failRead(1, EIO);
+    readCache cache;
+    EXPECT_EQ(rcOpenCache(&cache, feOpenExistingDataFile(path, 0), 65536), ioErr);
+    uint8_t byte = 0;
+    ASSERT_EQ(rcReadFromCache(&cache, 0, 1, &byte), noErr);  // refills after the failed open
+    EXPECT_EQ(rcCloseCacheAndFile(&cache), noErr);
+    EXPECT_EQ(platform.openDescriptors(), 0);
+}
+
+}  // namespace
