@@ -70,5 +70,11 @@ bool wavePossibleFile(const NMBStringRef& name, uint32_t type) noexcept;
 int16_t amdFileTypeForNameAndCodes(const NMBStringRef& name, HFSCodes codes) noexcept;
 int16_t amdAudioFileType(const NMBStringRef& path) noexcept;
 
+// Reads the file into a record that the caller has cleared: 0 on success, -1 when the file is
+// of no known type or its reader fails (the record then keeps what the reader stored).
+int16_t amdGetAudioMetaDataForFile(const NMBStringRef& path, audioTags* record) noexcept;
+// The same for a type the caller has already determined with amdAudioFileType.
+int16_t amdGetAudioMetaDataForFileOfType(const NMBStringRef& path, int16_t fileType, audioTags* record) noexcept;
+
 void amdReleaseAudioMetaData(audioTags* record) noexcept;
 void mp3DisposeTagsData(audioTags* record) noexcept;

@@ -3,6 +3,19 @@
 #include <algorithm>
 #include <new>
 
+namespace {
+thread_local uint32_t tReaderCapacity = kReaderCacheCapacity;
+}
+
+uint32_t rcReaderCapacity() noexcept { return tReaderCapacity; }
+
+ScopedReaderCacheCapacity::ScopedReaderCacheCapacity(uint32_t capacity) noexcept : previous_(tReaderCapacity)
+{
+    tReaderCapacity = capacity;
+}
+
+ScopedReaderCacheCapacity::~ScopedReaderCacheCapacity() { tReaderCapacity = previous_; }
+
 readCache::~readCache()
 {
     if (forkRef != 0 || buffer != nullptr) rcCloseCacheAndFile(this);

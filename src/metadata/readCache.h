@@ -35,6 +35,22 @@ struct readCache {
     ~readCache();
 };
 
+// The capacity every reader asks for, unless a test or fuzzer on this thread chose another with
+// ScopedReaderCacheCapacity, so that inputs also cross window boundaries.
+inline constexpr uint32_t kReaderCacheCapacity = 65536;
+uint32_t rcReaderCapacity() noexcept;
+
+class ScopedReaderCacheCapacity {
+public:
+    explicit ScopedReaderCacheCapacity(uint32_t capacity) noexcept;
+    ~ScopedReaderCacheCapacity();
+    ScopedReaderCacheCapacity(const ScopedReaderCacheCapacity&) = delete;
+    ScopedReaderCacheCapacity& operator=(const ScopedReaderCacheCapacity&) = delete;
+
+private:
+    uint32_t previous_;
+};
+
 OSErr rcOpenCache(readCache* cache, FSIORefNum fork, uint32_t capacityWanted) noexcept;
 OSErr rcReadFromCacheSlowPath(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept;
 OSErr rcReadUInt32FromCache(readCache* cache, uint64_t position, uint16_t byteOrder, uint32_t* result) noexcept;

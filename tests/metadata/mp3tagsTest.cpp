@@ -1,0 +1,1 @@
+#include "metadata/mp3tags.h"

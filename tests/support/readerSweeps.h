@@ -1,0 +1,22 @@
+#pragma once
+// Bad-input families run against a reader: the file cut at every length, bytes flipped at a
+// sample of positions, and the n-th platform read failing. Every outcome must be a plain true or
+// false with no descriptor left open; under the sanitizer build the sweeps also show that no read
+// strays outside a buffer and nothing leaks.
+
+#include "metadata/audioMetaData.h"
+#include "support/byteBuilders.h"
+
+#include <functional>
+#include <string>
+
+using FileReader = std::function<bool(const NMBStringRef& path, audioTags* record)>;
+
+struct SweepOptions {
+    uint32_t cacheCapacity = 65536;  // the readers' window; smaller ones cross more boundaries
+    size_t flippedPositions = 1500;  // how many positions the flip sweep samples
+};
+
+void expectCleanReadsOfEveryTruncation(const Bytes& file, const FileReader& read, SweepOptions options = {});
+void expectCleanReadsWithFlippedBytes(const Bytes& file, const FileReader& read, SweepOptions options = {});
+void expectCleanReadsWhenTheNthReadFails(const Bytes& file, const FileReader& read, SweepOptions options = {});
