@@ -1,0 +1,19 @@
+#pragma once
+// The options of tunewell-info.
+
+#include <string>
+#include <vector>
+
+struct CliOptions {
+    bool json = false;
+    bool recursive = false;
+    unsigned jobs = 0;  // 0: one per processor
+    bool progress = true;
+    std::vector<std::string> paths;
+};
+
+enum class ParseOutcome { run, exitSuccess, usageError };
+
+// Parses argv; --help and --version print and answer exitSuccess, bad usage prints the reason
+// to standard error and answers usageError.
+ParseOutcome parseCliOptions(int argc, char** argv, CliOptions* options);

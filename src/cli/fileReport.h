@@ -1,0 +1,36 @@
+#pragma once
+// What a run reports for one file: its record, the window's texts for it, and why it could not
+// be read when it could not.
+
+#include "cli/libraryWalk.h"
+#include "display/fileDisplay.h"
+#include "display/pictureInfo.h"
+#include "metadata/audioMetaData.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct CoverSummary {
+    uint32_t formatCode = 0;  // mp3CoverArtType
+    uint64_t bytes = 0;
+    std::optional<PictureDimensions> dimensions;
+};
+
+struct FileReport {
+    std::string path;  // file-system bytes, as given or as found
+    NMBStringRef pathString;
+    std::optional<uint64_t> size;  // regular files only
+    int16_t fileType = amdFileTypeNone;
+    bool read = false;
+    audioTags record;  // an empty record unless read; its picture is dropped once summarised
+    std::optional<CoverSummary> cover;
+    FileDisplayTexts texts;
+    std::string error;  // why it could not be read; empty when read
+};
+
+// Reads one file. Opens it read-only and writes nothing anywhere.
+FileReport reportFile(const LibraryEntry& entry);
+
+// "mp3", "aac", "protected-aac", "wave", "aiff" or "none".
+const char* fileTypeName(int16_t fileType) noexcept;
