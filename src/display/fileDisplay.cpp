@@ -1,0 +1,122 @@
+#include "display/fileDisplay.h"
+
+#include "display/displayText.h"
+#include "display/pictureInfo.h"
+#include "foundation/fileEngine.h"
+#include "foundation/numberFormatting.h"
+
+using displayText::Decimal;
+using displayText::emptyText;
+using displayText::joined;
+
+namespace {
+
+NMBStringRef orEmpty(const NMBStringRef& string) { return string ? string : emptyText(); }
+
+bool isAcceptedType(int16_t fileType) { return fileType >= amdFileTypeMP3 && fileType <= amdFileTypeAIFF; }
+
+NMBStringRef tagVersionText(uint16_t tagVersion)
+{
+    switch (tagVersion) {
+    case 1: return joined("ID3v1");
+    case 2: return joined("ID3v2");
+    case 3: return joined("ID3v3");
+    case 4: return joined("ID3v4");
+    default: return emptyText();
+    }
+}
+
+NMBStringRef channelModeText(uint8_t channelMode)
+{
+    switch (channelMode) {
+    case 0: return joined("Stereo");
+    case 1: return joined(" Joint Stereo");
+    case 2: return joined("Dual Mono");
+    case 3: return joined("Mono");
+    default: return emptyText();  // kChannelModeUnknown among them
+    }
+}
+
+NMBStringRef trackText(uint16_t track, uint16_t trackCount)
+{
+    if (track == 0) return emptyText();
+    if (trackCount == 0) return joined(Decimal{track});
+    return joined(Decimal{track}, " of ", Decimal{trackCount});
+}
+
+NMBStringRef bitrateText(uint32_t bitRate, bool variable, uint32_t samplingRate)
+{
+    NMBStringRef rate = emptyText();
+    if (samplingRate != 0) {
+        const NMBStringRef kiloHertz = NMBMakeFloatingFractionString(samplingRate / 1000.0);
+        if (kiloHertz) rate = joined(kiloHertz, " kHz");
+    }
+    if (bitRate == 0) return rate;
+    return joined(Decimal{bitRate}, variable ? " kbps (VBR)  " : " kbps  ", rate);
+}
+
+void clearFields(FileDisplayTexts* texts)
+{
+    const NMBStringRef empty = emptyText();
+    for (NMBStringRef* field : {&texts->duration, &texts->bitrateEtc, &texts->songTitle, &texts->artist, &texts->album,
+             &texts->year, &texts->composer, &texts->encoderApp, &texts->genre, &texts->comment, &texts->trackNumber,
+             &texts->channels, &texts->coverArtDetails, &texts->tagVersion})
+        *field = empty;
+    texts->lyricsText = joined(" ");
+    texts->lyricsEnabled = false;
+    texts->coverArtShown = false;
+}
+
+void showRecord(const audioTags& record, FileDisplayTexts* texts)
+{
+    texts->lyricsEnabled = !record.mp3LyricsString.isNull();
+    if (texts->lyricsEnabled) texts->lyricsText = record.mp3LyricsString;
+    texts->duration = orEmpty(NMBStringMakeDurationString(record.mp3SongLen));
+    texts->songTitle = orEmpty(record.mp3SongTitleString);
+    texts->artist = orEmpty(record.mp3ArtistString);
+    texts->album = orEmpty(record.mp3AlbumString);
+    if (record.mp3Year != 0) texts->year = joined(Decimal{record.mp3Year});
+    texts->composer = orEmpty(record.mp3ComposerString);
+    texts->encoderApp = orEmpty(record.mp3EncoderAppString);
+    texts->genre = orEmpty(record.mp3Genre2String);
+    texts->comment = orEmpty(record.mp3CommentString);
+    texts->tagVersion = tagVersionText(record.mp3TagVersion);
+    texts->trackNumber = trackText(record.mp3TheTrack, record.mp3TrackAmount);
+    texts->bitrateEtc = bitrateText(record.mp3BitRate, record.mp3HasVBR != 0, record.mp3SamplingRate);
+    texts->channels = channelModeText(record.mp3ChannelMode);
+    if (const std::optional<PictureDimensions> size = pictureDimensions(record.mp3CoverArt)) {
+        texts->coverArtDetails = joined(Decimal{size->width}, " x ", Decimal{size->height}, ", ",
+            Decimal{GetHandleSize(record.mp3CoverArt)}, " bytes");
+        texts->coverArtShown = true;
+    }
+}
+
+}  // namespace
+
+FileDisplayTexts fileDisplayTexts(const NMBStringRef& path, std::optional<uint64_t> regularFileSize, int16_t fileType,
+    bool metadataRead, const audioTags& record) noexcept
+{
+    FileDisplayTexts texts;
+    texts.fileName = orEmpty(utCopyLastPathComponent(path));
+    texts.windowTitle = joined("Tunewell - ", texts.fileName);
+    texts.fileSize = regularFileSize ? orEmpty(NMBStringMakeSizeString(*regularFileSize)) : joined("n.a.");
+    clearFields(&texts);
+    if (isAcceptedType(fileType) && metadataRead) showRecord(record, &texts);
+    // Follows the record even after a failed read, as the popups do.
+    texts.twitterEnabled = !record.mp3SongTitleString.isNull() && !record.mp3ArtistString.isNull();
+    return texts;
+}
+
+std::vector<DisplayField> displayFieldsInWindowOrder(const FileDisplayTexts& texts) noexcept
+{
+    try {
+        return {{"Name", texts.fileName}, {"Size", texts.fileSize}, {"Duration", texts.duration},
+            {"Bitrate", texts.bitrateEtc}, {"Channels", texts.channels}, {"Tag", texts.tagVersion},
+            {"Title", texts.songTitle}, {"Artist", texts.artist}, {"Album", texts.album}, {"Year", texts.year},
+            {"Composer", texts.composer}, {"Encoder", texts.encoderApp}, {"Genre", texts.genre},
+            {"Comment", texts.comment}, {"Track", texts.trackNumber}, {"Cover", texts.coverArtDetails},
+            {"Lyrics", texts.lyricsText}};
+    } catch (...) {
+        return {};
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The texts of the main window for one file, from its path and its record: the same for the
+// window and for tunewell-info, so that the two can never disagree.
+
+#include "foundation/stringEngine.h"
+#include "metadata/audioMetaData.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// One text per field of the window. A field with nothing to show holds "", never null (unless
+// memory runs out).
+struct FileDisplayTexts {
+    NMBStringRef fileName;     // the last path component, a trailing slash not counted
+    NMBStringRef windowTitle;  // "Tunewell - " and the name
+    NMBStringRef fileSize;     // the size text, or "n.a." for anything but a regular file
+    NMBStringRef duration;
+    NMBStringRef bitrateEtc;  // bit rate with the VBR mark, two blanks, sampling rate
+    NMBStringRef channels;
+    NMBStringRef tagVersion;
+    NMBStringRef songTitle;
+    NMBStringRef artist;
+    NMBStringRef album;
+    NMBStringRef year;
+    NMBStringRef composer;
+    NMBStringRef encoderApp;
+    NMBStringRef genre;
+    NMBStringRef comment;
+    NMBStringRef trackNumber;
+    NMBStringRef coverArtDetails;  // "W x H, N bytes", or "" when the block is no picture we know
+    NMBStringRef lyricsText;       // the lyrics, or " " (one blank)
+    bool lyricsEnabled = false;
+    bool twitterEnabled = false;  // title and artist both in the record, whatever the read gave
+    bool coverArtShown = false;   // show the picture in place of the file's icon
+};
+
+// regularFileSize: the size when the path names a regular file (a link followed), else nullopt.
+// fileType: amdAudioFileType of the path. metadataRead: whether the read into the record
+// succeeded; not looked at for amdFileTypeNone. The record is shown only after a successful read.
+FileDisplayTexts fileDisplayTexts(const NMBStringRef& path, std::optional<uint64_t> regularFileSize, int16_t fileType,
+    bool metadataRead, const audioTags& record) noexcept;
+
+struct DisplayField {
+    std::string_view label;  // English, for text output
+    NMBStringRef text;
+};
+
+// Name, Size, Duration, Bitrate, Channels, Tag, Title, Artist, Album, Year, Composer, Encoder,
+// Genre, Comment, Track, Cover, Lyrics: every field, empty ones included.
+std::vector<DisplayField> displayFieldsInWindowOrder(const FileDisplayTexts& texts) noexcept;

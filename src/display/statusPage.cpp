@@ -1,0 +1,49 @@
+#include "display/statusPage.h"
+
+#include "display/displayText.h"
+#include "display/percentEscapes.h"
+
+using displayText::joined;
+
+namespace {
+
+// Reserved and excluded characters alike, so that nothing in a name reads as URL syntax.
+constexpr std::string_view kStatusCharactersToEscape = ";/?:@&=$+{}<>,";
+
+NMBStringRef settingText(std::string_view utf8) noexcept
+{
+    return NMBStringFromUTF8(utf8.data(), static_cast<int32_t>(utf8.size()));
+}
+
+}  // namespace
+
+NMBStringRef listeningStatusURL(const audioTags& record, std::string_view twitterHost) noexcept
+{
+    if (record.mp3SongTitleString.isNull() || record.mp3ArtistString.isNull() || twitterHost.empty()) return {};
+    const NMBStringRef artist = percentEscapedString(record.mp3ArtistString, kStatusCharactersToEscape);
+    const NMBStringRef title = percentEscapedString(record.mp3SongTitleString, kStatusCharactersToEscape);
+    if (artist.isNull() || title.isNull()) return {};
+    return joined("http://", settingText(twitterHost), "/home/?status=Listening+to:+", artist, "+-+", title);
+}
+
+NMBStringRef helpPageURL(const WebSettings& settings) noexcept
+{
+    if (settings.makerHost.empty()) return {};
+    return joined("http://", settingText(settings.makerHost), "/en/en/en/tunewell.html");
+}
+
+NMBStringRef homePageURL(const WebSettings& settings) noexcept
+{
+    if (settings.makerHost.empty()) return {};
+    return joined("http://", settingText(settings.makerHost), "/");
+}
+
+NMBStringRef donationPageURL(const WebSettings& settings) noexcept
+{
+    if (settings.donationHost.empty() || settings.donationButtonId.empty()) return {};
+    const NMBStringRef buttonId =
+        percentEscapedString(settingText(settings.donationButtonId), kStatusCharactersToEscape);
+    if (buttonId.isNull()) return {};
+    return joined(
+        "https://", settingText(settings.donationHost), "/cgi-bin/webscr?cmd=_s-xclick&hosted_button_id=", buttonId);
+}

@@ -1,0 +1,368 @@
+#include "display/fileDisplay.h"
+
+#include "display/pictureBytes.h"
+#include "support/caseNames.h"
+#include "support/tempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace pictureBytes;
+
+std::string utf8(const NMBStringRef& s) { return NMBStringCopyUTF8Text(s); }
+NMBStringRef text(std::string_view s) { return NMBStringFromLiteral(s); }
+
+const NMBStringRef kPath = text("/Music/Song.mp3");
+
+FileDisplayTexts shown(const audioTags& record) { return fileDisplayTexts(kPath, 4000, amdFileTypeMP3, true, record); }
+
+audioTags fullRecord()
+{
+    audioTags record;
+    record.mp3SongLen = 61;
+    record.mp3BitRate = 128;
+    record.mp3SamplingRate = 44100;
+    record.mp3ChannelMode = 1;
+    record.mp3TagVersion = 3;
+    record.mp3Year = 2004;
+    record.mp3TheTrack = 3;
+    record.mp3TrackAmount = 12;
+    record.mp3SongTitleString = text("Caf\u00E9 Noir");
+    record.mp3ArtistString = text("Zo\u00EB M\u00FCller");
+    record.mp3AlbumString = text("\u00C9t\u00E9 \u00E0 Paris");
+    record.mp3ComposerString = text("J\u00FCrgen \u00C5berg");
+    record.mp3CommentString = text("Enregistr\u00E9");
+    record.mp3Genre2String = text("Rock");
+    record.mp3LyricsString = text("La la la\nCaf\u00E9 noir");
+    record.mp3EncoderAppString = text("Fixture Encoder");
+    record.mp3CoverArt = baselineJpeg(64, 48);
+    record.mp3CoverArtType = fourCharCode("JPEG");
+    return record;
+}
+
+// The fourteen fields that a file without readable metadata shows empty.
+std::vector<std::string> clearedFields(const FileDisplayTexts& t)
+{
+    return {utf8(t.duration), utf8(t.bitrateEtc), utf8(t.songTitle), utf8(t.artist), utf8(t.album), utf8(t.year),
+        utf8(t.composer), utf8(t.encoderApp), utf8(t.genre), utf8(t.comment), utf8(t.trackNumber), utf8(t.channels),
+        utf8(t.coverArtDetails), utf8(t.tagVersion)};
+}
+
+TEST(FileDisplay, SuccessfulReadShowsEveryField)
+{
+    const FileDisplayTexts t = shown(fullRecord());
+    EXPECT_EQ(utf8(t.fileName), "Song.mp3");
+    EXPECT_EQ(utf8(t.windowTitle), "Tunewell - Song.mp3");
+    EXPECT_EQ(utf8(t.fileSize), "3.9 KB");
+    EXPECT_EQ(utf8(t.duration), "1:01");
+    EXPECT_EQ(utf8(t.bitrateEtc), "128 kbps  44.1 kHz");
+    EXPECT_EQ(utf8(t.channels), " Joint Stereo");
+    EXPECT_EQ(utf8(t.tagVersion), "ID3v3");
+    EXPECT_EQ(utf8(t.songTitle), "Caf\u00E9 Noir");
+    EXPECT_EQ(utf8(t.artist), "Zo\u00EB M\u00FCller");
+    EXPECT_EQ(utf8(t.album), "\u00C9t\u00E9 \u00E0 Paris");
+    EXPECT_EQ(utf8(t.year), "2004");
+    EXPECT_EQ(utf8(t.composer), "J\u00FCrgen \u00C5berg");
+    EXPECT_EQ(utf8(t.encoderApp), "Fixture Encoder");
+    EXPECT_EQ(utf8(t.genre), "Rock");
+    EXPECT_EQ(utf8(t.comment), "Enregistr\u00E9");
+    EXPECT_EQ(utf8(t.trackNumber), "3 of 12");
+    EXPECT_EQ(utf8(t.coverArtDetails), "64 x 48, " + std::to_string(baselineJpeg(64, 48).size()) + " bytes");
+    EXPECT_TRUE(t.coverArtShown);
+    EXPECT_EQ(utf8(t.lyricsText), "La la la\nCaf\u00E9 noir");
+    EXPECT_TRUE(t.lyricsEnabled);
+    EXPECT_TRUE(t.twitterEnabled);
+}
+
+TEST(FileDisplay, UntaggedFileShowsStreamDataAndEmptyTagFields)
+{
+    audioTags record;
+    record.mp3SongLen = 2;
+    record.mp3BitRate = 64;
+    record.mp3SamplingRate = 22050;
+    record.mp3ChannelMode = 3;
+    const FileDisplayTexts t = shown(record);
+    EXPECT_EQ(utf8(t.duration), "0:02");
+    EXPECT_EQ(utf8(t.bitrateEtc), "64 kbps  22.0 kHz");
+    EXPECT_EQ(utf8(t.channels), "Mono");
+    for (const NMBStringRef* field : {&t.songTitle, &t.artist, &t.album, &t.year, &t.composer, &t.encoderApp, &t.genre,
+             &t.comment, &t.trackNumber, &t.tagVersion, &t.coverArtDetails}) {
+        EXPECT_FALSE(field->isNull());
+        EXPECT_EQ(utf8(*field), "");
+    }
+    EXPECT_EQ(utf8(t.lyricsText), " ");
+    EXPECT_FALSE(t.lyricsEnabled);
+    EXPECT_FALSE(t.twitterEnabled);
+    EXPECT_FALSE(t.coverArtShown);
+}
+
+// A path that is not of an accepted type, and one whose read failed: the record is not shown,
+// even where it holds texts.
+struct ReadStateCase {
+    std::string name;
+    int16_t fileType;
+    bool metadataRead;
+};
+
+class UnreadFile : public ::testing::TestWithParam<ReadStateCase> { };
+
+TEST_P(UnreadFile, ShowsOnlyNameAndSize)
+{
+    const ReadStateCase& c = GetParam();
+    const FileDisplayTexts t = fileDisplayTexts(kPath, 1536, c.fileType, c.metadataRead, fullRecord());
+    EXPECT_EQ(utf8(t.fileName), "Song.mp3");
+    EXPECT_EQ(utf8(t.windowTitle), "Tunewell - Song.mp3");
+    EXPECT_EQ(utf8(t.fileSize), "1.5 KB");
+    EXPECT_EQ(clearedFields(t), std::vector<std::string>(14, ""));
+    EXPECT_EQ(utf8(t.lyricsText), " ");
+    EXPECT_FALSE(t.lyricsEnabled);
+    EXPECT_FALSE(t.coverArtShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, UnreadFile,
+    ::testing::Values(ReadStateCase{"TypeNotAccepted", amdFileTypeNone, true},
+        ReadStateCase{"TypeNotAcceptedNotRead", amdFileTypeNone, false}, ReadStateCase{"TypeOutOfRange", 6, true},
+        ReadStateCase{"ReadFailedMp3", amdFileTypeMP3, false}, ReadStateCase{"ReadFailedAiff", amdFileTypeAIFF, false}),
+    caseName<ReadStateCase>);
+
+TEST(FileDisplay, TwitterButtonFollowsTheRecordEvenAfterAFailedRead)
+{
+    const FileDisplayTexts t = fileDisplayTexts(kPath, 1536, amdFileTypeMP3, false, fullRecord());
+    EXPECT_EQ(utf8(t.songTitle), "");
+    EXPECT_TRUE(t.twitterEnabled);
+    EXPECT_FALSE(fileDisplayTexts(kPath, 1536, amdFileTypeNone, false, audioTags()).twitterEnabled);
+}
+
+struct NameCase {
+    const char* path;
+    const char* name;
+};
+
+TEST(FileDisplay, NameIsTheLastPathComponent)
+{
+    const NameCase cases[] = {{"/Music/Song.mp3", "Song.mp3"}, {"/Music/Album/", "Album"}, {"/Music/Album//", "Album"},
+        {"Song.mp3", "Song.mp3"}, {"/", "/"}, {"", ""}, {"/Music/Caf\u00E9 Noir.m4a", "Caf\u00E9 Noir.m4a"}};
+    for (const NameCase& c : cases) {
+        const FileDisplayTexts t = fileDisplayTexts(text(c.path), std::nullopt, amdFileTypeNone, false, audioTags());
+        EXPECT_EQ(utf8(t.fileName), c.name) << c.path;
+        EXPECT_EQ(utf8(t.windowTitle), std::string("Tunewell - ") + c.name) << c.path;
+    }
+    const FileDisplayTexts none = fileDisplayTexts(NMBStringRef(), std::nullopt, amdFileTypeNone, false, audioTags());
+    EXPECT_FALSE(none.fileName.isNull());
+    EXPECT_EQ(utf8(none.windowTitle), "Tunewell - ");
+}
+
+TEST(FileDisplay, FolderShowsItsNameNotApplicableSizeAndEmptyFields)
+{
+    const FileDisplayTexts t =
+        fileDisplayTexts(text("/Users/me/Music/Best Of/"), std::nullopt, amdFileTypeNone, false, audioTags());
+    EXPECT_EQ(utf8(t.fileName), "Best Of");
+    EXPECT_EQ(utf8(t.windowTitle), "Tunewell - Best Of");
+    EXPECT_EQ(utf8(t.fileSize), "n.a.");
+    EXPECT_EQ(clearedFields(t), std::vector<std::string>(14, ""));
+    EXPECT_EQ(utf8(t.lyricsText), " ");
+    EXPECT_FALSE(t.lyricsEnabled);
+}
+
+TEST(FileDisplay, SizeOfARegularFileEvenWhenItsMetadataIsNotRead)
+{
+    EXPECT_EQ(utf8(fileDisplayTexts(kPath, 0, amdFileTypeNone, false, audioTags()).fileSize), "0.0 KB");
+    EXPECT_EQ(utf8(fileDisplayTexts(kPath, 1049600, amdFileTypeMP3, false, audioTags()).fileSize), "1.0 MB");
+    EXPECT_EQ(utf8(fileDisplayTexts(kPath, std::nullopt, amdFileTypeMP3, true, audioTags()).fileSize), "n.a.");
+}
+
+struct BitrateCase {
+    std::string name;
+    uint32_t bitRate;
+    uint8_t hasVBR;
+    uint32_t samplingRate;
+    const char* expected;
+};
+
+class BitrateText : public ::testing::TestWithParam<BitrateCase> { };
+
+TEST_P(BitrateText, ByRateAndVbrMark)
+{
+    const BitrateCase& c = GetParam();
+    audioTags record;
+    record.mp3BitRate = c.bitRate;
+    record.mp3HasVBR = c.hasVBR;
+    record.mp3SamplingRate = c.samplingRate;
+    EXPECT_EQ(utf8(shown(record).bitrateEtc), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BitrateText,
+    ::testing::Values(BitrateCase{"Vbr", 128, 1, 44100, "128 kbps (VBR)  44.1 kHz"},
+        BitrateCase{"Cbr", 128, 0, 44100, "128 kbps  44.1 kHz"},
+        BitrateCase{"AnyNonZeroVbrFlag", 93, 7, 44100, "93 kbps (VBR)  44.1 kHz"},
+        BitrateCase{"NoBitrate", 0, 0, 48000, "48.0 kHz"},
+        BitrateCase{"NoBitrateVbrFlagIgnored", 0, 1, 48000, "48.0 kHz"}, BitrateCase{"Nothing", 0, 0, 0, ""},
+        BitrateCase{"NoRateKeepsTheBlanks", 128, 0, 0, "128 kbps  "},
+        BitrateCase{"NoRateKeepsTheBlanksVbr", 128, 1, 0, "128 kbps (VBR)  "},
+        BitrateCase{"LowRate", 8, 0, 8000, "8 kbps  8.0 kHz"},
+        BitrateCase{"LargeRateIsGrouped", 2304, 0, 1536000, "2304 kbps  1,536.0 kHz"},
+        BitrateCase{"LargestBitrate", UINT32_MAX, 0, 44100, "4294967295 kbps  44.1 kHz"}),
+    caseName<BitrateCase>);
+
+TEST(FileDisplay, ChannelModes)
+{
+    const std::pair<uint8_t, const char*> cases[] = {
+        {0, "Stereo"}, {1, " Joint Stereo"}, {2, "Dual Mono"}, {3, "Mono"}, {4, ""}, {kChannelModeUnknown, ""}};
+    for (const auto& [mode, expected] : cases) {
+        audioTags record;
+        record.mp3ChannelMode = mode;
+        EXPECT_EQ(utf8(shown(record).channels), expected) << int{mode};
+    }
+}
+
+TEST(FileDisplay, TagVersions)
+{
+    const std::pair<uint16_t, const char*> cases[] = {
+        {0, ""}, {1, "ID3v1"}, {2, "ID3v2"}, {3, "ID3v3"}, {4, "ID3v4"}, {5, ""}, {0xFFFF, ""}};
+    for (const auto& [version, expected] : cases) {
+        audioTags record;
+        record.mp3TagVersion = version;
+        EXPECT_EQ(utf8(shown(record).tagVersion), expected) << version;
+    }
+}
+
+TEST(FileDisplay, TrackNumberAndCount)
+{
+    struct TrackCase {
+        uint16_t track;
+        uint16_t count;
+        const char* expected;
+    };
+    const TrackCase cases[] = {
+        {3, 12, "3 of 12"}, {3, 0, "3"}, {0, 12, ""}, {0, 0, ""}, {12, 3, "12 of 3"}, {65535, 65535, "65535 of 65535"}};
+    for (const TrackCase& c : cases) {
+        audioTags record;
+        record.mp3TheTrack = c.track;
+        record.mp3TrackAmount = c.count;
+        EXPECT_EQ(utf8(shown(record).trackNumber), c.expected) << c.track << "/" << c.count;
+    }
+}
+
+TEST(FileDisplay, YearInPlainDigits)
+{
+    const std::pair<uint16_t, const char*> cases[] = {{0, ""}, {2004, "2004"}, {1, "1"}, {65535, "65535"}};
+    for (const auto& [year, expected] : cases) {
+        audioTags record;
+        record.mp3Year = year;
+        EXPECT_EQ(utf8(shown(record).year), expected) << year;
+    }
+}
+
+TEST(FileDisplay, DurationText)
+{
+    const std::pair<uint32_t, const char*> cases[] = {{0, "0:00"}, {3600, "60:00"}, {3601, "1:00:01"}};
+    for (const auto& [seconds, expected] : cases) {
+        audioTags record;
+        record.mp3SongLen = seconds;
+        EXPECT_EQ(utf8(shown(record).duration), expected) << seconds;
+    }
+}
+
+TEST(FileDisplay, Lyrics)
+{
+    audioTags record;
+    FileDisplayTexts t = shown(record);
+    EXPECT_EQ(utf8(t.lyricsText), " ");
+    EXPECT_FALSE(t.lyricsEnabled);
+
+    record.mp3LyricsString = text("La la la");
+    t = shown(record);
+    EXPECT_EQ(utf8(t.lyricsText), "La la la");
+    EXPECT_TRUE(t.lyricsEnabled);
+
+    // An empty lyrics frame is still lyrics.
+    record.mp3LyricsString = text("");
+    t = shown(record);
+    EXPECT_EQ(utf8(t.lyricsText), "");
+    EXPECT_TRUE(t.lyricsEnabled);
+}
+
+TEST(FileDisplay, TwitterNeedsTitleAndArtist)
+{
+    struct TwitterCase {
+        const char* title;  // nullptr for none
+        const char* artist;
+        bool expected;
+    };
+    const TwitterCase cases[] = {{"Blue Sky", "Salt & Sand", true}, {"Blue Sky", nullptr, false},
+        {nullptr, "Salt & Sand", false}, {nullptr, nullptr, false}, {"", "", true}};
+    for (const TwitterCase& c : cases) {
+        audioTags record;
+        if (c.title) record.mp3SongTitleString = text(c.title);
+        if (c.artist) record.mp3ArtistString = text(c.artist);
+        EXPECT_EQ(shown(record).twitterEnabled, c.expected)
+            << (c.title ? c.title : "(none)") << " / " << (c.artist ? c.artist : "(none)");
+    }
+}
+
+struct CoverCase {
+    std::string name;
+    Bytes picture;
+};
+
+class CoverDetails : public ::testing::TestWithParam<CoverCase> { };
+
+// A 500 x 500 picture stored in 48213 bytes, whatever its kind.
+TEST_P(CoverDetails, PixelSizeAndByteCount)
+{
+    audioTags record;
+    record.mp3CoverArt = paddedTo(GetParam().picture, 48213);
+    const FileDisplayTexts t = shown(record);
+    EXPECT_EQ(utf8(t.coverArtDetails), "500 x 500, 48213 bytes");
+    EXPECT_TRUE(t.coverArtShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CoverDetails,
+    ::testing::Values(CoverCase{"Jpeg", baselineJpeg(500, 500)}, CoverCase{"Png", png(500, 500)},
+        CoverCase{"Bmp", bmpInfo(500, 500)}, CoverCase{"BmpTopDown", bmpInfo(500, -500)},
+        CoverCase{"BmpCore", bmpCore(500, 500)}),
+    caseName<CoverCase>);
+
+TEST(FileDisplay, CoverThatIsNoPictureShowsNoDetails)
+{
+    const Handle blocks[] = {Handle(), Handle(Bytes()), Handle(Bytes(48213, 0xAB)),
+        Handle(paddedTo(ByteWriter().text("GIF89a").le16(500).le16(500), 48213)),
+        Handle(cutTo(baselineJpeg(500, 500), 20))};
+    for (const Handle& block : blocks) {
+        audioTags record;
+        record.mp3CoverArt = block;
+        const FileDisplayTexts t = shown(record);
+        EXPECT_EQ(utf8(t.coverArtDetails), "");
+        EXPECT_FALSE(t.coverArtShown);
+    }
+}
+
+TEST(FileDisplay, CoverOfTheJpegFixture)
+{
+    const Bytes file = readWholeFile(fixturePath("apic-jpeg-front-cover.mp3"));
+    ASSERT_GE(file.size(), 747u + 392u);
+    audioTags record;
+    record.mp3CoverArt = Bytes(file.begin() + 747, file.begin() + 747 + 392);
+    EXPECT_EQ(utf8(shown(record).coverArtDetails), "64 x 48, 392 bytes");
+}
+
+TEST(FileDisplay, FieldsInWindowOrderWithTheirLabels)
+{
+    const FileDisplayTexts t = shown(fullRecord());
+    const std::vector<DisplayField> fields = displayFieldsInWindowOrder(t);
+    const std::pair<const char*, const NMBStringRef*> expected[] = {{"Name", &t.fileName}, {"Size", &t.fileSize},
+        {"Duration", &t.duration}, {"Bitrate", &t.bitrateEtc}, {"Channels", &t.channels}, {"Tag", &t.tagVersion},
+        {"Title", &t.songTitle}, {"Artist", &t.artist}, {"Album", &t.album}, {"Year", &t.year},
+        {"Composer", &t.composer}, {"Encoder", &t.encoderApp}, {"Genre", &t.genre}, {"Comment", &t.comment},
+        {"Track", &t.trackNumber}, {"Cover", &t.coverArtDetails}, {"Lyrics", &t.lyricsText}};
+    ASSERT_EQ(fields.size(), std::size(expected));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(fields[i].label, expected[i].first);
+        EXPECT_EQ(utf8(fields[i].text), utf8(*expected[i].second)) << expected[i].first;
+    }
+}
+
+}  // namespace
