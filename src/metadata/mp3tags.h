@@ -24,3 +24,32 @@ NMBStringRef mp3LoadGenreString(int32_t n) noexcept;
 // byte, or a whole MPEG-4 'covr' item) into the record: 0 when stored, -1 when the region is too
 // small, -2 when it cannot be read or holds no picture start.
 int16_t mp3ReadCoverArt(audioTags* record, uint64_t position, uint32_t count, readCache* cache) noexcept;
+
+// The pieces below serve the MPEG reader's own files; other readers need only the ones above.
+
+// How the content of a text frame is laid out behind its text-encoding byte.
+enum class id3TextLayout : uint8_t {
+    text,                    // the text itself; in ID3v2.4 several values separated by terminators
+    languageAndDescription,  // "COMM", "USLT" ("COM", "ULT"): 3-byte language, description, text
+};
+
+// Decodes the text frame whose content (text-encoding byte first) is the size bytes at position,
+// by the ID3v2 text encodings, and stores the text into the field: an existing string (also an
+// empty one) becomes the old string, one blank and the new text. Player data ("iTunNORM" and its
+// like) and undecodable content store nothing. majorVersion is the tag's (4 reads several values).
+void mp3ReadNMBStringFromFile(readCache* cache, uint64_t position, uint32_t size, NMBStringRef* field,
+    uint8_t majorVersion, id3TextLayout layout) noexcept;
+
+// An "APIC" (or, with threeCharacterFormat, a "PIC") frame whose content, text-encoding byte
+// first, is the size bytes at position: the picture starts behind the walked MIME type or format,
+// picture type and description when a picture signature is there; otherwise mp3ReadCoverArt's
+// rules decide on the region behind the encoding byte. Answers as mp3ReadCoverArt.
+int16_t mp3ReadPictureFrame(
+    audioTags* record, uint64_t position, uint32_t size, bool threeCharacterFormat, readCache* cache) noexcept;
+
+// The name of ID3v1 genre code 0 to 125 (table 513, index code + 1); null for any other code.
+NMBStringRef mp3GenreNameForCode(int32_t code) noexcept;
+
+// Frame search (Part 2.3, step 4): the first position from start on, within the first 4 GiB, whose
+// four bytes are an accepted MPEG audio frame header, and that header; false when there is none.
+bool mp3FindFirstFrame(readCache* cache, uint64_t start, uint64_t* found, uint32_t* header) noexcept;

@@ -1,1 +1,965 @@
 #include "metadata/aacTags.h"
+#include "support/byteBuilders.h"
+#include "support/caseNames.h"
+#include "support/memoryFiles.h"
+#include "support/readerSweeps.h"
+#include "support/tempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Every allocation of this program is seen here, so that a test can show that the size a field
+// claims was not allocated on its word.
+namespace {
+thread_local size_t tLargestAllocation = 0;
+
+void* allocate(size_t size) noexcept
+{
+    if (size > tLargestAllocation) tLargestAllocation = size;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* allocateOrThrow(size_t size)
+{
+    void* block = allocate(size);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+}  // namespace
+
+void* operator new(size_t size) { return allocateOrThrow(size); }
+void* operator new[](size_t size) { return allocateOrThrow(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, size_t) noexcept { std::free(block); }
+void operator delete[](void* block, size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+
+namespace {
+
+constexpr uint8_t kStereo = 0;
+constexpr uint8_t kMono = 3;
+constexpr uint32_t kUTF8Value = 1;
+constexpr uint32_t kJPEGValue = 13;
+
+// --- Builders
+
+// Item types that begin with the copyright sign, the byte 0xA9.
+std::string sign(std::string_view rest) { return "\xA9" + std::string(rest); }
+
+// 32 bytes, so that a 'moov' right behind it has its 'mvhd' at 40.
+Bytes ftyp()
+{
+    return atom("ftyp",
+        ByteWriter()
+            .text("M4A ")  // major brand
+            .be32(0x200)   // minor version
+            .text("M4A isomiso2mp42"));
+}
+
+// Version 0: 32-bit times.
+Bytes mvhd(uint32_t timeScale, uint32_t duration)
+{
+    return atom("mvhd",
+        ByteWriter()
+            .be32(0)  // version 0, flags
+            .be32(0)  // creation time
+            .be32(0)  // modification time
+            .be32(timeScale)
+            .be32(duration)
+            .be32(0x00010000)  // preferred rate 1.0
+            .fill(76));        // volume, matrix, preview and poster times, next track
+}
+
+// Version 1: 64-bit times.
+Bytes mvhdVersion1(uint32_t timeScale, uint64_t duration)
+{
+    return atom("mvhd",
+        ByteWriter()
+            .u8(1)    // version 1
+            .be24(0)  // flags
+            .be64(0)  // creation time
+            .be64(0)  // modification time
+            .be32(timeScale)
+            .be64(duration)
+            .be32(0x00010000)
+            .fill(76));
+}
+
+Bytes handlerAtom(std::string_view handler)
+{
+    return atom("hdlr",
+        ByteWriter()
+            .be32(0)        // version, flags
+            .be32(0)        // component type
+            .text(handler)  // handler type
+            .fill(12)       // reserved
+            .u8(0));        // empty name
+}
+
+// An item whose value is in its 'data' atom: value type, locale, value.
+Bytes item(std::string_view type, const Bytes& value, uint32_t valueType = kUTF8Value)
+{
+    return atom(type, atom("data", ByteWriter().be32(valueType).be32(0).bytes(value)));
+}
+
+Bytes textItem(std::string_view type, std::string_view text) { return item(type, ByteWriter().text(text)); }
+
+Bytes ilst(std::initializer_list<Bytes> items) { return atom("ilst", concat(items)); }
+
+// 'udta' > 'meta' (version, flags, a handler) > the list and whatever follows it in 'meta'.
+Bytes udta(std::initializer_list<Bytes> metaChildren)
+{
+    return atom("udta", atom("meta", concat({ByteWriter().be32(0), handlerAtom("mdir"), concat(metaChildren)})));
+}
+
+Bytes mdat(size_t soundBytes) { return atom("mdat", ByteWriter().fill(soundBytes, 0x21)); }
+
+// A movie-first file whose 'mvhd' is at 40, grown to fileSize by a trailing 'mdat'.
+Bytes movieFirst(const Bytes& movieHeader, size_t fileSize)
+{
+    Bytes file = concat({ftyp(), atom("moov", {movieHeader, udta({ilst({})})})});
+    if (fileSize >= file.size() + 8) file = concat({file, mdat(fileSize - file.size() - 8)});
+    return file;
+}
+
+Bytes taggedFile(std::initializer_list<Bytes> items)
+{
+    return concat({ftyp(), atom("moov", {mvhd(1000, 2000), udta({ilst(items)})})});
+}
+
+// The bits of an AudioSpecificConfig, most significant first, padded with zeros.
+class BitWriter {
+public:
+    BitWriter& bits(uint32_t value, int count)
+    {
+        for (int bit = count - 1; bit >= 0; --bit) {
+            if (used_ % 8 == 0) bytes_.push_back(0);
+            if ((value >> bit & 1) != 0) bytes_.back() = static_cast<uint8_t>(bytes_.back() | 0x80 >> (used_ % 8));
+            ++used_;
+        }
+        return *this;
+    }
+    const Bytes& get() const { return bytes_; }
+
+private:
+    Bytes bytes_;
+    unsigned used_ = 0;
+};
+
+constexpr uint32_t kAACLowComplexity = 2;
+constexpr uint32_t kIndex44100 = 4;
+constexpr uint32_t kIndex22050 = 7;
+constexpr uint32_t kExplicitFrequency = 15;
+
+Bytes audioSpecificConfig(uint32_t objectType, uint32_t frequencyIndex, uint32_t channels, uint32_t frequency = 0)
+{
+    BitWriter config;
+    if (objectType >= 31)
+        config.bits(31, 5).bits(objectType - 32, 6);
+    else
+        config.bits(objectType, 5);
+    config.bits(frequencyIndex, 4);
+    if (frequencyIndex == kExplicitFrequency) config.bits(frequency, 24);
+    return config.bits(channels, 4)
+        .bits(0, 3)  // frame length, core coder, extension flags
+        .get();
+}
+
+// A descriptor whose length takes one byte, or four as some writers write it.
+Bytes descriptor(uint8_t tag, const Bytes& body, int lengthBytes = 1)
+{
+    ByteWriter written;
+    written.u8(tag);
+    const auto length = static_cast<uint32_t>(body.size());
+    for (int index = lengthBytes - 1; index > 0; --index) written.u8(0x80 | (length >> (7 * index) & 0x7F));
+    return written.u8(length & 0x7F).bytes(body);
+}
+
+Bytes esds(const Bytes& config, int lengthBytes = 1, uint8_t streamFlags = 0, const Bytes& flagFields = {})
+{
+    const Bytes decoderConfig = ByteWriter()
+                                    .u8(0x40)    // object type: MPEG-4 audio
+                                    .u8(0x15)    // stream type: audio
+                                    .be24(0)     // buffer size
+                                    .be32(6400)  // maximum bit rate
+                                    .be32(6400)  // average bit rate
+                                    .bytes(descriptor(0x05, config, lengthBytes));
+    const Bytes stream = ByteWriter()
+                             .be16(1)  // ES_ID
+                             .u8(streamFlags)
+                             .bytes(flagFields)
+                             .bytes(descriptor(0x04, decoderConfig, lengthBytes))
+                             .bytes(descriptor(0x06, Bytes{0x02}, lengthBytes));  // SLConfig
+    return atom("esds", ByteWriter().be32(0).bytes(descriptor(0x03, stream, lengthBytes)));
+}
+
+struct EntryFields {
+    uint16_t channels = 2;
+    uint32_t sampleRate = 44100u << 16;  // 16.16
+    uint16_t version = 0;
+};
+
+Bytes sampleEntry(std::string_view type, EntryFields fields, const Bytes& children = {})
+{
+    ByteWriter body;
+    body.fill(6)  // reserved
+        .be16(1)  // data reference
+        .be16(fields.version)
+        .be16(0)  // revision
+        .be32(0)  // vendor
+        .be16(fields.channels)
+        .be16(16)  // sample size
+        .be16(0)   // compression
+        .be16(0)   // packet size
+        .be32(fields.sampleRate);
+    if (fields.version == 1) body.fill(16);  // samples per packet, bytes per packet, frame, sample
+    return atom(type, body.bytes(children));
+}
+
+Bytes track(std::string_view handler, const Bytes& entry)
+{
+    const Bytes stsd = atom("stsd", ByteWriter().be32(0).be32(1).bytes(entry));
+    return atom("trak",
+        {atom("tkhd", ByteWriter().fill(84)),
+            atom("mdia",
+                {atom("mdhd", ByteWriter().fill(24)), handlerAtom(handler),
+                    atom("minf", {atom("smhd", ByteWriter().fill(8)), atom("stbl", {stsd})})})});
+}
+
+Bytes fileWithTracks(std::initializer_list<Bytes> tracks)
+{
+    return concat({ftyp(), atom("moov", {mvhd(1000, 2000), concat(tracks), udta({ilst({})})})});
+}
+
+// --- Reading
+
+struct Read {
+    bool read = false;
+    audioTags record;
+};
+
+Read readM4A(const Bytes& file)
+{
+    MemoryFiles files;
+    Read result;
+    result.read = aacGetFileInfo(files.add("song.m4a", file), &result.record);
+    EXPECT_EQ(files.openDescriptors(), 0);
+    return result;
+}
+
+std::optional<std::string> textOf(const NMBStringRef& string)
+{
+    if (string.isNull()) return std::nullopt;
+    return NMBStringCopyUTF8Text(string);
+}
+
+// A cache over bytes held in memory, for the calls that take one.
+class CachedBytes {
+public:
+    explicit CachedBytes(const Bytes& bytes, uint32_t capacity = kReaderCacheCapacity)
+    {
+        fork_ = feOpenExistingDataFile(files_.add("atoms", bytes), 0);
+        EXPECT_NE(fork_, 0);
+        EXPECT_EQ(rcOpenCache(&cache_, fork_, capacity), noErr);
+    }
+    ~CachedBytes() { rcCloseCacheAndFile(&cache_); }
+    CachedBytes(const CachedBytes&) = delete;
+    CachedBytes& operator=(const CachedBytes&) = delete;
+
+    readCache* cache() { return &cache_; }
+    MemoryFiles& files() { return files_; }
+
+private:
+    MemoryFiles files_;
+    FSIORefNum fork_ = 0;
+    readCache cache_;
+};
+
+// --- Atom headers and the atom search
+
+TEST(AtomHeader, SwapTurnsFileOrderIntoNumbers)
+{
+    const Bytes stored = ByteWriter().be32(0x00012345).text("moov");
+    QTAtomHeader header;
+    std::memcpy(&header, stored.data(), sizeof header);
+    aacSwapAtom(&header);
+    EXPECT_EQ(header.size, 0x00012345u);
+    EXPECT_EQ(header.type, fourCharCode("moov"));
+}
+
+constexpr uint64_t kToTheFileSize = UINT64_MAX;
+
+struct SearchCase {
+    std::string name;
+    Bytes chain;
+    uint64_t start = 0;
+    uint64_t limit = kToTheFileSize;
+    OSErr result = noErr;
+    uint64_t position = 0;   // when found, or where a read failed
+    uint32_t sizeField = 0;  // when found
+};
+
+std::vector<SearchCase> searchCases()
+{
+    const Bytes free16 = atom("free", ByteWriter().fill(8));
+    const Bytes moov = atom("moov", Bytes{});
+    return {
+        {"FindsAnAtomBehindAnother", concat({free16, moov}), 0, kToTheFileSize, noErr, 16, 8},
+        {"FindsTheAtomAtTheStart", concat({free16, moov}), 16, kToTheFileSize, noErr, 16, 8},
+        {"EndsAtTheEndOfTheChain", concat({free16, free16}), 0, kToTheFileSize, -1},
+        {"SizeZeroEndsTheChain", concat({ByteWriter().be32(0).text("free").fill(8), moov}), 0, kToTheFileSize, -1},
+        {"SizeZeroOfTheSoughtTypeIsFound", concat({ByteWriter().be32(0).text("moov"), free16}), 0, kToTheFileSize,
+            noErr, 0, 0},
+        {"SizeOneStepsOverThe64BitSize", concat({ByteWriter().be32(1).text("mdat").be64(24).fill(8), moov}), 0,
+            kToTheFileSize, noErr, 24, 8},
+        {"A64BitSizeBelowItsHeaderEndsTheChain", concat({ByteWriter().be32(1).text("mdat").be64(8), moov}), 0,
+            kToTheFileSize, -1},
+        {"ASizePastTheFileEndsTheChain", concat({ByteWriter().be32(1000).text("free").fill(8), moov}), 0,
+            kToTheFileSize, -1},
+        {"ASizeBelowTheHeaderEndsTheChain", concat({ByteWriter().be32(4).text("free").fill(4), moov}), 0,
+            kToTheFileSize, -1},
+        {"AnAtomAtTheLimitIsOutside", concat({free16, moov}), 0, 16, -1},
+        {"AStartAtTheLimitFindsNothing", concat({free16, moov}), 16, 16, -1},
+        {"AHeaderCutByTheEndOfTheFileIsAFailedRead", concat({free16, ByteWriter().be32(8)}), 0, kToTheFileSize, eofErr,
+            16},
+        {"A64BitSizeCutByTheEndOfTheFileIsAFailedRead", ByteWriter().be32(1).text("mdat").be32(0), 0, kToTheFileSize,
+            eofErr, 0},
+    };
+}
+
+class AtomSearch : public ::testing::TestWithParam<SearchCase> { };
+
+TEST_P(AtomSearch, FollowsTheChain)
+{
+    const SearchCase& c = GetParam();
+    CachedBytes bytes(c.chain);
+    uint64_t position = c.start;
+    QTAtomHeader header;
+    EXPECT_EQ(findQTAtom(fourCharCode("moov"), &position, c.limit, bytes.cache(), &header), c.result);
+    if (c.result == noErr) {
+        EXPECT_EQ(header.type, fourCharCode("moov"));
+        EXPECT_EQ(header.size, c.sizeField);
+    }
+    if (c.result != -1) {
+        EXPECT_EQ(position, c.position);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AtomSearch, ::testing::ValuesIn(searchCases()), caseName<SearchCase>);
+
+TEST(AtomSearchFailure, AnswersThePlatformsCode)
+{
+    // A window of 16 bytes, so that the second header needs a read of its own.
+    CachedBytes bytes(concat({atom("free", ByteWriter().fill(24)), atom("moov", Bytes{})}), 16);
+    bytes.files().resetCounts();
+    bytes.files().failRead(1, EIO);
+    uint64_t position = 0;
+    QTAtomHeader header;
+    EXPECT_EQ(
+        findQTAtom(fourCharCode("moov"), &position, kToTheFileSize, bytes.cache(), &header), feResultFromErrno(EIO));
+    EXPECT_EQ(position, 32u);
+}
+
+// --- Movie header: play time and bit-rate estimate
+
+struct TimeCase {
+    std::string name;
+    Bytes file;
+    uint32_t seconds;
+    uint32_t kbps;
+};
+
+std::vector<TimeCase> timeCases()
+{
+    // One second whose bytes per second are 128 times k, behind a header at 40 plus 4096 bytes.
+    const auto oneSecondAtK = [](uint32_t k) { return movieFirst(mvhd(1000, 1000), 40 + 4096 + 128 * k); };
+    return {
+        {"FiveMinutesOf128", movieFirst(mvhd(44100, 13230000), 4804136), 300, 128},
+        {"KOf128Stays", oneSecondAtK(128), 1, 128},
+        {"KOf129RisesTo136", oneSecondAtK(129), 1, 136},
+        {"KOf0Stays", oneSecondAtK(0), 1, 0},
+        {"ZeroTimeScale", movieFirst(mvhd(0, 1000), 40 + 4096 + 16384), 0, 0},
+        {"ZeroDuration", movieFirst(mvhd(1000, 0), 40 + 4096 + 16384), 0, 0},
+        {"UnderASecondHasNoRate", movieFirst(mvhd(1000, 999), 40 + 4096 + 16384), 0, 0},
+        {"FewerThan4096BytesBehindTheHeaderGiveNoRate", movieFirst(mvhd(1000, 1000), 0), 1, 0},
+        {"MoreThan65535Seconds", movieFirst(mvhd(1, 100000), 0), 100000, 0},
+        {"Version1TimesAt64Bits", movieFirst(mvhdVersion1(1000, 2000), 40 + 4096 + 2 * 16384), 2, 128},
+        {"Version1DurationBeyond32Bits", movieFirst(mvhdVersion1(48000, 48000ull * 100000), 0), 100000, 0},
+        // The bytes behind the movie are only the movie: the sound lies between 'ftyp' and 'moov'.
+        {"SoundBeforeTheMovieCountsTheBytesBeforeIt",
+            concat({ftyp(), mdat(16000), atom("moov", {mvhd(1000, 1000), udta({ilst({})})})}), 1, 128},
+    };
+}
+
+class PlayTime : public ::testing::TestWithParam<TimeCase> { };
+
+TEST_P(PlayTime, AndBitRate)
+{
+    const TimeCase& c = GetParam();
+    const Read file = readM4A(c.file);
+    EXPECT_TRUE(file.read);
+    EXPECT_EQ(file.record.mp3SongLen, c.seconds);
+    EXPECT_EQ(file.record.mp3BitRate, c.kbps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayTime, ::testing::ValuesIn(timeCases()), caseName<TimeCase>);
+
+// --- The atom chain
+
+struct ChainCase {
+    std::string name;
+    Bytes file;
+    bool read;
+    uint32_t seconds = 2;
+};
+
+std::vector<ChainCase> chainCases()
+{
+    const Bytes movieBody = concat({mvhd(1000, 2000), udta({ilst({})})});
+    const Bytes movie = atom("moov", movieBody);
+    return {
+        {"TheUsualOrder", concat({ftyp(), movie}), true},
+        {"AnEmptyFile", Bytes{}, false, 0},
+        {"AnotherFirstAtom", concat({atom("free", Bytes{}), ftyp(), movie}), false, 0},
+        {"NoMovie", concat({ftyp(), mdat(100)}), false, 0},
+        {"NoMovieHeader", concat({ftyp(), atom("moov", {udta({ilst({})})})}), false, 0},
+        {"AShortMovieHeader",
+            concat({ftyp(),
+                atom("moov", {atom("mvhd", ByteWriter().be32(0).be32(0).be32(0).be32(1000)), udta({ilst({})})})}),
+            false, 0},
+        {"NoUserDataKeepsThePlayTime", concat({ftyp(), atom("moov", {mvhd(1000, 3000)})}), false, 3},
+        {"NoItemListKeepsThePlayTime", concat({ftyp(), atom("moov", {mvhd(1000, 2000), udta({})})}), false},
+        {"MovieBehindALargeMediaData", concat({ftyp(), mdat(100000), movie}), true},
+        {"MovieBehindA64BitMediaData",
+            concat({ftyp(), ByteWriter().be32(1).text("mdat").be64(16 + 70000).fill(70000), movie}), true},
+        {"AMovieWithA64BitSize",
+            concat({ftyp(), ByteWriter().be32(1).text("moov").be64(16 + movieBody.size()).bytes(movieBody)}), true},
+        // Followed by its size of 4, it would land on a 'skip' atom that leads to the movie.
+        {"AnAtomTooSmallForItsHeaderEndsTheSearch",
+            concat({ftyp(),
+                ByteWriter()
+                    .be32(4)   // size
+                    .be32(16)  // type, or the size of an atom 4 bytes in
+                    .text("skip")
+                    .fill(8),
+                movie}),
+            false, 0},
+        {"AMovieOfSizeZeroRunsToTheEnd", concat({ftyp(), ByteWriter().be32(0).text("moov").bytes(movieBody)}), true},
+        {"UserDataOutsideTheMovieIsNotItsOwn", concat({ftyp(), atom("moov", {mvhd(1000, 2000)}), udta({ilst({})})}),
+            false},
+    };
+}
+
+class AtomChain : public ::testing::TestWithParam<ChainCase> { };
+
+TEST_P(AtomChain, IsFollowed)
+{
+    const ChainCase& c = GetParam();
+    const Read file = readM4A(c.file);
+    EXPECT_EQ(file.read, c.read);
+    EXPECT_EQ(file.record.mp3SongLen, c.seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AtomChain, ::testing::ValuesIn(chainCases()), caseName<ChainCase>);
+
+// --- Text items
+
+struct TextCase {
+    std::string name;
+    Bytes items;
+    NMBStringRef audioTags::*field;
+    std::optional<std::string> expected;
+};
+
+std::vector<TextCase> textCases()
+{
+    const Bytes dataWithoutRoom = atom(sign("cmt"), ByteWriter().be32(12).text("data").be32(kUTF8Value));
+    return {
+        {"Title", textItem(sign("nam"), "Caf\u00E9 Noir"), &audioTags::mp3SongTitleString, "Caf\u00E9 Noir"},
+        {"Artist", textItem(sign("ART"), "Zo\u00EB"), &audioTags::mp3ArtistString, "Zo\u00EB"},
+        {"Album", textItem(sign("alb"), "\u0141\u00F3d\u017A"), &audioTags::mp3AlbumString, "\u0141\u00F3d\u017A"},
+        {"Composer", textItem(sign("wrt"), "J\u00FCrgen"), &audioTags::mp3ComposerString, "J\u00FCrgen"},
+        {"Comment", textItem(sign("cmt"), "Nice"), &audioTags::mp3CommentString, "Nice"},
+        {"Lyrics", textItem(sign("lyr"), "La la\nla"), &audioTags::mp3LyricsString, "La la\nla"},
+        {"DescriptionGoesToTheLyrics", textItem("desc", "About"), &audioTags::mp3LyricsString, "About"},
+        {"EncodingTool", textItem(sign("too"), "Encoder"), &audioTags::mp3EncoderAppString, "Encoder"},
+        {"TwoCommentsJoin", concat({textItem(sign("cmt"), "first"), textItem(sign("cmt"), "second")}),
+            &audioTags::mp3CommentString, "first second"},
+        {"LyricsAndDescriptionJoinInFileOrder", concat({textItem("desc", "one"), textItem(sign("lyr"), "two")}),
+            &audioTags::mp3LyricsString, "one two"},
+        {"PlayerDataIsDropped", textItem(sign("cmt"), "iTunNORM 00000A2B 00000A2B"), &audioTags::mp3CommentString,
+            std::nullopt},
+        {"PlayerDataInAnyCase", textItem(sign("cmt"), "itunnorm 00000A2B"), &audioTags::mp3CommentString, std::nullopt},
+        {"DiscDatabaseData", textItem(sign("cmt"), "ITUNES_CDDB_1"), &audioTags::mp3CommentString, std::nullopt},
+        {"GaplessData", concat({textItem(sign("cmt"), "iTunSMPB 0"), textItem(sign("cmt"), "ItunPgap 1")}),
+            &audioTags::mp3CommentString, std::nullopt},
+        {"PlayerDataThenAComment", concat({textItem(sign("cmt"), "iTunNORM 0"), textItem(sign("cmt"), "Real")}),
+            &audioTags::mp3CommentString, "Real"},
+        {"PlayerDataOnlyCountsAtTheStart", textItem(sign("cmt"), "see iTunNORM"), &audioTags::mp3CommentString,
+            "see iTunNORM"},
+        {"AnEmptyValueIsAnEmptyText", textItem(sign("nam"), ""), &audioTags::mp3SongTitleString, ""},
+        {"AnEmptyValueJoinsAsATrailingBlank", concat({textItem(sign("nam"), "first"), textItem(sign("nam"), "")}),
+            &audioTags::mp3SongTitleString, "first "},
+        {"ADataAtomWithNoRoomForAValue", dataWithoutRoom, &audioTags::mp3CommentString, std::nullopt},
+        {"GenreTextIsNotRead", textItem(sign("gen"), "Rock"), &audioTags::mp3Genre2String, std::nullopt},
+    };
+}
+
+class TextItem : public ::testing::TestWithParam<TextCase> { };
+
+TEST_P(TextItem, GoesToItsField)
+{
+    const TextCase& c = GetParam();
+    const Read file = readM4A(taggedFile({c.items}));
+    EXPECT_TRUE(file.read);
+    EXPECT_EQ(textOf(file.record.*c.field), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextItem, ::testing::ValuesIn(textCases()), caseName<TextCase>);
+
+// --- Number items
+
+struct NumberCase {
+    std::string name;
+    Bytes items;
+    uint16_t year = 0;
+    int16_t genre = 0;
+    std::optional<std::string> genreName = std::nullopt;
+    uint16_t track = 0;
+    uint16_t amount = 0;
+};
+
+std::vector<NumberCase> numberCases()
+{
+    const Bytes trackOf12 = item("trkn", ByteWriter().be16(0).be16(5).be16(12).be16(0), 0);
+    return {
+        {"TrackAndCount", trackOf12, 0, 0, std::nullopt, 5, 12},
+        {"TrackWithoutACount", item("trkn", ByteWriter().be16(0).be16(7), 0), 0, 0, std::nullopt, 7, 0},
+        {"YearOfADate", textItem(sign("day"), "2009-05-12T07:00:00Z"), 2009},
+        {"YearOfLettersIsMadeOfTheirCodes", textItem(sign("day"), "abcd"),
+            uint16_t{(97 - 48) * 1000 + (98 - 48) * 100 + (99 - 48) * 10 + (100 - 48)}},
+        {"AYearTooShortForItsItemIsSkipped", concat({textItem(sign("day"), "21"), trackOf12}), 0, 0, std::nullopt, 5,
+            12},
+        {"GenreCodeAndName", item("gnre", ByteWriter().be16(18), 0), 0, 18, "Rock"},
+        {"GenreZeroHasNoName", item("gnre", ByteWriter().be16(0), 0), 0, 0, std::nullopt},
+        {"Genre200HasNoName", item("gnre", ByteWriter().be16(200), 0), 0, 200, std::nullopt},
+        {"OtherItemsAreSteppedOver",
+            concat({item("disk", ByteWriter().be16(0).be16(1).be16(2), 0), item("----", ByteWriter().text("x")),
+                textItem(sign("day"), "2021")}),
+            2021},
+    };
+}
+
+class NumberItem : public ::testing::TestWithParam<NumberCase> { };
+
+TEST_P(NumberItem, GoesToItsFields)
+{
+    const NumberCase& c = GetParam();
+    const Read file = readM4A(taggedFile({c.items}));
+    EXPECT_TRUE(file.read);
+    EXPECT_EQ(file.record.mp3Year, c.year);
+    EXPECT_EQ(file.record.mp3Genre, c.genre);
+    EXPECT_EQ(textOf(file.record.mp3Genre2String), c.genreName);
+    EXPECT_EQ(file.record.mp3TheTrack, c.track);
+    EXPECT_EQ(file.record.mp3TrackAmount, c.amount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumberItem, ::testing::ValuesIn(numberCases()), caseName<NumberCase>);
+
+// --- Where the item walk ends
+
+struct WalkCase {
+    std::string name;
+    Bytes udta;
+    std::optional<std::string> title;
+    std::optional<std::string> artist;
+};
+
+std::vector<WalkCase> walkCases()
+{
+    const Bytes title = textItem(sign("nam"), "A");
+    const Bytes artist = textItem(sign("ART"), "B");
+    return {
+        {"ReadsEveryItem", udta({ilst({title, artist})}), "A", "B"},
+        {"EndsAtTheEndOfTheList", udta({ilst({title}), artist}), "A", std::nullopt},
+        {"AnItemOfSizeZeroEndsIt",
+            udta({ilst({title, ByteWriter().be32(0).text(sign("ART")).bytes(atom("data", Bytes(8))), artist})}), "A",
+            std::nullopt},
+        {"AnItemTooSmallForItsHeaderEndsIt", udta({ilst({title, ByteWriter().be32(4).text(sign("cmt")), artist})}), "A",
+            std::nullopt},
+        {"AnItemClaimingMoreThanTheListEndsIt",
+            udta({ilst({title, ByteWriter().be32(1000).text(sign("ART")).bytes(atom("data", Bytes(9, 'B')))})}), "A",
+            std::nullopt},
+        {"AValueClaimingMoreThanItsItemIsNotRead",
+            udta({ilst(
+                {ByteWriter().be32(26).text(sign("nam")).be32(100).text("data").be32(1).be32(0).text("AB"), artist})}),
+            std::nullopt, "B"},
+        {"TheListMayFollowOtherAtomsInMeta", udta({atom("free", Bytes(20)), ilst({title})}), "A", std::nullopt},
+    };
+}
+
+class ItemWalk : public ::testing::TestWithParam<WalkCase> { };
+
+TEST_P(ItemWalk, StaysInTheList)
+{
+    const WalkCase& c = GetParam();
+    // Sound behind the movie, so that a value read past its item would still find bytes.
+    const Read file = readM4A(concat({ftyp(), atom("moov", {mvhd(1000, 2000), c.udta}), mdat(200)}));
+    EXPECT_TRUE(file.read);
+    EXPECT_EQ(textOf(file.record.mp3SongTitleString), c.title);
+    EXPECT_EQ(textOf(file.record.mp3ArtistString), c.artist);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ItemWalk, ::testing::ValuesIn(walkCases()), caseName<WalkCase>);
+
+// --- Pictures
+
+Bytes fakeJPEG(size_t size, uint8_t fill)
+{
+    return ByteWriter()
+        .bytes({0xFF, 0xD8, 0xFF, 0xE0})  // start of image, APP0
+        .fill(size - 4, fill);
+}
+
+TEST(CoverItem, TheLastPictureIsKept)
+{
+    const Bytes first = fakeJPEG(200, 0x11);
+    const Bytes second = fakeJPEG(300, 0x22);
+    const Read file = readM4A(taggedFile({item("covr", first, kJPEGValue), item("covr", second, kJPEGValue)}));
+    EXPECT_TRUE(file.read);
+    EXPECT_EQ(file.record.mp3CoverArtType, fourCharCode("JPEG"));
+    ASSERT_TRUE(file.record.mp3CoverArt.has_value());
+    EXPECT_EQ(*file.record.mp3CoverArt, second);
+}
+
+// --- Sizes that claim more than the file holds
+
+TEST(ClaimedSizes, AreNotAllocated)
+{
+    const Bytes huge = ByteWriter().be32(0xFFFFFFF0);
+    const std::vector<std::pair<std::string, Bytes>> items = {
+        {"text value", ByteWriter().be32(32).text(sign("nam")).bytes(huge).text("data").fill(16)},
+        {"text item", ByteWriter().bytes(huge).text(sign("nam")).be32(24).text("data").fill(16)},
+        {"picture item", ByteWriter().bytes(huge).text("covr").be32(24).text("data").fill(16)},
+    };
+    for (const auto& [name, claim] : items) {
+        SCOPED_TRACE(name);
+        const Bytes file = concat({taggedFile({claim, textItem(sign("ART"), "B")}), mdat(20000)});
+        MemoryFiles files;
+        const NMBStringRef path = files.add("claims.m4a", file);
+        audioTags record;
+        tLargestAllocation = 0;
+        EXPECT_TRUE(aacGetFileInfo(path, &record));
+        EXPECT_LE(tLargestAllocation, file.size());
+        EXPECT_TRUE(record.mp3SongTitleString.isNull());
+        EXPECT_FALSE(record.mp3CoverArt.has_value());
+    }
+}
+
+TEST(TextValue, PastTheFileIsAFailedReadThatStoresNothing)
+{
+    CachedBytes bytes(ByteWriter()
+                          .be32(0xFFFFFFF0)  // item size
+                          .text(sign("nam"))
+                          .be32(16 + (1 << 20))  // 'data' size: a value of 1 MiB
+                          .text("data")
+                          .be32(kUTF8Value)
+                          .be32(0)  // locale
+                          .text("short"));
+    NMBStringRef field = NMBStringFromLiteral("old");
+    tLargestAllocation = 0;
+    EXPECT_NE(aacReadQuickTimeToNMBStringRef(bytes.cache(), 0, &field), noErr);
+    EXPECT_LT(tLargestAllocation, size_t{1000});
+    EXPECT_EQ(textOf(field), "old");
+}
+
+TEST(TextValue, JoinsWhatTheFieldHolds)
+{
+    CachedBytes bytes(textItem(sign("nam"), "new"));
+    NMBStringRef field = NMBStringFromLiteral("old");
+    EXPECT_EQ(aacReadQuickTimeToNMBStringRef(bytes.cache(), 0, &field), noErr);
+    EXPECT_EQ(textOf(field), "old new");
+}
+
+// --- Sample description of the first audio track
+
+struct SoundCase {
+    std::string name;
+    Bytes file;
+    uint32_t samplingRate;
+    uint8_t channelMode;
+};
+
+std::vector<SoundCase> soundCases()
+{
+    const auto mp4a = [](EntryFields fields, const Bytes& config) {
+        return fileWithTracks({track("soun", sampleEntry("mp4a", fields, esds(config)))});
+    };
+    const Bytes stereo44100 = audioSpecificConfig(kAACLowComplexity, kIndex44100, 2);
+    const Bytes mono22050 = audioSpecificConfig(kAACLowComplexity, kIndex22050, 1);
+    const EntryFields entry22050{.channels = 2, .sampleRate = 22050u << 16};
+    const Bytes overlongStream = atom("esds",
+        ByteWriter()
+            .be32(0)   // version, flags
+            .u8(0x03)  // ES_Descriptor
+            .u8(0x7F)  // its length, more than the atom holds
+            .be16(1)   // ES_ID
+            .u8(0)     // flags
+            .bytes(descriptor(0x04, ByteWriter().fill(13).bytes(descriptor(0x05, mono22050)))));
+    return {
+        {"Stereo", mp4a({}, stereo44100), 44100, kStereo},
+        {"MonoByTheConfigurationThoughTheEntrySaysTwo", mp4a(entry22050, mono22050), 22050, kMono},
+        {"FivePointOneIsNeitherMonoNorStereo", mp4a({.channels = 6}, audioSpecificConfig(2, kIndex44100, 6)), 44100,
+            kChannelModeUnknown},
+        {"ConfigurationZeroLeavesItToTheEntry", mp4a({.channels = 1}, audioSpecificConfig(2, kIndex44100, 0)), 44100,
+            kMono},
+        {"NoDescriptorLeavesItToTheEntry", fileWithTracks({track("soun", sampleEntry("mp4a", {.channels = 1}))}), 44100,
+            kMono},
+        {"DescriptorLengthsInFourBytes",
+            fileWithTracks({track("soun", sampleEntry("mp4a", entry22050, esds(mono22050, 4)))}), 22050, kMono},
+        {"StreamFlagsWithTheirFields",
+            fileWithTracks({track("soun",
+                sampleEntry("mp4a", entry22050,
+                    esds(mono22050, 1, 0x80 | 0x40 | 0x20,
+                        ByteWriter()
+                            .be16(7)  // depends on ES_ID
+                            .u8(3)    // URL length
+                            .text("a:b")
+                            .be16(9))))}),  // OCR ES_ID
+            22050, kMono},
+        {"ObjectTypeEscape", mp4a({}, audioSpecificConfig(42, kIndex44100, 1)), 44100, kMono},
+        {"FrequencyEscapeFillsAnEmptyRate",
+            mp4a({.sampleRate = 0}, audioSpecificConfig(2, kExplicitFrequency, 1, 37800)), 37800, kMono},
+        {"FrequencyIndexFillsAnEmptyRate", mp4a({.sampleRate = 0}, mono22050), 22050, kMono},
+        {"TheEntrysRateWinsOverTheConfiguration", mp4a({.sampleRate = 48000u << 16}, mono22050), 48000, kMono},
+        {"ADescriptorClaimingMoreThanTheAtomIsNotRead",
+            fileWithTracks({track("soun", sampleEntry("mp4a", {.channels = 2}, overlongStream))}), 44100, kStereo},
+        {"QuickTimeVersion1Entry", mp4a({.version = 1}, mono22050), 44100, kMono},
+        {"AnEntryLayoutOfItsOwnIsNotRead", mp4a({.version = 2}, mono22050), 0, kChannelModeUnknown},
+        {"AppleLosslessMono", fileWithTracks({track("soun", sampleEntry("alac", {.channels = 1}))}), 44100, kMono},
+        {"AppleLosslessStereo",
+            fileWithTracks({track("soun", sampleEntry("alac", {.channels = 2, .sampleRate = 48000u << 16}))}), 48000,
+            kStereo},
+        {"ATrackOfAnotherHandlerIsSkipped",
+            fileWithTracks(
+                {track("text", sampleEntry("mp4a", {.channels = 1})), track("soun", sampleEntry("alac", {}))}),
+            44100, kStereo},
+        {"AnotherCodecIsNotRead", fileWithTracks({track("soun", sampleEntry("ac-3", {}))}), 0, kChannelModeUnknown},
+        {"NoTrack", fileWithTracks({}), 0, kChannelModeUnknown},
+        {"NoSoundTrack", fileWithTracks({track("vide", sampleEntry("mp4a", {}))}), 0, kChannelModeUnknown},
+    };
+}
+
+class SampleDescription : public ::testing::TestWithParam<SoundCase> { };
+
+TEST_P(SampleDescription, GivesRateAndChannels)
+{
+    const SoundCase& c = GetParam();
+    const Read file = readM4A(c.file);
+    EXPECT_TRUE(file.read);
+    EXPECT_EQ(file.record.mp3SamplingRate, c.samplingRate);
+    EXPECT_EQ(file.record.mp3ChannelMode, c.channelMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SampleDescription, ::testing::ValuesIn(soundCases()), caseName<SoundCase>);
+
+TEST(ChannelMode, IsUnknownEvenWhenTheReadFails)
+{
+    const Read file = readM4A(concat({ftyp(), atom("moov", {mvhd(1000, 2000)})}));
+    EXPECT_FALSE(file.read);
+    EXPECT_EQ(file.record.mp3ChannelMode, kChannelModeUnknown);
+}
+
+// --- Files of 4 GiB and more, and long ones: sparse files on disk
+
+class SparseFile {
+public:
+    // Holds the parts at their offsets; the rest reads as zeros. False when the file system
+    // cannot hold such a file.
+    bool write(const std::string& name, uint64_t size, const std::vector<std::pair<uint64_t, Bytes>>& parts)
+    {
+        path_ = dir_.path() + "/" + name;
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        bool written = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+        for (const auto& [offset, bytes] : parts) {
+            written = written &&
+                ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+                    static_cast<ssize_t>(bytes.size());
+        }
+        return ::close(fd) == 0 && written;
+    }
+    NMBStringRef path() const { return pathRef(path_); }
+
+private:
+    TempDir dir_;
+    std::string path_;
+};
+
+TEST(LargeFile, AMovieBeyondFourGigabytesIsFound)
+{
+    // 36864 seconds at exactly 1000 kbit/s of sound between 'ftyp' and 'moov'.
+    constexpr uint64_t kSoundBytes = uint64_t{128} * 1000 * 36864;
+    const Bytes mediaHeader = ByteWriter().be32(1).text("mdat").be64(kSoundBytes);
+    const Bytes movie = atom("moov", {mvhd(1000, 36864000), udta({ilst({textItem(sign("nam"), "Far")})})});
+    const uint64_t moovStart = 32 + kSoundBytes;
+    ASSERT_GT(moovStart, uint64_t{1} << 32);
+    SparseFile file;
+    if (!file.write("far.m4a", moovStart + movie.size(), {{0, ftyp()}, {32, mediaHeader}, {moovStart, movie}}))
+        GTEST_SKIP() << "no room for a sparse file of 4.7 GB here";
+    audioTags record;
+    EXPECT_TRUE(aacGetFileInfo(file.path(), &record));
+    EXPECT_EQ(record.mp3SongLen, 36864u);
+    EXPECT_EQ(record.mp3BitRate, 1000u);
+    EXPECT_EQ(textOf(record.mp3SongTitleString), "Far");
+}
+
+TEST(LargeFile, FiveHoursKeepTheirExactRate)
+{
+    // 8192 bytes a second are 64 kbit/s; a 16.16 quotient of 1/18000 would make it 56.
+    constexpr uint64_t kSeconds = 18000;
+    const uint64_t size = 40 + 4096 + 8192 * kSeconds;
+    const Bytes head = concat({ftyp(), atom("moov", {mvhd(44100, 44100 * kSeconds), udta({ilst({})})})});
+    const Bytes mediaHeader = ByteWriter().be32(static_cast<uint32_t>(size - head.size())).text("mdat");
+    SparseFile file;
+    if (!file.write("book.m4b", size, {{0, head}, {head.size(), mediaHeader}}))
+        GTEST_SKIP() << "no room for a sparse file of 147 MB here";
+    audioTags record;
+    EXPECT_TRUE(aacGetFileInfo(file.path(), &record));
+    EXPECT_EQ(record.mp3SongLen, kSeconds);
+    EXPECT_EQ(record.mp3BitRate, 64u);
+}
+
+// --- Real files
+
+struct FixtureCase {
+    std::string name;
+    std::string file;
+    uint32_t seconds;
+    uint32_t kbps;
+    uint32_t samplingRate;
+    uint8_t channelMode;
+    std::optional<std::string> title, artist, album, composer, comment, lyrics, encoder, genreName;
+    int16_t genre;
+    uint16_t year, track, amount;
+    uint32_t coverType;
+    size_t coverBytes;
+};
+
+const std::string kLyrics = "La la la\nCaf\u00E9 noir, sans sucre";
+
+std::vector<FixtureCase> fixtureCases()
+{
+    return {
+        {"MovieAfterMediaData", "moov-after-mdat.m4a", 2, 64, 44100, kStereo, "Caf\u00E9 Noir", "Zo\u00EB M\u00FCller",
+            "\u0141\u00F3d\u017A Nights", "J\u00FCrgen \u00C5berg", "Enregistr\u00E9 \u00E0 Montr\u00E9al", kLyrics,
+            "Fixture Encoder", std::nullopt, 0, 2021, 3, 12, 0, 0},
+        {"MovieFirst", "moov-first.m4a", 2, 64, 44100, kStereo, "Caf\u00E9 Noir", "Zo\u00EB M\u00FCller",
+            "\u0141\u00F3d\u017A Nights", "J\u00FCrgen \u00C5berg", "Enregistr\u00E9 \u00E0 Montr\u00E9al", kLyrics,
+            "Fixture Encoder", "Rock", 18, 2021, 3, 12, fourCharCode("JPEG"), 392},
+        {"MonoUntagged", "aac-mono-22050-untagged.m4a", 2, 32, 22050, kMono, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        {"Audiobook", "audiobook.m4b", 3, 32, 22050, kMono, "Le Livre", "Zo\u00EB M\u00FCller", "Le Livre",
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 2021, 1, 1, 0, 0},
+    };
+}
+
+class RealFile : public ::testing::TestWithParam<FixtureCase> { };
+
+TEST_P(RealFile, ReadsAsMade)
+{
+    const FixtureCase& c = GetParam();
+    audioTags record;
+    ASSERT_TRUE(aacGetFileInfo(pathRef(fixturePath(c.file)), &record));
+    EXPECT_EQ(record.mp3SongLen, c.seconds);
+    EXPECT_EQ(record.mp3BitRate, c.kbps);
+    EXPECT_EQ(record.mp3SamplingRate, c.samplingRate);
+    EXPECT_EQ(record.mp3ChannelMode, c.channelMode);
+    EXPECT_EQ(textOf(record.mp3SongTitleString), c.title);
+    EXPECT_EQ(textOf(record.mp3ArtistString), c.artist);
+    EXPECT_EQ(textOf(record.mp3AlbumString), c.album);
+    EXPECT_EQ(textOf(record.mp3ComposerString), c.composer);
+    EXPECT_EQ(textOf(record.mp3CommentString), c.comment);
+    EXPECT_EQ(textOf(record.mp3LyricsString), c.lyrics);
+    EXPECT_EQ(textOf(record.mp3EncoderAppString), c.encoder);
+    EXPECT_EQ(textOf(record.mp3Genre2String), c.genreName);
+    EXPECT_EQ(record.mp3Genre, c.genre);
+    EXPECT_EQ(record.mp3Year, c.year);
+    EXPECT_EQ(record.mp3TheTrack, c.track);
+    EXPECT_EQ(record.mp3TrackAmount, c.amount);
+    EXPECT_EQ(record.mp3TagVersion, 0);
+    EXPECT_EQ(record.mp3CoverArtType, c.coverType);
+    EXPECT_EQ(GetHandleSize(record.mp3CoverArt), c.coverBytes);
+    if (c.coverBytes != 0) {
+        // The picture starts at its start-of-image marker.
+        ASSERT_TRUE(record.mp3CoverArt.has_value());
+        EXPECT_EQ((*record.mp3CoverArt)[0], 0xFF);
+        EXPECT_EQ((*record.mp3CoverArt)[1], 0xD8);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealFile, ::testing::ValuesIn(fixtureCases()), caseName<FixtureCase>);
+
+TEST(ProtectedType, IsReadLikeAnyOther)
+{
+    const NMBStringRef path = pathRef(fixturePath("moov-first.m4a"));
+    audioTags plain, protectedFile;
+    ASSERT_EQ(amdGetAudioMetaDataForFileOfType(path, amdFileTypeAAC, &plain), 0);
+    ASSERT_EQ(amdGetAudioMetaDataForFileOfType(path, amdFileTypeProtectedAAC, &protectedFile), 0);
+    EXPECT_EQ(protectedFile.mp3SongLen, plain.mp3SongLen);
+    EXPECT_EQ(protectedFile.mp3BitRate, plain.mp3BitRate);
+    EXPECT_EQ(protectedFile.mp3SongTitleString, plain.mp3SongTitleString);
+    EXPECT_EQ(protectedFile.mp3CoverArt, plain.mp3CoverArt);
+}
+
+// --- Bad input built from the real files
+
+const FileReader kReader = [](const NMBStringRef& path, audioTags* record) { return aacGetFileInfo(path, record); };
+
+class BadInput : public ::testing::TestWithParam<std::string> { };
+
+TEST_P(BadInput, EveryTruncation)
+{
+    expectCleanReadsOfEveryTruncation(readWholeFile(fixturePath(GetParam())), kReader);
+}
+
+TEST_P(BadInput, FlippedBytes) { expectCleanReadsWithFlippedBytes(readWholeFile(fixturePath(GetParam())), kReader); }
+
+TEST_P(BadInput, TheNthReadFailing)
+{
+    expectCleanReadsWhenTheNthReadFails(readWholeFile(fixturePath(GetParam())), kReader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, BadInput,
+    ::testing::Values("moov-after-mdat.m4a", "moov-first.m4a", "aac-mono-22050-untagged.m4a", "audiobook.m4b"),
+    [](const ::testing::TestParamInfo<std::string>& row) {
+        std::string name;
+        for (const char c : row.param) {
+            if (c == '.') break;
+            if (std::isalnum(static_cast<unsigned char>(c)) != 0) name += c;
+        }
+        return name;
+    });
+
+TEST(BadInputInASmallWindow, EveryTruncation)
+{
+    expectCleanReadsOfEveryTruncation(
+        readWholeFile(fixturePath("moov-first.m4a")), kReader, SweepOptions{.cacheCapacity = 512});
+}
+
+}  // namespace

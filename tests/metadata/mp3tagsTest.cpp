@@ -1,1 +1,1025 @@
+// MPEG audio stream analysis (Part 2.3 with mends 4, 7, 9 and 10): frame headers, the frame
+// search, "Xing" headers, ID3v1, durations; the real fixtures; and the bad-input sweeps.
+
 #include "metadata/mp3tags.h"
+#include "support/byteBuilders.h"
+#include "support/caseNames.h"
+#include "support/memoryFiles.h"
+#include "support/readerSweeps.h"
+#include "support/tempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+
+// ---------------------------------------------------------------------------------------------
+// The largest single allocation made on this thread while a watch runs, so that tests can show
+// that a size field claiming gigabytes allocates nothing of its size.
+
+namespace {
+thread_local bool tWatching = false;
+thread_local size_t tLargestAllocation = 0;
+
+void* allocate(size_t size)
+{
+    if (tWatching && size > tLargestAllocation) tLargestAllocation = size;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+// Out of line, so that the compiler does not pair an inlined operator new with free().
+[[gnu::noinline]] void release(void* memory) noexcept { std::free(memory); }
+
+class AllocationWatch {
+public:
+    AllocationWatch()
+    {
+        tLargestAllocation = 0;
+        tWatching = true;
+    }
+    ~AllocationWatch() { tWatching = false; }
+    AllocationWatch(const AllocationWatch&) = delete;
+    AllocationWatch& operator=(const AllocationWatch&) = delete;
+    size_t largest() const { return tLargestAllocation; }
+};
+}  // namespace
+
+void* operator new(size_t size)
+{
+    if (void* memory = allocate(size)) return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size)
+{
+    if (void* memory = allocate(size)) return memory;
+    throw std::bad_alloc();
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* memory) noexcept { release(memory); }
+void operator delete[](void* memory) noexcept { release(memory); }
+void operator delete(void* memory, size_t) noexcept { release(memory); }
+void operator delete[](void* memory, size_t) noexcept { release(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { release(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { release(memory); }
+
+namespace {
+
+constexpr uint32_t kJPEG = fourCharCode("JPEG");
+constexpr uint32_t kPNG = fourCharCode("PNGf");
+
+struct FileRead {
+    bool ok = false;
+    audioTags record;
+    int reads = 0;
+};
+
+// The bytes as a file read by mp3GetFileInfo; also counts the platform reads it made.
+FileRead readFile(const Bytes& bytes)
+{
+    MemoryFiles files;
+    const NMBStringRef path = files.add("song.mp3", bytes);
+    files.resetCounts();
+    FileRead read;
+    read.ok = mp3GetFileInfo(path, &read.record);
+    read.reads = files.reads();
+    EXPECT_EQ(files.openDescriptors(), 0);
+    return read;
+}
+
+std::string textOf(const NMBStringRef& string) { return string.isNull() ? "<null>" : NMBStringCopyUTF8Text(string); }
+std::string genreName(int code) { return textOf(NMBStringGetFromTable(513, static_cast<int16_t>(code + 1))); }
+
+// A stream of `size` bytes that begins with the four header bytes; the rest is zero.
+Bytes streamOf(std::initializer_list<uint8_t> header, size_t size)
+{
+    Bytes bytes(size, 0);
+    std::copy(header.begin(), header.end(), bytes.begin());
+    return bytes;
+}
+
+// MPEG-1 Layer III, 128 kbit/s, 44100 Hz, no CRC, stereo.
+constexpr std::initializer_list<uint8_t> kPlainHeader{0xFF, 0xFB, 0x90, 0x00};
+
+// ---------------------------------------------------------------------------------------------
+// Frame headers: the fields that are accepted and refused.
+
+struct HeaderCase {
+    std::string name;
+    std::array<uint8_t, 4> header;
+    bool accepted;
+    uint8_t version = 0;
+    uint8_t layer = 0;
+    uint8_t crc = 0;
+    uint32_t bitRate = 0;
+    uint32_t samplingRate = 0;
+    uint8_t channelMode = 0;
+};
+
+// Failures name the row rather than dumping its bytes.
+void PrintTo(const HeaderCase& row, std::ostream* out) { *out << row.name; }
+
+class FrameHeaderField : public ::testing::TestWithParam<HeaderCase> { };
+
+TEST_P(FrameHeaderField, IsAcceptedOrRefused)
+{
+    const HeaderCase& c = GetParam();
+    Bytes file(100000, 0);
+    std::copy(c.header.begin(), c.header.end(), file.begin());
+    const FileRead read = readFile(file);
+    ASSERT_EQ(read.ok, c.accepted);
+    if (!c.accepted) return;
+    EXPECT_EQ(read.record.mp3Version, c.version);
+    EXPECT_EQ(read.record.mp3Layer, c.layer);
+    EXPECT_EQ(read.record.mp3HasCRC, c.crc);
+    EXPECT_EQ(read.record.mp3BitRate, c.bitRate);
+    EXPECT_EQ(read.record.mp3SamplingRate, c.samplingRate);
+    EXPECT_EQ(read.record.mp3ChannelMode, c.channelMode);
+    EXPECT_EQ(read.record.mp3SongLen, 100000 * 8 / 1000 / c.bitRate);
+    EXPECT_EQ(read.record.mp3HasVBR, 0);
+    EXPECT_EQ(read.record.mp3TagVersion, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Accepted, FrameHeaderField,
+    ::testing::Values(HeaderCase{"Mpeg1Layer3", {0xFF, 0xFB, 0x90, 0x00}, true, 3, 1, 1, 128, 44100, 0},
+        HeaderCase{"WithCrc", {0xFF, 0xFA, 0x90, 0x00}, true, 3, 1, 0, 128, 44100, 0},
+        HeaderCase{"JointStereo", {0xFF, 0xFB, 0x90, 0x40}, true, 3, 1, 1, 128, 44100, 1},
+        HeaderCase{"DualChannel", {0xFF, 0xFB, 0x90, 0x80}, true, 3, 1, 1, 128, 44100, 2},
+        HeaderCase{"Mono", {0xFF, 0xFB, 0x90, 0xC0}, true, 3, 1, 1, 128, 44100, 3},
+        HeaderCase{"OtherBitsIgnored", {0xFF, 0xFB, 0x93, 0x3F}, true, 3, 1, 1, 128, 44100, 0},
+        HeaderCase{"Mpeg1Sampling48000", {0xFF, 0xFB, 0x94, 0x00}, true, 3, 1, 1, 128, 48000, 0},
+        HeaderCase{"Mpeg1Sampling32000", {0xFF, 0xFB, 0x98, 0x00}, true, 3, 1, 1, 128, 32000, 0},
+        HeaderCase{"Mpeg1Layer2", {0xFF, 0xFD, 0xA4, 0x04}, true, 3, 2, 1, 192, 48000, 0},
+        HeaderCase{"Mpeg2Layer3", {0xFF, 0xF3, 0x40, 0xC4}, true, 2, 1, 1, 32, 22050, 3},
+        HeaderCase{"Mpeg2Layer2", {0xFF, 0xF5, 0x84, 0x00}, true, 2, 2, 1, 64, 24000, 0},
+        HeaderCase{"Mpeg2Sampling16000", {0xFF, 0xF3, 0x18, 0x00}, true, 2, 1, 1, 8, 16000, 0},
+        HeaderCase{"Mpeg25Layer3", {0xFF, 0xE3, 0x20, 0xC4}, true, 0, 1, 1, 16, 11025, 3},
+        HeaderCase{"Mpeg25Layer2", {0xFF, 0xE5, 0xE8, 0x00}, true, 0, 2, 1, 160, 8000, 0},
+        HeaderCase{"Mpeg25Sampling12000", {0xFF, 0xE2, 0x14, 0x00}, true, 0, 1, 0, 8, 12000, 0}),
+    caseName<HeaderCase>);
+
+INSTANTIATE_TEST_SUITE_P(Refused, FrameHeaderField,
+    ::testing::Values(HeaderCase{"SyncIncomplete", {0xFF, 0xDB, 0x90, 0x00}, false},
+        HeaderCase{"NoSync", {0x7F, 0xFB, 0x90, 0x00}, false},
+        HeaderCase{"ReservedVersion", {0xFF, 0xEB, 0x90, 0x00}, false},
+        HeaderCase{"ReservedLayer", {0xFF, 0xF9, 0x90, 0x00}, false},
+        HeaderCase{"Layer1", {0xFF, 0xFF, 0x90, 0x00}, false},
+        HeaderCase{"FreeFormat", {0xFF, 0xFB, 0x00, 0x00}, false},
+        HeaderCase{"BitRateIndex15", {0xFF, 0xFB, 0xF0, 0x00}, false},
+        HeaderCase{"SamplingIndex3", {0xFF, 0xFB, 0x9C, 0x00}, false}),
+    caseName<HeaderCase>);
+
+// ---------------------------------------------------------------------------------------------
+// The rate tables, entry by entry.
+
+struct RateTableCase {
+    std::string name;
+    uint8_t versionAndLayerByte;     // the second header byte
+    std::array<uint32_t, 14> kbits;  // bit-rate indexes 1 to 14
+};
+
+void PrintTo(const RateTableCase& row, std::ostream* out) { *out << row.name; }
+
+class RateTable : public ::testing::TestWithParam<RateTableCase> { };
+
+TEST_P(RateTable, GivesEveryBitRate)
+{
+    const RateTableCase& c = GetParam();
+    for (uint32_t index = 1; index <= 14; ++index) {
+        const FileRead read =
+            readFile(streamOf({0xFF, c.versionAndLayerByte, static_cast<uint8_t>(index << 4), 0x00}, 2000));
+        ASSERT_TRUE(read.ok);
+        EXPECT_EQ(read.record.mp3BitRate, c.kbits[index - 1]) << "index " << index;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, RateTable,
+    ::testing::Values(
+        RateTableCase{"Mpeg1Layer2", 0xFD, {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384}},
+        RateTableCase{"Mpeg1Layer3", 0xFB, {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        RateTableCase{"Mpeg2Layer2", 0xF5, {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}},
+        RateTableCase{"Mpeg2Layer3", 0xF3, {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}},
+        RateTableCase{"Mpeg25Layer3", 0xE3, {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}),
+    caseName<RateTableCase>);
+
+// ---------------------------------------------------------------------------------------------
+// The edge cases of the Part.
+
+TEST(StreamAnalysis, AMillionBytesOfPlainStream)
+{
+    const FileRead read = readFile(streamOf(kPlainHeader, 1000000));
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.record.mp3Version, 3);
+    EXPECT_EQ(read.record.mp3Layer, 1);
+    EXPECT_EQ(read.record.mp3HasCRC, 1);
+    EXPECT_EQ(read.record.mp3BitRate, 128u);
+    EXPECT_EQ(read.record.mp3SamplingRate, 44100u);
+    EXPECT_EQ(read.record.mp3ChannelMode, 0);
+    EXPECT_EQ(read.record.mp3SongLen, 62u);
+    EXPECT_EQ(read.record.mp3HasVBR, 0);
+}
+
+TEST(StreamAnalysis, AHeaderAtPosition1000AfterZeros)
+{
+    Bytes file(1000000, 0);
+    std::copy(kPlainHeader.begin(), kPlainHeader.end(), file.begin() + 1000);
+    const FileRead read = readFile(file);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.record.mp3SongLen, 62u);  // (999,000 × 8 ÷ 1000) ÷ 128
+}
+
+TEST(StreamAnalysis, AHeaderAfterJunk)
+{
+    // Refused headers first: each is skipped and the search goes on at the next byte.
+    const Bytes junk = ByteWriter()
+                           .bytes({0xFF, 0xFB, 0xF0, 0x00})  // bit-rate index 15
+                           .bytes({0xFF, 0xFB, 0x9C, 0x00})  // sampling index 3
+                           .bytes({0xFF, 0xFF, 0x90, 0x00})  // Layer I
+                           .bytes({0xFF, 0xFF, 0xFF})
+                           .text("junk");
+    const Bytes file = concat({junk, {0xFF, 0xF3, 0x40, 0xC4}, Bytes(10000, 0)});
+    const FileRead read = readFile(file);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.record.mp3Version, 2);
+    EXPECT_EQ(read.record.mp3SongLen, (file.size() - junk.size()) * 8 / 1000 / 32);
+}
+
+TEST(StreamAnalysis, NoHeaderIsAFailedRead)
+{
+    EXPECT_FALSE(readFile(Bytes(10000, 0)).ok);
+    EXPECT_FALSE(readFile(Bytes(10000, 0xFF)).ok);
+    EXPECT_FALSE(readFile(streamOf({0xFF, 0xFF, 0x90, 0x00}, 5000)).ok) << "Layer I";
+    EXPECT_FALSE(readFile(Bytes{0xFF, 0xFB, 0x90}).ok) << "shorter than a header";
+    EXPECT_FALSE(readFile(Bytes{}).ok);
+    EXPECT_TRUE(readFile(Bytes{0xFF, 0xFB, 0x90, 0x00}).ok) << "a header and nothing else";
+    audioTags record;
+    EXPECT_FALSE(mp3GetFileInfo(pathRef("/nonexistent/song.mp3"), &record));
+}
+
+TEST(StreamAnalysis, AHeaderInTheLastFourBytesIsFound)
+{
+    Bytes file(3000, 0);
+    std::copy(kPlainHeader.begin(), kPlainHeader.end(), file.end() - 4);
+    const FileRead read = readFile(file);
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(read.record.mp3SongLen, 0u);
+}
+
+TEST(StreamAnalysis, TheSearchStartsBehindTheID3v2Tag)
+{
+    // A header-like pattern inside the tag is not taken.
+    const Bytes tag =
+        id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "A")), id3Frame(3, "PRIV", Bytes{0xFF, 0xE3, 0x20, 0xC4})});
+    const Bytes file = concat({tag, Bytes(100, 0), streamOf(kPlainHeader, 20000)});
+    const FileRead read = readFile(file);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.record.mp3Version, 3);
+    EXPECT_EQ(read.record.mp3SongLen, (20000u) * 8 / 1000 / 128);
+}
+
+TEST(StreamAnalysis, ATagClaimingMoreThanTheFileLeavesNoStream)
+{
+    Bytes file = concat({id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "A"))}), streamOf(kPlainHeader, 2000)});
+    file[6] = 0x7F;  // synchsafe size far beyond the file
+    const FileRead read = readFile(file);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A") << "the tag read stays in the record";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame search skips to the next 0xFF inside the window; it must find what a byte-by-byte
+// search finds.
+
+bool referenceAccepts(const uint8_t* b)
+{
+    const uint32_t version = (b[1] >> 3) & 3;
+    const uint32_t layer = (b[1] >> 1) & 3;
+    const uint32_t bitRate = b[2] >> 4;
+    const uint32_t sampling = (b[2] >> 2) & 3;
+    return b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && version != 1 && (layer == 1 || layer == 2) && bitRate != 0 &&
+        bitRate != 15 && sampling != 3;
+}
+
+std::optional<uint64_t> referenceSearch(const Bytes& bytes, uint64_t start)
+{
+    for (uint64_t p = start; p + 4 <= bytes.size(); ++p) {
+        if (referenceAccepts(bytes.data() + p)) return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<uint64_t> searchThroughTheCache(
+    const Bytes& bytes, uint64_t start, uint32_t capacity, int* reads = nullptr)
+{
+    MemoryFiles files;
+    const NMBStringRef path = files.add("junk", bytes);
+    readCache cache;
+    std::optional<uint64_t> found;
+    if (rcOpenCache(&cache, feOpenExistingDataFile(path, 0), capacity) == noErr) {
+        uint64_t position = 0;
+        uint32_t header = 0;
+        if (mp3FindFirstFrame(&cache, start, &position, &header)) {
+            found = position;
+            EXPECT_EQ(header >> 24, 0xFFu);
+        }
+    }
+    rcCloseCacheAndFile(&cache);
+    if (reads != nullptr) *reads = files.reads();
+    return found;
+}
+
+// Junk that is dense in 0xFF bytes and in headers that are refused by one field.
+Bytes hostileJunk(size_t size, std::mt19937& random)
+{
+    static constexpr std::array<std::array<uint8_t, 4>, 6> kNearHeaders{{
+        {0xFF, 0xFB, 0xF0, 0x00},
+        {0xFF, 0xFB, 0x9C, 0x00},
+        {0xFF, 0xFF, 0x90, 0x00},
+        {0xFF, 0xEB, 0x90, 0x00},
+        {0xFF, 0xF9, 0x90, 0x00},
+        {0xFF, 0xFB, 0x0F, 0x00},
+    }};
+    Bytes junk;
+    while (junk.size() < size) {
+        const uint32_t pick = random() % 4;
+        if (pick == 0) {
+            const auto& near = kNearHeaders[random() % kNearHeaders.size()];
+            junk.insert(junk.end(), near.begin(), near.end());
+        } else if (pick == 1) {
+            junk.push_back(0xFF);
+        } else {
+            junk.push_back(static_cast<uint8_t>(random() % 0xC0));  // never 0xFF, never a second sync byte
+        }
+    }
+    junk.resize(size);
+    // What follows often begins right behind an 0xFF, where a search that skips too far misses it.
+    if (size > 0 && random() % 2 == 0) junk.back() = 0xFF;
+    return junk;
+}
+
+TEST(FrameSearch, SkippingToTheNext0xFFFindsWhatTheByteByByteSearchFinds)
+{
+    std::mt19937 random(20210615);
+    for (const uint32_t capacity : {4u, 5u, 7u, 64u, 512u, 4096u, 65536u}) {
+        for (int round = 0; round < 40; ++round) {
+            const size_t junkSize = random() % 3000;
+            Bytes file = hostileJunk(junkSize, random);
+            if (round % 4 != 3) {
+                static constexpr std::array<std::array<uint8_t, 4>, 2> kHeaders{
+                    {{0xFF, 0xFB, 0x90, 0x00}, {0xFF, 0xE3, 0x20, 0xC4}}};
+                const auto& header = kHeaders[static_cast<size_t>(round % 2)];
+                file.insert(file.end(), header.begin(), header.end());
+            }
+            file.resize(file.size() + random() % 20, 0x00);
+            const uint64_t start = round % 5 == 0 ? random() % (junkSize + 1) : 0;
+            EXPECT_EQ(searchThroughTheCache(file, start, capacity), referenceSearch(file, start))
+                << "capacity " << capacity << ", round " << round;
+        }
+    }
+}
+
+TEST(FrameSearch, JunkFullOf0xFFBytesThatAreNoHeaders)
+{
+    for (const uint32_t capacity : {512u, 4096u, 65536u}) {
+        // FF FF ... is a Layer I sync pattern, refused at every position.
+        Bytes file(100000, 0xFF);
+        EXPECT_EQ(searchThroughTheCache(file, 0, capacity), std::nullopt);
+        // A header right behind the run: FF FF FB 90 is refused, FF FB 90 00 taken.
+        file.insert(file.end(), kPlainHeader.begin(), kPlainHeader.end());
+        EXPECT_EQ(searchThroughTheCache(file, 0, capacity), referenceSearch(file, 0));
+        EXPECT_EQ(searchThroughTheCache(file, 0, capacity), uint64_t{100000});
+        Bytes file2(100000, 0xFF);
+        file2.push_back(0x00);
+        file2.insert(file2.end(), kPlainHeader.begin(), kPlainHeader.end());
+        EXPECT_EQ(searchThroughTheCache(file2, 0, capacity), uint64_t{100001});
+    }
+}
+
+TEST(FrameSearch, AHeaderStraddlingAWindowBoundary)
+{
+    for (size_t at = 505; at <= 515; ++at) {
+        Bytes file(2000, 0x00);
+        std::copy(kPlainHeader.begin(), kPlainHeader.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+        file[at - 3] = 0xFF;  // an 0xFF that starts no header just before
+        EXPECT_EQ(searchThroughTheCache(file, 0, 512), uint64_t{at});
+        EXPECT_EQ(searchThroughTheCache(file, 100, 512), uint64_t{at});
+    }
+}
+
+TEST(FrameSearch, OneReadPerWindowOverJunk)
+{
+    Bytes file(1 << 20, 0);
+    file.insert(file.end(), kPlainHeader.begin(), kPlainHeader.end());
+    int reads = 0;
+    EXPECT_EQ(searchThroughTheCache(file, 0, 65536, &reads), uint64_t{1 << 20});
+    EXPECT_LE(reads, 18);
+}
+
+TEST(FrameSearch, StartBeyondTheEndFindsNothing)
+{
+    const Bytes file = streamOf(kPlainHeader, 100);
+    EXPECT_EQ(searchThroughTheCache(file, 97, 65536), std::nullopt);
+    EXPECT_EQ(searchThroughTheCache(file, 5000, 65536), std::nullopt);
+    EXPECT_EQ(searchThroughTheCache(file, 0, 65536), uint64_t{0});
+}
+
+// ---------------------------------------------------------------------------------------------
+// "Xing" headers (mend 4: MPEG-2 and 2.5 Layer III frames hold 576 samples; mend 10: the
+// single-precision steps stay).
+
+// A stream whose first frame has the header, and "Xing", flags and frame count at `distance`;
+// `bytesFromXing` bytes from the "Xing" header to the end of the file.
+Bytes xingStream(std::initializer_list<uint8_t> header, size_t distance, uint32_t flags, uint32_t frames,
+    size_t bytesFromXing, std::string_view identifier = "Xing")
+{
+    Bytes file = streamOf(header, distance + bytesFromXing);
+    const Bytes xing = ByteWriter().text(identifier).be32(flags).be32(frames);
+    std::copy(xing.begin(), xing.end(), file.begin() + static_cast<std::ptrdiff_t>(distance));
+    return file;
+}
+
+struct XingCase {
+    std::string name;
+    std::array<uint8_t, 4> header;
+    size_t distance;
+    uint32_t flags;
+    uint32_t frames;
+    size_t bytesFromXing;
+    uint32_t bitRate;
+    uint32_t seconds;
+    uint8_t vbr;
+};
+
+void PrintTo(const XingCase& row, std::ostream* out) { *out << row.name; }
+
+class XingHeader : public ::testing::TestWithParam<XingCase> { };
+
+TEST_P(XingHeader, GivesTheAverages)
+{
+    const XingCase& c = GetParam();
+    const FileRead read = readFile(xingStream(
+        {c.header[0], c.header[1], c.header[2], c.header[3]}, c.distance, c.flags, c.frames, c.bytesFromXing));
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.record.mp3BitRate, c.bitRate);
+    EXPECT_EQ(read.record.mp3SongLen, c.seconds);
+    EXPECT_EQ(read.record.mp3HasVBR, c.vbr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XingHeader,
+    ::testing::Values(
+        // The Part's case: 500 bytes per frame, product 22,050,000, 153 kbit/s, 261 − 1 s.
+        XingCase{"Mpeg1Stereo", {0xFF, 0xFB, 0x90, 0x00}, 36, 15, 10000, 5000000, 153, 260, 1},
+        XingCase{"Mpeg1Mono", {0xFF, 0xFB, 0x90, 0xC0}, 21, 1, 10000, 5000000, 153, 260, 1},
+        XingCase{"Mpeg1Layer2", {0xFF, 0xFD, 0x90, 0x00}, 36, 1, 10000, 5000000, 153, 260, 1},
+        // Mend 4: 576 samples per frame, 24000 × 500 ÷ 72000.
+        XingCase{"Mpeg2Layer3Stereo", {0xFF, 0xF3, 0x84, 0x00}, 21, 1, 10000, 5000000, 166, 239, 1},
+        XingCase{"Mpeg2Layer3Mono", {0xFF, 0xF3, 0x84, 0xC0}, 13, 1, 10000, 5000000, 166, 239, 1},
+        XingCase{"Mpeg25Layer3", {0xFF, 0xE3, 0x80, 0x00}, 21, 1, 10000, 5000000, 76, 525, 1},
+        // MPEG-2 Layer II frames hold 1152 samples: 144000 as written.
+        XingCase{"Mpeg2Layer2", {0xFF, 0xF5, 0x84, 0x00}, 21, 1, 10000, 5000000, 83, 480, 1},
+        // Single precision: 10400 ÷ 7 × 44100 is 65,519,996 in floats (454), 65,520,000 exactly (455).
+        XingCase{"SinglePrecisionSteps", {0xFF, 0xFB, 0x90, 0x00}, 36, 1, 7, 10400, 454, 0, 1},
+        XingCase{"DurationZeroStaysZero", {0xFF, 0xFB, 0x90, 0x00}, 36, 1, 1, 200, 61, 0, 1},
+        // Not an averages header: the frame estimate stands.
+        XingCase{"FlagsWithoutFrameCount", {0xFF, 0xFB, 0x90, 0x00}, 36, 14, 10000, 5000000, 128, 312, 0},
+        XingCase{"FrameCountZero", {0xFF, 0xFB, 0x90, 0x00}, 36, 15, 0, 5000000, 128, 312, 0},
+        XingCase{"AtTheMonoDistanceOfAStereoFrame", {0xFF, 0xFB, 0x90, 0x00}, 21, 15, 10000, 5000000, 128, 312, 0},
+        XingCase{"AtTheStereoDistanceOfAMonoFrame", {0xFF, 0xFB, 0x90, 0xC0}, 36, 15, 10000, 5000000, 128, 312, 0}),
+    caseName<XingCase>);
+
+TEST(XingHeaders, InfoIsNotRecognised)
+{
+    const FileRead read = readFile(xingStream(kPlainHeader, 36, 15, 10000, 5000000, "Info"));
+    EXPECT_EQ(read.record.mp3HasVBR, 0);
+    EXPECT_EQ(read.record.mp3BitRate, 128u);
+}
+
+TEST(XingHeaders, AnUnreadableHeaderKeepsTheEstimate)
+{
+    Bytes file = xingStream(kPlainHeader, 36, 15, 10000, 12);
+    file.pop_back();  // the frame count is cut
+    const FileRead read = readFile(file);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.record.mp3HasVBR, 0);
+    EXPECT_EQ(read.record.mp3BitRate, 128u);
+}
+
+TEST(XingHeaders, AfterAnID3v2Tag)
+{
+    const Bytes tag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "A"))}, 100);
+    const FileRead read = readFile(concat({tag, xingStream(kPlainHeader, 36, 15, 10000, 5000000)}));
+    EXPECT_EQ(read.record.mp3BitRate, 153u);
+    EXPECT_EQ(read.record.mp3SongLen, 260u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Durations above 65535 s (mend 7). Sparse files, so that nothing of their size is written.
+
+NMBStringRef sparseFile(const TempDir& dir, const Bytes& head, uintmax_t size)
+{
+    const std::string path = dir.write("long.mp3", head);
+    std::filesystem::resize_file(path, size);
+    return pathRef(path);
+}
+
+TEST(Durations, AboveSixteenBitsFromTheFrameEstimate)
+{
+    const TempDir dir;
+    audioTags record;
+    // MPEG-2 Layer III, 8 kbit/s: 100,000,000 bytes last 100,000 s.
+    ASSERT_TRUE(mp3GetFileInfo(sparseFile(dir, {0xFF, 0xF3, 0x10, 0xC4}, 100000000), &record));
+    EXPECT_EQ(record.mp3BitRate, 8u);
+    EXPECT_EQ(record.mp3SongLen, 100000u);
+}
+
+TEST(Durations, AboveSixteenBitsFromTheXingHeader)
+{
+    const TempDir dir;
+    audioTags record;
+    const Bytes head = xingStream(kPlainHeader, 36, 1, 10000000, 12);
+    ASSERT_TRUE(mp3GetFileInfo(sparseFile(dir, head, 100000000), &record));
+    EXPECT_EQ(record.mp3BitRate, 3u);
+    EXPECT_EQ(record.mp3SongLen, 266665u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// ID3v1 and ID3v1.1 (mend 9: ISO-8859-1).
+
+struct ID3v1Fields {
+    Bytes title;
+    Bytes artist;
+    Bytes album;
+    Bytes year;
+    Bytes comment;  // up to 30 bytes; bytes 28 and 29 of it are ID3v1.1's zero and track
+    uint8_t genre = 255;
+};
+
+Bytes field(const Bytes& text, size_t length)
+{
+    Bytes bytes = text;
+    bytes.resize(length, 0);
+    return bytes;
+}
+
+Bytes id3v1Tag(const ID3v1Fields& f)
+{
+    return ByteWriter()
+        .text("TAG")
+        .bytes(field(f.title, 30))
+        .bytes(field(f.artist, 30))
+        .bytes(field(f.album, 30))
+        .bytes(field(f.year, 4))
+        .bytes(field(f.comment, 30))
+        .u8(f.genre);
+}
+
+Bytes text(std::string_view characters) { return ByteWriter().text(characters); }
+
+Bytes withID3v1(const ID3v1Fields& fields, const Bytes& head = {})
+{
+    return concat({head, streamOf(kPlainHeader, 10000), id3v1Tag(fields)});
+}
+
+TEST(ID3v1, TextsAreLatin1AndTrimmed)
+{
+    ID3v1Fields fields;
+    fields.title = text("Caf\xE9 Noir");
+    fields.artist = text("Zo\xEB  ");
+    fields.album = Bytes{'A', 0, 'B', ' ', 0, ' '};
+    fields.year = text("2021");
+    fields.comment = text("Enregistr\xE9");
+    fields.genre = 17;
+    const FileRead read = readFile(withID3v1(fields));
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.record.mp3TagVersion, 1);
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Café Noir");
+    EXPECT_EQ(textOf(read.record.mp3ArtistString), "Zoë");
+    EXPECT_EQ(textOf(read.record.mp3AlbumString), std::string("A\0B", 3)) << "a zero inside the text stays";
+    EXPECT_EQ(read.record.mp3Year, 2021);
+    EXPECT_EQ(textOf(read.record.mp3CommentString), "Enregistré");
+    EXPECT_EQ(read.record.mp3Genre, 17);
+    EXPECT_EQ(textOf(read.record.mp3Genre2String), "Rock");
+    EXPECT_EQ(read.record.mp3TheTrack, 0);
+}
+
+TEST(ID3v1, FieldsOfSpacesStoreNothing)
+{
+    ID3v1Fields fields;
+    fields.title = Bytes(30, ' ');
+    fields.artist = Bytes(30, 0);
+    fields.year = text("    ");
+    const FileRead read = readFile(withID3v1(fields));
+    EXPECT_EQ(read.record.mp3TagVersion, 1);
+    EXPECT_TRUE(read.record.mp3SongTitleString.isNull());
+    EXPECT_TRUE(read.record.mp3ArtistString.isNull());
+    EXPECT_TRUE(read.record.mp3AlbumString.isNull());
+    EXPECT_TRUE(read.record.mp3CommentString.isNull());
+    EXPECT_EQ(read.record.mp3Year, 0);
+}
+
+TEST(ID3v1, Version11Track)
+{
+    ID3v1Fields fields;
+    fields.comment = field(text("Twenty-eight bytes of comment"), 30);
+    fields.comment[28] = 0;
+    fields.comment[29] = 200;
+    const FileRead read = readFile(withID3v1(fields));
+    EXPECT_EQ(read.record.mp3TheTrack, 200);
+    EXPECT_EQ(textOf(read.record.mp3CommentString), "Twenty-eight bytes of commen");
+}
+
+TEST(ID3v1, ThirtyByteCommentWhenByte125IsNotZero)
+{
+    ID3v1Fields fields;
+    fields.comment = text("Thirty bytes of comment, all 30");
+    fields.comment.resize(30);
+    const FileRead read = readFile(withID3v1(fields));
+    EXPECT_EQ(read.record.mp3TheTrack, 0);
+    EXPECT_EQ(textOf(read.record.mp3CommentString), "Thirty bytes of comment, all 3");
+}
+
+TEST(ID3v1, ZeroTrackByteIsNoTrack)
+{
+    ID3v1Fields fields;
+    fields.comment = text("Short");
+    const FileRead read = readFile(withID3v1(fields));
+    EXPECT_EQ(read.record.mp3TheTrack, 0);
+    EXPECT_EQ(textOf(read.record.mp3CommentString), "Short");
+}
+
+struct GenreByteCase {
+    std::string name;
+    uint8_t byte;
+    int16_t genre;
+    int nameCode;  // -1: no name
+};
+
+void PrintTo(const GenreByteCase& row, std::ostream* out) { *out << row.name; }
+
+class ID3v1Genre : public ::testing::TestWithParam<GenreByteCase> { };
+
+TEST_P(ID3v1Genre, IsASignedByteWithItsName)
+{
+    const GenreByteCase& c = GetParam();
+    ID3v1Fields fields;
+    fields.genre = c.byte;
+    const FileRead read = readFile(withID3v1(fields));
+    EXPECT_EQ(read.record.mp3Genre, c.genre);
+    EXPECT_EQ(textOf(read.record.mp3Genre2String), c.nameCode >= 0 ? genreName(c.nameCode) : "<null>");
+}
+
+INSTANTIATE_TEST_SUITE_P(GenreBytes, ID3v1Genre,
+    ::testing::Values(GenreByteCase{"Blues", 0, 0, 0}, GenreByteCase{"Other", 12, 12, 12},
+        GenreByteCase{"Last", 125, 125, 125}, GenreByteCase{"BeyondTheList", 126, 126, -1},
+        GenreByteCase{"Byte200", 200, -56, -1}, GenreByteCase{"None", 255, -1, -1}),
+    caseName<GenreByteCase>);
+
+TEST(ID3v1, ReadWhenTheID3v2TagHasOnlyAComposer)
+{
+    ID3v1Fields fields;
+    fields.title = text("V1 title");
+    fields.genre = 255;
+    const Bytes v2 = id3Tag(3, {id3Frame(3, "TCOM", id3Text(0, "Composer")), id3Frame(3, "TCON", id3Text(0, "(17)"))});
+    const FileRead read = readFile(withID3v1(fields, v2));
+    EXPECT_EQ(read.record.mp3TagVersion, 1);
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "V1 title");
+    EXPECT_EQ(textOf(read.record.mp3ComposerString), "Composer");
+    EXPECT_TRUE(read.record.mp3Genre2String.isNull()) << "genre 255 replaces the ID3v2 genre with no name";
+}
+
+TEST(ID3v1, ReadWhenTheID3v2TextsAreEmpty)
+{
+    ID3v1Fields fields;
+    fields.artist = text("V1 artist");
+    const Bytes v2 = id3Tag(4, {id3Frame(4, "TIT2", Bytes{0}), id3Frame(4, "TALB", Bytes{3, 0})});
+    const FileRead read = readFile(withID3v1(fields, v2));
+    EXPECT_EQ(read.record.mp3TagVersion, 1);
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "") << "an empty v1 field stores nothing";
+    EXPECT_EQ(textOf(read.record.mp3ArtistString), "V1 artist");
+}
+
+TEST(ID3v1, NotReadWhenTheID3v2TagHasATitle)
+{
+    ID3v1Fields fields;
+    fields.title = text("V1 title");
+    fields.year = text("1999");
+    fields.genre = 12;
+    const Bytes v2 = id3Tag(4, {id3Frame(4, "TIT2", id3Text(3, "V2 title")), id3Frame(4, "TCON", id3Text(0, "Jazz"))});
+    const FileRead read = readFile(withID3v1(fields, v2));
+    EXPECT_EQ(read.record.mp3TagVersion, 4);
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "V2 title");
+    EXPECT_EQ(textOf(read.record.mp3Genre2String), "Jazz");
+    EXPECT_EQ(read.record.mp3Year, 0);
+    EXPECT_EQ(read.record.mp3Genre, 0);
+}
+
+TEST(ID3v1, NotReadWhenTheID3v2TagHasACommentOnly)
+{
+    ID3v1Fields fields;
+    fields.title = text("V1 title");
+    const Bytes v2 = id3Tag(3, {id3Frame(3, "COMM", ByteWriter().u8(0).text("eng").u8(0).text("Note"))});
+    const FileRead read = readFile(withID3v1(fields, v2));
+    EXPECT_EQ(read.record.mp3TagVersion, 3);
+    EXPECT_TRUE(read.record.mp3SongTitleString.isNull());
+}
+
+TEST(ID3v1, FilesShorterThanATagStillRead)
+{
+    const FileRead read = readFile(streamOf(kPlainHeader, 100));
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(read.record.mp3TagVersion, 0);
+}
+
+TEST(ID3v1, ATagThatIsTheWholeFileAfterTheHeader)
+{
+    ID3v1Fields fields;
+    fields.title = text("T");
+    const FileRead read = readFile(concat({Bytes(kPlainHeader), id3v1Tag(fields)}));
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "T");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The real fixtures, with the values of tests/fixtures/README.md.
+
+struct FixtureCase {
+    std::string name;
+    std::string file;
+    uint8_t version;
+    uint8_t layer;
+    uint32_t samplingRate;
+    uint32_t bitRate;
+    uint8_t channelMode;
+    uint8_t vbr;
+    uint32_t seconds;
+    uint16_t tagVersion;
+};
+
+void PrintTo(const FixtureCase& row, std::ostream* out) { *out << row.name; }
+
+class Fixture : public ::testing::TestWithParam<FixtureCase> { };
+
+TEST_P(Fixture, ReadsTheStream)
+{
+    const FixtureCase& c = GetParam();
+    audioTags record;
+    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath(c.file)), &record));
+    EXPECT_EQ(record.mp3Version, c.version);
+    EXPECT_EQ(record.mp3Layer, c.layer);
+    EXPECT_EQ(record.mp3HasCRC, 1);
+    EXPECT_EQ(record.mp3SamplingRate, c.samplingRate);
+    EXPECT_EQ(record.mp3BitRate, c.bitRate);
+    EXPECT_EQ(record.mp3ChannelMode, c.channelMode);
+    EXPECT_EQ(record.mp3HasVBR, c.vbr);
+    EXPECT_EQ(record.mp3SongLen, c.seconds);
+    EXPECT_EQ(record.mp3TagVersion, c.tagVersion);
+}
+
+// The two "Xing" files last 2.000 s by the README; the Part's rule (truncating divisions, then
+// one second less) gives 1 s for both, and that is what is built (see the report).
+INSTANTIATE_TEST_SUITE_P(Mpeg, Fixture,
+    ::testing::Values(FixtureCase{"Cbr128k", "cbr-128k-44100-stereo.mp3", 3, 1, 44100, 128, 1, 0, 2, 0},
+        FixtureCase{"VbrXing", "vbr-xing-lame.mp3", 3, 1, 44100, 93, 1, 1, 1, 0},
+        FixtureCase{"Mpeg2Mono", "mpeg2-layer3-22050-mono.mp3", 2, 1, 22050, 32, 3, 0, 2, 0},
+        FixtureCase{"Mpeg2VbrXing", "mpeg2-layer3-24000-vbr-xing.mp3", 2, 1, 24000, 29, 1, 1, 1, 0},
+        FixtureCase{"Mpeg25Mono", "mpeg25-layer3-11025-mono.mp3", 0, 1, 11025, 16, 3, 0, 2, 0},
+        FixtureCase{"Cbr64kNoInfo", "cbr-64k-no-info-frame.mp3", 3, 1, 44100, 64, 3, 0, 1, 0},
+        FixtureCase{"Layer2", "layer2-48000.mp2", 3, 2, 48000, 192, 0, 0, 2, 0},
+        FixtureCase{"ID3v11", "id3v1.1-track.mp3", 3, 1, 44100, 64, 3, 0, 1, 1},
+        FixtureCase{"ID3v23Latin1", "id3v23-latin1.mp3", 3, 1, 44100, 64, 3, 0, 1, 3},
+        FixtureCase{"ID3v23Utf16", "id3v23-utf16.mp3", 3, 1, 44100, 64, 3, 0, 1, 3},
+        FixtureCase{"ID3v24Latin1", "id3v24-latin1.mp3", 3, 1, 44100, 64, 3, 0, 1, 4},
+        FixtureCase{"ID3v24Utf16", "id3v24-utf16.mp3", 3, 1, 44100, 64, 3, 0, 1, 4},
+        FixtureCase{"ID3v24Utf16be", "id3v24-utf16be.mp3", 3, 1, 44100, 64, 3, 0, 1, 4},
+        FixtureCase{"ID3v24Utf8", "id3v24-utf8.mp3", 3, 1, 44100, 64, 3, 0, 1, 4},
+        FixtureCase{"ID3v23LameMixed", "id3v23-lame-mixed.mp3", 3, 1, 44100, 64, 3, 0, 1, 3},
+        FixtureCase{"ApicJpeg", "apic-jpeg-front-cover.mp3", 3, 1, 44100, 64, 3, 0, 1, 3},
+        FixtureCase{"ApicPng", "apic-png.mp3", 3, 1, 44100, 64, 3, 0, 1, 4}),
+    caseName<FixtureCase>);
+
+struct FixtureTags {
+    std::string name;
+    std::string file;
+    std::string album;
+    std::string genre;
+    std::string lyrics;
+    std::string comment;
+};
+
+void PrintTo(const FixtureTags& row, std::ostream* out) { *out << row.name; }
+
+class FixtureTagTexts : public ::testing::TestWithParam<FixtureTags> { };
+
+const std::string kLongComment =
+    "Enregistré à Montréal en une seule prise, au petit matin, avec deux micros et un vieux "
+    "piano droit.";
+const std::string kLyrics = "La la la\nCafé noir, sans sucre";
+
+TEST_P(FixtureTagTexts, ReadsTheTexts)
+{
+    const FixtureTags& c = GetParam();
+    audioTags record;
+    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath(c.file)), &record));
+    EXPECT_EQ(textOf(record.mp3SongTitleString), "Café Noir");
+    EXPECT_EQ(textOf(record.mp3ArtistString), "Zoë Müller");
+    EXPECT_EQ(textOf(record.mp3AlbumString), c.album);
+    EXPECT_EQ(textOf(record.mp3ComposerString), "Jürgen Åberg");
+    EXPECT_EQ(textOf(record.mp3EncoderAppString), "Fixture Encoder");
+    EXPECT_EQ(textOf(record.mp3Genre2String), c.genre);
+    EXPECT_EQ(textOf(record.mp3CommentString), c.comment);
+    EXPECT_EQ(textOf(record.mp3LyricsString), c.lyrics);
+    EXPECT_EQ(record.mp3Year, 2021);
+    EXPECT_EQ(record.mp3TheTrack, 3);
+    EXPECT_EQ(record.mp3TrackAmount, 12);
+    EXPECT_EQ(record.mp3Genre, 0);
+}
+
+const std::string kLatin1Album = "Été à Paris";
+const std::string kUnicodeAlbum = "Łódź Nights 🎵";
+
+INSTANTIATE_TEST_SUITE_P(ID3v2, FixtureTagTexts,
+    ::testing::Values(FixtureTags{"ID3v23Latin1", "id3v23-latin1.mp3", kLatin1Album, "Rock", "<null>", kLongComment},
+        FixtureTags{"ID3v23Utf16", "id3v23-utf16.mp3", kUnicodeAlbum, "Rock", kLyrics, kLongComment},
+        FixtureTags{"ID3v24Latin1", "id3v24-latin1.mp3", kLatin1Album, "Rock", "<null>", kLongComment},
+        FixtureTags{"ID3v24Utf16", "id3v24-utf16.mp3", kUnicodeAlbum, "Rock", kLyrics, kLongComment},
+        FixtureTags{"ID3v24Utf16be", "id3v24-utf16be.mp3", kUnicodeAlbum, "Jazz", kLyrics, kLongComment},
+        FixtureTags{"ID3v24Utf8", "id3v24-utf8.mp3", kUnicodeAlbum, "Rock Pop", kLyrics, kLongComment},
+        FixtureTags{"ApicJpeg", "apic-jpeg-front-cover.mp3", kUnicodeAlbum, "Rock", "<null>", kLongComment},
+        FixtureTags{"ApicPng", "apic-png.mp3", kUnicodeAlbum, "Rock", "<null>", kLongComment}),
+    caseName<FixtureTags>);
+
+TEST(FixtureTags, ID3v11Track)
+{
+    audioTags record;
+    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("id3v1.1-track.mp3")), &record));
+    EXPECT_EQ(textOf(record.mp3SongTitleString), "Café Noir");
+    EXPECT_EQ(textOf(record.mp3ArtistString), "Zoë Müller");
+    EXPECT_EQ(textOf(record.mp3AlbumString), "Été à Paris");
+    EXPECT_EQ(record.mp3Year, 2021);
+    EXPECT_EQ(textOf(record.mp3CommentString), "Enregistré à Montréal");
+    EXPECT_EQ(record.mp3TheTrack, 3);
+    EXPECT_EQ(record.mp3TrackAmount, 0);
+    EXPECT_EQ(record.mp3Genre, 17);
+    EXPECT_EQ(textOf(record.mp3Genre2String), "Rock");
+}
+
+TEST(FixtureTags, LameMixedEncodingsWithoutTerminators)
+{
+    audioTags record;
+    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("id3v23-lame-mixed.mp3")), &record));
+    EXPECT_EQ(textOf(record.mp3SongTitleString), "Café Noir");
+    EXPECT_EQ(textOf(record.mp3ArtistString), "Zoë Müller");
+    EXPECT_TRUE(record.mp3AlbumString.isNull());
+    EXPECT_EQ(textOf(record.mp3Genre2String), "Rock");
+    EXPECT_EQ(record.mp3Year, 2021);
+    EXPECT_EQ(record.mp3TheTrack, 3);
+    EXPECT_EQ(record.mp3TrackAmount, 12);
+}
+
+TEST(FixtureTags, Pictures)
+{
+    const Bytes jpegFile = readWholeFile(fixturePath("apic-jpeg-front-cover.mp3"));
+    audioTags jpeg;
+    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("apic-jpeg-front-cover.mp3")), &jpeg));
+    EXPECT_EQ(jpeg.mp3CoverArtType, kJPEG);
+    ASSERT_EQ(GetHandleSize(jpeg.mp3CoverArt), 392u);
+    EXPECT_EQ(*jpeg.mp3CoverArt, Bytes(jpegFile.begin() + 747, jpegFile.begin() + 747 + 392));
+
+    const Bytes pngFile = readWholeFile(fixturePath("apic-png.mp3"));
+    audioTags png;
+    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("apic-png.mp3")), &png));
+    EXPECT_EQ(png.mp3CoverArtType, kPNG);
+    ASSERT_EQ(GetHandleSize(png.mp3CoverArt), 240u);
+    EXPECT_EQ(*png.mp3CoverArt, Bytes(pngFile.begin() + 449, pngFile.begin() + 449 + 240));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Platform reads: a tagged file costs the cache's first read and at most two more.
+
+TEST(PlatformReads, ATaggedFileWithoutPicture)
+{
+    EXPECT_EQ(readFile(readWholeFile(fixturePath("id3v24-utf16.mp3"))).reads, 1);
+    // Larger than the window: the tag, the first frame and the "Xing" header lie in the first.
+    const Bytes tag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Title")), id3Frame(3, "TPE1", id3Text(0, "A"))}, 1024);
+    const FileRead tagged = readFile(concat({tag, xingStream(kPlainHeader, 36, 15, 1000, 400000)}));
+    EXPECT_TRUE(tagged.ok);
+    EXPECT_LE(tagged.reads, 3);
+    EXPECT_EQ(tagged.reads, 1);
+    // Only an ID3v1 tag: one more read at the end.
+    ID3v1Fields fields;
+    fields.title = text("T");
+    const FileRead v1 = readFile(concat({streamOf(kPlainHeader, 400000), id3v1Tag(fields)}));
+    EXPECT_EQ(textOf(v1.record.mp3SongTitleString), "T");
+    EXPECT_EQ(v1.reads, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Size fields that claim more than the file holds allocate nothing of their size.
+
+TEST(HostileSizes, FrameSizesOfTwoGigabytesInATwoKilobyteFile)
+{
+    const Bytes huge = ByteWriter().be32(0x7FFFFFF0).be16(0);
+    const Bytes tag = concat({ByteWriter().text("ID3").u8(3).u8(0).u8(0).synchsafe32(2000),
+        ByteWriter().text("TIT2").bytes(huge).u8(0).text("Title"), Bytes(2000, 0)});
+    for (const char* identifier : {"TIT2", "COMM", "APIC", "TRCK", "TYER"}) {
+        Bytes file = concat({tag, streamOf(kPlainHeader, 200)});
+        std::copy(identifier, identifier + 4, file.begin() + 10);
+        const AllocationWatch watch;
+        const FileRead read = readFile(file);
+        EXPECT_TRUE(read.ok) << identifier;
+        EXPECT_LT(watch.largest(), size_t{1} << 20) << identifier;
+    }
+}
+
+TEST(HostileSizes, Version22AndVersion24FrameSizes)
+{
+    const Bytes v22 = concat({ByteWriter().text("ID3").u8(2).u8(0).u8(0).synchsafe32(2000),
+        ByteWriter().text("PIC").be24(0xFFFFFF).u8(0).text("JPG"), Bytes(2000, 0)});
+    const Bytes v24 = concat({ByteWriter().text("ID3").u8(4).u8(0).u8(0).synchsafe32(2000),
+        ByteWriter().text("APIC").be32(0x7F7F7F7F).be16(0).u8(0), Bytes(2000, 0)});
+    for (const Bytes& tag : {v22, v24}) {
+        const AllocationWatch watch;
+        EXPECT_TRUE(readFile(concat({tag, streamOf(kPlainHeader, 200)})).ok);
+        EXPECT_LT(watch.largest(), size_t{1} << 20);
+    }
+}
+
+TEST(HostileSizes, TagAndExtendedHeaderSizes)
+{
+    const Bytes tagSize = concat({ByteWriter().text("ID3").u8(3).u8(0).u8(0).bytes({0xFF, 0xFF, 0xFF, 0xFF}),
+        id3Frame(3, "TIT2", id3Text(0, "A")), Bytes(2000, 0)});
+    const Bytes extended = concat({ByteWriter().text("ID3").u8(3).u8(0).u8(0x40).synchsafe32(2000).be32(0xFFFFFFF0),
+        Bytes(2000, 0), streamOf(kPlainHeader, 200)});
+    for (const Bytes& file : {tagSize, extended}) {
+        const AllocationWatch watch;
+        readFile(file);
+        EXPECT_LT(watch.largest(), size_t{1} << 20);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bad-input sweeps over every MPEG fixture.
+
+const FileReader kReader = [](const NMBStringRef& path, audioTags* record) { return mp3GetFileInfo(path, record); };
+
+class FixtureSweep : public ::testing::TestWithParam<std::string> { };
+
+TEST_P(FixtureSweep, EveryTruncation)
+{
+    expectCleanReadsOfEveryTruncation(readWholeFile(fixturePath(GetParam())), kReader);
+}
+
+TEST_P(FixtureSweep, FlippedBytes)
+{
+    expectCleanReadsWithFlippedBytes(readWholeFile(fixturePath(GetParam())), kReader);
+}
+
+TEST_P(FixtureSweep, TheNthReadFails)
+{
+    expectCleanReadsWhenTheNthReadFails(readWholeFile(fixturePath(GetParam())), kReader);
+    expectCleanReadsWhenTheNthReadFails(
+        readWholeFile(fixturePath(GetParam())), kReader, SweepOptions{.cacheCapacity = 512});
+}
+
+std::string sweepName(const ::testing::TestParamInfo<std::string>& info)
+{
+    std::string name;
+    for (const char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureSweep,
+    ::testing::Values("cbr-128k-44100-stereo.mp3", "vbr-xing-lame.mp3", "mpeg2-layer3-22050-mono.mp3",
+        "mpeg2-layer3-24000-vbr-xing.mp3", "mpeg25-layer3-11025-mono.mp3", "cbr-64k-no-info-frame.mp3",
+        "layer2-48000.mp2", "id3v1.1-track.mp3", "id3v23-latin1.mp3", "id3v23-utf16.mp3", "id3v24-latin1.mp3",
+        "id3v24-utf16.mp3", "id3v24-utf16be.mp3", "id3v24-utf8.mp3", "id3v23-lame-mixed.mp3",
+        "apic-jpeg-front-cover.mp3", "apic-png.mp3"),
+    sweepName);
+
+TEST(SmallWindowSweep, EveryTruncationOfATaggedFileWithAPicture)
+{
+    expectCleanReadsOfEveryTruncation(
+        readWholeFile(fixturePath("apic-jpeg-front-cover.mp3")), kReader, SweepOptions{.cacheCapacity = 512});
+}
+
+TEST(SmallWindowSweep, TheSmallWindowReadsTheSameRecord)
+{
+    const Bytes file = readWholeFile(fixturePath("apic-jpeg-front-cover.mp3"));
+    const FileRead wide = readFile(file);
+    const ScopedReaderCacheCapacity capacity(512);
+    const FileRead narrow = readFile(file);
+    EXPECT_GT(narrow.reads, wide.reads);
+    EXPECT_EQ(textOf(narrow.record.mp3SongTitleString), textOf(wide.record.mp3SongTitleString));
+    EXPECT_EQ(textOf(narrow.record.mp3CommentString), textOf(wide.record.mp3CommentString));
+    EXPECT_EQ(narrow.record.mp3CoverArt, wide.record.mp3CoverArt);
+    EXPECT_EQ(narrow.record.mp3SongLen, wide.record.mp3SongLen);
+}
+
+}  // namespace

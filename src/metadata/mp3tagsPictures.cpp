@@ -1,0 +1,198 @@
+// Attached pictures (Part 2.5): a region of the file that holds a picture becomes the record's
+// picture block and format code.
+
+#include "metadata/mp3tags.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr int16_t kPictureStored = 0;
+constexpr int16_t kRegionTooSmall = -1;
+constexpr int16_t kNoPicture = -2;
+
+// Smaller regions cannot hold a picture worth showing, whatever they claim.
+constexpr uint32_t kSmallestPictureRegion = 100;
+
+constexpr uint32_t kTypeJPEG = fourCharCode("JPEG");
+constexpr uint32_t kTypePNG = fourCharCode("PNGf");
+constexpr uint32_t kTypeBMP = fourCharCode("BMPf");
+
+// A MIME type (or "PIC" format) at the start of the region, and where the picture starts behind
+// it when the description is empty. The terminating zero is part of each prefix.
+struct PicturePrefix {
+    std::string_view bytes;
+    uint32_t type;
+    uint32_t pictureStart;
+};
+
+using namespace std::string_view_literals;
+
+constexpr std::array<PicturePrefix, 4> kMimePrefixes{{
+    {"image/jpg\0"sv, kTypeJPEG, 12},
+    {"image/jpeg\0"sv, kTypeJPEG, 13},
+    {"image/png\0"sv, kTypePNG, 12},
+    {"image/bmp\0"sv, kTypeBMP, 12},
+}};
+// A "PIC" frame of format JPG with picture type 0 and an empty description.
+constexpr PicturePrefix kPICPrefix{"JPG\0"sv, kTypeJPEG, 5};
+
+// Four bytes met by the search, and the picture start relative to where they were met.
+struct PictureSignature {
+    std::array<uint8_t, 4> bytes;
+    uint32_t type;
+    uint32_t pictureOffset;
+};
+
+constexpr std::array<PictureSignature, 4> kSearchSignatures{{
+    {{0x4A, 0x50, 0x47, 0x00}, kTypeJPEG, 2},
+    {{0x00, 0x00, 0xFF, 0xFE}, kTypeJPEG, 2},
+    {{0x00, 0x00, 0xFF, 0xD8}, kTypeJPEG, 2},
+    {{0x89, 0x50, 0x4E, 0x47}, kTypePNG, 0},
+}};
+
+bool regionBeginsWith(const uint8_t* region, uint32_t count, std::string_view prefix)
+{
+    return prefix.size() <= count && std::memcmp(region, prefix.data(), prefix.size()) == 0;
+}
+
+bool bytesAt(const uint8_t* region, uint32_t count, uint32_t at, std::initializer_list<uint8_t> expected)
+{
+    if (at > count || count - at < expected.size()) return false;
+    return std::memcmp(region + at, expected.begin(), expected.size()) == 0;
+}
+
+// Part 2.5, steps 3 to 5: the picture start by the prefix table, else by the signature search.
+// Sets the record's type as it goes; false when neither finds a start.
+bool findPictureStartByTheTables(const uint8_t* region, uint32_t count, audioTags* record, uint32_t* start)
+{
+    const PicturePrefix* matched = nullptr;
+    for (const PicturePrefix& prefix : kMimePrefixes) {
+        if (regionBeginsWith(region, count, prefix.bytes)) {
+            matched = &prefix;
+            break;
+        }
+    }
+    if (matched == nullptr && regionBeginsWith(region, count, kPICPrefix.bytes)) matched = &kPICPrefix;
+    if (matched != nullptr) {
+        record->mp3CoverArtType = matched->type;
+        *start = matched->pictureStart;
+        if (bytesAt(region, count, *start, {0x00, 0x00, 0xFF, 0xFE})) record->mp3CoverArtType = kTypeJPEG;
+        if (bytesAt(region, count, *start, {0x89, 0x50, 0x4E, 0x47})) record->mp3CoverArtType = kTypePNG;
+        return true;
+    }
+    for (uint32_t p = 0; count >= 4 && p <= count - 4; ++p) {
+        for (const PictureSignature& signature : kSearchSignatures) {
+            if (std::memcmp(region + p, signature.bytes.data(), signature.bytes.size()) == 0) {
+                record->mp3CoverArtType = signature.type;
+                *start = p + signature.pictureOffset;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Reads count bytes at position into a new block; null when the file does not hold them (checked
+// before anything of that size is allocated), memory runs out or the read fails.
+Handle readBlock(readCache* cache, uint64_t position, uint32_t count)
+{
+    if (position > cache->fileSize || count > cache->fileSize - position) return std::nullopt;
+    Handle block = NewHandleClear(count);
+    if (!block) return std::nullopt;
+    if (rcReadFromCache(cache, position, count, block->data()) != noErr) return std::nullopt;
+    return block;
+}
+
+// The block's bytes from start on become the record's picture, replacing any earlier one. The
+// block is cut in place, so a picture costs one allocation of its region.
+int16_t storePicture(audioTags* record, Handle&& block, size_t start)
+{
+    block->erase(block->begin(), block->begin() + static_cast<std::ptrdiff_t>(start));
+    DisposeHandle(record->mp3CoverArt);
+    record->mp3CoverArt = std::move(block);
+    return kPictureStored;
+}
+
+// Where the description behind `from` ends in the frame's text encoding: the index after its
+// terminator, or 0 when there is none (or the encoding is unknown).
+size_t skipDescription(const std::vector<uint8_t>& content, size_t from, uint8_t encoding)
+{
+    if (encoding == 0 || encoding == 3) {
+        for (size_t i = from; i < content.size(); ++i) {
+            if (content[i] == 0) return i + 1;
+        }
+        return 0;
+    }
+    if (encoding == 1 || encoding == 2) {
+        for (size_t i = from; i + 1 < content.size(); i += 2) {
+            if (content[i] == 0 && content[i + 1] == 0) return i + 2;
+        }
+    }
+    return 0;
+}
+
+// The picture's format by its own first bytes, or 0 when they are no known signature.
+uint32_t signatureTypeAt(const std::vector<uint8_t>& content, size_t at)
+{
+    const auto count = static_cast<uint32_t>(content.size());
+    if (at >= count) return 0;
+    const auto index = static_cast<uint32_t>(at);
+    if (bytesAt(content.data(), count, index, {0xFF, 0xD8})) return kTypeJPEG;
+    if (bytesAt(content.data(), count, index, {0x89, 0x50, 0x4E, 0x47})) return kTypePNG;
+    if (bytesAt(content.data(), count, index, {'B', 'M'})) return kTypeBMP;
+    return 0;
+}
+
+// Mend 6: the picture start behind the fields of the frame's content (encoding byte at 0), or 0
+// when a field has no end or no signature stands there.
+size_t walkPictureFields(const std::vector<uint8_t>& content, bool threeCharacterFormat, uint32_t* type)
+{
+    const uint8_t encoding = content[0];
+    size_t at = 1;
+    if (threeCharacterFormat) {
+        at += 3;
+    } else {
+        const void* zero = std::memchr(content.data() + at, 0, content.size() - at);
+        if (zero == nullptr) return 0;
+        at = static_cast<size_t>(static_cast<const uint8_t*>(zero) - content.data()) + 1;
+    }
+    at += 1;  // the picture type
+    if (at >= content.size()) return 0;
+    at = skipDescription(content, at, encoding);
+    if (at == 0) return 0;
+    *type = signatureTypeAt(content, at);
+    return *type != 0 ? at : 0;
+}
+
+}  // namespace
+
+int16_t mp3ReadCoverArt(audioTags* record, uint64_t position, uint32_t count, readCache* cache) noexcept
+{
+    if (count < kSmallestPictureRegion) return kRegionTooSmall;
+    Handle region = readBlock(cache, position, count);
+    if (!region) return kNoPicture;
+    uint32_t start = 0;
+    if (!findPictureStartByTheTables(region->data(), count, record, &start)) return kNoPicture;
+    return storePicture(record, std::move(region), start);
+}
+
+int16_t mp3ReadPictureFrame(
+    audioTags* record, uint64_t position, uint32_t size, bool threeCharacterFormat, readCache* cache) noexcept
+{
+    // The region behind the encoding byte is what the size rule of Part 2.5 measures.
+    if (size == 0 || size - 1 < kSmallestPictureRegion) return kRegionTooSmall;
+    Handle content = readBlock(cache, position, size);
+    if (!content) return kNoPicture;
+    uint32_t walkedType = 0;
+    const size_t walkedStart = walkPictureFields(*content, threeCharacterFormat, &walkedType);
+    if (walkedStart != 0) {
+        record->mp3CoverArtType = walkedType;
+        return storePicture(record, std::move(content), walkedStart);
+    }
+    uint32_t start = 0;
+    if (!findPictureStartByTheTables(content->data() + 1, size - 1, record, &start)) return kNoPicture;
+    return storePicture(record, std::move(content), size_t{start} + 1);
+}

@@ -1,0 +1,660 @@
+// ID3v2 tag reading (Part 2.4 with mends 1, 2, 3, 5 and 8): text frames, track and year texts,
+// genre texts, frame sizes of ID3v2.4 tags and extended headers.
+
+#include "metadata/mp3tags.h"
+#include "support/byteBuilders.h"
+#include "support/caseNames.h"
+#include "support/memoryFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct TagRead {
+    audioTags record;
+    uint64_t position = 0;
+    OSErr result = 1;
+};
+
+// The bytes as a file, with mp3ReadV2Tags called at `start` through a cache on it.
+TagRead readTag(const Bytes& bytes, uint64_t start = 0)
+{
+    MemoryFiles files;
+    const NMBStringRef path = files.add("tag", bytes);
+    TagRead read;
+    read.position = start;
+    readCache cache;
+    const FSIORefNum fork = feOpenExistingDataFile(path, 0);
+    if (fork != 0 && rcOpenCache(&cache, fork, rcReaderCapacity()) == noErr)
+        read.result = mp3ReadV2Tags(&read.record, &read.position, &cache);
+    rcCloseCacheAndFile(&cache);
+    EXPECT_EQ(files.openDescriptors(), 0);
+    return read;
+}
+
+// Null shows as <null>, so that it never equals an empty text.
+std::string textOf(const NMBStringRef& string) { return string.isNull() ? "<null>" : NMBStringCopyUTF8Text(string); }
+
+std::string genreName(int code) { return textOf(NMBStringGetFromTable(513, static_cast<int16_t>(code + 1))); }
+
+Bytes latin1(std::string_view text) { return ByteWriter().text(text); }
+
+// ---------------------------------------------------------------------------------------------
+// Text frames: one frame in a tag of the given version, and the field it fills.
+
+struct TextFrameCase {
+    std::string name;
+    int major;
+    std::string identifier;
+    Bytes content;  // text-encoding byte first
+    NMBStringRef audioTags::*field;
+    std::string expected;
+};
+
+// Failures name the row rather than dumping its bytes.
+void PrintTo(const TextFrameCase& row, std::ostream* out) { *out << row.name; }
+
+class TextFrame : public ::testing::TestWithParam<TextFrameCase> { };
+
+TEST_P(TextFrame, DecodesByItsEncoding)
+{
+    const TextFrameCase& c = GetParam();
+    const TagRead read = readTag(id3Tag(c.major, {id3Frame(c.major, c.identifier, c.content)}, 64));
+    EXPECT_EQ(textOf(read.record.*c.field), c.expected);
+}
+
+constexpr auto title = &audioTags::mp3SongTitleString;
+constexpr auto comment = &audioTags::mp3CommentString;
+constexpr auto lyrics = &audioTags::mp3LyricsString;
+
+const Bytes kHiLittleEndian{0xFF, 0xFE, 'H', 0, 'i', 0};
+const Bytes kHiBigEndian{0xFE, 0xFF, 0, 'H', 0, 'i'};
+const Bytes kHiNoMark{0, 'H', 0, 'i'};
+
+INSTANTIATE_TEST_SUITE_P(Encodings, TextFrame,
+    ::testing::Values(
+        // 0: ISO-8859-1, one zero byte ends the value.
+        TextFrameCase{"Latin1", 3, "TIT2", id3Text(0, "Hello"), title, "Hello"},
+        TextFrameCase{"Latin1Terminated", 3, "TIT2", id3Text(0, std::string_view("Hello\0", 6)), title, "Hello"},
+        TextFrameCase{"Latin1Accent", 3, "TIT2", id3Text(0, latin1("Caf\xE9")), title, "Café"},
+        TextFrameCase{"Latin1AccentTerminated", 4, "TIT2", id3Text(0, latin1({"Caf\xE9\0", 5})), title, "Café"},
+        TextFrameCase{"Latin1Version22", 2, "TT2", id3Text(0, latin1({"Caf\xE9\0", 5})), title, "Café"},
+        TextFrameCase{"Latin1HighBytes", 3, "TIT2", id3Text(0, latin1("\xC3\xA9")), title, "Ã©"},
+        // 1: UTF-16 with a mark of either order; none means big-endian.
+        TextFrameCase{"Utf16LittleEndian", 3, "TIT2", id3Text(1, kHiLittleEndian), title, "Hi"},
+        TextFrameCase{
+            "Utf16LittleEndianTerminated", 3, "TIT2", id3Text(1, concat({kHiLittleEndian, {0, 0}})), title, "Hi"},
+        TextFrameCase{"Utf16BigEndianMark", 3, "TIT2", id3Text(1, kHiBigEndian), title, "Hi"},
+        TextFrameCase{
+            "Utf16BigEndianMarkTerminated", 4, "TIT2", id3Text(1, concat({kHiBigEndian, {0, 0}})), title, "Hi"},
+        TextFrameCase{"Utf16NoMarkIsBigEndian", 3, "TIT2", id3Text(1, kHiNoMark), title, "Hi"},
+        TextFrameCase{
+            "Utf16Accent", 3, "TIT2", id3Text(1, Bytes{0xFF, 0xFE, 'C', 0, 'a', 0, 'f', 0, 0xE9, 0}), title, "Café"},
+        TextFrameCase{
+            "Utf16SurrogatePair", 4, "TIT2", id3Text(1, Bytes{0xFF, 0xFE, 0x3C, 0xD8, 0xB5, 0xDF, 0, 0}), title, "🎵"},
+        TextFrameCase{"Utf16OddLastByteIsNoUnit", 3, "TIT2", id3Text(1, Bytes{0xFF, 0xFE, 'H', 0, 'i'}), title, "H"},
+        // A zero byte inside a unit is no terminator: U+0100 is 00 01 in little-endian order.
+        TextFrameCase{
+            "Utf16ZeroByteInsideAUnit", 3, "TIT2", id3Text(1, Bytes{0xFF, 0xFE, 'A', 0, 0, 0x01, 0, 0}), title, "AĀ"},
+        TextFrameCase{"Utf16MarkOnly", 3, "TIT2", id3Text(1, Bytes{0xFF, 0xFE}), title, ""},
+        // 2: UTF-16 big-endian.
+        TextFrameCase{"Utf16BigEndian", 4, "TIT2", id3Text(2, Bytes{0, 'C', 0, 'a', 0, 'f', 0, 0xE9}), title, "Café"},
+        TextFrameCase{"Utf16BigEndianTerminated", 4, "TIT2", id3Text(2, Bytes{0, 'C', 0, 'a', 0, 'f', 0, 0xE9, 0, 0}),
+            title, "Café"},
+        TextFrameCase{"Utf16BigEndianInVersion23", 3, "TIT2", id3Text(2, kHiNoMark), title, "Hi"},
+        // 3: UTF-8.
+        TextFrameCase{"Utf8", 4, "TIT2", id3Text(3, "Caf\xC3\xA9"), title, "Café"},
+        TextFrameCase{"Utf8Terminated", 4, "TIT2", id3Text(3, std::string_view("Caf\xC3\xA9\0", 6)), title, "Café"},
+        TextFrameCase{"Utf8Version23", 3, "TIT2",
+            id3Text(3,
+                std::string_view("\xC5\x81\xC3\xB3"
+                                 "d\xC5\xBA\0",
+                    8)),
+            title, "Łódź"},
+        TextFrameCase{"Utf8NotWellFormedFallsBackToLatin1", 4, "TIT2", id3Text(3, latin1("\xE9t\xE9")), title, "été"},
+        // Other encodings give no text; no text at all gives the empty string.
+        TextFrameCase{"UnknownEncoding", 3, "TIT2", id3Text(4, "Hello"), title, "<null>"},
+        TextFrameCase{"EncodingFF", 4, "TIT2", id3Text(0xFF, "Hello"), title, "<null>"},
+        TextFrameCase{"OnlyTheEncodingByte", 3, "TIT2", Bytes{0}, title, ""},
+        TextFrameCase{"OnlyATerminator", 3, "TIT2", Bytes{0, 0}, title, ""},
+        TextFrameCase{"Utf16OnlyATerminator", 4, "TIT2", Bytes{1, 0, 0}, title, ""},
+        // A text that begins with "eng" is a text, not a language.
+        TextFrameCase{"TextBeginningWithEng", 3, "TIT2", id3Text(0, "english"), title, "english"}),
+    caseName<TextFrameCase>);
+
+INSTANTIATE_TEST_SUITE_P(SeveralValues, TextFrame,
+    ::testing::Values(
+        // 2.3 and 2.2: the text ends at the first terminator.
+        TextFrameCase{"Version23FirstValueOnly", 3, "TIT2", id3Text(0, std::string_view("A\0B", 3)), title, "A"},
+        TextFrameCase{"Version22FirstValueOnly", 2, "TT2", id3Text(0, std::string_view("A\0B\0", 4)), title, "A"},
+        TextFrameCase{"Version23Utf16FirstValueOnly", 3, "TIT2",
+            id3Text(1, Bytes{0xFF, 0xFE, 'A', 0, 0, 0, 0xFF, 0xFE, 'B', 0}), title, "A"},
+        // 2.4: every value, joined by one blank; the terminators at the end are no values.
+        TextFrameCase{"Version24Latin1", 4, "TCON", id3Text(0, std::string_view("Rock\0Pop", 8)),
+            &audioTags::mp3Genre2String, "Rock Pop"},
+        TextFrameCase{"Version24Latin1Terminated", 4, "TPE1", id3Text(0, std::string_view("A\0B\0C\0", 6)),
+            &audioTags::mp3ArtistString, "A B C"},
+        TextFrameCase{
+            "Version24TrailingTerminators", 4, "TIT2", id3Text(0, std::string_view("A\0\0\0", 4)), title, "A"},
+        TextFrameCase{"Version24EmptyValueInside", 4, "TIT2", id3Text(0, std::string_view("A\0\0B", 4)), title, "A  B"},
+        TextFrameCase{"Version24Utf16EachWithItsMark", 4, "TIT2",
+            id3Text(1, Bytes{0xFF, 0xFE, 'A', 0, 0, 0, 0xFE, 0xFF, 0, 'B', 0, 0}), title, "A B"},
+        TextFrameCase{"Version24Utf16BigEndian", 4, "TIT2", id3Text(2, Bytes{0, 'A', 0, 0, 0, 'B'}), title, "A B"},
+        TextFrameCase{
+            "Version24Utf8", 4, "TIT2", id3Text(3, std::string_view("\xC3\xA9\0\xC3\xA0\0", 6)), title, "é à"}),
+    caseName<TextFrameCase>);
+
+Bytes languageFrame(uint8_t encoding, std::string_view language, const Bytes& description, const Bytes& text)
+{
+    return ByteWriter().u8(encoding).text(language).bytes(description).bytes(text);
+}
+
+const Bytes kNoDescription{0};
+const Bytes kNoDescription16{0, 0};
+
+INSTANTIATE_TEST_SUITE_P(LanguageAndDescription, TextFrame,
+    ::testing::Values(TextFrameCase{"CommentTerminated", 3, "COMM",
+                          languageFrame(0, "eng", kNoDescription, latin1({"Nice\0", 5})), comment, "Nice"},
+        TextFrameCase{"CommentUnterminatedKeepsItsLastCharacter", 3, "COMM",
+            languageFrame(0, "eng", kNoDescription, latin1("Nice")), comment, "Nice"},
+        TextFrameCase{
+            "CommentOtherLanguage", 3, "COMM", languageFrame(0, "deu", kNoDescription, latin1("Gut")), comment, "Gut"},
+        TextFrameCase{"CommentWithDescription", 4, "COMM",
+            languageFrame(0, "eng", latin1({"Note\0", 5}), latin1("Text")), comment, "Text"},
+        TextFrameCase{"CommentLatin1Accent", 3, "COMM", languageFrame(0, "fra", kNoDescription, latin1("\xE9t\xE9")),
+            comment, "été"},
+        TextFrameCase{"CommentUtf16", 3, "COMM",
+            languageFrame(1, "eng", Bytes{0xFF, 0xFE, 0, 0}, Bytes{0xFF, 0xFE, 'N', 0, 'i', 0, 0, 0}), comment, "Ni"},
+        TextFrameCase{"CommentUtf16Described", 3, "COMM",
+            languageFrame(1, "eng", Bytes{0xFF, 0xFE, 'D', 0, 0, 0}, Bytes{0xFF, 0xFE, 'N', 0, 'i', 0}), comment, "Ni"},
+        TextFrameCase{
+            "CommentUtf16BigEndian", 4, "COMM", languageFrame(2, "eng", kNoDescription16, kHiNoMark), comment, "Hi"},
+        TextFrameCase{
+            "CommentUtf8", 4, "COMM", languageFrame(3, "eng", kNoDescription, latin1("Caf\xC3\xA9")), comment, "Café"},
+        TextFrameCase{"CommentEmptyText", 3, "COMM", languageFrame(0, "eng", kNoDescription, {}), comment, ""},
+        TextFrameCase{
+            "CommentDescriptionWithoutEnd", 3, "COMM", languageFrame(0, "eng", latin1("Note"), {}), comment, "<null>"},
+        TextFrameCase{"CommentShorterThanItsLanguage", 3, "COMM", Bytes{0, 'e', 'n'}, comment, "<null>"},
+        TextFrameCase{"CommentVersion22", 2, "COM", languageFrame(0, "eng", kNoDescription, latin1({"Nice\0", 5})),
+            comment, "Nice"},
+        TextFrameCase{"CommentVersion24ValueEndsAtTerminator", 4, "COMM",
+            languageFrame(0, "eng", kNoDescription, latin1({"A\0B", 3})), comment, "A"},
+        TextFrameCase{
+            "Lyrics", 3, "USLT", languageFrame(0, "eng", kNoDescription, latin1("La la\nla")), lyrics, "La la\nla"},
+        TextFrameCase{"LyricsVersion22", 2, "ULT", languageFrame(0, "eng", kNoDescription, latin1("La")), lyrics, "La"},
+        TextFrameCase{"LyricsYTDS", 3, "YTDS", id3Text(0, "La"), lyrics, "La"},
+        TextFrameCase{"LyricsTDS", 2, "TDS", id3Text(0, "La"), lyrics, "La"}),
+    caseName<TextFrameCase>);
+
+INSTANTIATE_TEST_SUITE_P(PlayerData, TextFrame,
+    ::testing::Values(
+        TextFrameCase{"ITunNormDescription", 3, "COMM",
+            languageFrame(0, "eng", latin1({"iTunNORM\0", 9}), latin1(" 00000A2B 00000A2B")), comment, "<null>"},
+        TextFrameCase{"ITunNormDescriptionAnyCase", 3, "COMM",
+            languageFrame(0, "eng", latin1({"ITUNnorm\0", 9}), latin1("x")), comment, "<null>"},
+        TextFrameCase{"ITunesCddbDescription", 4, "COMM",
+            languageFrame(3, "eng", latin1({"iTunes_CDDB_1\0", 14}), latin1("x")), comment, "<null>"},
+        TextFrameCase{"ITunSmpbDescriptionUtf16", 3, "COMM",
+            languageFrame(1, "eng",
+                Bytes{0xFF, 0xFE, 'i', 0, 'T', 0, 'u', 0, 'n', 0, 'S', 0, 'M', 0, 'P', 0, 'B', 0, 0, 0},
+                Bytes{0xFF, 0xFE, 'x', 0}),
+            comment, "<null>"},
+        TextFrameCase{"ITunPgapDescription", 3, "COMM", languageFrame(0, "eng", latin1({"iTunPGAP\0", 9}), latin1("0")),
+            comment, "<null>"},
+        TextFrameCase{"ITunNormInTheText", 3, "COMM", languageFrame(0, "eng", kNoDescription, latin1("x itunnorm y")),
+            comment, "<null>"},
+        TextFrameCase{"ITunSmpbInATextFrame", 3, "TIT2", id3Text(0, "iTunSMPB"), title, "<null>"},
+        TextFrameCase{"ITunAloneIsNoPlayerData", 3, "COMM", languageFrame(0, "eng", latin1({"iTun\0", 5}), latin1("x")),
+            comment, "x"}),
+    caseName<TextFrameCase>);
+
+// Which field each frame fills, in each version.
+INSTANTIATE_TEST_SUITE_P(Fields, TextFrame,
+    ::testing::Values(TextFrameCase{"TPE1", 3, "TPE1", id3Text(0, "x"), &audioTags::mp3ArtistString, "x"},
+        TextFrameCase{"TALB", 3, "TALB", id3Text(0, "x"), &audioTags::mp3AlbumString, "x"},
+        TextFrameCase{"TCOM", 4, "TCOM", id3Text(0, "x"), &audioTags::mp3ComposerString, "x"},
+        TextFrameCase{"TENC", 3, "TENC", id3Text(0, "x"), &audioTags::mp3EncoderAppString, "x"},
+        TextFrameCase{"TCON", 3, "TCON", id3Text(0, "x"), &audioTags::mp3Genre2String, "x"},
+        TextFrameCase{"TP1", 2, "TP1", id3Text(0, "x"), &audioTags::mp3ArtistString, "x"},
+        TextFrameCase{"TAL", 2, "TAL", id3Text(0, "x"), &audioTags::mp3AlbumString, "x"},
+        TextFrameCase{"TCM", 2, "TCM", id3Text(0, "x"), &audioTags::mp3ComposerString, "x"},
+        TextFrameCase{"TEN", 2, "TEN", id3Text(0, "x"), &audioTags::mp3EncoderAppString, "x"},
+        TextFrameCase{"TCO", 2, "TCO", id3Text(0, "x"), &audioTags::mp3Genre2String, "x"},
+        TextFrameCase{"Version23IdentifierInVersion22TagIsUnknown", 2, "TIT", id3Text(0, "x"), title, "<null>"},
+        TextFrameCase{"OtherFramesAreSkipped", 3, "TIT1", id3Text(0, "x"), title, "<null>"}),
+    caseName<TextFrameCase>);
+
+TEST(TextFrames, RepeatedFramesAreJoinedByOneBlank)
+{
+    const TagRead read =
+        readTag(id3Tag(3, {id3Frame(3, "TPE1", id3Text(0, "A")), id3Frame(3, "TPE1", id3Text(0, "B"))}));
+    EXPECT_EQ(textOf(read.record.mp3ArtistString), "A B");
+}
+
+TEST(TextFrames, AnEmptyFirstFrameStillCounts)
+{
+    const TagRead read = readTag(id3Tag(3, {id3Frame(3, "TIT2", Bytes{0}), id3Frame(3, "TIT2", id3Text(0, "B"))}));
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), " B");
+}
+
+TEST(TextFrames, SeveralValuesAndRepeatedFramesJoinAlike)
+{
+    const TagRead read = readTag(id3Tag(
+        4, {id3Frame(4, "TPE1", id3Text(0, std::string_view("A\0B\0", 4))), id3Frame(4, "TPE1", id3Text(3, "C"))}));
+    EXPECT_EQ(textOf(read.record.mp3ArtistString), "A B C");
+}
+
+TEST(TextFrames, PlayerDataCommentBeforeTheRealOneLeavesTheRealOneAlone)
+{
+    const TagRead read = readTag(id3Tag(3,
+        {id3Frame(3, "COMM", languageFrame(0, "eng", latin1({"iTunNORM\0", 9}), latin1(" 0000"))),
+            id3Frame(3, "COMM", languageFrame(0, "eng", kNoDescription, latin1({"Real\0", 5})))}));
+    EXPECT_EQ(textOf(read.record.mp3CommentString), "Real");
+}
+
+TEST(TextFrames, ExactlyTheFramesContentIsRead)
+{
+    // Unterminated texts directly followed by the next frame's identifier.
+    const TagRead read = readTag(
+        id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Hello")), id3Frame(3, "TPE1", id3Text(1, kHiLittleEndian))}));
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
+    EXPECT_EQ(textOf(read.record.mp3ArtistString), "Hi");
+}
+
+TEST(TextFrames, AFrameEndingAtTheEndOfTheFileIsRead)
+{
+    Bytes tag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Hello"))});
+    const TagRead read = readTag(tag);
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
+}
+
+TEST(TextFrames, ReadDirectlyWithTheDeclaredLayout)
+{
+    MemoryFiles files;
+    const NMBStringRef path = files.add("frame", languageFrame(0, "eng", latin1({"d\0", 2}), latin1("text")));
+    readCache cache;
+    ASSERT_EQ(rcOpenCache(&cache, feOpenExistingDataFile(path, 0), rcReaderCapacity()), noErr);
+    NMBStringRef field;
+    mp3ReadNMBStringFromFile(&cache, 0, 10, &field, 3, id3TextLayout::languageAndDescription);
+    EXPECT_EQ(textOf(field), "text");
+    mp3ReadNMBStringFromFile(&cache, 0, 10, &field, 3, id3TextLayout::text);  // "eng" read as a text
+    EXPECT_EQ(textOf(field), "text engd");
+    mp3ReadNMBStringFromFile(&cache, 0, 11, &field, 3, id3TextLayout::text);  // one byte more than the file
+    EXPECT_EQ(textOf(field), "text engd");
+    rcCloseCacheAndFile(&cache);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Track texts.
+
+struct TrackCase {
+    std::string name;
+    const char* text;  // null for the null reference
+    uint16_t track;
+    uint16_t amount;
+};
+
+void PrintTo(const TrackCase& row, std::ostream* out) { *out << row.name; }
+
+class TrackText : public ::testing::TestWithParam<TrackCase> { };
+
+TEST_P(TrackText, SplitsAtTheFirstSlash)
+{
+    const TrackCase& c = GetParam();
+    uint16_t track = 99;
+    uint16_t amount = 99;
+    mp3DecodeTrackInfo(c.text == nullptr ? NMBStringRef() : NMBStringFromLiteral(c.text), &track, &amount);
+    EXPECT_EQ(track, c.track);
+    EXPECT_EQ(amount, c.amount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrackText,
+    ::testing::Values(TrackCase{"TrackAndAmount", "3/12", 3, 12}, TrackCase{"TrackOnly", "7", 7, 0},
+        TrackCase{"AmountOnly", "/12", 0, 12}, TrackCase{"TrailingSlash", "3/", 3, 0},
+        TrackCase{"Blanks", " 4/ 9", 4, 9}, TrackCase{"SecondSlash", "1/2/3", 1, 2},
+        TrackCase{"NotANumber", "abc", 0, 0}, TrackCase{"Empty", "", 0, 0}, TrackCase{"Null", nullptr, 0, 0},
+        TrackCase{"Low16Bits", "70000/65537", 4464, 1}, TrackCase{"Negative", "-1", 65535, 0}),
+    caseName<TrackCase>);
+
+TEST(TrackFrames, FillTrackAndAmount)
+{
+    const TagRead read =
+        readTag(id3Tag(3, {id3Frame(3, "TRCK", id3Text(1, Bytes{0xFF, 0xFE, '3', 0, '/', 0, '1', 0, '2', 0, 0, 0}))}));
+    EXPECT_EQ(read.record.mp3TheTrack, 3);
+    EXPECT_EQ(read.record.mp3TrackAmount, 12);
+}
+
+TEST(TrackFrames, ALaterFrameOverwrites)
+{
+    const TagRead read =
+        readTag(id3Tag(2, {id3Frame(2, "TRK", id3Text(0, "3/12")), id3Frame(2, "TRK", id3Text(0, "5"))}));
+    EXPECT_EQ(read.record.mp3TheTrack, 5);
+    EXPECT_EQ(read.record.mp3TrackAmount, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Year texts (mend 5: "TDRC" in 2.4 tags).
+
+struct YearCase {
+    std::string name;
+    int major;
+    std::vector<std::pair<std::string, std::string>> frames;  // identifier and Latin-1 text
+    uint16_t year;
+};
+
+void PrintTo(const YearCase& row, std::ostream* out) { *out << row.name; }
+
+class YearFrame : public ::testing::TestWithParam<YearCase> { };
+
+TEST_P(YearFrame, GivesTheYear)
+{
+    const YearCase& c = GetParam();
+    ByteWriter body;
+    for (const auto& [identifier, text] : c.frames) body.bytes(id3Frame(c.major, identifier, id3Text(0, text)));
+    const TagRead read = readTag(id3Tag(c.major, {body.get()}));
+    EXPECT_EQ(read.record.mp3Year, c.year);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, YearFrame,
+    ::testing::Values(YearCase{"TYER", 3, {{"TYER", "2021"}}, 2021}, YearCase{"TYE", 2, {{"TYE", "1999"}}, 1999},
+        YearCase{"NotANumber", 3, {{"TYER", "soon"}}, 0}, YearCase{"Low16Bits", 3, {{"TYER", "70000"}}, 4464},
+        YearCase{"TDRCDate", 4, {{"TDRC", "2021-06-15"}}, 2021},
+        YearCase{"TDRCWithTime", 4, {{"TDRC", "2021-06-15T12:00"}}, 2021},
+        YearCase{"TDRCLeadingFourDigitsOnly", 4, {{"TDRC", "20210615"}}, 2021},
+        YearCase{"TDRCYearAlone", 4, {{"TDRC", "1987"}}, 1987}, YearCase{"TDRCShort", 4, {{"TDRC", "98"}}, 98},
+        YearCase{"TDRCNotInVersion23", 3, {{"TDRC", "2021"}}, 0},
+        YearCase{"TYERStillCountsInVersion24", 4, {{"TYER", "2020"}}, 2020},
+        YearCase{"LaterFrameWinsTDRCThenTYER", 4, {{"TDRC", "2021-06-15"}, {"TYER", "2020"}}, 2020},
+        YearCase{"LaterFrameWinsTYERThenTDRC", 4, {{"TYER", "2020"}, {"TDRC", "2021"}}, 2021}),
+    caseName<YearCase>);
+
+// ---------------------------------------------------------------------------------------------
+// Genre texts (mend 3).
+
+struct GenreCase {
+    std::string name;
+    int major;
+    const char* text;
+    int code;  // the genre name expected, or -1 for the text unchanged
+};
+
+void PrintTo(const GenreCase& row, std::ostream* out) { *out << row.name; }
+
+class GenreText : public ::testing::TestWithParam<GenreCase> { };
+
+TEST_P(GenreText, MapsNumbersToNames)
+{
+    const GenreCase& c = GetParam();
+    const char* identifier = c.major == 2 ? "TCO" : "TCON";
+    const TagRead read = readTag(id3Tag(c.major, {id3Frame(c.major, identifier, id3Text(0, c.text))}));
+    EXPECT_EQ(textOf(read.record.mp3Genre2String), c.code >= 0 ? genreName(c.code) : std::string(c.text));
+    EXPECT_EQ(read.record.mp3Genre, 0) << "ID3v2 sets no genre number";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GenreText,
+    ::testing::Values(GenreCase{"Paren17", 3, "(17)", 17}, GenreCase{"Paren17WithText", 3, "(17)Rock", 17},
+        GenreCase{"Paren1", 3, "(1)", 1}, GenreCase{"Paren0", 3, "(0)", 0}, GenreCase{"Paren117", 3, "(117)", 117},
+        GenreCase{"Paren125", 4, "(125)", 125}, GenreCase{"Paren017", 3, "(017)", 17},
+        GenreCase{"Paren126", 3, "(126)", -1}, GenreCase{"Paren200", 3, "(200)", -1},
+        GenreCase{"ParenFourDigits", 3, "(0017)", -1}, GenreCase{"ParenRX", 3, "(RX)", -1},
+        GenreCase{"ParenCR", 3, "(CR)", -1}, GenreCase{"Empty", 3, "()", -1}, GenreCase{"Unclosed", 3, "(17", -1},
+        GenreCase{"Rock", 3, "Rock", -1}, GenreCase{"Version22", 2, "(12)", 12},
+        GenreCase{"BareNumberVersion23", 3, "17", -1}, GenreCase{"BareNumberVersion24", 4, "17", 17},
+        GenreCase{"BareZeroVersion24", 4, "0", 0}, GenreCase{"Bare125Version24", 4, "125", 125},
+        GenreCase{"Bare126Version24", 4, "126", -1}, GenreCase{"BareNumberWithBlankVersion24", 4, "17 ", -1},
+        GenreCase{"BareNumberWithTextVersion24", 4, "17Rock", -1}, GenreCase{"NegativeVersion24", 4, "-1", -1}),
+    caseName<GenreCase>);
+
+TEST(GenreText, SeveralVersion24ValuesAreOneText)
+{
+    const TagRead read = readTag(id3Tag(4, {id3Frame(4, "TCON", id3Text(0, std::string_view("17\0Pop", 6)))}));
+    EXPECT_EQ(textOf(read.record.mp3Genre2String), "17 Pop");
+}
+
+TEST(GenreNames, LoadGenreStringTakesTheTableIndex)
+{
+    EXPECT_TRUE(mp3LoadGenreString(0).isNull());
+    EXPECT_TRUE(mp3LoadGenreString(127).isNull());
+    EXPECT_TRUE(mp3LoadGenreString(-1).isNull());
+    EXPECT_EQ(textOf(mp3LoadGenreString(1)), "Blues");
+    EXPECT_EQ(textOf(mp3LoadGenreString(18)), "Rock");
+    EXPECT_EQ(textOf(mp3LoadGenreString(126)), "Dance Hall");
+    EXPECT_EQ(textOf(mp3GenreNameForCode(0)), "Blues");
+    EXPECT_EQ(textOf(mp3GenreNameForCode(125)), "Dance Hall");
+    EXPECT_TRUE(mp3GenreNameForCode(126).isNull());
+    EXPECT_TRUE(mp3GenreNameForCode(-1).isNull());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tag and its frame walk.
+
+TEST(TagWalk, AdvancesThePositionByTheTagLength)
+{
+    const Bytes tag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "A"))}, 100);
+    const TagRead read = readTag(tag);
+    EXPECT_EQ(read.position, tag.size());
+    EXPECT_EQ(read.result, noErr);
+    EXPECT_EQ(read.record.mp3TagVersion, 3);
+}
+
+TEST(TagWalk, ReadsATagAtAnyPosition)
+{
+    const Bytes tag = id3Tag(4, {id3Frame(4, "TIT2", id3Text(0, "A"))}, 20);
+    const TagRead read = readTag(concat({Bytes(100, 0x55), tag, Bytes(50, 0)}), 100);
+    EXPECT_EQ(read.position, 100 + tag.size());
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A");
+    EXPECT_EQ(read.record.mp3TagVersion, 4);
+}
+
+TEST(TagWalk, AnUnreadableHeaderLeavesThePosition)
+{
+    const TagRead read = readTag(latin1("ID3\x03\x00"));
+    EXPECT_EQ(read.position, 0u);
+    EXPECT_NE(read.result, noErr);
+    EXPECT_EQ(read.record.mp3TagVersion, 0);
+}
+
+TEST(TagWalk, MajorVersion2Uses6ByteHeaders)
+{
+    const TagRead read = readTag(id3Tag(2, {id3Frame(2, "TT2", id3Text(0, "A")), id3Frame(2, "TP1", id3Text(0, "B"))}));
+    EXPECT_EQ(read.record.mp3TagVersion, 2);
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A");
+    EXPECT_EQ(textOf(read.record.mp3ArtistString), "B");
+}
+
+TEST(TagWalk, MajorVersion5CountsAs3WithPlainSizes)
+{
+    const Bytes long300 = id3Text(0, std::string(299, 'x'));
+    const TagRead read = readTag(id3Tag(5, {id3Frame(3, "TXXX", long300), id3Frame(3, "TIT2", id3Text(0, "A"))}));
+    EXPECT_EQ(read.record.mp3TagVersion, 3);
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A");
+}
+
+TEST(TagWalk, MajorVersions0And1ReadNoFramesButAdvance)
+{
+    for (const int major : {0, 1}) {
+        const Bytes tag = id3Tag(major, {id3Frame(3, "TIT2", id3Text(0, "A"))}, 10);
+        const TagRead read = readTag(tag);
+        EXPECT_EQ(read.record.mp3TagVersion, 0);
+        EXPECT_TRUE(read.record.mp3SongTitleString.isNull());
+        EXPECT_EQ(read.position, tag.size());
+    }
+}
+
+TEST(TagWalk, FrameOfSizeZeroEndsTheWalk)
+{
+    const TagRead read = readTag(id3Tag(
+        3, {id3Frame(3, "TIT2", id3Text(0, "A")), id3Frame(3, "TPE1", {}), id3Frame(3, "TALB", id3Text(0, "B"))}));
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A");
+    EXPECT_TRUE(read.record.mp3AlbumString.isNull());
+}
+
+TEST(TagWalk, EmptyIdentifierEndsTheWalk)
+{
+    const Bytes zeroIdentifier = ByteWriter().fill(4).be32(2).be16(0).u8(0).text("x");
+    const TagRead read = readTag(id3Tag(3, {zeroIdentifier, id3Frame(3, "TALB", id3Text(0, "B"))}));
+    EXPECT_TRUE(read.record.mp3AlbumString.isNull());
+    const Bytes zeroFirstByte22 = ByteWriter().u8(0).text("T2").be24(2).u8(0).text("x");
+    const TagRead read22 = readTag(id3Tag(2, {zeroFirstByte22, id3Frame(2, "TAL", id3Text(0, "B"))}));
+    EXPECT_TRUE(read22.record.mp3AlbumString.isNull());
+}
+
+TEST(TagWalk, ATagClaimingMoreThanTheFileReadsTheFramesThere)
+{
+    Bytes tag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "A")), id3Frame(3, "TPE1", id3Text(0, "B"))});
+    ByteWriter sizeField;
+    sizeField.synchsafe32(100000);
+    std::copy(sizeField.get().begin(), sizeField.get().end(), tag.begin() + 6);
+    const TagRead read = readTag(tag);
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A");
+    EXPECT_EQ(textOf(read.record.mp3ArtistString), "B");
+    EXPECT_EQ(read.position, 100010u);
+}
+
+TEST(TagWalk, AFrameReachingPastTheTagIsStillHandled)
+{
+    // The tag's size covers only the frame header and part of the text.
+    Bytes tag = concat({id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Hello"))}), id3Frame(3, "TPE1", id3Text(0, "B"))});
+    tag[9] = 12;
+    const TagRead read = readTag(tag);
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
+    EXPECT_TRUE(read.record.mp3ArtistString.isNull());
+    EXPECT_EQ(read.position, 22u);
+}
+
+TEST(TagWalk, AFrameLargerThanTheFileContributesNothing)
+{
+    const Bytes huge = ByteWriter().text("TIT2").be32(0x7FFFFFF0).be16(0).u8(0).text("Hello");
+    const TagRead read = readTag(concat({id3Tag(3, {id3Frame(3, "TPE1", id3Text(0, "A")), huge}), Bytes(2000, 0)}));
+    EXPECT_EQ(textOf(read.record.mp3ArtistString), "A");
+    EXPECT_TRUE(read.record.mp3SongTitleString.isNull());
+}
+
+TEST(TagWalk, GenreMappingRunsWithoutFramesToo)
+{
+    // A record whose genre came from elsewhere (the AIFF reader calls with its own record).
+    MemoryFiles files;
+    const NMBStringRef path = files.add("tag", id3Tag(1, {}));
+    readCache cache;
+    ASSERT_EQ(rcOpenCache(&cache, feOpenExistingDataFile(path, 0), rcReaderCapacity()), noErr);
+    audioTags record;
+    record.mp3Genre2String = NMBStringFromLiteral("(17)");
+    uint64_t position = 0;
+    mp3ReadV2Tags(&record, &position, &cache);
+    rcCloseCacheAndFile(&cache);
+    EXPECT_EQ(textOf(record.mp3Genre2String), "Rock");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame sizes of ID3v2.4 tags (mend 2).
+
+// A frame with an unknown identifier whose size field holds the given four bytes.
+Bytes frameWithSizeBytes(uint32_t sizeField, const Bytes& content)
+{
+    return ByteWriter().text("TXXX").be32(sizeField).be16(0).bytes(content);
+}
+
+TEST(Version24Sizes, SynchsafeWhenOnlyThatReadingWalks)
+{
+    // 200 bytes, written synchsafe as 00 00 01 48 (read plainly: 328).
+    const TagRead read =
+        readTag(id3Tag(4, {frameWithSizeBytes(0x148, Bytes(200, 0x01)), id3Frame(4, "TIT2", id3Text(0, "After"))}, 50));
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "After");
+}
+
+TEST(Version24Sizes, PlainWhenOnlyThatReadingWalks)
+{
+    // 300 bytes, written plainly as 00 00 01 2C (read synchsafe: 172).
+    const TagRead read = readTag(id3Tag(4,
+        {frameWithSizeBytes(300, Bytes(300, 0x01)), id3Frame(3, "TIT2", id3Text(0, "After")),
+            ByteWriter().text("TPE1").be32(0x100).be16(0).u8(0).fill(255, 'b')},
+        50));
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "After");
+    EXPECT_EQ(NMBStringGetLength(read.record.mp3ArtistString), 255);
+}
+
+TEST(Version24Sizes, SynchsafeWhenBothReadingsWalk)
+{
+    // Size bytes 00 00 01 00: synchsafe 128, plainly 256. The content holds a whole frame at
+    // offset 128 that ends where the plain reading's next frame starts.
+    const Bytes embedded = id3Frame(4, "TIT2", concat({id3Text(0, "Synchsafe"), Bytes(108, 0)}));
+    ASSERT_EQ(embedded.size(), 128u);
+    const Bytes content = concat({Bytes(128, 0x01), embedded});
+    const TagRead read =
+        readTag(id3Tag(4, {frameWithSizeBytes(0x100, content), id3Frame(4, "TIT2", id3Text(0, "Plain"))}, 20));
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Synchsafe Plain");
+}
+
+TEST(Version24Sizes, APlainReadingThatLandsInPaddingWalks)
+{
+    // 300 bytes written plainly; the last frame is followed by padding.
+    const TagRead read = readTag(id3Tag(4,
+        {id3Frame(4, "TIT2", id3Text(0, "A")), frameWithSizeBytes(300, Bytes(300, 0x01)),
+            id3Frame(3, "TPE1", id3Text(0, "B"))},
+        3));
+    EXPECT_EQ(textOf(read.record.mp3ArtistString), "B");
+}
+
+TEST(Version23Sizes, AreAlwaysPlain)
+{
+    const TagRead read =
+        readTag(id3Tag(3, {frameWithSizeBytes(0x148, Bytes(0x148, 0x01)), id3Frame(3, "TIT2", id3Text(0, "After"))}));
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "After");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Extended headers (mend 8).
+
+TEST(ExtendedHeader, Version23SizeDoesNotCountItself)
+{
+    // Size 6: two flag bytes and four bytes of padding size follow the size field.
+    const Bytes extended = ByteWriter().be32(6).be16(0).be32(0);
+    const TagRead read = readTag(id3Tag(3, {extended, id3Frame(3, "TIT2", id3Text(0, "Hello"))}, 10, 0x40));
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
+}
+
+TEST(ExtendedHeader, Version23WithCrc)
+{
+    const Bytes extended = ByteWriter().be32(10).be16(0x8000).be32(0).be32(0x12345678);
+    const TagRead read = readTag(id3Tag(3, {extended, id3Frame(3, "TIT2", id3Text(0, "Hello"))}, 10, 0x40));
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
+}
+
+TEST(ExtendedHeader, Version24SizeIsSynchsafeAndCountsTheWholeHeader)
+{
+    const Bytes extended = ByteWriter().synchsafe32(6).u8(1).u8(0);
+    const TagRead read = readTag(id3Tag(4, {extended, id3Frame(4, "TIT2", id3Text(0, "Hello"))}, 10, 0x40));
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
+}
+
+TEST(ExtendedHeader, Version24WithCrcOfSynchsafeSize)
+{
+    // Flag byte 0x20: a CRC of five synchsafe bytes, after its length byte.
+    const Bytes extended = ByteWriter().synchsafe32(12).u8(1).u8(0x20).u8(5).fill(5, 0x11);
+    const TagRead read = readTag(id3Tag(4, {extended, id3Frame(4, "TIT2", id3Text(0, "Hello"))}, 10, 0x40));
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
+}
+
+TEST(ExtendedHeader, UnreadableMeansNoFramesButTheTagIsPassed)
+{
+    Bytes tag = ByteWriter().text("ID3").u8(3).u8(0).u8(0x40).synchsafe32(1000).u8(0);
+    const TagRead read = readTag(tag);
+    EXPECT_EQ(read.record.mp3TagVersion, 3);
+    EXPECT_EQ(read.position, 1010u);
+}
+
+TEST(ExtendedHeader, ClaimingMoreThanTheTagReadsNoFrames)
+{
+    const Bytes extended = ByteWriter().be32(0xFFFFFFFF).be16(0).be32(0);
+    const Bytes tag = id3Tag(3, {extended, id3Frame(3, "TIT2", id3Text(0, "Hello"))}, 10, 0x40);
+    const TagRead read = readTag(tag);
+    EXPECT_TRUE(read.record.mp3SongTitleString.isNull());
+    EXPECT_EQ(read.position, tag.size());
+}
+
+}  // namespace

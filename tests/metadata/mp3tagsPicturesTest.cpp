@@ -1,0 +1,350 @@
+// Attached pictures (Part 2.5 with mend 6): the region rules of mp3ReadCoverArt, and picture
+// frames whose fields are walked.
+
+#include "metadata/mp3tags.h"
+#include "support/byteBuilders.h"
+#include "support/caseNames.h"
+#include "support/memoryFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kJPEG = fourCharCode("JPEG");
+constexpr uint32_t kPNG = fourCharCode("PNGf");
+constexpr uint32_t kBMP = fourCharCode("BMPf");
+
+// Picture bytes that start with their format's signature; `size` bytes in all.
+Bytes jpegData(size_t size = 200)
+{
+    ByteWriter jpeg;
+    jpeg.bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}).text("JFIF");
+    for (size_t i = jpeg.size(); i + 2 < size; ++i) jpeg.u8(static_cast<uint32_t>(0x20 + i % 64));
+    return jpeg.bytes({0xFF, 0xD9});
+}
+
+Bytes pngData(size_t size = 200)
+{
+    ByteWriter png;
+    png.bytes({0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A}).be32(13).text("IHDR");
+    while (png.size() < size) png.u8(0x41);
+    return png;
+}
+
+Bytes bmpData(size_t size = 200)
+{
+    ByteWriter bmp;
+    bmp.text("BM").le32(static_cast<uint32_t>(size));
+    while (bmp.size() < size) bmp.u8(0x42);
+    return bmp;
+}
+
+// Bytes that hold no signature of either table.
+Bytes plainData(size_t size = 200) { return Bytes(size, 0x47); }
+
+struct PictureRead {
+    int16_t result = 1;
+    audioTags record;
+};
+
+// mp3ReadCoverArt on the region of `count` bytes at `position` of the bytes as a file.
+PictureRead readRegion(const Bytes& file, uint64_t position, uint32_t count, audioTags record = {})
+{
+    MemoryFiles files;
+    const NMBStringRef path = files.add("picture", file);
+    PictureRead read;
+    read.record = std::move(record);
+    readCache cache;
+    if (rcOpenCache(&cache, feOpenExistingDataFile(path, 0), rcReaderCapacity()) == noErr)
+        read.result = mp3ReadCoverArt(&read.record, position, count, &cache);
+    rcCloseCacheAndFile(&cache);
+    return read;
+}
+
+PictureRead readRegion(const Bytes& region) { return readRegion(region, 0, static_cast<uint32_t>(region.size())); }
+
+audioTags readTag(const Bytes& bytes)
+{
+    MemoryFiles files;
+    const NMBStringRef path = files.add("tag", bytes);
+    audioTags record;
+    readCache cache;
+    uint64_t position = 0;
+    if (rcOpenCache(&cache, feOpenExistingDataFile(path, 0), rcReaderCapacity()) == noErr)
+        mp3ReadV2Tags(&record, &position, &cache);
+    rcCloseCacheAndFile(&cache);
+    return record;
+}
+
+Bytes pictureOf(const audioTags& record) { return record.mp3CoverArt ? *record.mp3CoverArt : Bytes{}; }
+
+Bytes tail(const Bytes& bytes, size_t from)
+{
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Regions by the Part's rules.
+
+struct RegionCase {
+    std::string name;
+    Bytes region;
+    int16_t result;
+    uint32_t type;        // 0: none stored
+    size_t pictureStart;  // where the stored bytes begin in the region
+};
+
+// Failures name the row rather than dumping its bytes.
+void PrintTo(const RegionCase& row, std::ostream* out) { *out << row.name; }
+
+class PictureRegion : public ::testing::TestWithParam<RegionCase> { };
+
+TEST_P(PictureRegion, StoresTheBytesFromThePictureStart)
+{
+    const RegionCase& c = GetParam();
+    const PictureRead read = readRegion(c.region);
+    EXPECT_EQ(read.result, c.result);
+    EXPECT_EQ(read.record.mp3CoverArtType, c.type);
+    if (c.result == 0) {
+        EXPECT_EQ(pictureOf(read.record), tail(c.region, c.pictureStart));
+    } else {
+        EXPECT_FALSE(read.record.mp3CoverArt.has_value());
+    }
+}
+
+Bytes apicRegion(std::string_view mime, uint8_t pictureType, const Bytes& description, const Bytes& data)
+{
+    return ByteWriter().text(mime).u8(0).u8(pictureType).bytes(description).bytes(data);
+}
+
+const Bytes kEmpty{0};
+
+// A region with `signature` at position 40 of otherwise neutral bytes.
+Bytes regionWithSignatureAt40(const Bytes& signature) { return concat({Bytes(40, 0x47), signature, Bytes(160, 0x47)}); }
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, PictureRegion,
+    ::testing::Values(RegionCase{"ImageJpg", apicRegion("image/jpg", 3, kEmpty, jpegData()), 0, kJPEG, 12},
+        RegionCase{"ImageJpeg", apicRegion("image/jpeg", 3, kEmpty, jpegData()), 0, kJPEG, 13},
+        RegionCase{"ImagePng", apicRegion("image/png", 3, kEmpty, pngData()), 0, kPNG, 12},
+        RegionCase{"ImageBmp", apicRegion("image/bmp", 3, kEmpty, bmpData()), 0, kBMP, 12},
+        RegionCase{"PicFormatJpgPictureType0", concat({ByteWriter().text("JPG").u8(0).u8(0), jpegData()}), 0, kJPEG, 5},
+        RegionCase{"ImageJpgHoldingAPng", apicRegion("image/jpg", 3, kEmpty, pngData()), 0, kPNG, 12},
+        RegionCase{"ImagePngHolding0000FFFE",
+            apicRegion("image/png", 3, kEmpty, concat({{0, 0, 0xFF, 0xFE}, pngData()})), 0, kJPEG, 12},
+        // The start is fixed: a description is taken as picture bytes.
+        RegionCase{"ImageJpegWithDescription",
+            apicRegion("image/jpeg", 3, ByteWriter().text("Front").u8(0), jpegData()), 0, kJPEG, 13},
+        RegionCase{"PrefixIsCaseSensitive", apicRegion("IMAGE/JPEG", 3, kEmpty, plainData()), -2, 0, 0}),
+    caseName<RegionCase>);
+
+INSTANTIATE_TEST_SUITE_P(Search, PictureRegion,
+    ::testing::Values(RegionCase{"JpgAndZero", regionWithSignatureAt40({0x4A, 0x50, 0x47, 0x00}), 0, kJPEG, 42},
+        RegionCase{"ZerosAndFFFE", regionWithSignatureAt40({0x00, 0x00, 0xFF, 0xFE}), 0, kJPEG, 42},
+        RegionCase{"ZerosAndStartOfImage", regionWithSignatureAt40({0x00, 0x00, 0xFF, 0xD8}), 0, kJPEG, 42},
+        RegionCase{"PngSignature", regionWithSignatureAt40({0x89, 0x50, 0x4E, 0x47}), 0, kPNG, 40},
+        RegionCase{"FirstPositionWins",
+            concat({Bytes(40, 0x47), {0x89, 0x50, 0x4E, 0x47}, {0x00, 0x00, 0xFF, 0xD8}, Bytes(160, 0x47)}), 0, kPNG,
+            40},
+        RegionCase{"SignatureInTheLastFourBytes", concat({Bytes(196, 0x47), {0x89, 0x50, 0x4E, 0x47}}), 0, kPNG, 196},
+        RegionCase{"ImageGifWithoutSignature", apicRegion("image/gif", 3, kEmpty, plainData()), -2, 0, 0},
+        RegionCase{"PicFormatJpgPictureType3GoesToTheSearch",
+            concat({ByteWriter().text("JPG").u8(3).u8(0), jpegData()}), -2, 0, 0},
+        RegionCase{"NoSignature", plainData(300), -2, 0, 0}),
+    caseName<RegionCase>);
+
+TEST(PictureRegionSize, NinetyNineBytesAreTooFew)
+{
+    const Bytes region = apicRegion("image/jpeg", 3, kEmpty, jpegData(86));
+    ASSERT_EQ(region.size(), 99u);
+    const PictureRead read = readRegion(region);
+    EXPECT_EQ(read.result, -1);
+    EXPECT_FALSE(read.record.mp3CoverArt.has_value());
+    EXPECT_EQ(read.record.mp3CoverArtType, 0u);
+}
+
+TEST(PictureRegionSize, AHundredBytesAreRead)
+{
+    const Bytes region = apicRegion("image/jpeg", 3, kEmpty, jpegData(87));
+    ASSERT_EQ(region.size(), 100u);
+    const PictureRead read = readRegion(region);
+    EXPECT_EQ(read.result, 0);
+    EXPECT_EQ(pictureOf(read.record), jpegData(87));
+}
+
+TEST(PictureRegionSize, ARegionPastTheEndOfTheFileIsAFailedRead)
+{
+    const Bytes region = apicRegion("image/jpeg", 3, kEmpty, jpegData());
+    EXPECT_EQ(readRegion(region, 0, static_cast<uint32_t>(region.size() + 1)).result, -2);
+    EXPECT_EQ(readRegion(region, 10, static_cast<uint32_t>(region.size())).result, -2);
+    EXPECT_EQ(readRegion(region, region.size() + 10, 200).result, -2);
+    EXPECT_EQ(readRegion(region, 0, 0x7FFFFFF0).result, -2);
+}
+
+TEST(PictureRegionRecord, ANewPictureReplacesTheOld)
+{
+    audioTags before;
+    before.mp3CoverArt = Bytes{1, 2, 3};
+    before.mp3CoverArtType = kBMP;
+    const PictureRead read = readRegion(apicRegion("image/png", 3, kEmpty, pngData()), 0, 212, std::move(before));
+    EXPECT_EQ(read.result, 0);
+    EXPECT_EQ(pictureOf(read.record), pngData());
+    EXPECT_EQ(read.record.mp3CoverArtType, kPNG);
+}
+
+TEST(PictureRegionRecord, NoSignatureKeepsThePreviousPicture)
+{
+    audioTags before;
+    before.mp3CoverArt = Bytes{1, 2, 3};
+    before.mp3CoverArtType = kBMP;
+    const PictureRead read = readRegion(plainData(), 0, 200, std::move(before));
+    EXPECT_EQ(read.result, -2);
+    EXPECT_EQ(pictureOf(read.record), (Bytes{1, 2, 3}));
+    EXPECT_EQ(read.record.mp3CoverArtType, kBMP);
+}
+
+TEST(PictureRegionRecord, CoverItemOfMpeg4)
+{
+    // An MPEG-4 'covr' item: the search meets 00 00 FF D8 at item offset 22, so the picture starts
+    // at 24; a PNG's signature is met at 24 itself.
+    const Bytes jpegItem = atom("covr", atom("data", concat({ByteWriter().be32(13).be32(0), jpegData()})));
+    const PictureRead jpeg = readRegion(jpegItem);
+    EXPECT_EQ(jpeg.result, 0);
+    EXPECT_EQ(jpeg.record.mp3CoverArtType, kJPEG);
+    EXPECT_EQ(pictureOf(jpeg.record), jpegData());
+    const Bytes pngItem = atom("covr", atom("data", concat({ByteWriter().be32(14).be32(0), pngData()})));
+    const PictureRead png = readRegion(pngItem);
+    EXPECT_EQ(png.record.mp3CoverArtType, kPNG);
+    EXPECT_EQ(pictureOf(png.record), pngData());
+}
+
+TEST(PictureRegionRecord, ARegionLargerThanTheCacheWindow)
+{
+    const Bytes data = jpegData(200000);
+    const Bytes region = apicRegion("image/jpeg", 3, kEmpty, data);
+    const ScopedReaderCacheCapacity capacity(4096);
+    const PictureRead read =
+        readRegion(concat({Bytes(5000, 0x47), region}), 5000, static_cast<uint32_t>(region.size()));
+    EXPECT_EQ(read.result, 0);
+    EXPECT_EQ(pictureOf(read.record), data);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picture frames in tags: fields walked (mend 6), else the region rules.
+
+struct FrameCase {
+    std::string name;
+    int major;
+    Bytes content;  // the frame's content, text-encoding byte first
+    uint32_t type;
+    Bytes picture;  // empty: none stored
+};
+
+void PrintTo(const FrameCase& row, std::ostream* out) { *out << row.name; }
+
+class PictureFrame : public ::testing::TestWithParam<FrameCase> { };
+
+TEST_P(PictureFrame, StoresThePicture)
+{
+    const FrameCase& c = GetParam();
+    const audioTags record =
+        readTag(id3Tag(c.major, {id3Frame(c.major, c.major == 2 ? "PIC" : "APIC", c.content)}, 16));
+    EXPECT_EQ(record.mp3CoverArtType, c.type);
+    EXPECT_EQ(pictureOf(record), c.picture);
+}
+
+Bytes apic(uint8_t encoding, std::string_view mime, uint8_t pictureType, const Bytes& description, const Bytes& data)
+{
+    return ByteWriter().u8(encoding).text(mime).u8(0).u8(pictureType).bytes(description).bytes(data);
+}
+
+Bytes pic(uint8_t encoding, std::string_view format, uint8_t pictureType, const Bytes& description, const Bytes& data)
+{
+    return ByteWriter().u8(encoding).text(format).u8(pictureType).bytes(description).bytes(data);
+}
+
+Bytes latin1(std::string_view text) { return ByteWriter().text(text).u8(0); }
+
+INSTANTIATE_TEST_SUITE_P(Walked, PictureFrame,
+    ::testing::Values(
+        FrameCase{"EmptyDescription", 3, apic(0, "image/jpeg", 3, kEmpty, jpegData(20000)), kJPEG, jpegData(20000)},
+        FrameCase{
+            "Latin1Description", 3, apic(0, "image/jpeg", 3, latin1("Front cover"), jpegData()), kJPEG, jpegData()},
+        FrameCase{"Utf8Description", 4, apic(3, "image/jpeg", 3, latin1("Caf\xC3\xA9"), jpegData()), kJPEG, jpegData()},
+        FrameCase{"Utf16Description", 3, apic(1, "image/png", 3, Bytes{0xFF, 0xFE, 'F', 0, 'r', 0, 0, 0}, pngData()),
+            kPNG, pngData()},
+        // Little-endian "A" then U+4100: 41 00 00 41 holds a zero pair that is no unit.
+        FrameCase{"Utf16DescriptionWithAZeroPairAcrossUnits", 3,
+            apic(1, "image/jpeg", 3, Bytes{0xFF, 0xFE, 0x41, 0x00, 0x00, 0x41, 0x00, 0x00}, jpegData()), kJPEG,
+            jpegData()},
+        FrameCase{"Utf16BigEndianDescription", 4, apic(2, "image/jpeg", 3, Bytes{0, 'F', 0, 0}, jpegData()), kJPEG,
+            jpegData()},
+        FrameCase{"Utf16EmptyDescription", 4, apic(1, "image/jpeg", 0, Bytes{0, 0}, jpegData()), kJPEG, jpegData()},
+        FrameCase{"PngWithImageJpg", 3, apic(0, "image/jpg", 3, kEmpty, pngData()), kPNG, pngData()},
+        FrameCase{"BmpWithAnyMime", 3, apic(0, "image/x-ms-bmp", 3, latin1("b"), bmpData()), kBMP, bmpData()},
+        FrameCase{"JpegWithUnknownMime", 3, apic(0, "image/pjpeg", 3, latin1("d"), jpegData()), kJPEG, jpegData()},
+        FrameCase{"PicFormatPngDescribed", 2, pic(0, "PNG", 3, latin1("Cover"), pngData()), kPNG, pngData()},
+        FrameCase{"PicFormatJpgPictureType0", 2, pic(0, "JPG", 0, kEmpty, jpegData()), kJPEG, jpegData()},
+        FrameCase{"PicFormatJpgPictureType3", 2, pic(0, "JPG", 3, kEmpty, jpegData()), kJPEG, jpegData()}),
+    caseName<FrameCase>);
+
+INSTANTIATE_TEST_SUITE_P(FallBack, PictureFrame,
+    ::testing::Values(
+        // No signature behind the walked fields: the region rules decide, start 13 for image/jpeg.
+        FrameCase{"DescribedWithoutSignature", 3,
+            apic(0, "image/jpeg", 3, latin1("Front cover"), concat({{0x00, 0x00, 0xFF, 0xD8}, plainData()})), kJPEG,
+            tail(concat({latin1("Front cover"), {0x00, 0x00, 0xFF, 0xD8}, plainData()}), 1)},
+        FrameCase{"UnknownEncodingSearches", 3,
+            apic(7, "image/gif", 3, kEmpty, concat({Bytes(20, 0x47), {0x89, 0x50, 0x4E, 0x47}, plainData()})), kPNG,
+            concat({{0x89, 0x50, 0x4E, 0x47}, plainData()})},
+        FrameCase{"MimeWithoutEnd", 3, ByteWriter().u8(0).text("image/").bytes(Bytes(200, 0x47)), 0, {}},
+        FrameCase{"DescriptionWithoutEnd", 3, apic(0, "image/gif", 3, Bytes(200, 0x47), {}), 0, {}}),
+    caseName<FrameCase>);
+
+TEST(PictureFrames, TheLastPictureIsKept)
+{
+    const audioTags record = readTag(id3Tag(3,
+        {id3Frame(3, "APIC", apic(0, "image/jpeg", 3, kEmpty, jpegData())),
+            id3Frame(3, "APIC", apic(0, "image/png", 4, kEmpty, pngData()))}));
+    EXPECT_EQ(record.mp3CoverArtType, kPNG);
+    EXPECT_EQ(pictureOf(record), pngData());
+}
+
+TEST(PictureFrames, AFrameWithoutPictureKeepsThePreviousOne)
+{
+    const audioTags record = readTag(id3Tag(3,
+        {id3Frame(3, "APIC", apic(0, "image/jpeg", 3, kEmpty, jpegData())),
+            id3Frame(3, "APIC", apic(0, "image/gif", 4, kEmpty, plainData()))}));
+    EXPECT_EQ(record.mp3CoverArtType, kJPEG);
+    EXPECT_EQ(pictureOf(record), jpegData());
+}
+
+TEST(PictureFrames, TooSmallFramesStoreNothing)
+{
+    // Content of 100 bytes: a region of 99 behind the encoding byte.
+    const Bytes small = apic(0, "image/jpeg", 3, kEmpty, jpegData(86));
+    ASSERT_EQ(small.size(), 100u);
+    EXPECT_FALSE(readTag(id3Tag(3, {id3Frame(3, "APIC", small)})).mp3CoverArt.has_value());
+    const Bytes enough = apic(0, "image/jpeg", 3, kEmpty, jpegData(87));
+    EXPECT_EQ(pictureOf(readTag(id3Tag(3, {id3Frame(3, "APIC", enough)}))), jpegData(87));
+}
+
+TEST(PictureFrames, ReadDirectly)
+{
+    MemoryFiles files;
+    const Bytes content = apic(0, "image/jpeg", 3, latin1("Front cover"), jpegData());
+    const NMBStringRef path = files.add("frame", concat({Bytes(7, 0), content}));
+    readCache cache;
+    ASSERT_EQ(rcOpenCache(&cache, feOpenExistingDataFile(path, 0), rcReaderCapacity()), noErr);
+    audioTags record;
+    EXPECT_EQ(mp3ReadPictureFrame(&record, 7, static_cast<uint32_t>(content.size()), false, &cache), 0);
+    EXPECT_EQ(pictureOf(record), jpegData());
+    EXPECT_EQ(mp3ReadPictureFrame(&record, 7, static_cast<uint32_t>(content.size() + 1), false, &cache), -2);
+    EXPECT_EQ(mp3ReadPictureFrame(&record, 7, 0, false, &cache), -1);
+    EXPECT_EQ(mp3ReadPictureFrame(&record, 7, 0x7FFFFFF0, false, &cache), -2);
+    rcCloseCacheAndFile(&cache);
+}
+
+}  // namespace
