@@ -30,6 +30,8 @@ char16_t asciiFolded(char16_t unit, bool ignoreCase)
     return ignoreCase && unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
 }
 
+bool isStarter(UChar32 codePoint) { return codePoint < 0x300 || u_getCombiningClass(codePoint) == 0; }
+
 // The comparable form of a string: code points, each with the index of the unit of the original
 // string that it came from.
 struct FoldedText {
@@ -40,7 +42,7 @@ struct FoldedText {
     bool startsSequenceAt(size_t i) const
     {
         if (i == 0 || i == codePoints.size()) return true;
-        return u_getCombiningClass(codePoints[i]) == 0 && origins[i] != origins[i - 1];
+        return isStarter(codePoints[i]) && origins[i] != origins[i - 1];
     }
     int32_t originAt(size_t i) const { return i < origins.size() ? origins[i] : originalLength; }
 };
@@ -61,12 +63,12 @@ void reorderCombiningMarks(FoldedText* text)
     const size_t n = text->codePoints.size();
     size_t i = 0;
     while (i < n) {
-        if (u_getCombiningClass(text->codePoints[i]) == 0) {
+        if (isStarter(text->codePoints[i])) {
             ++i;
             continue;
         }
         size_t end = i;
-        while (end < n && u_getCombiningClass(text->codePoints[end]) != 0) ++end;
+        while (end < n && !isStarter(text->codePoints[end])) ++end;
         if (end - i > 1) {
             std::vector<std::pair<UChar32, int32_t>> run;
             for (size_t k = i; k < end; ++k) run.emplace_back(text->codePoints[k], text->origins[k]);
@@ -82,25 +84,44 @@ void reorderCombiningMarks(FoldedText* text)
     }
 }
 
-bool foldText(std::u16string_view units, bool ignoreCase, FoldedText* text)
+UChar32 codePointAt(std::u16string_view units, size_t* i)
+{
+    const char16_t unit = units[(*i)++];
+    if (unit >= 0xD800 && unit <= 0xDBFF && *i < units.size()) {
+        const char16_t trail = units[*i];
+        if (trail >= 0xDC00 && trail <= 0xDFFF) {
+            ++*i;
+            return 0x10000 + ((unit - 0xD800) << 10) + (trail - 0xDC00);
+        }
+    }
+    return unit;
+}
+
+size_t previousCodePointStart(std::u16string_view units, size_t i)
+{
+    --i;
+    if (i > 0 && units[i] >= 0xDC00 && units[i] <= 0xDFFF && units[i - 1] >= 0xD800 && units[i - 1] <= 0xDBFF) --i;
+    return i;
+}
+
+// Folds units[begin, end); origins count from the start of the whole string.
+bool foldText(std::u16string_view units, size_t begin, size_t end, bool ignoreCase, FoldedText* text)
 {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
     if (U_FAILURE(status)) return false;
-    text->originalLength = static_cast<int32_t>(units.size());
-    text->codePoints.reserve(units.size());
-    text->origins.reserve(units.size());
-    const auto length = static_cast<int32_t>(units.size());
-    for (int32_t i = 0; i < length;) {
-        const int32_t origin = i;
-        const char16_t unit = units[static_cast<size_t>(i++)];
-        UChar32 codePoint = unit;
-        if (unit >= 0xD800 && unit <= 0xDBFF && i < length) {
-            const char16_t trail = units[static_cast<size_t>(i)];
-            if (trail >= 0xDC00 && trail <= 0xDFFF) {
-                codePoint = 0x10000 + ((unit - 0xD800) << 10) + (trail - 0xDC00);
-                ++i;
-            }
+    text->originalLength = static_cast<int32_t>(end);
+    text->codePoints.reserve(end - begin);
+    text->origins.reserve(end - begin);
+    const std::u16string_view part = units.substr(0, end);
+    for (size_t i = begin; i < end;) {
+        const auto origin = static_cast<int32_t>(i);
+        const UChar32 codePoint = codePointAt(part, &i);
+        if (codePoint < 0x80) {  // ASCII needs no decomposition, and folds to lower case
+            const bool upper = ignoreCase && codePoint >= 'A' && codePoint <= 'Z';
+            text->codePoints.push_back(upper ? codePoint + 32 : codePoint);
+            text->origins.push_back(origin);
+            continue;
         }
         icu::UnicodeString piece;
         if (!nfd->getDecomposition(codePoint, piece)) piece.setTo(codePoint);
@@ -117,6 +138,36 @@ bool foldText(std::u16string_view units, bool ignoreCase, FoldedText* text)
     }
     reorderCombiningMarks(text);
     return true;
+}
+
+// The part of the string an anchored match of `needed` folded code points can involve: each
+// original code point folds to at least one, and a run of combining marks is kept whole so that
+// it orders and bounds as in the whole string.
+void anchoredPart(std::u16string_view units, size_t needed, bool atEnd, size_t* begin, size_t* end)
+{
+    if (atEnd) {
+        size_t i = units.size();
+        for (size_t k = 0; k < needed && i > 0; ++k) i = previousCodePointStart(units, i);
+        while (i > 0) {
+            size_t probe = i;
+            if (isStarter(codePointAt(units, &probe))) break;
+            i = previousCodePointStart(units, i);
+        }
+        *begin = i;
+        *end = units.size();
+        return;
+    }
+    size_t i = 0;
+    for (size_t k = 0; k < needed && i < units.size(); ++k) codePointAt(units, &i);
+    // The run of marks that follows, and one code point more for the boundary behind the match.
+    while (i < units.size()) {
+        size_t next = i;
+        const UChar32 codePoint = codePointAt(units, &next);
+        i = next;
+        if (isStarter(codePoint)) break;
+    }
+    *begin = 0;
+    *end = i;
 }
 
 bool matchesAt(const FoldedText& text, const FoldedText& find, size_t i)
@@ -155,9 +206,14 @@ int32_t search(
     }
 
     try {
-        FoldedText foldedText;
         FoldedText foldedFind;
-        if (!foldText(text, ignoreCase, &foldedText) || !foldText(pattern, ignoreCase, &foldedFind)) return kNotFound;
+        if (!foldText(pattern, 0, pattern.size(), ignoreCase, &foldedFind)) return kNotFound;
+        size_t begin = 0;
+        size_t end = text.size();
+        if (anchor != Anchor::anywhere)
+            anchoredPart(text, foldedFind.codePoints.size(), anchor == Anchor::atEnd, &begin, &end);
+        FoldedText foldedText;
+        if (!foldText(text, begin, end, ignoreCase, &foldedText)) return kNotFound;
         const size_t n = foldedFind.codePoints.size();
         const size_t total = foldedText.codePoints.size();
         if (n == 0 || n > total) return kNotFound;

@@ -81,7 +81,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, Search,
         SearchCase{"endsWithLongerFind", Op::endsWith, lit("mp3"), lit(".mp3"), kIgnoreCase, 0},
         SearchCase{"endsWithNull", Op::endsWith, NMBStringRef(), lit(".mp3"), kIgnoreCase, 0},
         SearchCase{"endsWithEmptyString", Op::endsWith, lit(""), lit(".mp3"), kIgnoreCase, 0},
-        SearchCase{"endsWithCutsCombiningSequence", Op::endsWith, lit("x.mp3\u0301"), lit(".mp3"), kIgnoreCase, 0}),
+        SearchCase{"endsWithCutsCombiningSequence", Op::endsWith, lit("x.mp3\u0301"), lit(".mp3"), kIgnoreCase, 0},
+        SearchCase{
+            "endsWithPrecomposedFindsDecomposedTail", Op::endsWith, lit("Cafe\u0301"), lit("\u00C9"), kIgnoreCase, 1},
+        SearchCase{
+            "endsWithMarksInEitherOrder", Op::endsWith, lit("xa\u0323\u0307"), lit("a\u0307\u0323"), kMatchCase, 1},
+        SearchCase{"endsWithExpansionWhole", Op::endsWith, lit("Gro\u00DF"), lit("SS"), kIgnoreCase, 1},
+        SearchCase{"endsWithExpansionHalf", Op::endsWith, lit("Gro\u00DF"), lit("S"), kIgnoreCase, 0},
+        SearchCase{"beginsWithExpansionWhole", Op::beginsWith, lit("Stra\u00DFe"), lit("STRASS"), kIgnoreCase, 1},
+        SearchCase{"beginsWithExpansionHalf", Op::beginsWith, lit("Stra\u00DFe"), lit("STRAS"), kIgnoreCase, 0},
+        SearchCase{"beginsWithBaseOfComposedCharacter", Op::beginsWith, lit("e\u0301x"), lit("e"), kIgnoreCase, 0},
+        SearchCase{"beginsWithMarksInEitherOrder", Op::beginsWith, lit("a\u0307\u0323b"), lit("a\u0323\u0307"),
+            kMatchCase, 1}),
     caseName<SearchCase>);
 
 TEST(SearchWithCString, UsesTheSameRules)
