@@ -1,4 +1,4 @@
-// MPEG audio stream analysis (Part 2.3): the leading ID3v2 tag, the first frame header, the
+// MPEG audio stream analysis: the leading ID3v2 tag, the first frame header, the
 // "Xing" header and the ID3v1 tag at the end of the file.
 
 #include "metadata/mp3tags.h"
@@ -67,7 +67,7 @@ FrameHeader fieldsOf(uint32_t h)
         static_cast<uint8_t>(h >> 6 & 0x3)};
 }
 
-// The accepted fields of the Part's header table, as byte tests: byte 0 is 0xFF, byte 1 holds
+// The header fields we accept, as byte tests: byte 0 is 0xFF, byte 1 holds
 // the rest of the sync, version and layer, byte 2 the bit-rate and sampling-rate indexes.
 constexpr bool secondByteAccepted(uint32_t b)
 {
@@ -216,7 +216,7 @@ void readXingHeader(audioTags* record, readCache* cache, uint32_t h, uint64_t fr
     const uint64_t bytes = cache->fileSize - x;  // the read succeeded, so x lies within the file
     const float bytesPerFrame = static_cast<float>(bytes) / static_cast<float>(frames);
     const float product = static_cast<float>(record->mp3SamplingRate) * bytesPerFrame;
-    const bool halfFrames = f.version != kVersion1 && f.layer == kLayer3;  // mend 4: 576 samples
+    const bool halfFrames = f.version != kVersion1 && f.layer == kLayer3;  // Layer III of MPEG-2 and 2.5: 576 samples a frame
     record->mp3BitRate =
         truncatedBitRate(static_cast<double>(product) / (halfFrames ? kBitRateDivisor576 : kBitRateDivisor1152));
     uint32_t seconds = secondsOf(bytes, record->mp3BitRate);
@@ -265,7 +265,7 @@ void readID3v1(audioTags* record, readCache* cache)
 
 bool hasText(const NMBStringRef& text) { return NMBStringGetLength(text) > 0; }
 
-// Everything of the Part between opening the cache and closing it.
+// Everything between opening the cache and closing it.
 bool readOpenFile(audioTags* record, readCache* cache)
 {
     uint8_t start[kHeaderLength];

@@ -50,6 +50,6 @@ int16_t mp3ReadPictureFrame(
 // The name of ID3v1 genre code 0 to 125 (table 513, index code + 1); null for any other code.
 NMBStringRef mp3GenreNameForCode(int32_t code) noexcept;
 
-// Frame search (Part 2.3, step 4): the first position from start on, within the first 4 GiB, whose
+// Frame search: the first position from start on, within the first 4 GiB, whose
 // four bytes are an accepted MPEG audio frame header, and that header; false when there is none.
 bool mp3FindFirstFrame(readCache* cache, uint64_t start, uint64_t* found, uint32_t* header) noexcept;

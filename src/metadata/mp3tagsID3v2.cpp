@@ -1,4 +1,4 @@
-// ID3v2 tags (Part 2.4): the frame walk, the text decoding, track texts and genre names.
+// ID3v2 tags: the frame walk, the text decoding, track texts and genre names.
 
 #include "metadata/mp3tags.h"
 
@@ -104,7 +104,7 @@ const FrameKind* frameKindOf(const FrameLayout& layout, const uint8_t* header)
 
 bool isIdentifierCharacter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-// Mend 2: whether reading the 2.4 frame sizes one way steps from frame header to frame header
+// Some writers put plain sizes into 2.4 tags: whether reading the sizes one way steps from frame header to frame header
 // (or into padding) through the whole tag. The end of the file disproves no reading.
 bool sizesWalkTheTag(readCache* cache, uint64_t frame, uint64_t tagEnd, bool synchsafeSizes)
 {
@@ -285,7 +285,7 @@ Handle readContent(readCache* cache, uint64_t position, uint32_t count)
 
 uint16_t low16(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_t>(value)); }
 
-// Mend 3: "(n)" with one to three digits, and in a 2.4 tag a bare number, for n from 0 to 125.
+// Genre numbers: "(n)" with one to three digits, and in a 2.4 tag a bare number, for n from 0 to 125.
 int32_t genreCodeOf(std::u16string_view text, uint8_t majorVersion)
 {
     constexpr size_t kMostDigits = 3;
@@ -445,7 +445,7 @@ OSErr mp3ReadV2Tags(audioTags* record, uint64_t* position, readCache* cache) noe
             if (last != noErr) {
                 framesReadable = false;
             } else if (major == 3) {
-                // Mend 8: a plain number that does not count its own four bytes.
+                // ID3v2.3: a plain number that does not count its own four bytes.
                 frame += kExtendedHeaderSizeLength + uint64_t{bigEndian32(size)};
             } else {
                 frame += synchsafe32(size);  // 2.4: synchsafe, the whole extended header

@@ -1,4 +1,4 @@
-// Attached pictures (Part 2.5): a region of the file that holds a picture becomes the record's
+// Attached pictures: a region of the file that holds a picture becomes the record's
 // picture block and format code.
 
 #include "metadata/mp3tags.h"
@@ -64,7 +64,7 @@ bool bytesAt(const uint8_t* region, uint32_t count, uint32_t at, std::initialize
     return std::memcmp(region + at, expected.begin(), expected.size()) == 0;
 }
 
-// Part 2.5, steps 3 to 5: the picture start by the prefix table, else by the signature search.
+// The picture start by the prefix table, else by the signature search.
 // Sets the record's type as it goes; false when neither finds a start.
 bool findPictureStartByTheTables(const uint8_t* region, uint32_t count, audioTags* record, uint32_t* start)
 {
@@ -146,7 +146,7 @@ uint32_t signatureTypeAt(const std::vector<uint8_t>& content, size_t at)
     return 0;
 }
 
-// Mend 6: the picture start behind the fields of the frame's content (encoding byte at 0), or 0
+// The picture start behind the fields of the frame's content (encoding byte at 0), or 0
 // when a field has no end or no signature stands there.
 size_t walkPictureFields(const std::vector<uint8_t>& content, bool threeCharacterFormat, uint32_t* type)
 {
@@ -182,7 +182,7 @@ int16_t mp3ReadCoverArt(audioTags* record, uint64_t position, uint32_t count, re
 int16_t mp3ReadPictureFrame(
     audioTags* record, uint64_t position, uint32_t size, bool threeCharacterFormat, readCache* cache) noexcept
 {
-    // The region behind the encoding byte is what the size rule of Part 2.5 measures.
+    // The region behind the encoding byte is what the smallest-region rule measures.
     if (size == 0 || size - 1 < kSmallestPictureRegion) return kRegionTooSmall;
     Handle content = readBlock(cache, position, size);
     if (!content) return kNoPicture;

@@ -1,4 +1,4 @@
-// ID3v2 tag reading (Part 2.4 with mends 1, 2, 3, 5 and 8): text frames, track and year texts,
+// ID3v2 tag reading: text frames, track and year texts,
 // genre texts, frame sizes of ID3v2.4 tags and extended headers.
 
 #include "metadata/mp3tags.h"
@@ -338,7 +338,7 @@ TEST(TrackFrames, ALaterFrameOverwrites)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Year texts (mend 5: "TDRC" in 2.4 tags).
+// Year texts ("TDRC" in 2.4 tags as well as "TYER").
 
 struct YearCase {
     std::string name;
@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, YearFrame,
     caseName<YearCase>);
 
 // ---------------------------------------------------------------------------------------------
-// Genre texts (mend 3).
+// Genre texts.
 
 struct GenreCase {
     std::string name;
@@ -551,7 +551,7 @@ TEST(TagWalk, GenreMappingRunsWithoutFramesToo)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Frame sizes of ID3v2.4 tags (mend 2).
+// Frame sizes of ID3v2.4 tags: synchsafe, or plain where a writer put plain ones.
 
 // A frame with an unknown identifier whose size field holds the given four bytes.
 Bytes frameWithSizeBytes(uint32_t sizeField, const Bytes& content)
@@ -608,7 +608,7 @@ TEST(Version23Sizes, AreAlwaysPlain)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Extended headers (mend 8).
+// Extended headers, each version by its own definition.
 
 TEST(ExtendedHeader, Version23SizeDoesNotCountItself)
 {

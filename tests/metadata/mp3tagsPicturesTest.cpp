@@ -1,4 +1,4 @@
-// Attached pictures (Part 2.5 with mend 6): the region rules of mp3ReadCoverArt, and picture
+// Attached pictures: the region rules of mp3ReadCoverArt, and picture
 // frames whose fields are walked.
 
 #include "metadata/mp3tags.h"
@@ -87,7 +87,7 @@ Bytes tail(const Bytes& bytes, size_t from)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Regions by the Part's rules.
+// Regions by the prefix and signature tables.
 
 struct RegionCase {
     std::string name;
@@ -232,7 +232,7 @@ TEST(PictureRegionRecord, ARegionLargerThanTheCacheWindow)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Picture frames in tags: fields walked (mend 6), else the region rules.
+// Picture frames in tags: fields walked, else the region rules.
 
 struct FrameCase {
     std::string name;

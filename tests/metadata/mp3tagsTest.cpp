@@ -1,4 +1,4 @@
-// MPEG audio stream analysis (Part 2.3 with mends 4, 7, 9 and 10): frame headers, the frame
+// MPEG audio stream analysis: frame headers, the frame
 // search, "Xing" headers, ID3v1, durations; the real fixtures; and the bad-input sweeps.
 
 #include "metadata/mp3tags.h"
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, RateTable,
     caseName<RateTableCase>);
 
 // ---------------------------------------------------------------------------------------------
-// The edge cases of the Part.
+// Streams with known answers.
 
 TEST(StreamAnalysis, AMillionBytesOfPlainStream)
 {
@@ -431,8 +431,8 @@ TEST(FrameSearch, StartBeyondTheEndFindsNothing)
 }
 
 // ---------------------------------------------------------------------------------------------
-// "Xing" headers (mend 4: MPEG-2 and 2.5 Layer III frames hold 576 samples; mend 10: the
-// single-precision steps stay).
+// "Xing" headers (MPEG-2 and 2.5 Layer III frames hold 576 samples; the steps are in single
+// precision).
 
 // A stream whose first frame has the header, and "Xing", flags and frame count at `distance`;
 // `bytesFromXing` bytes from the "Xing" header to the end of the file.
@@ -474,11 +474,11 @@ TEST_P(XingHeader, GivesTheAverages)
 
 INSTANTIATE_TEST_SUITE_P(Cases, XingHeader,
     ::testing::Values(
-        // The Part's case: 500 bytes per frame, product 22,050,000, 153 kbit/s, 261 − 1 s.
+        // 500 bytes per frame, product 22,050,000, 153 kbit/s, 261 − 1 s.
         XingCase{"Mpeg1Stereo", {0xFF, 0xFB, 0x90, 0x00}, 36, 15, 10000, 5000000, 153, 260, 1},
         XingCase{"Mpeg1Mono", {0xFF, 0xFB, 0x90, 0xC0}, 21, 1, 10000, 5000000, 153, 260, 1},
         XingCase{"Mpeg1Layer2", {0xFF, 0xFD, 0x90, 0x00}, 36, 1, 10000, 5000000, 153, 260, 1},
-        // Mend 4: 576 samples per frame, 24000 × 500 ÷ 72000.
+        // 576 samples per frame: 24000 × 500 ÷ 72000.
         XingCase{"Mpeg2Layer3Stereo", {0xFF, 0xF3, 0x84, 0x00}, 21, 1, 10000, 5000000, 166, 239, 1},
         XingCase{"Mpeg2Layer3Mono", {0xFF, 0xF3, 0x84, 0xC0}, 13, 1, 10000, 5000000, 166, 239, 1},
         XingCase{"Mpeg25Layer3", {0xFF, 0xE3, 0x80, 0x00}, 21, 1, 10000, 5000000, 76, 525, 1},
@@ -520,7 +520,7 @@ TEST(XingHeaders, AfterAnID3v2Tag)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Durations above 65535 s (mend 7). Sparse files, so that nothing of their size is written.
+// Durations above 65535 s. Sparse files, so that nothing of their size is written.
 
 NMBStringRef sparseFile(const TempDir& dir, const Bytes& head, uintmax_t size)
 {
@@ -550,7 +550,7 @@ TEST(Durations, AboveSixteenBitsFromTheXingHeader)
 }
 
 // ---------------------------------------------------------------------------------------------
-// ID3v1 and ID3v1.1 (mend 9: ISO-8859-1).
+// ID3v1 and ID3v1.1 (texts in ISO-8859-1).
 
 struct ID3v1Fields {
     Bytes title;
@@ -782,8 +782,8 @@ TEST_P(Fixture, ReadsTheStream)
     EXPECT_EQ(record.mp3TagVersion, c.tagVersion);
 }
 
-// The two "Xing" files last 2.000 s by the README; the Part's rule (truncating divisions, then
-// one second less) gives 1 s for both, and that is what is built (see the report).
+// The two "Xing" files last 2.04 s; the rule for "Xing" durations (truncating divisions, then
+// one second less) gives 1 s for both.
 INSTANTIATE_TEST_SUITE_P(Mpeg, Fixture,
     ::testing::Values(FixtureCase{"Cbr128k", "cbr-128k-44100-stereo.mp3", 3, 1, 44100, 128, 1, 0, 2, 0},
         FixtureCase{"VbrXing", "vbr-xing-lame.mp3", 3, 1, 44100, 93, 1, 1, 1, 0},
