@@ -1,1 +1,164 @@
 #include "metadata/miAIFF.h"
+
+#include "metadata/mp3tags.h"
+#include "metadata/readCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr uint32_t kFormCode = fourCharCode("FORM");
+constexpr uint32_t kAiffCode = fourCharCode("AIFF");
+constexpr uint32_t kAifcCode = fourCharCode("AIFC");
+constexpr uint32_t kCommonCode = fourCharCode("COMM");
+constexpr uint32_t kId3Code = fourCharCode("ID3 ");
+
+constexpr uint64_t kFileHeaderSize = 12;
+constexpr uint64_t kChunkHeaderSize = 8;
+constexpr uint64_t kFormSizeCovers = 8;             // the FORM size counts the bytes behind its own field
+constexpr uint32_t kCommonReadSize = 26;            // up to the sample rate
+constexpr uint32_t kCompressedCommonReadSize = 30;  // and the compression type
+
+constexpr int kExponentBias = 16383;
+constexpr uint32_t kInfiniteExponent = 0x7FFF;
+
+struct compressionFactor {
+    uint32_t type;
+    uint32_t factor;  // how many times the sample size the stored samples are smaller
+};
+
+constexpr compressionFactor kCompressionFactors[] = {
+    {fourCharCode("MAC3"), 3},
+    {fourCharCode("MAC6"), 6},
+    {fourCharCode("ima4"), 4},
+    {fourCharCode("cdx4"), 4},
+    {fourCharCode("cdx2"), 2},
+    {fourCharCode("alaw"), 2},
+    {fourCharCode("ulaw"), 2},
+};
+
+uint32_t factorOf(uint32_t compressionType)
+{
+    for (const compressionFactor& entry : kCompressionFactors) {
+        if (entry.type == compressionType) return entry.factor;
+    }
+    return 1;
+}
+
+uint16_t bigEndian16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]); }
+
+uint32_t bigEndian32(const uint8_t* bytes)
+{
+    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+uint32_t saturated32(uint64_t value)
+{
+    return static_cast<uint32_t>(std::min<uint64_t>(value, std::numeric_limits<uint32_t>::max()));
+}
+
+uint32_t wholeHertz(double rate)
+{
+    if (!(rate > 0)) return 0;
+    if (rate >= 4294967296.0) return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(rate);
+}
+
+struct soundNumbers {
+    uint32_t duration = 0;
+    uint32_t sampleRate = 0;
+    int32_t channels = 0;
+};
+
+soundNumbers numbersOfCommon(const uint8_t* common, uint32_t formType, uint32_t formSize)
+{
+    soundNumbers numbers;
+    numbers.channels = static_cast<int16_t>(bigEndian16(common + 8));
+    const uint32_t sampleFrames = bigEndian32(common + 10);
+    const auto sampleSize = static_cast<int16_t>(bigEndian16(common + 14));
+    numbers.sampleRate = wholeHertz(ConvertFromIeeeExtended(common + 16));
+    if (formType == kAifcCode) {
+        // An estimate from the FORM size, which counts every chunk and not only the samples.
+        const uint64_t factor = factorOf(bigEndian32(common + 26));
+        const uint64_t sampleBytes = sampleSize > 0 ? (static_cast<uint64_t>(sampleSize) + 7) / 8 : 0;
+        const uint64_t channels = numbers.channels > 0 ? static_cast<uint64_t>(numbers.channels) : 0;
+        const uint64_t bytesPerSecond = channels * numbers.sampleRate * sampleBytes;
+        numbers.duration = bytesPerSecond == 0 ? 0 : saturated32(factor * formSize / bytesPerSecond);
+    } else {
+        numbers.duration = numbers.sampleRate == 0 ? 0 : sampleFrames / numbers.sampleRate;
+    }
+    return numbers;
+}
+
+bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
+{
+    const uint64_t fileSize = cache->fileSize;
+    uint32_t form = 0;
+    uint32_t formSize = 0;
+    uint32_t formType = 0;
+    if (rcReadUInt32FromCache(cache, 0, rcBigEndian, &form) != noErr || form != kFormCode) return false;
+    if (rcReadUInt32FromCache(cache, 4, rcBigEndian, &formSize) != noErr) return false;
+    if (rcReadUInt32FromCache(cache, 8, rcBigEndian, &formType) != noErr) return false;
+    if (formType != kAiffCode && formType != kAifcCode) return false;
+    // A cut or broken file: an AIFF-C duration would come out longer than what it holds.
+    if (formSize > fileSize - kFormSizeCovers) return false;
+
+    bool commonRead = false;
+    uint64_t position = kFileHeaderSize;
+    while (position < fileSize && fileSize - position > kChunkHeaderSize) {
+        uint8_t header[kChunkHeaderSize];
+        if (rcReadFromCache(cache, position, kChunkHeaderSize, header) != noErr) return false;
+        const uint32_t identifier = bigEndian32(header);
+        const uint32_t bodySize = bigEndian32(header + 4);
+        if (bodySize > fileSize - position - kChunkHeaderSize) return false;
+
+        if (identifier == kId3Code && record != nullptr) {
+            // The tag reader moves its own copy of the position, never the walk's.
+            uint64_t tagPosition = position + kChunkHeaderSize;
+            mp3ReadV2Tags(record, &tagPosition, cache);
+        } else if (identifier == kCommonCode) {
+            uint8_t common[kCompressedCommonReadSize] = {};
+            const uint32_t readSize = formType == kAifcCode ? kCompressedCommonReadSize : kCommonReadSize;
+            if (rcReadFromCache(cache, position, readSize, common) != noErr) return false;
+            const soundNumbers numbers = numbersOfCommon(common, formType, formSize);
+            miSetSoundSummary(summary, numbers.duration, numbers.sampleRate, numbers.channels);
+            commonRead = true;
+        }
+        position = miNextChunkStart(cache, position, bodySize);
+    }
+    return commonRead;
+}
+
+}  // namespace
+
+bool miGetAIFFInfo(const NMBStringRef& path, miSoundSummary* summary, audioTags* record) noexcept
+{
+    const FSIORefNum fork = feOpenExistingDataFile(path, 0);
+    if (fork == 0) return false;
+    readCache cache;
+    const bool read = rcOpenCache(&cache, fork, rcReaderCapacity()) == noErr && readAiff(&cache, summary, record);
+    rcCloseCacheAndFile(&cache);
+    return read;
+}
+
+double ConvertFromIeeeExtended(const uint8_t bytes[10]) noexcept
+{
+    const uint32_t exponent = uint32_t{bytes[0] & 0x7Fu} << 8 | bytes[1];
+    const bool negative = (bytes[0] & 0x80) != 0;
+    const uint32_t highMantissa = bigEndian32(bytes + 2);
+    const uint32_t lowMantissa = bigEndian32(bytes + 6);
+    double value = 0;
+    if (exponent == 0 && highMantissa == 0 && lowMantissa == 0) {
+        value = 0;
+    } else if (exponent == kInfiniteExponent) {
+        value = std::numeric_limits<double>::infinity();
+    } else {
+        // The mantissa's top bit stands for 2^0: the high word's lowest bit is 2^-31, the low word's 2^-63.
+        const int scale = static_cast<int>(exponent) - kExponentBias;
+        value = std::ldexp(static_cast<double>(highMantissa), scale - 31) +
+            std::ldexp(static_cast<double>(lowMantissa), scale - 63);
+    }
+    return negative ? -value : value;
+}

@@ -3,12 +3,13 @@
 // that the AIFF reader fills as well.
 
 #include "metadata/audioMetaData.h"
+#include "metadata/readCache.h"
 
 #include <cstdint>
 
 // Each number held big-endian; use the accessors below rather than the fields.
 struct miSoundSummary {
-    uint32_t duration = 0;  // seconds
+    uint32_t duration = 0;    // seconds
     uint32_t sampleRate = 0;  // Hz
     int32_t channelCount = 0;
 };
@@ -24,3 +25,8 @@ void miCopySoundSummaryToRecord(const miSoundSummary& summary, audioTags* record
 
 bool miGetWAVInfo(const NMBStringRef& path, miSoundSummary* summary) noexcept;
 bool waveGetFileInfo(const NMBStringRef& path, audioTags* record) noexcept;
+
+// Where the chunk behind the one at chunkStart begins, in a RIFF or IFF walk: behind the pad byte
+// that follows an odd body, unless only the position without it holds a chunk header (some
+// writers leave the pad out).
+uint64_t miNextChunkStart(readCache* cache, uint64_t chunkStart, uint32_t bodySize) noexcept;

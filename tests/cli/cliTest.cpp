@@ -17,7 +17,7 @@
 
 namespace {
 
-struct Run {
+struct CliRun {
     int status = -1;
     std::string out;
     std::string err;
@@ -25,14 +25,14 @@ struct Run {
 
 // Runs tunewell-info from the project folder in the C locale, so that texts do not depend on the
 // machine.
-Run runInfo(const std::string& arguments)
+CliRun runInfo(const std::string& arguments)
 {
     TempDir scratch;
     const std::string outPath = scratch.path() + "/out";
     const std::string errPath = scratch.path() + "/err";
     const std::string command = "cd '" + std::string(TUNEWELL_SOURCE_DIR) + "' && LC_ALL=C.UTF-8 LANG= '" +
         std::string(TUNEWELL_INFO_BINARY) + "' " + arguments + " >'" + outPath + "' 2>'" + errPath + "'";
-    Run run;
+    CliRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     const Bytes out = readWholeFile(outPath);
@@ -61,7 +61,7 @@ const std::string kGoldenFiles = "tests/fixtures/id3v24-utf8.mp3 tests/fixtures/
 
 TEST(CommandLine, TextOutputOfFixtures)
 {
-    const Run run = runInfo("--no-progress " + kGoldenFiles);
+    const CliRun run = runInfo("--no-progress " + kGoldenFiles);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     expectGolden("fixtures.txt", run.out);
@@ -69,7 +69,7 @@ TEST(CommandLine, TextOutputOfFixtures)
 
 TEST(CommandLine, JsonOutputOfFixtures)
 {
-    const Run run = runInfo("--json --no-progress " + kGoldenFiles);
+    const CliRun run = runInfo("--json --no-progress " + kGoldenFiles);
     EXPECT_EQ(run.status, 0) << run.err;
     expectGolden("fixtures.jsonl", run.out);
 }
@@ -79,7 +79,7 @@ TEST(CommandLine, FailuresAreReportedOnStandardErrorWithStatus1)
     TempDir dir;
     const std::string text = dir.write("notes.txt", std::string("hello"));
     const std::string fakeMp3 = dir.write("silence.mp3", Bytes(2000, 0));
-    const Run run = runInfo("--json " + text + " " + dir.path() + "/missing.mp3 " + fakeMp3 + " " + dir.path() +
+    const CliRun run = runInfo("--json " + text + " " + dir.path() + "/missing.mp3 " + fakeMp3 + " " + dir.path() +
         " tests/fixtures/cbr-128k-44100-stereo.mp3");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "tunewell-info: " + text + ": not a type Tunewell reads\n" + "tunewell-info: " + dir.path() +
@@ -99,20 +99,20 @@ TEST(CommandLine, FailuresAreReportedOnStandardErrorWithStatus1)
 TEST(CommandLine, UsageErrorsGiveStatus2)
 {
     for (const char* arguments : {"", "--jobs 0 x.mp3", "--frobnicate x.mp3", "-j"}) {
-        const Run run = runInfo(arguments);
+        const CliRun run = runInfo(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.err.find("tunewell-info: "), std::string::npos) << arguments;
         EXPECT_EQ(run.out, "") << arguments;
     }
-    const Run help = runInfo("--help");
+    const CliRun help = runInfo("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
 }
 
 TEST(CommandLine, ParallelRunsGiveTheSameOutputInTheSameOrder)
 {
-    const Run one = runInfo("--json -r -j 1 tests/fixtures");
-    const Run many = runInfo("--json -r -j 8 tests/fixtures");
+    const CliRun one = runInfo("--json -r -j 1 tests/fixtures");
+    const CliRun many = runInfo("--json -r -j 8 tests/fixtures");
     EXPECT_EQ(one.out, many.out);
     EXPECT_EQ(one.err, many.err);
     EXPECT_EQ(one.status, many.status);
@@ -126,7 +126,7 @@ TEST(CommandLine, WritesNothingIntoTheFilesItReads)
     const std::string copy = dir.write("copy.mp3", readWholeFile(fixturePath("apic-png.mp3")));
     struct stat before {};
     ASSERT_EQ(stat(copy.c_str(), &before), 0);
-    const Run run = runInfo("--json " + copy);
+    const CliRun run = runInfo("--json " + copy);
     EXPECT_EQ(run.status, 0) << run.err;
     struct stat after {};
     ASSERT_EQ(stat(copy.c_str(), &after), 0);

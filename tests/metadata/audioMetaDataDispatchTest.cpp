@@ -1,1 +1,142 @@
 #include "metadata/audioMetaData.h"
+#include "support/byteBuilders.h"
+#include "support/caseNames.h"
+#include "support/faultInjection.h"
+#include "support/tempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+constexpr uint8_t kStereo = 0;
+constexpr uint8_t kJointStereo = 1;
+constexpr uint8_t kMono = 3;
+
+// One second of 16-bit sound at 8000 Hz: a plain AIFF file with its COMM chunk and no samples.
+Bytes aiffFile(int16_t channels)
+{
+    const Bytes comm = iffChunk("COMM",
+        ByteWriter()
+            .be16(static_cast<uint16_t>(channels))
+            .be32(8000)                                                             // sample frames
+            .be16(16)                                                               // sample size
+            .bytes({0x40, 0x0B, 0xFA, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));  // 8000 Hz
+    return ByteWriter().text("FORM").be32(static_cast<uint32_t>(4 + comm.size())).text("AIFF").bytes(comm);
+}
+
+struct ChannelCase {
+    std::string name;
+    int16_t channels;
+    uint8_t mode;
+};
+
+// A failing row shows its name rather than its bytes.
+void PrintTo(const ChannelCase& row, std::ostream* os) { *os << row.name; }
+
+class AiffStep : public ::testing::TestWithParam<ChannelCase> { };
+
+TEST_P(AiffStep, CopiesTheSummaryIntoTheRecord)
+{
+    TempDir dir;
+    audioTags record;
+    ASSERT_EQ(amdGetAudioMetaDataForFile(dir.writeRef("take.aif", aiffFile(GetParam().channels)), &record), 0);
+    EXPECT_EQ(record.mp3ChannelMode, GetParam().mode);
+    EXPECT_EQ(record.mp3SongLen, 1u);
+    EXPECT_EQ(record.mp3SamplingRate, 8000u);
+    EXPECT_EQ(record.mp3BitRate, 0u);
+    EXPECT_EQ(record.mp3TagVersion, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, AiffStep,
+    ::testing::Values(ChannelCase{"Mono", 1, kMono}, ChannelCase{"Stereo", 2, kStereo},
+        ChannelCase{"SixChannelsAreUnknownNotStereo", 6, kChannelModeUnknown},
+        ChannelCase{"NoChannelsAreUnknown", 0, kChannelModeUnknown}),
+    caseName<ChannelCase>);
+
+TEST(AiffStepFailure, AFileThatIsNoAiffGivesMinusOne)
+{
+    TempDir dir;
+    audioTags record;
+    const Bytes wave = ByteWriter().text("RIFF").le32(4).text("WAVE");
+    EXPECT_EQ(amdGetAudioMetaDataForFile(dir.writeRef("take.aif", wave), &record), -1);
+}
+
+TEST(DispatchWithoutAReader, AFileOfNoKnownTypeIsNotOpened)
+{
+    TempDir dir;
+    const NMBStringRef path = dir.writeRef("notes.txt", aiffFile(2));
+    const FaultyPlatform platform;
+    audioTags record;
+    EXPECT_EQ(amdGetAudioMetaDataForFile(path, &record), -1);
+    EXPECT_EQ(platform.opens(), 0);
+    EXPECT_EQ(platform.reads(), 0);
+    EXPECT_EQ(record.mp3ChannelMode, 0u);
+    EXPECT_EQ(record.mp3SamplingRate, 0u);
+}
+
+TEST(DispatchWithoutAReader, ANullRecordGivesMinusOne)
+{
+    TempDir dir;
+    EXPECT_EQ(amdGetAudioMetaDataForFile(dir.writeRef("take.aif", aiffFile(2)), nullptr), -1);
+}
+
+TEST(DispatchOfMpegAudio, ANameWithoutFramesGivesMinusOneAndKeepsTheTagTexts)
+{
+    TempDir dir;
+    const Bytes file = ByteWriter().bytes(id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Take One"))})).fill(2000, 0);
+    audioTags record;
+    EXPECT_EQ(amdGetAudioMetaDataForFile(dir.writeRef("take.mp3", file), &record), -1);
+    EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), "Take One");
+    amdReleaseAudioMetaData(&record);
+}
+
+struct FixtureCase {
+    std::string name;
+    const char* file;
+    uint32_t duration;
+    uint32_t bitRate;
+    std::optional<uint32_t> samplingRate;  // none where the format's reader leaves it
+    std::optional<uint8_t> channelMode;
+    const char* title;  // or null for an untagged file
+};
+
+// A failing row shows its name rather than its bytes.
+void PrintTo(const FixtureCase& row, std::ostream* os) { *os << row.name; }
+
+const FixtureCase kFixtures[] = {
+    {"Mpeg", "cbr-128k-44100-stereo.mp3", 2, 128, 44100, kJointStereo, nullptr},
+    {"Mpeg4", "moov-first.m4a", 2, 64, std::nullopt, std::nullopt, "Caf\u00E9 Noir"},
+    {"Wave", "pcm-16bit-stereo.wav", 1, 0, 44100, kStereo, nullptr},
+    {"Aiff", "aiff-with-id3-chunk.aiff", 1, 0, 22050, kStereo, "Caf\u00E9 Noir"},
+};
+
+class DispatchOfAFixture : public ::testing::TestWithParam<FixtureCase> { };
+
+TEST_P(DispatchOfAFixture, FillsTheRecord)
+{
+    const FixtureCase& c = GetParam();
+    audioTags record;
+    ASSERT_EQ(amdGetAudioMetaDataForFile(pathRef(fixturePath(c.file)), &record), 0);
+    EXPECT_EQ(record.mp3SongLen, c.duration);
+    EXPECT_EQ(record.mp3BitRate, c.bitRate);
+    if (c.samplingRate) {
+        EXPECT_EQ(record.mp3SamplingRate, *c.samplingRate);
+    }
+    if (c.channelMode) {
+        EXPECT_EQ(record.mp3ChannelMode, *c.channelMode);
+    }
+    if (c.title == nullptr) {
+        EXPECT_TRUE(record.mp3SongTitleString.isNull());
+    } else {
+        EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), c.title);
+    }
+    amdReleaseAudioMetaData(&record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DispatchOfAFixture, ::testing::ValuesIn(kFixtures), caseName<FixtureCase>);
+
+}  // namespace

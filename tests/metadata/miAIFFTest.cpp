@@ -1,1 +1,399 @@
 #include "metadata/miAIFF.h"
+#include "support/byteBuilders.h"
+#include "support/caseNames.h"
+#include "support/memoryFiles.h"
+#include "support/readerSweeps.h"
+#include "support/tempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Extended = std::array<uint8_t, 10>;
+
+// ConvertFromIeeeExtended, row by row: sign and exponent (2 bytes), mantissa (8 bytes, its top bit
+// the whole part).
+struct ExtendedCase {
+    std::string name;
+    Extended bytes;
+    double value;
+};
+
+// A failing row shows its name rather than its bytes.
+void PrintTo(const ExtendedCase& row, std::ostream* os) { *os << row.name; }
+
+const ExtendedCase kExtendedCases[] = {
+    {"Rate44100", {0x40, 0x0E, 0xAC, 0x44, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, 44100},
+    {"Rate22050", {0x40, 0x0D, 0xAC, 0x44, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, 22050},
+    {"Rate8000", {0x40, 0x0B, 0xFA, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, 8000},
+    {"Rate48000", {0x40, 0x0E, 0xBB, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, 48000},
+    {"Fraction", {0x40, 0x0B, 0xFA, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, 8000.5},
+    {"LowMantissaWord", {0x3F, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00}, 1 + std::ldexp(1.0, -40)},
+    {"Zero", {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, 0},
+    {"Negative", {0xC0, 0x0E, 0xAC, 0x44, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, -44100},
+    {"TwoToTheThirtyTwo", {0x40, 0x1F, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, 4294967296.0},
+    {"LargestExponentIsInfinite", {0x7F, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+        std::numeric_limits<double>::infinity()},
+    {"LargestExponentWithoutMantissaIsInfinite", {0x7F, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+        std::numeric_limits<double>::infinity()},
+};
+
+class ExtendedPrecision : public ::testing::TestWithParam<ExtendedCase> { };
+
+TEST_P(ExtendedPrecision, Value) { EXPECT_EQ(ConvertFromIeeeExtended(GetParam().bytes.data()), GetParam().value); }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExtendedPrecision, ::testing::ValuesIn(kExtendedCases), caseName<ExtendedCase>);
+
+TEST(ExtendedPrecisionSign, OnlyTheSignBitIsNegativeZero)
+{
+    const Extended signOnly = {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const double value = ConvertFromIeeeExtended(signOnly.data());
+    EXPECT_EQ(value, 0.0);
+    EXPECT_TRUE(std::signbit(value));
+}
+
+// A whole number as an 80-bit extended number, the way writers store sample rates.
+Bytes extended(uint64_t value)
+{
+    if (value == 0) return Bytes(10, 0);
+    int top = 63;
+    while ((value >> top) == 0) --top;
+    return ByteWriter().be16(static_cast<uint32_t>(16383 + top)).be64(value << (63 - top));
+}
+
+struct Common {
+    int16_t channels = 2;
+    uint32_t sampleFrames = 0;
+    int16_t sampleSize = 16;
+    uint64_t sampleRate = 44100;
+};
+
+Bytes commonBody(const Common& c)
+{
+    return ByteWriter()
+        .be16(static_cast<uint16_t>(c.channels))
+        .be32(c.sampleFrames)
+        .be16(static_cast<uint16_t>(c.sampleSize))
+        .bytes(extended(c.sampleRate));
+}
+
+Bytes commChunk(const Common& c) { return iffChunk("COMM", commonBody(c)); }
+
+// AIFF-C adds the compression type and its name, a counted string (here empty, so with its pad).
+Bytes compressedCommChunk(const Common& c, std::string_view compression)
+{
+    return iffChunk("COMM", ByteWriter().bytes(commonBody(c)).text(compression).u8(0).u8(0));
+}
+
+Bytes ssndChunk(size_t sampleBytes) { return iffChunk("SSND", ByteWriter().be32(0).be32(0).fill(sampleBytes)); }
+
+Bytes id3Chunk(std::string_view identifier, const Bytes& tag) { return iffChunk(identifier, tag); }
+
+Bytes titleTag(std::string_view title) { return id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, title))}); }
+
+// FORM, its size (the file's size less 8) and the form type around the chunks.
+Bytes formFile(std::string_view formType, std::initializer_list<Bytes> chunks)
+{
+    const Bytes body = concat(chunks);
+    return ByteWriter().text("FORM").be32(static_cast<uint32_t>(4 + body.size())).text(formType).bytes(body);
+}
+
+// Sound data that makes the FORM size of an AIFF-C file with one COMM chunk come out at formSize.
+Bytes compressedFile(const Common& c, std::string_view compression, uint32_t formSize)
+{
+    const Bytes comm = compressedCommChunk(c, compression);
+    const size_t headers = 4 + comm.size() + 16;
+    return formFile("AIFC", {comm, ssndChunk(formSize - headers)});
+}
+
+struct AiffCase {
+    std::string name;
+    Bytes file;
+    bool read;
+    uint32_t duration = 0;
+    uint32_t sampleRate = 0;
+    int32_t channels = 0;
+    const char* title = nullptr;  // from an ID3 chunk
+};
+
+// A failing row shows its name rather than its bytes.
+void PrintTo(const AiffCase& row, std::ostream* os) { *os << row.name; }
+
+std::vector<AiffCase> aiffCases()
+{
+    const Common stereo10s{.channels = 2, .sampleFrames = 441000, .sampleSize = 16, .sampleRate = 44100};
+    const Common mono{.channels = 1, .sampleFrames = 8000, .sampleSize = 16, .sampleRate = 8000};
+    return {
+        {"Plain10Seconds", formFile("AIFF", {commChunk(stereo10s), ssndChunk(100)}), true, 10, 44100, 2},
+        {"PlainDurationPastSixteenBits",
+            formFile("AIFF", {commChunk({.channels = 1, .sampleFrames = 100000, .sampleRate = 1}), ssndChunk(10)}),
+            true, 100000, 1, 1},
+        {"Ima4Mono", compressedFile({.channels = 1, .sampleFrames = 1, .sampleRate = 22050}, "ima4", 110300), true, 10,
+            22050, 1},
+        {"None16BitStereo", compressedFile({.channels = 2, .sampleFrames = 1, .sampleRate = 44100}, "NONE", 1764100),
+            true, 10, 44100, 2},
+        {"None32BitDividesByFourBytes",
+            compressedFile({.channels = 1, .sampleFrames = 1, .sampleSize = 32, .sampleRate = 8000}, "NONE", 320052),
+            true, 10, 8000, 1},
+        {"Sowt24BitDividesByThreeBytes",
+            compressedFile({.channels = 1, .sampleFrames = 1, .sampleSize = 24, .sampleRate = 8000}, "sowt", 240052),
+            true, 10, 8000, 1},
+        {"Ulaw8BitTakesItsFactor",
+            compressedFile({.channels = 1, .sampleFrames = 1, .sampleSize = 8, .sampleRate = 8000}, "ulaw", 40000),
+            true, 10, 8000, 1},
+        {"FormTypeDecidesNotTheFrameCount", compressedFile(stereo10s, "NONE", 352800), true, 2, 44100, 2},
+        {"CompressedDivisorPastThirtyTwoBits",
+            compressedFile({.channels = 2, .sampleFrames = 1, .sampleRate = 2147483649u}, "NONE", 100), true, 0,
+            2147483649u, 2},
+        {"SixChannels", formFile("AIFF", {commChunk({.channels = 6, .sampleFrames = 8000, .sampleRate = 8000})}), true,
+            1, 8000, 6},
+        {"NegativeChannelCount", compressedFile({.channels = -1, .sampleFrames = 1, .sampleRate = 8000}, "NONE", 16052),
+            true, 0, 8000, -1},
+
+        // The sample rate as a whole number of hertz.
+        {"RateZero", formFile("AIFF", {commChunk({.sampleFrames = 441000, .sampleRate = 0})}), true, 0, 0, 2},
+        {"RateFractionDropped",
+            formFile("AIFF",
+                {iffChunk("COMM",
+                    ByteWriter().be16(1).be32(16001).be16(16).bytes(
+                        {0x40, 0x0B, 0xFA, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}))}),
+            true, 2, 8000, 1},
+        {"RateNegative",
+            formFile("AIFF",
+                {iffChunk("COMM",
+                    ByteWriter().be16(1).be32(8000).be16(16).bytes(
+                        {0xC0, 0x0B, 0xFA, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}))}),
+            true, 0, 0, 1},
+        {"RateFromTheLargestExponent",
+            formFile("AIFF",
+                {iffChunk("COMM",
+                    ByteWriter().be16(1).be32(8000).be16(16).bytes(
+                        {0x7F, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}))}),
+            true, 0, 4294967295u, 1},
+        {"RateOfTwoToTheThirtyTwo",
+            formFile("AIFF", {commChunk({.channels = 1, .sampleFrames = 8000, .sampleRate = uint64_t{1} << 32})}), true,
+            0, 4294967295u, 1},
+
+        // The chunk walk.
+        {"Id3BeforeComm", formFile("AIFF", {id3Chunk("ID3 ", titleTag("Take One")), commChunk(mono), ssndChunk(16000)}),
+            true, 1, 8000, 1, "Take One"},
+        {"Id3AfterSsnd", formFile("AIFF", {commChunk(mono), ssndChunk(16000), id3Chunk("ID3 ", titleTag("Take One"))}),
+            true, 1, 8000, 1, "Take One"},
+        {"LowerCaseId3IsSteppedOver",
+            formFile("AIFF", {id3Chunk("id3 ", titleTag("Take One")), commChunk(mono), ssndChunk(16000)}), true, 1,
+            8000, 1},
+        {"TwoCommChunksTheSecondCounts", formFile("AIFF", {commChunk(stereo10s), ssndChunk(100), commChunk(mono)}),
+            true, 1, 8000, 1},
+        {"CommLastInAPlainFile", formFile("AIFF", {ssndChunk(100), commChunk(mono)}), true, 1, 8000, 1},
+        {"PadByteAfterAnOddBodyIsSteppedOver",
+            formFile("AIFF", {iffChunk("NAME", ByteWriter().text("Take One!")), commChunk(mono)}), true, 1, 8000, 1},
+        {"MissingPadByteIsTolerated",
+            formFile("AIFF", {iffChunk("NAME", ByteWriter().text("Take One!"), false), commChunk(mono)}), true, 1, 8000,
+            1},
+        {"EmptyChunkAdvancesByItsHeader",
+            formFile("AIFF", {iffChunk("APPL", {}), iffChunk("APPL", {}), commChunk(mono)}), true, 1, 8000, 1},
+
+        // Not AIFF, or broken.
+        {"OnlyEmptyChunks", formFile("AIFF", {iffChunk("APPL", {}), iffChunk("APPL", {}), iffChunk("APPL", {})}),
+            false},
+        {"NoComm", formFile("AIFF", {ssndChunk(100)}), false},
+        {"TagsWithoutCommStayInTheRecord", formFile("AIFF", {id3Chunk("ID3 ", titleTag("Take One")), ssndChunk(100)}),
+            false, 0, 0, 0, "Take One"},
+        {"AnotherFormType", formFile("WAVE", {commChunk(mono)}), false},
+        {"NotAForm", ByteWriter().text("RIFF").be32(4 + 26).text("AIFF").bytes(commChunk(mono)), false},
+        {"TooShortForTheHeader", ByteWriter().text("FORM").be32(4), false},
+        {"FormSizePastTheEnd",
+            ByteWriter().text("FORM").be32(100000).text("AIFF").bytes(commChunk(mono)).bytes(ssndChunk(100)), false},
+        {"ChunkSizePastTheEnd", formFile("AIFF", {commChunk(mono), ByteWriter().text("SSND").be32(100000).fill(100)}),
+            false},
+        {"CompressedCommCutShort", formFile("AIFC", {commChunk(mono)}), false},
+    };
+}
+
+struct Read {
+    bool read = false;
+    miSoundSummary summary;
+    audioTags record;
+};
+
+Read readAiff(const Bytes& file)
+{
+    MemoryFiles files;
+    Read result;
+    result.read = miGetAIFFInfo(files.add("x.aif", file), &result.summary, &result.record);
+    EXPECT_EQ(files.openDescriptors(), 0);
+    return result;
+}
+
+class AiffBytes : public ::testing::TestWithParam<AiffCase> { };
+
+TEST_P(AiffBytes, Read)
+{
+    const AiffCase& c = GetParam();
+    Read got = readAiff(c.file);
+    EXPECT_EQ(got.read, c.read);
+    if (c.title == nullptr) {
+        EXPECT_TRUE(got.record.mp3SongTitleString.isNull());
+        EXPECT_EQ(got.record.mp3TagVersion, 0u);
+    } else {
+        EXPECT_EQ(NMBStringCopyUTF8Text(got.record.mp3SongTitleString), c.title);
+        EXPECT_EQ(got.record.mp3TagVersion, 3u);
+    }
+    amdReleaseAudioMetaData(&got.record);
+    if (!c.read) return;
+    EXPECT_EQ(miSummaryDuration(got.summary), c.duration);
+    EXPECT_EQ(miSummarySampleRate(got.summary), c.sampleRate);
+    EXPECT_EQ(miSummaryChannelCount(got.summary), c.channels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AiffBytes, ::testing::ValuesIn(aiffCases()), caseName<AiffCase>);
+
+TEST(AiffArguments, NullSummaryStillReadsTheTag)
+{
+    MemoryFiles files;
+    const NMBStringRef path = files.add(
+        "x.aif", formFile("AIFF", {id3Chunk("ID3 ", titleTag("Take One")), commChunk({.sampleFrames = 44100})}));
+    audioTags record;
+    EXPECT_TRUE(miGetAIFFInfo(path, nullptr, &record));
+    EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), "Take One");
+    amdReleaseAudioMetaData(&record);
+}
+
+TEST(AiffArguments, NullRecordStepsOverTheTag)
+{
+    MemoryFiles files;
+    const NMBStringRef path = files.add(
+        "x.aif", formFile("AIFF", {id3Chunk("ID3 ", titleTag("Take One")), commChunk({.sampleFrames = 44100})}));
+    miSoundSummary summary;
+    EXPECT_TRUE(miGetAIFFInfo(path, &summary, nullptr));
+    EXPECT_EQ(miSummaryDuration(summary), 1u);
+    EXPECT_TRUE(miGetAIFFInfo(path, nullptr, nullptr));
+    EXPECT_EQ(files.openDescriptors(), 0);
+}
+
+TEST(AiffArguments, MissingFileIsNotRead)
+{
+    TempDir dir;
+    miSoundSummary summary;
+    audioTags record;
+    EXPECT_FALSE(miGetAIFFInfo(pathRef(dir.path() + "/missing.aif"), &summary, &record));
+}
+
+TEST(AiffReads, ThroughTheReadersWindow)
+{
+    const Bytes file = readWholeFile(fixturePath("stereo-16bit.aiff"));
+    ASSERT_FALSE(file.empty());
+    const ScopedReaderCacheCapacity window(512);
+    MemoryFiles files;
+    const NMBStringRef path = files.add("take.aiff", file);
+    files.resetCounts();
+    miSoundSummary summary;
+    EXPECT_TRUE(miGetAIFFInfo(path, &summary, nullptr));
+    // The walk looks at the headers of COMT, COMM and SSND only, all in the first window; the
+    // sound data is stepped over.
+    EXPECT_EQ(files.reads(), 1);
+    EXPECT_EQ(files.bytesRead(), 512u);
+}
+
+struct AiffFixture {
+    std::string name;
+    const char* file;
+    uint32_t duration;
+    uint32_t sampleRate;
+    int32_t channels;
+    uint16_t tagVersion;
+};
+
+// A failing row shows its name rather than its bytes.
+void PrintTo(const AiffFixture& row, std::ostream* os) { *os << row.name; }
+
+const AiffFixture kAiffFixtures[] = {
+    {"PlainStereoWithAComment", "stereo-16bit.aiff", 1, 22050, 2, 0},
+    {"CompressedSowt", "aifc-sowt.aifc", 1, 22050, 2, 0},
+    {"CompressedNoneMono", "aifc-none-8000-mono.aifc", 1, 8000, 1, 0},
+    {"Id3ChunkAfterTheSoundData", "aiff-with-id3-chunk.aiff", 1, 22050, 2, 3},
+};
+
+bool readWithSummaryAndRecord(const NMBStringRef& path, audioTags* record)
+{
+    miSoundSummary summary;
+    return miGetAIFFInfo(path, &summary, record);
+}
+
+// The file with a FORM size that claims nothing, so that every cut reaches the chunk walk.
+Bytes withSmallFormSize(Bytes file)
+{
+    const Bytes size = ByteWriter().be32(4);
+    std::copy(size.begin(), size.end(), file.begin() + 4);
+    return file;
+}
+
+class AiffFixtures : public ::testing::TestWithParam<AiffFixture> {
+protected:
+    Bytes bytes() const
+    {
+        Bytes file = readWholeFile(fixturePath(GetParam().file));
+        EXPECT_FALSE(file.empty()) << GetParam().file;
+        return file;
+    }
+};
+
+TEST_P(AiffFixtures, Read)
+{
+    const AiffFixture& f = GetParam();
+    miSoundSummary summary;
+    audioTags record;
+    ASSERT_TRUE(miGetAIFFInfo(pathRef(fixturePath(f.file)), &summary, &record));
+    EXPECT_EQ(miSummaryDuration(summary), f.duration);
+    EXPECT_EQ(miSummarySampleRate(summary), f.sampleRate);
+    EXPECT_EQ(miSummaryChannelCount(summary), f.channels);
+    EXPECT_EQ(record.mp3TagVersion, f.tagVersion);
+    amdReleaseAudioMetaData(&record);
+}
+
+TEST_P(AiffFixtures, EveryTruncationReadsCleanly)
+{
+    expectCleanReadsOfEveryTruncation(bytes(), readWithSummaryAndRecord);
+}
+TEST_P(AiffFixtures, EveryTruncationReachingTheWalkReadsCleanly)
+{
+    expectCleanReadsOfEveryTruncation(withSmallFormSize(bytes()), readWithSummaryAndRecord);
+}
+TEST_P(AiffFixtures, FlippedBytesReadCleanly) { expectCleanReadsWithFlippedBytes(bytes(), readWithSummaryAndRecord); }
+TEST_P(AiffFixtures, AFailingReadReadsCleanly)
+{
+    expectCleanReadsWhenTheNthReadFails(bytes(), readWithSummaryAndRecord);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AiffFixtures, ::testing::ValuesIn(kAiffFixtures), caseName<AiffFixture>);
+
+TEST(AiffFixtureTags, TheId3ChunkFillsTheRecord)
+{
+    miSoundSummary summary;
+    audioTags record;
+    ASSERT_TRUE(miGetAIFFInfo(pathRef(fixturePath("aiff-with-id3-chunk.aiff")), &summary, &record));
+    EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), "Caf\u00E9 Noir");
+    EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3ArtistString), "Zo\u00EB M\u00FCller");
+    EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3AlbumString), "\u00C9t\u00E9 \u00E0 Paris");
+    EXPECT_EQ(record.mp3Year, 2021u);
+    EXPECT_EQ(record.mp3TheTrack, 3u);
+    EXPECT_EQ(record.mp3TrackAmount, 12u);
+    amdReleaseAudioMetaData(&record);
+}
+
+TEST(AiffSweeps, EveryTruncationThroughASmallWindow)
+{
+    // The tag lies some 88 KB into the file, many windows behind the COMM chunk.
+    expectCleanReadsOfEveryTruncation(withSmallFormSize(readWholeFile(fixturePath("aiff-with-id3-chunk.aiff"))),
+        readWithSummaryAndRecord, SweepOptions{.cacheCapacity = 512});
+}
+
+}  // namespace

@@ -1,1 +1,419 @@
 #include "metadata/miWAVE.h"
+#include "support/byteBuilders.h"
+#include "support/caseNames.h"
+#include "support/memoryFiles.h"
+#include "support/readerSweeps.h"
+#include "support/tempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kPCM = 1;
+constexpr uint16_t kIEEEFloat = 3;
+constexpr uint16_t kALaw = 6;
+constexpr uint16_t kMSADPCM = 2;
+constexpr uint16_t kExtensible = 0xFFFE;
+
+constexpr uint8_t kStereo = 0;
+constexpr uint8_t kMono = 3;
+
+struct FormatFields {
+    uint16_t tag = kPCM;
+    uint16_t channels = 2;
+    uint32_t sampleRateField = 44100;
+    uint32_t byteRate = 176400;
+    uint16_t blockAlign = 4;
+    uint16_t bitsPerSample = 16;
+};
+
+// The 16 body bytes that every "fmt " chunk starts with.
+Bytes formatBody(const FormatFields& f)
+{
+    return ByteWriter()
+        .le16(f.tag)
+        .le16(f.channels)
+        .le32(f.sampleRateField)
+        .le32(f.byteRate)
+        .le16(f.blockAlign)
+        .le16(f.bitsPerSample);
+}
+
+// WAVE_FORMAT_EXTENSIBLE: the tag 0xFFFE, then the extension whose GUID names the real format.
+Bytes extensibleBody(FormatFields f, uint16_t subFormat)
+{
+    f.tag = kExtensible;
+    return ByteWriter()
+        .bytes(formatBody(f))
+        .le16(22)               // extension size
+        .le16(f.bitsPerSample)  // valid bits
+        .le32(0x3)              // channel mask
+        .le16(subFormat)        // GUID: the format tag, then 0000-0010-8000-00AA00389B71
+        .le16(0x0000)
+        .le16(0x0000)
+        .le16(0x0010)
+        .bytes({0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
+}
+
+Bytes withoutTheLast(size_t count, Bytes bytes)
+{
+    bytes.resize(bytes.size() - count);
+    return bytes;
+}
+
+Bytes fmtChunk(const FormatFields& f) { return riffChunk("fmt ", formatBody(f)); }
+Bytes factChunk(uint32_t sampleCount) { return riffChunk("fact", ByteWriter().le32(sampleCount)); }
+Bytes dataChunk(size_t size) { return riffChunk("data", Bytes(size, 0)); }
+
+// RIFF and WAVE around the chunks, with the RIFF size the file's size less 8.
+Bytes waveFile(std::initializer_list<Bytes> chunks)
+{
+    const Bytes body = concat(chunks);
+    return ByteWriter().text("RIFF").le32(static_cast<uint32_t>(4 + body.size())).text("WAVE").bytes(body);
+}
+
+Bytes withRiffSize(Bytes file, uint32_t riffSize)
+{
+    const Bytes size = ByteWriter().le32(riffSize);
+    std::copy(size.begin(), size.end(), file.begin() + 4);
+    return file;
+}
+
+struct Read {
+    bool read = false;
+    audioTags record;
+};
+
+Read readWave(const Bytes& file)
+{
+    MemoryFiles files;
+    Read result;
+    result.read = waveGetFileInfo(files.add("take.wav", file), &result.record);
+    EXPECT_EQ(files.openDescriptors(), 0);
+    return result;
+}
+
+struct WaveCase {
+    std::string name;
+    Bytes file;
+    bool read;
+    uint32_t duration = 0;
+    uint32_t sampleRate = 0;
+    uint8_t channelMode = 0;
+};
+
+// A failing row shows its name rather than its bytes.
+void PrintTo(const WaveCase& row, std::ostream* os) { *os << row.name; }
+
+std::vector<WaveCase> waveCases()
+{
+    const FormatFields stereo16;
+    const FormatFields stereo24{.sampleRateField = 48000, .byteRate = 288000, .blockAlign = 6, .bitsPerSample = 24};
+    const FormatFields mono8{
+        .channels = 1, .sampleRateField = 8000, .byteRate = 8000, .blockAlign = 1, .bitsPerSample = 8};
+    const FormatFields aLaw{
+        .tag = kALaw, .channels = 1, .sampleRateField = 8000, .byteRate = 8000, .blockAlign = 1, .bitsPerSample = 8};
+    const Bytes list5 = ByteWriter().text("INFO").u8('x');
+    return {
+        {"Pcm16BitStereo10Seconds", waveFile({fmtChunk(stereo16), dataChunk(1764000)}), true, 10, 44100, kStereo},
+        {"Pcm24BitStereo", waveFile({fmtChunk(stereo24), dataChunk(288000)}), true, 1, 48000, kStereo},
+        {"Pcm8BitMono", waveFile({fmtChunk(mono8), dataChunk(16000)}), true, 2, 8000, kMono},
+        {"RateComesFromTheByteRateNotTheSampleRateField",
+            waveFile({fmtChunk({.channels = 1, .sampleRateField = 22050, .byteRate = 88200, .blockAlign = 2}),
+                dataChunk(88200)}),
+            true, 1, 44100, kMono},
+        {"Pcm12BitHasNoRateButADuration",
+            waveFile({fmtChunk({.channels = 1, .byteRate = 66150, .blockAlign = 2, .bitsPerSample = 12}),
+                dataChunk(132300)}),
+            true, 2, 0, kMono},
+        {"SixChannelsAreNotStereo",
+            waveFile({fmtChunk({.channels = 6, .sampleRateField = 8000, .byteRate = 96000, .blockAlign = 12}),
+                dataChunk(96000)}),
+            true, 1, 8000, kChannelModeUnknown},
+        {"PcmWithoutDataTakesItsDurationFromTheRiffSize",
+            waveFile({fmtChunk(mono8), riffChunk("JUNK", Bytes(16000, 0))}), true, 2, 8000, kMono},
+        {"PcmDurationPastSixteenBits",
+            waveFile(
+                {fmtChunk({.channels = 1, .sampleRateField = 1, .byteRate = 1, .blockAlign = 1, .bitsPerSample = 8}),
+                    dataChunk(69964)}),
+            true, 70000, 1, kMono},
+
+        // Odd bodies and the pad byte behind them.
+        {"PadByteAfterAnOddBodyIsSteppedOver", waveFile({riffChunk("LIST", list5), fmtChunk(mono8), dataChunk(8000)}),
+            true, 1, 8000, kMono},
+        {"MissingPadByteIsToleratedWhenOnlyTheUnpaddedPositionHoldsAChunk",
+            waveFile({riffChunk("LIST", list5, false), fmtChunk(mono8), dataChunk(8000)}), true, 1, 8000, kMono},
+        {"PrintablePadByteStillCountsAsPad",
+            waveFile({ByteWriter().bytes(riffChunk("LIST", list5, false)).text("x"), fmtChunk(mono8), dataChunk(8000)}),
+            true, 1, 8000, kMono},
+        {"EmptyChunkAdvancesByItsHeader",
+            waveFile({riffChunk("JUNK", {}), riffChunk("JUNK", {}), fmtChunk(mono8), dataChunk(8000)}), true, 1, 8000,
+            kMono},
+        {"OnlyEmptyChunksEndTheWalk", waveFile({riffChunk("JUNK", {}), riffChunk("JUNK", {}), riffChunk("JUNK", {})}),
+            false},
+
+        // Formats that need a "fact" chunk.
+        {"ALawTakesItsDurationFromFact", waveFile({fmtChunk(aLaw), factChunk(16000), dataChunk(16000)}), true, 2, 8000,
+            kMono},
+        {"AdpcmRateComesFromTheByteRate",
+            waveFile({fmtChunk({.tag = kMSADPCM,
+                          .channels = 1,
+                          .sampleRateField = 22050,
+                          .byteRate = 11025,
+                          .blockAlign = 512,
+                          .bitsPerSample = 4}),
+                factChunk(66150), dataChunk(33075)}),
+            true, 3, 22050, kMono},
+        {"FactBeforeFmtIsNotEnough", waveFile({factChunk(16000), fmtChunk(aLaw), dataChunk(16000)}), false},
+        {"CompressedWithoutFactIsNotEnough", waveFile({fmtChunk(aLaw), dataChunk(16000)}), false},
+        {"ZeroBitsPerSampleGivesNoRate",
+            waveFile(
+                {fmtChunk({.tag = kMSADPCM, .channels = 1, .byteRate = 11025, .blockAlign = 512, .bitsPerSample = 0}),
+                    factChunk(66150), dataChunk(100)}),
+            true, 0, 0, kMono},
+        {"FactDurationPastSixteenBits",
+            waveFile({fmtChunk({.tag = kALaw, .channels = 1, .byteRate = 1, .blockAlign = 1, .bitsPerSample = 8}),
+                factChunk(100000), dataChunk(10)}),
+            true, 100000, 1, kMono},
+        {"FactRateOfAByteRateWhoseBitsPassThirtyTwoBits",
+            waveFile(
+                {fmtChunk({.tag = kALaw, .channels = 1, .byteRate = 0x80000000u, .blockAlign = 1, .bitsPerSample = 8}),
+                    factChunk(0xFFFFFFFFu), dataChunk(10)}),
+            true, 1, 0x80000000u, kMono},
+
+        // Extensible "fmt " chunks take the format from their GUID.
+        {"ExtensiblePcm", waveFile({riffChunk("fmt ", extensibleBody(stereo24, kPCM)), dataChunk(288000)}), true, 1,
+            48000, kStereo},
+        {"ExtensibleFloatNeedsNoFact",
+            waveFile({riffChunk("fmt ",
+                          extensibleBody({.channels = 1,
+                                             .sampleRateField = 8000,
+                                             .byteRate = 32000,
+                                             .blockAlign = 4,
+                                             .bitsPerSample = 32},
+                              kIEEEFloat)),
+                dataChunk(32000)}),
+            true, 1, 8000, kMono},
+        {"ExtensibleALawTakesItsDurationFromFact",
+            waveFile({riffChunk("fmt ", extensibleBody(aLaw, kALaw)), factChunk(24000), dataChunk(24000)}), true, 3,
+            8000, kMono},
+        {"ExtensibleALawWithoutFactIsNotEnough",
+            waveFile({riffChunk("fmt ", extensibleBody(aLaw, kALaw)), dataChunk(24000)}), false},
+        {"ExtensibleTooShortForItsGuid",
+            waveFile({riffChunk("fmt ", ByteWriter().bytes(formatBody({.tag = kExtensible})).le16(22).le16(16).le32(3)),
+                dataChunk(1000)}),
+            false},
+        {"ExtensibleCutShortInItsGuid",
+            waveFile({riffChunk("fmt ", withoutTheLast(2, extensibleBody(stereo24, kPCM))), dataChunk(288000)}), false},
+        {"PlainFloatNeedsNoFact",
+            waveFile({fmtChunk({.tag = kIEEEFloat,
+                          .channels = 1,
+                          .sampleRateField = 8000,
+                          .byteRate = 32000,
+                          .blockAlign = 4,
+                          .bitsPerSample = 32}),
+                dataChunk(64000)}),
+            true, 2, 8000, kMono},
+
+        // Not WAV, or broken.
+        {"MpegAudioNamedWav",
+            ByteWriter().bytes({0xFF, 0xFB, 0x90, 0x64}).fill(413).bytes({0xFF, 0xFB, 0x90, 0x64}).fill(413), false},
+        {"RiffOfAnotherForm", ByteWriter().text("RIFF").le32(4 + 24).text("AVI ").bytes(fmtChunk(stereo16)), false},
+        {"TooShortForTheHeader", ByteWriter().text("RIFF").le32(4), false},
+        {"NoFmtAtAll", waveFile({dataChunk(1000)}), false},
+        {"ChunkSizePastTheEnd",
+            waveFile({ByteWriter().text("LIST").le32(1000).fill(10), fmtChunk(stereo16), dataChunk(100)}), false},
+        {"FmtSizePastTheEnd", waveFile({ByteWriter().text("fmt ").le32(1000).bytes(formatBody(stereo16))}), false},
+        {"RiffSizePastTheEnd", withRiffSize(waveFile({fmtChunk(stereo16), dataChunk(100)}), 1764036), false},
+        {"FmtCutShort", waveFile({ByteWriter().text("fmt ").le32(10).fill(10)}), false},
+    };
+}
+
+class WaveBytes : public ::testing::TestWithParam<WaveCase> { };
+
+TEST_P(WaveBytes, Read)
+{
+    const WaveCase& c = GetParam();
+    const Read got = readWave(c.file);
+    ASSERT_EQ(got.read, c.read);
+    if (!c.read) return;
+    EXPECT_EQ(got.record.mp3SongLen, c.duration);
+    EXPECT_EQ(got.record.mp3SamplingRate, c.sampleRate);
+    EXPECT_EQ(got.record.mp3ChannelMode, c.channelMode);
+    EXPECT_EQ(got.record.mp3BitRate, 0u);
+    EXPECT_EQ(got.record.mp3TagVersion, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaveBytes, ::testing::ValuesIn(waveCases()), caseName<WaveCase>);
+
+TEST(WaveSummary, HoldsItsNumbersBigEndian)
+{
+    miSoundSummary summary;
+    miSetSoundSummary(&summary, 70000, 44100, -2);
+    uint8_t rate[4];
+    std::memcpy(rate, &summary.sampleRate, sizeof rate);
+    EXPECT_EQ(rate[0], 0x00);
+    EXPECT_EQ(rate[1], 0x00);
+    EXPECT_EQ(rate[2], 0xAC);
+    EXPECT_EQ(rate[3], 0x44);
+    EXPECT_EQ(miSummaryDuration(summary), 70000u);
+    EXPECT_EQ(miSummarySampleRate(summary), 44100u);
+    EXPECT_EQ(miSummaryChannelCount(summary), -2);
+}
+
+TEST(WaveSummary, ChannelCountsOtherThanOneAndTwoAreUnknown)
+{
+    const struct {
+        int32_t channels;
+        uint8_t mode;
+    } rows[] = {{1, kMono}, {2, kStereo}, {0, kChannelModeUnknown}, {6, kChannelModeUnknown}, {-1, kChannelModeUnknown},
+        {258, kChannelModeUnknown}};
+    for (const auto& row : rows) {
+        miSoundSummary summary;
+        miSetSoundSummary(&summary, 7, 8000, row.channels);
+        audioTags record;
+        record.mp3ChannelMode = 1;
+        miCopySoundSummaryToRecord(summary, &record);
+        EXPECT_EQ(record.mp3ChannelMode, row.mode) << row.channels << " channels";
+        EXPECT_EQ(record.mp3SongLen, 7u);
+        EXPECT_EQ(record.mp3SamplingRate, 8000u);
+    }
+}
+
+TEST(WaveArguments, NullSummaryOrRecordStillReadsTheFile)
+{
+    MemoryFiles files;
+    const NMBStringRef path = files.add("take.wav", waveFile({fmtChunk({}), dataChunk(176400)}));
+    EXPECT_TRUE(miGetWAVInfo(path, nullptr));
+    EXPECT_TRUE(waveGetFileInfo(path, nullptr));
+    miSetSoundSummary(nullptr, 1, 2, 3);
+    miCopySoundSummaryToRecord(miSoundSummary{}, nullptr);
+    EXPECT_EQ(files.openDescriptors(), 0);
+}
+
+TEST(WaveArguments, MissingFileIsNotRead)
+{
+    TempDir dir;
+    miSoundSummary summary;
+    miSetSoundSummary(&summary, 1, 2, 3);
+    EXPECT_FALSE(miGetWAVInfo(pathRef(dir.path() + "/missing.wav"), &summary));
+    EXPECT_EQ(miSummaryDuration(summary), 0u);
+    EXPECT_EQ(miSummarySampleRate(summary), 0u);
+    EXPECT_EQ(miSummaryChannelCount(summary), 0);
+}
+
+TEST(WaveReads, APcmFileCostsOneReadOfTheReadersWindow)
+{
+    const Bytes file = readWholeFile(fixturePath("pcm-16bit-stereo.wav"));
+    ASSERT_FALSE(file.empty());
+    for (const uint32_t capacity : {65536u, 512u}) {
+        const ScopedReaderCacheCapacity window(capacity);
+        MemoryFiles files;
+        const NMBStringRef path = files.add("take.wav", file);
+        files.resetCounts();
+        audioTags record;
+        EXPECT_TRUE(waveGetFileInfo(path, &record));
+        EXPECT_EQ(files.reads(), 1) << capacity;
+        EXPECT_EQ(files.bytesRead(), capacity);
+    }
+}
+
+// The "fmt " chunk straddles the end of a 512-byte window, "fact" lies in a later one.
+Bytes factBehindTheFirstWindow()
+{
+    return waveFile({riffChunk("LIST", Bytes(488, 'i')),
+        fmtChunk({.tag = kALaw, .channels = 1, .byteRate = 8000, .blockAlign = 1, .bitsPerSample = 8}),
+        riffChunk("JUNK", Bytes(1000, 0)), factChunk(24000), dataChunk(24000)});
+}
+
+TEST(WaveReads, AFactChunkBehindTheFirstWindowIsFound)
+{
+    const ScopedReaderCacheCapacity window(512);
+    const Read got = readWave(factBehindTheFirstWindow());
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.mp3SongLen, 3u);
+    EXPECT_EQ(got.record.mp3SamplingRate, 8000u);
+}
+
+struct WaveFixture {
+    std::string name;
+    const char* file;
+    uint32_t duration;
+    uint32_t sampleRate;
+    uint8_t channelMode;
+};
+
+// A failing row shows its name rather than its bytes.
+void PrintTo(const WaveFixture& row, std::ostream* os) { *os << row.name; }
+
+const WaveFixture kUncompressedWaveFixtures[] = {
+    {"Pcm16BitStereo", "pcm-16bit-stereo.wav", 1, 44100, kStereo},
+    {"Pcm8BitMono", "pcm-8bit-mono.wav", 2, 8000, kMono},
+    {"Pcm24BitExtensible", "pcm-24bit-extensible.wav", 1, 48000, kStereo},
+    {"SixChannelExtensible", "pcm-6ch-5.1-extensible.wav", 1, 8000, kChannelModeUnknown},
+    {"Float32ExtensibleMono", "float32-extensible-mono.wav", 1, 8000, kMono},
+    {"ListInfoBeforeData", "pcm-16bit-list-info.wav", 1, 22050, kStereo},
+};
+
+// The ADPCM file's header claims 16000 bytes a second: read as 4 bits a sample that is 32000 Hz,
+// and its 44792 samples last 1 s by that rate.
+const WaveFixture kCompressedWaveFixtures[] = {
+    {"AdpcmWithAWrongByteRate", "adpcm-ms-mono.wav", 1, 32000, kMono},
+    {"ALawMono", "alaw-8000-mono.wav", 1, 8000, kMono},
+};
+
+class WaveFixtures : public ::testing::TestWithParam<WaveFixture> {
+protected:
+    Bytes bytes() const
+    {
+        Bytes file = readWholeFile(fixturePath(GetParam().file));
+        EXPECT_FALSE(file.empty()) << GetParam().file;
+        return file;
+    }
+    static bool read(const NMBStringRef& path, audioTags* record) { return waveGetFileInfo(path, record); }
+};
+
+TEST_P(WaveFixtures, Read)
+{
+    const WaveFixture& f = GetParam();
+    audioTags record;
+    ASSERT_TRUE(waveGetFileInfo(pathRef(fixturePath(f.file)), &record));
+    EXPECT_EQ(record.mp3SongLen, f.duration);
+    EXPECT_EQ(record.mp3SamplingRate, f.sampleRate);
+    EXPECT_EQ(record.mp3ChannelMode, f.channelMode);
+    EXPECT_EQ(record.mp3BitRate, 0u);
+}
+
+TEST_P(WaveFixtures, EveryTruncationReadsCleanly) { expectCleanReadsOfEveryTruncation(bytes(), read); }
+TEST_P(WaveFixtures, FlippedBytesReadCleanly) { expectCleanReadsWithFlippedBytes(bytes(), read); }
+TEST_P(WaveFixtures, AFailingReadReadsCleanly) { expectCleanReadsWhenTheNthReadFails(bytes(), read); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Uncompressed, WaveFixtures, ::testing::ValuesIn(kUncompressedWaveFixtures), caseName<WaveFixture>);
+INSTANTIATE_TEST_SUITE_P(Compressed, WaveFixtures, ::testing::ValuesIn(kCompressedWaveFixtures), caseName<WaveFixture>);
+
+// The compressed files' walk goes on behind "fmt " to "fact": cut them at every length with a RIFF
+// size that claims nothing, so that the cuts reach the walk rather than end at the size check.
+class WaveFixturesWalkedPastFmt : public WaveFixtures { };
+
+TEST_P(WaveFixturesWalkedPastFmt, EveryTruncationReadsCleanly)
+{
+    expectCleanReadsOfEveryTruncation(withRiffSize(bytes(), 4), read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compressed, WaveFixturesWalkedPastFmt, ::testing::ValuesIn(kCompressedWaveFixtures), caseName<WaveFixture>);
+
+TEST(WaveSweeps, EveryTruncationThroughASmallWindow)
+{
+    expectCleanReadsOfEveryTruncation(
+        withRiffSize(factBehindTheFirstWindow(), 4), waveGetFileInfo, SweepOptions{.cacheCapacity = 512});
+}
+
+}  // namespace

@@ -27,11 +27,16 @@ MemoryFiles::~MemoryFiles()
 
 NMBStringRef MemoryFiles::add(const std::string& name, std::vector<uint8_t> bytes)
 {
-    files_[kPrefix + name] = std::move(bytes);
+    files_[kPrefix + name] = File{std::move(bytes)};
     return NMBStringFromFileSystemPath(kPrefix + name);
 }
 
-void MemoryFiles::replace(const std::string& name, std::vector<uint8_t> bytes) { files_[kPrefix + name] = std::move(bytes); }
+void MemoryFiles::replace(const std::string& name, std::vector<uint8_t> bytes)
+{
+    files_[kPrefix + name] = File{std::move(bytes)};
+}
+
+void MemoryFiles::cutAt(const std::string& name, size_t length) { files_[kPrefix + name].visible = length; }
 
 void MemoryFiles::failRead(int number, int error)
 {
@@ -70,15 +75,15 @@ ssize_t MemoryFiles::pread(int fd, void* buffer, size_t count, off_t offset)
         errno = self.failError_;
         return -1;
     }
-    const std::vector<uint8_t>& bytes = *file->second;
+    const File& stored = *file->second;
     if (offset < 0) {
         errno = EINVAL;
         return -1;
     }
     const auto start = static_cast<size_t>(offset);
-    if (start >= bytes.size()) return 0;
-    const size_t delivered = std::min(count, bytes.size() - start);
-    std::memcpy(buffer, bytes.data() + start, delivered);
+    if (start >= stored.size()) return 0;
+    const size_t delivered = std::min(count, stored.size() - start);
+    std::memcpy(buffer, stored.bytes.data() + start, delivered);
     self.bytesRead_ += delivered;
     return static_cast<ssize_t>(delivered);
 }

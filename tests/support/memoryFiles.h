@@ -6,6 +6,7 @@
 #include "foundation/platformCalls.h"
 #include "foundation/stringEngine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -21,6 +22,8 @@ public:
     // Holds the bytes under a path of the form /memory/<name> and returns that path.
     NMBStringRef add(const std::string& name, std::vector<uint8_t> bytes);
     void replace(const std::string& name, std::vector<uint8_t> bytes);
+    // The file appears cut after its first length bytes, without a copy; SIZE_MAX shows it whole.
+    void cutAt(const std::string& name, size_t length);
 
     // Reads are numbered from 1 since the last resetCounts; 0 fails none.
     void failRead(int number, int error);
@@ -39,8 +42,13 @@ private:
 
     PlatformCalls calls_;
     ScopedPlatformCalls* scope_ = nullptr;
-    std::map<std::string, std::vector<uint8_t>> files_;
-    std::map<int, const std::vector<uint8_t>*> open_;
+    struct File {
+        std::vector<uint8_t> bytes;
+        size_t visible = SIZE_MAX;
+        size_t size() const { return std::min(bytes.size(), visible); }
+    };
+    std::map<std::string, File> files_;
+    std::map<int, const File*> open_;
     int nextDescriptor_ = 30000;
     int reads_ = 0;
     uint64_t bytesRead_ = 0;

@@ -28,7 +28,7 @@ void expectCleanReadsOfEveryTruncation(const Bytes& file, const FileReader& read
     const NMBStringRef path = files.add("sweep", file);
     ASSERT_TRUE(readOnce(files, path, read)) << "the whole file must read";
     for (size_t length = 0; length < file.size(); ++length) {
-        files.replace("sweep", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
+        files.cutAt("sweep", length);
         readOnce(files, path, read);
         if (::testing::Test::HasFailure()) {
             ADD_FAILURE() << "cut at " << length;
