@@ -35,7 +35,7 @@ FileReport reportFile(const LibraryEntry& entry)
     report.pathString = NMBStringFromFileSystemPath(entry.path);
     report.fileType = entry.fileType >= 0 ? entry.fileType : amdAudioFileType(report.pathString);
 
-    struct stat status {};
+    struct stat status { };
     if (stat(entry.path.c_str(), &status) != 0) {
         report.error = errno == EACCES ? kNotReadable : kMissing;
     } else if (S_ISDIR(status.st_mode)) {
@@ -57,8 +57,7 @@ FileReport reportFile(const LibraryEntry& entry)
         amdReleaseAudioMetaData(&report.record);
         report.record = audioTags{};
     }
-    report.texts =
-        fileDisplayTexts(report.pathString, report.size, report.fileType, report.read, report.record);
+    report.texts = fileDisplayTexts(report.pathString, report.size, report.fileType, report.read, report.record);
     if (report.record.mp3CoverArt) {
         report.cover = CoverSummary{report.record.mp3CoverArtType, GetHandleSize(report.record.mp3CoverArt),
             pictureDimensions(report.record.mp3CoverArt)};

@@ -33,10 +33,10 @@ EntryKind kindOf(const std::string& path, unsigned char type)
     if (type == DT_DIR) return EntryKind::folder;
     if (type == DT_REG) return EntryKind::file;
     if (type == DT_LNK) {
-        struct stat target {};
+        struct stat target { };
         return stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) ? EntryKind::file : EntryKind::other;
     }
-    struct stat status {};
+    struct stat status { };
     if (lstat(path.c_str(), &status) != 0) return EntryKind::other;
     if (S_ISDIR(status.st_mode)) return EntryKind::folder;
     if (S_ISREG(status.st_mode)) return EntryKind::file;
@@ -68,12 +68,12 @@ void walkFolder(const std::string& folder, std::vector<LibraryEntry>* found, std
 
 }  // namespace
 
-std::vector<LibraryEntry> expandArguments(const std::vector<std::string>& arguments, bool recursive,
-    std::vector<WalkProblem>* problems)
+std::vector<LibraryEntry> expandArguments(
+    const std::vector<std::string>& arguments, bool recursive, std::vector<WalkProblem>* problems)
 {
     std::vector<LibraryEntry> entries;
     for (const std::string& argument : arguments) {
-        struct stat status {};
+        struct stat status { };
         if (recursive && stat(argument.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
             std::vector<LibraryEntry> found;
             walkFolder(argument, &found, problems);

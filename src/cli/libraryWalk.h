@@ -7,7 +7,7 @@
 #include <vector>
 
 struct LibraryEntry {
-    std::string path;  // file-system bytes
+    std::string path;       // file-system bytes
     int16_t fileType = -1;  // known from the walk's type test; -1 for a named argument
 };
 
@@ -18,5 +18,5 @@ struct WalkProblem {
 
 // Folders are walked only when recursive is set; otherwise they are reported like any file.
 // Inside a walk, links to files are followed and links to folders are not.
-std::vector<LibraryEntry> expandArguments(const std::vector<std::string>& arguments, bool recursive,
-    std::vector<WalkProblem>* problems);
+std::vector<LibraryEntry> expandArguments(
+    const std::vector<std::string>& arguments, bool recursive, std::vector<WalkProblem>* problems);

@@ -10,10 +10,10 @@ constexpr auto kRedraw = std::chrono::milliseconds(100);
 }  // namespace
 
 ProgressLine::ProgressLine(size_t total, bool enabled)
-    : total_(total)
-    , enabled_(enabled && isatty(STDERR_FILENO) == 1)
-    , start_(std::chrono::steady_clock::now())
-    , lastDraw_(start_)
+    : total_(total),
+      enabled_(enabled && isatty(STDERR_FILENO) == 1),
+      start_(std::chrono::steady_clock::now()),
+      lastDraw_(start_)
 {
 }
 

@@ -216,7 +216,8 @@ void readXingHeader(audioTags* record, readCache* cache, uint32_t h, uint64_t fr
     const uint64_t bytes = cache->fileSize - x;  // the read succeeded, so x lies within the file
     const float bytesPerFrame = static_cast<float>(bytes) / static_cast<float>(frames);
     const float product = static_cast<float>(record->mp3SamplingRate) * bytesPerFrame;
-    const bool halfFrames = f.version != kVersion1 && f.layer == kLayer3;  // Layer III of MPEG-2 and 2.5: 576 samples a frame
+    const bool halfFrames =
+        f.version != kVersion1 && f.layer == kLayer3;  // Layer III of MPEG-2 and 2.5: 576 samples a frame
     record->mp3BitRate =
         truncatedBitRate(static_cast<double>(product) / (halfFrames ? kBitRateDivisor576 : kBitRateDivisor1152));
     uint32_t seconds = secondsOf(bytes, record->mp3BitRate);

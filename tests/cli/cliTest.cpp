@@ -9,9 +9,9 @@
 #include <sys/wait.h>
 
 #include <array>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -42,7 +42,10 @@ CliRun runInfo(const std::string& arguments)
     return run;
 }
 
-std::string goldenPath(const std::string& name) { return std::string(TUNEWELL_SOURCE_DIR) + "/tests/cli/golden/" + name; }
+std::string goldenPath(const std::string& name)
+{
+    return std::string(TUNEWELL_SOURCE_DIR) + "/tests/cli/golden/" + name;
+}
 
 // Compares with the reference file; TUNEWELL_UPDATE_GOLDEN=1 writes it instead, for review.
 void expectGolden(const std::string& name, const std::string& actual)
@@ -82,16 +85,18 @@ TEST(CommandLine, FailuresAreReportedOnStandardErrorWithStatus1)
     const CliRun run = runInfo("--json " + text + " " + dir.path() + "/missing.mp3 " + fakeMp3 + " " + dir.path() +
         " tests/fixtures/cbr-128k-44100-stereo.mp3");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "tunewell-info: " + text + ": not a type Tunewell reads\n" + "tunewell-info: " + dir.path() +
-            "/missing.mp3: missing\n" + "tunewell-info: " + fakeMp3 + ": no metadata found\n" + "tunewell-info: " +
-            dir.path() + ": is a folder (use -r to read the files in it)\n");
+    EXPECT_EQ(run.err,
+        "tunewell-info: " + text + ": not a type Tunewell reads\n" + "tunewell-info: " + dir.path() +
+            "/missing.mp3: missing\n" + "tunewell-info: " + fakeMp3 + ": no metadata found\n" +
+            "tunewell-info: " + dir.path() + ": is a folder (use -r to read the files in it)\n");
     std::istringstream lines(run.out);
     std::string line;
     int count = 0;
     while (std::getline(lines, line)) ++count;
     EXPECT_EQ(count, 5);  // every named file is reported, read or not
-    EXPECT_NE(run.out.find("\"path\":\"" + dir.path() + "/missing.mp3\",\"name\":\"missing.mp3\",\"type\":\"mp3\","
-                           "\"read\":false,\"size\":null"),
+    EXPECT_NE(run.out.find("\"path\":\"" + dir.path() +
+                  "/missing.mp3\",\"name\":\"missing.mp3\",\"type\":\"mp3\","
+                  "\"read\":false,\"size\":null"),
         std::string::npos);
     EXPECT_NE(run.out.find("\"error\":\"no metadata found\""), std::string::npos);
 }
@@ -124,11 +129,11 @@ TEST(CommandLine, WritesNothingIntoTheFilesItReads)
 {
     TempDir dir;
     const std::string copy = dir.write("copy.mp3", readWholeFile(fixturePath("apic-png.mp3")));
-    struct stat before {};
+    struct stat before { };
     ASSERT_EQ(stat(copy.c_str(), &before), 0);
     const CliRun run = runInfo("--json " + copy);
     EXPECT_EQ(run.status, 0) << run.err;
-    struct stat after {};
+    struct stat after { };
     ASSERT_EQ(stat(copy.c_str(), &after), 0);
     EXPECT_EQ(readWholeFile(copy), readWholeFile(fixturePath("apic-png.mp3")));
     EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);

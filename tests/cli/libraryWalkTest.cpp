@@ -37,7 +37,8 @@ protected:
         dir.write("lib/notes.txt", std::string("x"));
         dir.write("elsewhere/linked.mp3", std::string("x"));
         dir.write("elsewhere/hidden.mp3", std::string("x"));
-        ASSERT_EQ(symlink((dir.path() + "/elsewhere/linked.mp3").c_str(), (dir.path() + "/lib/link-to-file.mp3").c_str()), 0);
+        ASSERT_EQ(
+            symlink((dir.path() + "/elsewhere/linked.mp3").c_str(), (dir.path() + "/lib/link-to-file.mp3").c_str()), 0);
         ASSERT_EQ(symlink((dir.path() + "/elsewhere").c_str(), (dir.path() + "/lib/link-to-folder").c_str()), 0);
         ASSERT_EQ(symlink((dir.path() + "/gone.mp3").c_str(), (dir.path() + "/lib/dangling.mp3").c_str()), 0);
     }
@@ -49,8 +50,8 @@ TEST_F(Library, WalkFindsAudioFilesSortedByPathAndFollowsLinksToFilesOnly)
     std::vector<WalkProblem> problems;
     const auto entries = expandArguments({dir.path() + "/lib"}, true, &problems);
     EXPECT_TRUE(problems.empty());
-    const std::vector<std::string> expected = {"/lib/a/one.WAV", "/lib/b/deeper/z.mp3", "/lib/b/two.m4a",
-        "/lib/link-to-file.mp3", "/lib/top.aiff"};
+    const std::vector<std::string> expected = {
+        "/lib/a/one.WAV", "/lib/b/deeper/z.mp3", "/lib/b/two.m4a", "/lib/link-to-file.mp3", "/lib/top.aiff"};
     EXPECT_EQ(pathsOf(entries, dir.path()), expected);
     for (const LibraryEntry& entry : entries) EXPECT_GT(entry.fileType, 0) << entry.path;
 }
@@ -60,7 +61,8 @@ TEST_F(Library, ArgumentsKeepTheirOrderAndNamedFilesAreAlwaysReported)
     std::vector<WalkProblem> problems;
     const auto entries = expandArguments(
         {dir.path() + "/lib/notes.txt", dir.path() + "/lib/b", dir.path() + "/missing.mp3"}, true, &problems);
-    const std::vector<std::string> expected = {"/lib/notes.txt", "/lib/b/deeper/z.mp3", "/lib/b/two.m4a", "/missing.mp3"};
+    const std::vector<std::string> expected = {
+        "/lib/notes.txt", "/lib/b/deeper/z.mp3", "/lib/b/two.m4a", "/missing.mp3"};
     EXPECT_EQ(pathsOf(entries, dir.path()), expected);
     EXPECT_EQ(entries.front().fileType, -1);  // named: typed when it is read
 }
@@ -105,7 +107,8 @@ TEST(OrderedParallel, DeliversEveryResultInIndexOrderWhateverTheThreads)
 TEST(OrderedParallel, NothingToDo)
 {
     int calls = 0;
-    runInOrder<int>(0, 4, [&](size_t) { return ++calls; }, [&](int&&) { ++calls; });
+    runInOrder<int>(
+        0, 4, [&](size_t) { return ++calls; }, [&](int&&) { ++calls; });
     EXPECT_EQ(calls, 0);
 }
 

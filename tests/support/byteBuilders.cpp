@@ -59,8 +59,10 @@ Bytes id3Frame(int major, std::string_view identifier, const Bytes& content)
     if (major == 2) {
         frame.be24(size);
     } else {
-        if (major == 4) frame.synchsafe32(size);
-        else frame.be32(size);
+        if (major == 4)
+            frame.synchsafe32(size);
+        else
+            frame.be32(size);
         frame.be16(0);
     }
     return frame.bytes(content);

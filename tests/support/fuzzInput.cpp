@@ -44,10 +44,15 @@ void readFuzzInput(FuzzedReader reader, const uint8_t* data, size_t size)
 
 bool fuzzedReaderFromName(std::string_view name, FuzzedReader* reader)
 {
-    if (name == "mp3") *reader = FuzzedReader::mp3;
-    else if (name == "aac") *reader = FuzzedReader::aac;
-    else if (name == "wave") *reader = FuzzedReader::wave;
-    else if (name == "aiff") *reader = FuzzedReader::aiff;
-    else return false;
+    if (name == "mp3")
+        *reader = FuzzedReader::mp3;
+    else if (name == "aac")
+        *reader = FuzzedReader::aac;
+    else if (name == "wave")
+        *reader = FuzzedReader::wave;
+    else if (name == "aiff")
+        *reader = FuzzedReader::aiff;
+    else
+        return false;
     return true;
 }
