@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The library benchmark: makes a music library of at least 2000 files from the fixtures and
+# The library benchmark: makes a music library (10000 files unless told otherwise; at least 2000)
+# from the fixtures and
 # measures, in one run, tunewell-info --json -r against a minimal reader on TagLib (the
 # yardstick; never linked into Tunewell): files per second single-threaded and on all cores,
 # system calls per file, and peak memory.
@@ -7,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 library=${1:-/tmp/tunewell-bench-library}
-count=${2:-2000}
+count=${2:-10000}
 build=build/bench-release
 
 tools/install-deps libtag1-dev python3-mutagen hyperfine strace time
@@ -20,7 +21,7 @@ if [ ! -f "$library/.complete-$count" ]; then
   touch "$library/.complete-$count"
 fi
 files=$(find "$library" -type f ! -name '.complete-*' | wc -l)
-cat $(find "$library" -type f) >/dev/null  # a warm page cache for every contender
+find "$library" -type f -print0 | xargs -0 cat >/dev/null  # a warm page cache for every contender
 
 info="$build/src/cli/tunewell-info"
 taglib="$build/taglib-reader"

@@ -111,7 +111,8 @@ def main():
             base, suffix, tagger = random.choice(WAV_BASES), ".wav", None
         else:
             base, suffix, tagger = random.choice(AIFF_BASES), ".aiff", tag_aiff
-        folder = os.path.join(OUTPUT, "Artist %02d" % (i % 40), "Album %03d" % (i // 12))
+        album = i // 12  # twelve tracks an album, four albums an artist
+        folder = os.path.join(OUTPUT, "Artist %03d" % (album // 4), "Album %03d" % album)
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, "%04d %s%s" % (i, title(i).replace("/", "-"), suffix))
         shutil.copyfile(fixture(base), path)

@@ -28,12 +28,13 @@ const char* fileTypeName(int16_t fileType) noexcept
     }
 }
 
-FileReport reportFile(const LibraryEntry& entry)
+std::optional<FileReport> reportFile(const LibraryEntry& entry)
 {
     FileReport report;
     report.path = entry.path;
     report.pathString = NMBStringFromFileSystemPath(entry.path);
-    report.fileType = entry.fileType >= 0 ? entry.fileType : amdAudioFileType(report.pathString);
+    report.fileType = amdAudioFileType(report.pathString);
+    if (entry.foundInFolder && report.fileType == amdFileTypeNone) return std::nullopt;
 
     struct stat status { };
     if (stat(entry.path.c_str(), &status) != 0) {

@@ -29,8 +29,9 @@ struct FileReport {
     std::string error;  // why it could not be read; empty when read
 };
 
-// Reads one file. Opens it read-only and writes nothing anywhere.
-FileReport reportFile(const LibraryEntry& entry);
+// Reads one file; nothing for a file found in a folder that is not audio. Opens it read-only and
+// writes nothing anywhere.
+std::optional<FileReport> reportFile(const LibraryEntry& entry);
 
 // "mp3", "aac", "protected-aac", "wave", "aiff" or "none".
 const char* fileTypeName(int16_t fileType) noexcept;

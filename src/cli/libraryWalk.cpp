@@ -1,8 +1,5 @@
 #include "cli/libraryWalk.h"
 
-#include "foundation/stringEngine.h"
-#include "metadata/audioMetaData.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -56,11 +53,7 @@ void walkFolder(const std::string& folder, std::vector<LibraryEntry>* found, std
         const std::string path = joinPath(folder, entry->d_name);
         switch (kindOf(path, entry->d_type)) {
         case EntryKind::folder: walkFolder(path, found, problems); break;
-        case EntryKind::file: {
-            const int16_t type = amdAudioFileType(NMBStringFromFileSystemPath(path));
-            if (type != amdFileTypeNone) found->push_back({path, type});
-            break;
-        }
+        case EntryKind::file: found->push_back({path, true}); break;
         case EntryKind::other: break;
         }
     }
@@ -81,7 +74,7 @@ std::vector<LibraryEntry> expandArguments(
                 [](const LibraryEntry& a, const LibraryEntry& b) { return a.path < b.path; });
             std::move(found.begin(), found.end(), std::back_inserter(entries));
         } else {
-            entries.push_back({argument, -1});
+            entries.push_back({argument, false});
         }
     }
     return entries;

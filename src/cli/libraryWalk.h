@@ -1,14 +1,15 @@
 #pragma once
-// The files a run reports: the arguments as given and, for folders with -r, the audio files
-// below them sorted by path.
+// The files a run looks at: the arguments as given and, for folders with -r, the files below
+// them sorted by path. Which of the files found are audio is decided when each is read, so that
+// the type tests run in parallel too.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 struct LibraryEntry {
-    std::string path;       // file-system bytes
-    int16_t fileType = -1;  // known from the walk's type test; -1 for a named argument
+    std::string path;            // file-system bytes
+    bool foundInFolder = false;  // reported only when it is audio; a named file always is
 };
 
 struct WalkProblem {

@@ -1,14 +1,10 @@
 #include "cli/reportOutput.h"
 
-#include <nlohmann/json.hpp>
+#include "cli/jsonObjectWriter.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 std::string utf8(const NMBStringRef& string) { return NMBStringCopyUTF8Text(string); }
-
-Json stringOrNull(const NMBStringRef& string) { return string.isNull() ? Json(nullptr) : Json(utf8(string)); }
 
 std::string fourCharText(uint32_t code)
 {
@@ -51,48 +47,71 @@ std::string textBlock(const FileReport& report)
 std::string jsonLine(const FileReport& report)
 {
     const audioTags& r = report.record;
-    Json object;
-    object["path"] = report.path;
-    object["name"] = utf8(report.texts.fileName);
-    object["type"] = fileTypeName(report.fileType);
-    object["read"] = report.read;
-    object["size"] = report.size ? Json(*report.size) : Json(nullptr);
-    object["duration"] = r.mp3SongLen;
-    object["bitrate"] = r.mp3BitRate;
-    object["vbr"] = r.mp3HasVBR != 0;
-    object["sample_rate"] = r.mp3SamplingRate;
-    object["channel_mode"] = report.read && r.mp3ChannelMode <= 3 ? Json(r.mp3ChannelMode) : Json(nullptr);
-    object["tag_version"] = r.mp3TagVersion;
-    object["title"] = stringOrNull(r.mp3SongTitleString);
-    object["artist"] = stringOrNull(r.mp3ArtistString);
-    object["album"] = stringOrNull(r.mp3AlbumString);
-    object["composer"] = stringOrNull(r.mp3ComposerString);
-    object["encoder"] = stringOrNull(r.mp3EncoderAppString);
-    object["genre"] = stringOrNull(r.mp3Genre2String);
-    object["comment"] = stringOrNull(r.mp3CommentString);
-    object["lyrics"] = stringOrNull(r.mp3LyricsString);
-    object["year"] = r.mp3Year;
-    object["track"] = r.mp3TheTrack;
-    object["track_count"] = r.mp3TrackAmount;
-    object["genre_number"] = r.mp3Genre;
+    const FileDisplayTexts& t = report.texts;
+    JsonObjectWriter object;
+    object.string("path", report.pathString);
+    object.string("name", t.fileName);
+    object.string("type", fileTypeName(report.fileType));
+    object.boolean("read", report.read);
+    if (report.size)
+        object.number("size", *report.size);
+    else
+        object.null("size");
+    object.number("duration", r.mp3SongLen);
+    object.number("bitrate", r.mp3BitRate);
+    object.boolean("vbr", r.mp3HasVBR != 0);
+    object.number("sample_rate", r.mp3SamplingRate);
+    if (report.read && r.mp3ChannelMode <= 3)
+        object.number("channel_mode", r.mp3ChannelMode);
+    else
+        object.null("channel_mode");
+    object.number("tag_version", r.mp3TagVersion);
+    object.stringOrNull("title", r.mp3SongTitleString);
+    object.stringOrNull("artist", r.mp3ArtistString);
+    object.stringOrNull("album", r.mp3AlbumString);
+    object.stringOrNull("composer", r.mp3ComposerString);
+    object.stringOrNull("encoder", r.mp3EncoderAppString);
+    object.stringOrNull("genre", r.mp3Genre2String);
+    object.stringOrNull("comment", r.mp3CommentString);
+    object.stringOrNull("lyrics", r.mp3LyricsString);
+    object.number("year", r.mp3Year);
+    object.number("track", r.mp3TheTrack);
+    object.number("track_count", r.mp3TrackAmount);
+    object.number("genre_number", r.mp3Genre);
     if (report.read && report.fileType == amdFileTypeMP3) {
-        // The header stores a protection bit: 0 means a CRC follows.
-        object["mpeg"] = {{"version", r.mp3Version}, {"layer", r.mp3Layer}, {"crc", r.mp3HasCRC == 0}};
+        JsonObjectWriter mpeg;
+        mpeg.number("version", r.mp3Version);
+        mpeg.number("layer", r.mp3Layer);
+        mpeg.boolean("crc", r.mp3HasCRC == 0);  // the header stores a protection bit: 0 means a CRC follows
+        object.object("mpeg", std::move(mpeg));
     } else {
-        object["mpeg"] = nullptr;
+        object.null("mpeg");
     }
     if (report.cover) {
-        const CoverSummary& cover = *report.cover;
-        object["cover"] = {{"format", fourCharText(cover.formatCode)}, {"bytes", cover.bytes},
-            {"width", cover.dimensions ? Json(cover.dimensions->width) : Json(nullptr)},
-            {"height", cover.dimensions ? Json(cover.dimensions->height) : Json(nullptr)}};
+        const CoverSummary& c = *report.cover;
+        JsonObjectWriter cover;
+        cover.string("format", fourCharText(c.formatCode));
+        cover.number("bytes", c.bytes);
+        if (c.dimensions) {
+            cover.number("width", c.dimensions->width);
+            cover.number("height", c.dimensions->height);
+        } else {
+            cover.null("width");
+            cover.null("height");
+        }
+        object.object("cover", std::move(cover));
     } else {
-        object["cover"] = nullptr;
+        object.null("cover");
     }
-    const FileDisplayTexts& t = report.texts;
-    object["display"] = {{"size", utf8(t.fileSize)}, {"duration", utf8(t.duration)}, {"bitrate", utf8(t.bitrateEtc)},
-        {"channels", utf8(t.channels)}, {"tag_version", utf8(t.tagVersion)}, {"track", utf8(t.trackNumber)},
-        {"cover", utf8(t.coverArtDetails)}};
-    if (!report.error.empty()) object["error"] = report.error;
-    return object.dump(-1, ' ', false, Json::error_handler_t::replace);
+    JsonObjectWriter display;
+    display.string("size", t.fileSize);
+    display.string("duration", t.duration);
+    display.string("bitrate", t.bitrateEtc);
+    display.string("channels", t.channels);
+    display.string("tag_version", t.tagVersion);
+    display.string("track", t.trackNumber);
+    display.string("cover", t.coverArtDetails);
+    object.object("display", std::move(display));
+    if (!report.error.empty()) object.string("error", report.error);
+    return std::move(object).finished();
 }

@@ -46,6 +46,11 @@ template <class... Parts> NMBStringRef joined(const Parts&... parts) noexcept
     }
 }
 
-inline NMBStringRef emptyText() noexcept { return NMBStringRef::fromUnits(std::u16string_view()); }
+// One shared empty string: strings are immutable, so every field with nothing to show can hold it.
+inline NMBStringRef emptyText() noexcept
+{
+    static const NMBStringRef empty = NMBStringRef::fromUnits(std::u16string_view());
+    return empty;
+}
 
 }  // namespace displayText

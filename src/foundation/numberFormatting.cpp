@@ -4,6 +4,7 @@
 #include <unicode/numberformatter.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -132,22 +133,35 @@ NMBStringRef NMBStringMakeSizeString(uint64_t bytes) noexcept
     return concatenate(number, unitText);
 }
 
+namespace {
+
+// At least two decimal digits.
+char* appendPadded(char* out, uint32_t value)
+{
+    if (value <= 9) *out++ = '0';
+    return std::to_chars(out, out + 10, value).ptr;
+}
+
+}  // namespace
+
 NMBStringRef NMBStringMakePaddedNumberString(uint32_t value) noexcept
 {
     char text[16];
-    const int length = std::snprintf(text, sizeof text, value <= 9 ? "0%u" : "%u", value);
-    return fromAscii(text, length);
+    return fromAscii(text, static_cast<int>(appendPadded(text, value) - text));
 }
 
 NMBStringRef NMBStringMakeDurationString(uint32_t seconds) noexcept
 {
     char text[32];
-    int length = 0;
+    char* end = text;
     if (seconds <= 3600) {
-        length = std::snprintf(text, sizeof text, "%u:%02u", seconds / 60, seconds % 60);
+        end = std::to_chars(end, text + sizeof text, seconds / 60).ptr;
     } else {
-        const uint32_t rest = seconds % 3600;
-        length = std::snprintf(text, sizeof text, "%u:%02u:%02u", seconds / 3600, rest / 60, rest % 60);
+        end = std::to_chars(end, text + sizeof text, seconds / 3600).ptr;
+        *end++ = ':';
+        end = appendPadded(end, seconds % 3600 / 60);
     }
-    return fromAscii(text, length);
+    *end++ = ':';
+    end = appendPadded(end, seconds % 60);
+    return fromAscii(text, static_cast<int>(end - text));
 }

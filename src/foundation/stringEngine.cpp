@@ -2,27 +2,18 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <climits>
 #include <new>
 
-NMBStringRef NMBStringRef::fromUnits(std::u16string&& units) noexcept
-{
-    NMBStringRef string;
-    try {
-        string.units_ = std::make_shared<const std::u16string>(std::move(units));
-    } catch (const std::bad_alloc&) {
-        string.units_.reset();
-    }
-    return string;
-}
+NMBStringRef NMBStringRef::fromUnits(std::u16string&& units) noexcept { return fromUnits(std::u16string_view(units)); }
 
 NMBStringRef NMBStringRef::fromUnits(std::u16string_view units) noexcept
 {
-    try {
-        return fromUnits(std::u16string(units));
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
+    return build(units.size(), [units](char16_t* out) {
+        std::copy(units.begin(), units.end(), out);
+        return units.size();
+    });
 }
 
 NMBStringRef NMBStringGetEmpty() noexcept { return {}; }
@@ -48,13 +39,10 @@ bool bytesUsable(const char* bytes, int32_t count) { return count >= 0 && (bytes
 
 NMBStringRef latin1ToString(const unsigned char* bytes, size_t count) noexcept
 {
-    try {
-        std::u16string units(count, u'\0');
-        for (size_t i = 0; i < count; ++i) units[i] = bytes[i];
-        return NMBStringRef::fromUnits(std::move(units));
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
+    return NMBStringRef::build(count, [bytes, count](char16_t* out) {
+        std::copy(bytes, bytes + count, out);
+        return count;
+    });
 }
 
 // Length of the well-formed UTF-8 sequence at bytes[i], or 0 when there is none; the code point
@@ -98,36 +86,36 @@ size_t utf8SequenceAt(const unsigned char* bytes, size_t count, size_t i, char32
     return length;
 }
 
-void appendCodePoint(std::u16string& units, char32_t codePoint)
+// Decodes UTF-8 into room for count units (never more are needed): the number of units, or
+// SIZE_MAX when an ill-formed byte fails the decode. With escapeBadBytes such a byte becomes the
+// unpaired surrogate U+DC00 + byte instead.
+size_t decodeUTF8(const unsigned char* bytes, size_t count, bool escapeBadBytes, char16_t* out)
 {
-    if (codePoint < 0x10000) {
-        units.push_back(static_cast<char16_t>(codePoint));
-    } else {
-        codePoint -= 0x10000;
-        units.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
-        units.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
-    }
-}
-
-// Decodes UTF-8; an ill-formed byte either fails the whole decode or, with escapeBadBytes,
-// becomes the unpaired surrogate U+DC00 + byte.
-bool decodeUTF8(const unsigned char* bytes, size_t count, bool escapeBadBytes, std::u16string* units)
-{
-    units->reserve(count);
+    char16_t* const first = out;
     size_t i = 0;
     while (i < count) {
+        if (bytes[i] < 0x80) {
+            *out++ = bytes[i++];
+            continue;
+        }
         char32_t codePoint = 0;
         const size_t length = utf8SequenceAt(bytes, count, i, &codePoint);
         if (length == 0) {
-            if (!escapeBadBytes) return false;
-            units->push_back(static_cast<char16_t>(0xDC00 + bytes[i]));
+            if (!escapeBadBytes) return SIZE_MAX;
+            *out++ = static_cast<char16_t>(0xDC00 + bytes[i]);
             ++i;
             continue;
         }
-        appendCodePoint(*units, codePoint);
+        if (codePoint < 0x10000) {
+            *out++ = static_cast<char16_t>(codePoint);
+        } else {  // four bytes give two units
+            codePoint -= 0x10000;
+            *out++ = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+        }
         i += length;
     }
-    return true;
+    return static_cast<size_t>(out - first);
 }
 
 bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -137,37 +125,46 @@ enum class UnpairedSurrogates { fail, replace, asEscapedBytes };
 
 bool encodeUTF8(std::u16string_view units, UnpairedSurrogates unpaired, std::string* bytes)
 {
-    bytes->reserve(units.size());
+    // Written through a pointer into room for the longest form (three bytes a unit), then cut.
+    const size_t start = bytes->size();
+    bytes->resize(start + units.size() * 3);
+    char* out = bytes->data() + start;
     for (size_t i = 0; i < units.size(); ++i) {
         char32_t codePoint = units[i];
+        if (codePoint < 0x80) {
+            *out++ = static_cast<char>(codePoint);
+            continue;
+        }
         if (isHighSurrogate(units[i]) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
             codePoint = 0x10000 + ((static_cast<char32_t>(units[i]) - 0xD800) << 10) +
                 (static_cast<char32_t>(units[i + 1]) - 0xDC00);
             ++i;
         } else if (isHighSurrogate(units[i]) || isLowSurrogate(units[i])) {
             if (unpaired == UnpairedSurrogates::asEscapedBytes && units[i] >= 0xDC80 && units[i] <= 0xDCFF) {
-                bytes->push_back(static_cast<char>(units[i] - 0xDC00));
+                *out++ = static_cast<char>(units[i] - 0xDC00);
                 continue;
             }
-            if (unpaired != UnpairedSurrogates::replace) return false;
+            if (unpaired != UnpairedSurrogates::replace) {
+                bytes->resize(start);
+                return false;
+            }
             codePoint = 0xFFFD;
         }
-        if (codePoint < 0x80) {
-            bytes->push_back(static_cast<char>(codePoint));
-        } else if (codePoint < 0x800) {
-            bytes->push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-            bytes->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+        if (codePoint < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
+            *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
         } else if (codePoint < 0x10000) {
-            bytes->push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-            bytes->push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-            bytes->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-        } else {
-            bytes->push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-            bytes->push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-            bytes->push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-            bytes->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+            *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
+            *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+        } else {  // from a pair of two units: four bytes fit in their six
+            *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
+            *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
         }
     }
+    bytes->resize(static_cast<size_t>(out - bytes->data()));
     return true;
 }
 
@@ -183,14 +180,14 @@ NMBStringRef NMBStringFromUTF8(const char* bytes, int32_t count) noexcept
 {
     if (!bytesUsable(bytes, count)) return {};
     const auto* data = reinterpret_cast<const unsigned char*>(bytes);
-    try {
-        std::u16string units;
-        if (decodeUTF8(data, static_cast<size_t>(count), false, &units))
-            return NMBStringRef::fromUnits(std::move(units));
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-    return latin1ToString(data, static_cast<size_t>(count));
+    const auto size = static_cast<size_t>(count);
+    bool notUTF8 = false;
+    NMBStringRef string = NMBStringRef::build(size, [&](char16_t* out) {
+        const size_t length = decodeUTF8(data, size, false, out);
+        notUTF8 = length == SIZE_MAX;
+        return length;
+    });
+    return notUTF8 ? latin1ToString(data, size) : string;
 }
 
 NMBStringRef NMBStringFromUTF16(const char16_t* units, int32_t count) noexcept
@@ -266,6 +263,11 @@ void NMBStringCopyToUTF8(const NMBStringRef& string, uint8_t* destination, uint3
     }
 }
 
+void NMBStringAppendUTF8Text(const NMBStringRef& string, std::string* text)
+{
+    encodeUTF8(string.view(), UnpairedSurrogates::replace, text);
+}
+
 std::string NMBStringCopyUTF8Text(const NMBStringRef& string)
 {
     std::string bytes;
@@ -275,13 +277,9 @@ std::string NMBStringCopyUTF8Text(const NMBStringRef& string)
 
 NMBStringRef NMBStringFromFileSystemPath(std::string_view bytes) noexcept
 {
-    try {
-        std::u16string units;
-        decodeUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true, &units);
-        return NMBStringRef::fromUnits(std::move(units));
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
+    return NMBStringRef::build(bytes.size(), [bytes](char16_t* out) {
+        return decodeUTF8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true, out);
+    });
 }
 
 bool NMBStringGetFileSystemPath(const NMBStringRef& string, std::string* path) noexcept

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -18,11 +19,18 @@ public:
     // Takes the units; the null reference when memory runs out.
     static NMBStringRef fromUnits(std::u16string&& units) noexcept;
     static NMBStringRef fromUnits(std::u16string_view units) noexcept;
+    // Room for capacity units, filled by fill(units) which answers how many it wrote, or
+    // SIZE_MAX to give the null reference; null also when memory runs out.
+    template <class Fill> static NMBStringRef build(size_t capacity, Fill fill) noexcept;
 
     bool isNull() const noexcept { return units_ == nullptr; }
     explicit operator bool() const noexcept { return units_ != nullptr; }
-    std::u16string_view view() const noexcept { return units_ ? std::u16string_view(*units_) : std::u16string_view(); }
-    void reset() noexcept { units_.reset(); }
+    std::u16string_view view() const noexcept { return std::u16string_view(units_.get(), length_); }
+    void reset() noexcept
+    {
+        units_.reset();
+        length_ = 0;
+    }
 
     // Equal when both are null, or both hold the same units.
     friend bool operator==(const NMBStringRef& a, const NMBStringRef& b) noexcept
@@ -31,8 +39,25 @@ public:
     }
 
 private:
-    std::shared_ptr<const std::u16string> units_;
+    // The count and the units share one allocation.
+    std::shared_ptr<const char16_t[]> units_;
+    size_t length_ = 0;
 };
+
+template <class Fill> NMBStringRef NMBStringRef::build(size_t capacity, Fill fill) noexcept
+{
+    NMBStringRef string;
+    try {
+        // One unit more than asked, so that even the empty string owns a block and is not null.
+        std::shared_ptr<char16_t[]> block = std::make_shared_for_overwrite<char16_t[]>(capacity + 1);
+        const size_t length = fill(block.get());
+        if (length == SIZE_MAX) return string;
+        string.units_ = std::move(block);
+        string.length_ = length;
+    } catch (const std::bad_alloc&) {
+    }
+    return string;
+}
 
 // Lifetime. References are counted automatically: releasing drops the variable's reference.
 NMBStringRef NMBStringGetEmpty() noexcept;
@@ -76,6 +101,8 @@ uint32_t NMBStringGetUTF8Size(const NMBStringRef& string) noexcept;
 void NMBStringCopyToUTF8(const NMBStringRef& string, uint8_t* destination, uint32_t* count) noexcept;
 // The UTF-8 text for output; an unpaired surrogate becomes U+FFFD. Empty for null.
 std::string NMBStringCopyUTF8Text(const NMBStringRef& string);
+// The same, appended to text.
+void NMBStringAppendUTF8Text(const NMBStringRef& string, std::string* text);
 
 // File system paths are bytes. Bytes that are not UTF-8 map to the unpaired surrogates
 // U+DC80..U+DCFF and back, so that every name found on disk can be opened again.

@@ -12,7 +12,9 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -181,27 +183,41 @@ bool matchesAt(const FoldedText& text, const FoldedText& find, size_t i)
 
 enum class Anchor { anywhere, atStart, atEnd };
 
+bool equalFolded(std::u16string_view text, std::u16string_view pattern, bool ignoreCase)
+{
+    for (size_t k = 0; k < pattern.size(); ++k)
+        if (asciiFolded(text[k], ignoreCase) != asciiFolded(pattern[k], ignoreCase)) return false;
+    return true;
+}
+
 // The position of the first match at or after start that the anchor allows, or -1.
 int32_t search(
-    const NMBStringRef& string, const NMBStringRef& find, uint32_t start, uint8_t caseFlag, Anchor anchor) noexcept
+    std::u16string_view text, std::u16string_view pattern, uint32_t start, uint8_t caseFlag, Anchor anchor) noexcept
 {
-    const std::u16string_view text = string.view();
-    const std::u16string_view pattern = find.view();
-    if (string.isNull() || find.isNull() || pattern.empty() || start >= text.size()) return kNotFound;
+    if (pattern.empty() || start >= text.size()) return kNotFound;
     const bool ignoreCase = caseFlag == 0;
+    const bool asciiPattern = isAscii(pattern);
 
-    if (isAscii(text) && isAscii(pattern)) {
+    // ASCII folds to itself unit for unit: where the units an anchored match covers are ASCII,
+    // comparing them decides.
+    if (anchor != Anchor::anywhere && asciiPattern) {
+        if (pattern.size() > text.size()) return kNotFound;
+        const size_t at = anchor == Anchor::atEnd ? text.size() - pattern.size() : 0;
+        const std::u16string_view covered = text.substr(at, pattern.size());
+        if (isAscii(covered)) {
+            if (!equalFolded(covered, pattern, ignoreCase)) return kNotFound;
+            if (anchor == Anchor::atStart && pattern.size() < text.size()) {
+                size_t next = pattern.size();
+                if (!isStarter(codePointAt(text, &next))) return kNotFound;  // a mark joins the last letter
+            }
+            return static_cast<int32_t>(at);
+        }
+    }
+
+    if (asciiPattern && isAscii(text)) {
         if (pattern.size() > text.size() - start) return kNotFound;
-        const auto equalAt = [&](size_t at) {
-            for (size_t k = 0; k < pattern.size(); ++k)
-                if (asciiFolded(text[at + k], ignoreCase) != asciiFolded(pattern[k], ignoreCase)) return false;
-            return true;
-        };
-        const size_t last = text.size() - pattern.size();
-        if (anchor == Anchor::atStart) return start == 0 && equalAt(0) ? 0 : kNotFound;
-        if (anchor == Anchor::atEnd) return equalAt(last) ? static_cast<int32_t>(last) : kNotFound;
-        for (size_t at = start; at <= last; ++at)
-            if (equalAt(at)) return static_cast<int32_t>(at);
+        for (size_t at = start; at <= text.size() - pattern.size(); ++at)
+            if (equalFolded(text.substr(at), pattern, ignoreCase)) return static_cast<int32_t>(at);
         return kNotFound;
     }
 
@@ -229,10 +245,25 @@ int32_t search(
     return kNotFound;
 }
 
-NMBStringRef latin1Literal(const char* text)
+int32_t search(
+    const NMBStringRef& string, const NMBStringRef& find, uint32_t start, uint8_t caseFlag, Anchor anchor) noexcept
 {
-    if (text == nullptr) return {};
-    return NMBStringFromCString(text, static_cast<int32_t>(std::strlen(text)));
+    if (string.isNull() || find.isNull()) return kNotFound;
+    return search(string.view(), find.view(), start, caseFlag, anchor);
+}
+
+// A zero-terminated text decoded as ISO-8859-1; short texts need no allocation.
+int32_t searchCString(const NMBStringRef& string, const char* find, uint8_t caseFlag, Anchor anchor) noexcept
+{
+    if (string.isNull() || find == nullptr) return kNotFound;
+    const size_t length = std::strlen(find);
+    char16_t units[64];
+    if (length <= std::size(units)) {
+        for (size_t i = 0; i < length; ++i) units[i] = static_cast<unsigned char>(find[i]);
+        return search(string.view(), std::u16string_view(units, length), 0, caseFlag, anchor);
+    }
+    const NMBStringRef pattern = NMBStringFromCString(find, static_cast<int32_t>(std::min<size_t>(length, INT32_MAX)));
+    return search(string, pattern, 0, caseFlag, anchor);
 }
 
 }  // namespace
@@ -260,10 +291,10 @@ bool NMBStringEndsWith(const NMBStringRef& string, const NMBStringRef& find, uin
 
 bool NMBStringBeginsWithCString(const NMBStringRef& string, const char* find, uint8_t caseFlag) noexcept
 {
-    return NMBStringBeginsWith(string, latin1Literal(find), caseFlag);
+    return searchCString(string, find, caseFlag, Anchor::atStart) == 0;
 }
 
 bool NMBStringEndsWithCString(const NMBStringRef& string, const char* find, uint8_t caseFlag) noexcept
 {
-    return NMBStringEndsWith(string, latin1Literal(find), caseFlag);
+    return searchCString(string, find, caseFlag, Anchor::atEnd) != kNotFound;
 }

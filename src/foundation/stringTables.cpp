@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -147,9 +148,14 @@ void initStringBundle(const NMBStringRef& bundleIdentifier) noexcept
 
 NMBStringRef iuGetIndCFString(int16_t table, int16_t index) noexcept
 {
-    char key[32];
-    const int length = std::snprintf(key, sizeof key, "STR#%i:%i", static_cast<int>(table), static_cast<int>(index));
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof key) return {};
+    // "STR#table:index" with both numbers in signed decimal; written by hand, since this runs for
+    // every size text and genre name.
+    char key[32] = "STR#";
+    // A 16-bit number takes at most six characters, so each half has room to spare.
+    char* end = std::to_chars(key + 4, key + 16, static_cast<int>(table)).ptr;
+    *end++ = ':';
+    end = std::to_chars(end, key + sizeof key, static_cast<int>(index)).ptr;
+    const auto length = static_cast<int>(end - key);
     if (const StringBundle* bundle = gCFBundleRef.load(std::memory_order_acquire)) {
         try {
             const auto found = bundle->texts.find(std::string(key, static_cast<size_t>(length)));

@@ -1,4 +1,5 @@
 #include "cli/libraryWalk.h"
+#include "cli/fileReport.h"
 #include "cli/orderedParallel.h"
 #include "support/tempFiles.h"
 
@@ -45,15 +46,27 @@ protected:
     TempDir dir;
 };
 
-TEST_F(Library, WalkFindsAudioFilesSortedByPathAndFollowsLinksToFilesOnly)
+TEST_F(Library, WalkFindsFilesSortedByPathAndFollowsLinksToFilesOnly)
 {
     std::vector<WalkProblem> problems;
     const auto entries = expandArguments({dir.path() + "/lib"}, true, &problems);
     EXPECT_TRUE(problems.empty());
-    const std::vector<std::string> expected = {
-        "/lib/a/one.WAV", "/lib/b/deeper/z.mp3", "/lib/b/two.m4a", "/lib/link-to-file.mp3", "/lib/top.aiff"};
+    const std::vector<std::string> expected = {"/lib/a/cover.jpg", "/lib/a/one.WAV", "/lib/b/deeper/z.mp3",
+        "/lib/b/two.m4a", "/lib/link-to-file.mp3", "/lib/notes.txt", "/lib/top.aiff"};
     EXPECT_EQ(pathsOf(entries, dir.path()), expected);
-    for (const LibraryEntry& entry : entries) EXPECT_GT(entry.fileType, 0) << entry.path;
+    for (const LibraryEntry& entry : entries) EXPECT_TRUE(entry.foundInFolder) << entry.path;
+}
+
+TEST_F(Library, FilesFoundInAFolderAreReportedOnlyWhenAudio)
+{
+    EXPECT_FALSE(reportFile({dir.path() + "/lib/notes.txt", true}).has_value());
+    const auto named = reportFile({dir.path() + "/lib/notes.txt", false});
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(named->error, "not a type Tunewell reads");
+    const auto audio = reportFile({dir.path() + "/lib/top.aiff", true});
+    ASSERT_TRUE(audio.has_value());
+    EXPECT_EQ(audio->fileType, amdFileTypeAIFF);
+    EXPECT_EQ(audio->error, "no metadata found");
 }
 
 TEST_F(Library, ArgumentsKeepTheirOrderAndNamedFilesAreAlwaysReported)
@@ -64,7 +77,7 @@ TEST_F(Library, ArgumentsKeepTheirOrderAndNamedFilesAreAlwaysReported)
     const std::vector<std::string> expected = {
         "/lib/notes.txt", "/lib/b/deeper/z.mp3", "/lib/b/two.m4a", "/missing.mp3"};
     EXPECT_EQ(pathsOf(entries, dir.path()), expected);
-    EXPECT_EQ(entries.front().fileType, -1);  // named: typed when it is read
+    EXPECT_FALSE(entries.front().foundInFolder);
 }
 
 TEST_F(Library, WithoutRecursionAFolderIsReportedAsItIs)
@@ -84,7 +97,7 @@ TEST_F(Library, AnUnreadableFolderIsAProblemAndTheWalkGoesOn)
     chmod((dir.path() + "/lib/a").c_str(), 0755);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].path, dir.path() + "/lib/a");
-    EXPECT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries.size(), 5u);
 }
 
 TEST(OrderedParallel, DeliversEveryResultInIndexOrderWhateverTheThreads)

@@ -102,6 +102,11 @@ TEST(SearchWithCString, UsesTheSameRules)
     EXPECT_TRUE(NMBStringBeginsWithCString(lit("(17)"), "(", kIgnoreCase));
     EXPECT_FALSE(NMBStringBeginsWithCString(lit("x(17)"), "(", kIgnoreCase));
     EXPECT_FALSE(NMBStringBeginsWithCString(lit("x"), nullptr, kIgnoreCase));
+    // ISO-8859-1 bytes, and texts longer than the short-text buffer.
+    EXPECT_TRUE(NMBStringEndsWithCString(lit("Caf\u00E9"), "\xC9", kIgnoreCase));
+    const std::string longSuffix(100, 'x');
+    EXPECT_TRUE(NMBStringEndsWithCString(lit("a" + longSuffix), longSuffix.c_str(), kIgnoreCase));
+    EXPECT_FALSE(NMBStringEndsWithCString(lit(longSuffix), ("a" + longSuffix).c_str(), kIgnoreCase));
 }
 
 }  // namespace
