@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# The library benchmark: makes a music library (10000 files unless told otherwise; at least 2000)
-# from the fixtures and
-# measures, in one run, tunewell-info --json -r against a minimal reader on TagLib (the
-# yardstick; never linked into Tunewell): files per second single-threaded and on all cores,
-# system calls per file, and peak memory.
+# The library benchmark: makes a music library from the fixtures (10000 files unless told
+# otherwise) and measures, in one run, tunewell-info --json -r against a minimal reader on TagLib
+# (the yardstick; never linked into Tunewell): files per second single-threaded and on all
+# cores, system calls per file, and peak memory.
 # Usage: bench/library-bench.sh [library-folder] [file-count]
 set -euo pipefail
 cd "$(dirname "$0")/.."
