@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -21,7 +22,9 @@ std::string fixture(const char* name) { return std::string(TUNEWELL_FIXTURES_DIR
 void BM_ReadFixture(benchmark::State& state, const char* name)
 {
     const NMBStringRef path = NMBStringFromFileSystemPath(fixture(name));
-    const int16_t type = amdAudioFileType(path);
+    // A name ending in .aifc is no AIFF by name alone; its reader is the AIFF reader.
+    const int16_t byName = amdAudioFileType(path);
+    const int16_t type = byName != amdFileTypeNone ? byName : int16_t{amdFileTypeAIFF};
     int64_t reads = 0;
     int64_t bytes = 0;
     for (auto _ : state) {
@@ -51,13 +54,20 @@ BENCHMARK_CAPTURE(BM_ReadFixture, aifc_sowt, "aifc-sowt.aifc");
 // A file of junk with one MPEG frame header at its end: the search's cost per byte of junk.
 class JunkFile {
 public:
-    JunkFile(size_t junkBytes, uint8_t junk)
+    enum class Junk { zeros, random, ffPairs };
+    JunkFile(size_t junkBytes, Junk junk)
     {
         path_ = "/tmp/tunewell-junk-XXXXXX.mp3";
         const int fd = mkstemps(path_.data(), 4);
-        std::vector<uint8_t> bytes(junkBytes, junk);
-        for (size_t i = 1; i < bytes.size(); i += 2)
-            if (junk == 0xFF) bytes[i] = 0x00;  // 0xFF then a byte that is no header
+        std::vector<uint8_t> bytes(junkBytes, 0);
+        std::mt19937 random(11);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (junk == Junk::random) bytes[i] = static_cast<uint8_t>(random());
+            if (junk == Junk::ffPairs && i % 2 == 0) bytes[i] = 0xFF;  // 0xFF, then a byte that makes no header
+        }
+        // Random junk may hold a header by chance: break any, so that the search runs to the end.
+        for (size_t i = 0; i + 1 < bytes.size(); ++i)
+            if (bytes[i] == 0xFF && (bytes[i + 1] & 0xE0) == 0xE0) bytes[i + 1] = 0;
         const uint8_t header[] = {0xFF, 0xFB, 0x90, 0x00};
         bytes.insert(bytes.end(), header, header + 4);
         bytes.resize(bytes.size() + 417, 0);
@@ -71,7 +81,7 @@ private:
     std::string path_;
 };
 
-void BM_FrameSearchOverJunk(benchmark::State& state, uint8_t junk)
+void BM_FrameSearchOverJunk(benchmark::State& state, JunkFile::Junk junk)
 {
     constexpr size_t kJunk = 64u << 20;
     const JunkFile file(kJunk, junk);
@@ -83,8 +93,9 @@ void BM_FrameSearchOverJunk(benchmark::State& state, uint8_t junk)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kJunk));
 }
-BENCHMARK_CAPTURE(BM_FrameSearchOverJunk, zeros, uint8_t{0x00})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FrameSearchOverJunk, ff_00_pairs, uint8_t{0xFF})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameSearchOverJunk, zeros, JunkFile::Junk::zeros)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameSearchOverJunk, random_bytes, JunkFile::Junk::random)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameSearchOverJunk, ff_00_pairs, JunkFile::Junk::ffPairs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

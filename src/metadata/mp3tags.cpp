@@ -112,14 +112,21 @@ bool scanWindow(const readCache* cache, uint64_t* position, uint64_t last, uint3
     const uint64_t endOffset = std::min(uint64_t{cache->valid} - kHeaderLength, last - windowStart) + 1;
     uint64_t offset = *position - windowStart;
     const uint8_t* bytes = cache->buffer.get();
+    constexpr uint64_t kNearby = 16;
     while (offset < endOffset) {
         if (bytes[offset] != 0xFF) {
-            const void* next = std::memchr(bytes + offset, 0xFF, static_cast<size_t>(endOffset - offset));
-            if (next == nullptr) {
-                offset = endOffset;
-                break;
+            // Junk dense in 0xFF bytes is stepped through; a call to memchr only pays off further on.
+            const uint64_t nearbyEnd = std::min(offset + kNearby, endOffset);
+            while (offset < nearbyEnd && bytes[offset] != 0xFF) ++offset;
+            if (offset == nearbyEnd) {
+                if (offset == endOffset) break;
+                const void* next = std::memchr(bytes + offset, 0xFF, static_cast<size_t>(endOffset - offset));
+                if (next == nullptr) {
+                    offset = endOffset;
+                    break;
+                }
+                offset = static_cast<uint64_t>(static_cast<const uint8_t*>(next) - bytes);
             }
-            offset = static_cast<uint64_t>(static_cast<const uint8_t*>(next) - bytes);
         }
         if (isFrameHeader(bytes + offset)) {
             *position = windowStart + offset;
