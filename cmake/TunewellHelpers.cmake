@@ -22,6 +22,7 @@ function(tunewell_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tunewell_test_support GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE TUNEWELL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   tunewell_set_warnings(${name})
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                        PROPERTIES ENVIRONMENT "TUNEWELL_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures"
