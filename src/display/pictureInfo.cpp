@@ -1,5 +1,7 @@
 #include "display/pictureInfo.h"
 
+#include "metadata/byteOrder.h"
+
 #include "metadata/audioMetaData.h"
 
 #include <algorithm>
@@ -26,27 +28,25 @@ public:
     bool be16(size_t offset, uint32_t* value) const
     {
         if (!has(offset, 2)) return false;
-        *value = static_cast<uint32_t>(bytes_[offset]) << 8 | bytes_[offset + 1];
+        *value = bigEndian16(bytes_.data() + offset);
         return true;
     }
     bool be32(size_t offset, uint32_t* value) const
     {
         if (!has(offset, 4)) return false;
-        *value = static_cast<uint32_t>(bytes_[offset]) << 24 | static_cast<uint32_t>(bytes_[offset + 1]) << 16 |
-            static_cast<uint32_t>(bytes_[offset + 2]) << 8 | bytes_[offset + 3];
+        *value = bigEndian32(bytes_.data() + offset);
         return true;
     }
     bool le16(size_t offset, uint32_t* value) const
     {
         if (!has(offset, 2)) return false;
-        *value = static_cast<uint32_t>(bytes_[offset + 1]) << 8 | bytes_[offset];
+        *value = littleEndian16(bytes_.data() + offset);
         return true;
     }
     bool le32(size_t offset, uint32_t* value) const
     {
         if (!has(offset, 4)) return false;
-        *value = static_cast<uint32_t>(bytes_[offset + 3]) << 24 | static_cast<uint32_t>(bytes_[offset + 2]) << 16 |
-            static_cast<uint32_t>(bytes_[offset + 1]) << 8 | bytes_[offset];
+        *value = littleEndian32(bytes_.data() + offset);
         return true;
     }
 

@@ -1,4 +1,5 @@
 #include "metadata/aacTags.h"
+#include "metadata/byteOrder.h"
 
 #include "metadata/mp3tags.h"
 
@@ -63,15 +64,8 @@ uint32_t bigEndianWord(uint32_t stored)
 {
     uint8_t bytes[4];
     std::memcpy(bytes, &stored, sizeof bytes);
-    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+    return bigEndian32(bytes);
 }
-
-uint16_t bigEndian16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]); }
-uint32_t bigEndian32(const uint8_t* bytes)
-{
-    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
-}
-uint64_t bigEndian64(const uint8_t* bytes) { return uint64_t{bigEndian32(bytes)} << 32 | bigEndian32(bytes + 4); }
 
 OSErr readAtomHeader(readCache* cache, uint64_t position, QTAtomHeader* header)
 {

@@ -1,4 +1,5 @@
 #include "metadata/audioMetaData.h"
+#include "metadata/byteOrder.h"
 
 #include "foundation/fileEngine.h"
 #include "foundation/platformCalls.h"
@@ -13,11 +14,6 @@ constexpr uint8_t kIgnoreCase = 0;
 bool endsWith(const NMBStringRef& name, const char* suffix)
 {
     return NMBStringEndsWithCString(name, suffix, kIgnoreCase);
-}
-
-uint32_t bigEndian32(const unsigned char* bytes)
-{
-    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "metadata/miAIFF.h"
+#include "metadata/byteOrder.h"
 
 #include "metadata/mp3tags.h"
 #include "metadata/readCache.h"
@@ -45,13 +46,6 @@ uint32_t factorOf(uint32_t compressionType)
         if (entry.type == compressionType) return entry.factor;
     }
     return 1;
-}
-
-uint16_t bigEndian16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]); }
-
-uint32_t bigEndian32(const uint8_t* bytes)
-{
-    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
 uint32_t saturated32(uint64_t value)

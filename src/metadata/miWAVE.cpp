@@ -1,4 +1,5 @@
 #include "metadata/miWAVE.h"
+#include "metadata/byteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,18 +27,6 @@ constexpr uint16_t kFormatExtensible = 0xFFFE;
 
 constexpr uint8_t kChannelModeStereo = 0;
 constexpr uint8_t kChannelModeMono = 3;
-
-uint16_t littleEndian16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
-
-uint32_t littleEndian32(const uint8_t* bytes)
-{
-    return uint32_t{bytes[3]} << 24 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[1]} << 8 | bytes[0];
-}
-
-uint32_t bigEndian32(const uint8_t* bytes)
-{
-    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
-}
 
 uint32_t heldBigEndian(uint32_t value)
 {

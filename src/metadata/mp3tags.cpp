@@ -2,6 +2,7 @@
 // "Xing" header and the ID3v1 tag at the end of the file.
 
 #include "metadata/mp3tags.h"
+#include "metadata/byteOrder.h"
 
 #include <algorithm>
 #include <array>
@@ -95,11 +96,6 @@ constexpr std::array<bool, 256> kSecondByteAccepted = byteTable<secondByteAccept
 constexpr std::array<bool, 256> kThirdByteAccepted = byteTable<thirdByteAccepted>();
 
 bool isFrameHeader(const uint8_t* b) { return b[0] == 0xFF && kSecondByteAccepted[b[1]] && kThirdByteAccepted[b[2]]; }
-
-uint32_t bigEndian32(const uint8_t* b)
-{
-    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | uint32_t{b[3]};
-}
 
 // Tests, from *position on and up to last, the positions whose four bytes lie inside the cache
 // window, straight in its buffer. No header starts on a byte other than 0xFF, so the scan skips

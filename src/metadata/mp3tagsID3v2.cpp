@@ -1,5 +1,6 @@
 // ID3v2 tags: the frame walk, the text decoding, track texts and genre names.
 
+#include "metadata/byteOrder.h"
 #include "metadata/mp3tags.h"
 
 #include <algorithm>
@@ -61,13 +62,6 @@ uint32_t synchsafe32(const uint8_t* b)
     // The bytes as they are: a top bit that should be clear still counts.
     return (uint32_t{b[0]} << 21) + (uint32_t{b[1]} << 14) + (uint32_t{b[2]} << 7) + uint32_t{b[3]};
 }
-
-uint32_t bigEndian32(const uint8_t* b)
-{
-    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | uint32_t{b[3]};
-}
-
-uint32_t bigEndian24(const uint8_t* b) { return uint32_t{b[0]} << 16 | uint32_t{b[1]} << 8 | uint32_t{b[2]}; }
 
 // How one tag's frame headers read.
 struct FrameLayout {
@@ -273,16 +267,6 @@ NMBStringRef textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t enc
     return decodeValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
 }
 
-// Reads count bytes at position; nothing of that size is allocated unless the file holds them.
-Handle readContent(readCache* cache, uint64_t position, uint32_t count)
-{
-    if (position > cache->fileSize || count > cache->fileSize - position) return std::nullopt;
-    Handle content = NewHandleClear(count);
-    if (!content) return std::nullopt;
-    if (rcReadFromCache(cache, position, count, content->data()) != noErr) return std::nullopt;
-    return content;
-}
-
 uint16_t low16(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_t>(value)); }
 
 // Genre numbers: "(n)" with one to three digits, and in a 2.4 tag a bare number, for n from 0 to 125.
@@ -404,7 +388,7 @@ void mp3ReadNMBStringFromFile(readCache* cache, uint64_t position, uint32_t size
     uint8_t majorVersion, id3TextLayout layout) noexcept
 {
     if (size == 0) return;  // not even the encoding byte
-    const Handle content = readContent(cache, position, size);
+    const Handle content = rcReadBlockFromCache(cache, position, size);
     if (!content) return;
     const uint8_t encoding = (*content)[0];
     if (encoding > 3) return;

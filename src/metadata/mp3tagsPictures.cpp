@@ -95,17 +95,6 @@ bool findPictureStartByTheTables(const uint8_t* region, uint32_t count, audioTag
     return false;
 }
 
-// Reads count bytes at position into a new block; null when the file does not hold them (checked
-// before anything of that size is allocated), memory runs out or the read fails.
-Handle readBlock(readCache* cache, uint64_t position, uint32_t count)
-{
-    if (position > cache->fileSize || count > cache->fileSize - position) return std::nullopt;
-    Handle block = NewHandleClear(count);
-    if (!block) return std::nullopt;
-    if (rcReadFromCache(cache, position, count, block->data()) != noErr) return std::nullopt;
-    return block;
-}
-
 // The block's bytes from start on become the record's picture, replacing any earlier one. The
 // block is cut in place, so a picture costs one allocation of its region.
 int16_t storePicture(audioTags* record, Handle&& block, size_t start)
@@ -172,7 +161,7 @@ size_t walkPictureFields(const std::vector<uint8_t>& content, bool threeCharacte
 int16_t mp3ReadCoverArt(audioTags* record, uint64_t position, uint32_t count, readCache* cache) noexcept
 {
     if (count < kSmallestPictureRegion) return kRegionTooSmall;
-    Handle region = readBlock(cache, position, count);
+    Handle region = rcReadBlockFromCache(cache, position, count);
     if (!region) return kNoPicture;
     uint32_t start = 0;
     if (!findPictureStartByTheTables(region->data(), count, record, &start)) return kNoPicture;
@@ -184,7 +173,7 @@ int16_t mp3ReadPictureFrame(
 {
     // The region behind the encoding byte is what the smallest-region rule measures.
     if (size == 0 || size - 1 < kSmallestPictureRegion) return kRegionTooSmall;
-    Handle content = readBlock(cache, position, size);
+    Handle content = rcReadBlockFromCache(cache, position, size);
     if (!content) return kNoPicture;
     uint32_t walkedType = 0;
     const size_t walkedStart = walkPictureFields(*content, threeCharacterFormat, &walkedType);

@@ -1,5 +1,7 @@
 #include "metadata/readCache.h"
 
+#include "metadata/byteOrder.h"
+
 #include <algorithm>
 #include <new>
 
@@ -77,15 +79,24 @@ OSErr rcReadFromCacheSlowPath(readCache* cache, uint64_t position, uint32_t coun
     return noErr;
 }
 
+Handle rcReadBlockFromCache(readCache* cache, uint64_t position, uint32_t count) noexcept
+{
+    if (position > cache->fileSize || count > cache->fileSize - position) return std::nullopt;
+    Handle block = NewHandleClear(count);
+    if (!block) return std::nullopt;
+    if (rcReadFromCache(cache, position, count, block->data()) != noErr) return std::nullopt;
+    return block;
+}
+
 OSErr rcReadUInt32FromCache(readCache* cache, uint64_t position, uint16_t byteOrder, uint32_t* result) noexcept
 {
     uint8_t bytes[4];
     const OSErr readResult = rcReadFromCache(cache, position, 4, bytes);
     if (readResult != noErr) return readResult;
     if (byteOrder == rcBigEndian) {
-        *result = uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+        *result = bigEndian32(bytes);
     } else if (byteOrder == rcLittleEndian) {
-        *result = uint32_t{bytes[3]} << 24 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[1]} << 8 | bytes[0];
+        *result = littleEndian32(bytes);
     }
     return noErr;
 }

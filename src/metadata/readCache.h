@@ -3,6 +3,7 @@
 // the window is a copy; any other read moves the window to start at the read's position; a read
 // larger than the window goes straight to the file.
 
+#include "foundation/carbonStandIns.h"
 #include "foundation/fileEngine.h"
 
 #include <cstdint>
@@ -55,6 +56,10 @@ OSErr rcOpenCache(readCache* cache, FSIORefNum fork, uint32_t capacityWanted) no
 OSErr rcReadFromCacheSlowPath(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept;
 OSErr rcReadUInt32FromCache(readCache* cache, uint64_t position, uint16_t byteOrder, uint32_t* result) noexcept;
 OSErr rcCloseCacheAndFile(readCache* cache) noexcept;
+
+// Reads count bytes at position into a new block: null when the file does not hold them (checked
+// before anything of that size is allocated), when memory runs out, or when the read fails.
+Handle rcReadBlockFromCache(readCache* cache, uint64_t position, uint32_t count) noexcept;
 
 // The hit is inline: a frame search makes one such read per byte of the file.
 inline OSErr rcReadFromCache(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept

@@ -1,0 +1,24 @@
+#pragma once
+// Numbers from bytes as the formats store them: ID3, MPEG-4 and AIFF most significant byte
+// first, RIFF least significant first.
+
+#include <cstdint>
+
+constexpr uint16_t bigEndian16(const uint8_t* b) noexcept { return static_cast<uint16_t>(b[0] << 8 | b[1]); }
+constexpr uint32_t bigEndian24(const uint8_t* b) noexcept
+{
+    return uint32_t{b[0]} << 16 | uint32_t{b[1]} << 8 | uint32_t{b[2]};
+}
+constexpr uint32_t bigEndian32(const uint8_t* b) noexcept
+{
+    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | uint32_t{b[3]};
+}
+constexpr uint64_t bigEndian64(const uint8_t* b) noexcept
+{
+    return uint64_t{bigEndian32(b)} << 32 | bigEndian32(b + 4);
+}
+constexpr uint16_t littleEndian16(const uint8_t* b) noexcept { return static_cast<uint16_t>(b[0] | b[1] << 8); }
+constexpr uint32_t littleEndian32(const uint8_t* b) noexcept
+{
+    return uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | uint32_t{b[0]};
+}
