@@ -248,19 +248,7 @@ Bytes fileWithTracks(std::initializer_list<Bytes> tracks)
 
 // --- Reading
 
-struct Read {
-    bool read = false;
-    audioTags record;
-};
-
-Read readM4A(const Bytes& file)
-{
-    MemoryFiles files;
-    Read result;
-    result.read = aacGetFileInfo(files.add("song.m4a", file), &result.record);
-    EXPECT_EQ(files.openDescriptors(), 0);
-    return result;
-}
+MemoryRead readM4A(const Bytes& file) { return readFromMemory("song.m4a", file, aacGetFileInfo); }
 
 std::optional<std::string> textOf(const NMBStringRef& string)
 {
@@ -411,7 +399,7 @@ class PlayTime : public ::testing::TestWithParam<TimeCase> { };
 TEST_P(PlayTime, AndBitRate)
 {
     const TimeCase& c = GetParam();
-    const Read file = readM4A(c.file);
+    const MemoryRead file = readM4A(c.file);
     EXPECT_TRUE(file.read);
     EXPECT_EQ(file.record.mp3SongLen, c.seconds);
     EXPECT_EQ(file.record.mp3BitRate, c.kbps);
@@ -470,7 +458,7 @@ class AtomChain : public ::testing::TestWithParam<ChainCase> { };
 TEST_P(AtomChain, IsFollowed)
 {
     const ChainCase& c = GetParam();
-    const Read file = readM4A(c.file);
+    const MemoryRead file = readM4A(c.file);
     EXPECT_EQ(file.read, c.read);
     EXPECT_EQ(file.record.mp3SongLen, c.seconds);
 }
@@ -525,7 +513,7 @@ class TextItem : public ::testing::TestWithParam<TextCase> { };
 TEST_P(TextItem, GoesToItsField)
 {
     const TextCase& c = GetParam();
-    const Read file = readM4A(taggedFile({c.items}));
+    const MemoryRead file = readM4A(taggedFile({c.items}));
     EXPECT_TRUE(file.read);
     EXPECT_EQ(textOf(file.record.*c.field), c.expected);
 }
@@ -570,7 +558,7 @@ class NumberItem : public ::testing::TestWithParam<NumberCase> { };
 TEST_P(NumberItem, GoesToItsFields)
 {
     const NumberCase& c = GetParam();
-    const Read file = readM4A(taggedFile({c.items}));
+    const MemoryRead file = readM4A(taggedFile({c.items}));
     EXPECT_TRUE(file.read);
     EXPECT_EQ(file.record.mp3Year, c.year);
     EXPECT_EQ(file.record.mp3Genre, c.genre);
@@ -619,7 +607,7 @@ TEST_P(ItemWalk, StaysInTheList)
 {
     const WalkCase& c = GetParam();
     // Sound behind the movie, so that a value read past its item would still find bytes.
-    const Read file = readM4A(concat({ftyp(), atom("moov", {mvhd(1000, 2000), c.udta}), mdat(200)}));
+    const MemoryRead file = readM4A(concat({ftyp(), atom("moov", {mvhd(1000, 2000), c.udta}), mdat(200)}));
     EXPECT_TRUE(file.read);
     EXPECT_EQ(textOf(file.record.mp3SongTitleString), c.title);
     EXPECT_EQ(textOf(file.record.mp3ArtistString), c.artist);
@@ -640,7 +628,7 @@ TEST(CoverItem, TheLastPictureIsKept)
 {
     const Bytes first = fakeJPEG(200, 0x11);
     const Bytes second = fakeJPEG(300, 0x22);
-    const Read file = readM4A(taggedFile({item("covr", first, kJPEGValue), item("covr", second, kJPEGValue)}));
+    const MemoryRead file = readM4A(taggedFile({item("covr", first, kJPEGValue), item("covr", second, kJPEGValue)}));
     EXPECT_TRUE(file.read);
     EXPECT_EQ(file.record.mp3CoverArtType, fourCharCode("JPEG"));
     ASSERT_TRUE(file.record.mp3CoverArt.has_value());
@@ -770,7 +758,7 @@ class SampleDescription : public ::testing::TestWithParam<SoundCase> { };
 TEST_P(SampleDescription, GivesRateAndChannels)
 {
     const SoundCase& c = GetParam();
-    const Read file = readM4A(c.file);
+    const MemoryRead file = readM4A(c.file);
     EXPECT_TRUE(file.read);
     EXPECT_EQ(file.record.mp3SamplingRate, c.samplingRate);
     EXPECT_EQ(file.record.mp3ChannelMode, c.channelMode);
@@ -780,7 +768,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SampleDescription, ::testing::ValuesIn(soundCase
 
 TEST(ChannelMode, IsUnknownEvenWhenTheReadFails)
 {
-    const Read file = readM4A(concat({ftyp(), atom("moov", {mvhd(1000, 2000)})}));
+    const MemoryRead file = readM4A(concat({ftyp(), atom("moov", {mvhd(1000, 2000)})}));
     EXPECT_FALSE(file.read);
     EXPECT_EQ(file.record.mp3ChannelMode, kChannelModeUnknown);
 }

@@ -226,10 +226,12 @@ struct Read {
 
 Read readAiff(const Bytes& file)
 {
-    MemoryFiles files;
     Read result;
-    result.read = miGetAIFFInfo(files.add("x.aif", file), &result.summary, &result.record);
-    EXPECT_EQ(files.openDescriptors(), 0);
+    MemoryRead read = readFromMemory("x.aif", file, [&result](const NMBStringRef& path, audioTags* record) {
+        return miGetAIFFInfo(path, &result.summary, record);
+    });
+    result.read = read.read;
+    result.record = std::move(read.record);
     return result;
 }
 

@@ -85,19 +85,7 @@ Bytes withRiffSize(Bytes file, uint32_t riffSize)
     return file;
 }
 
-struct Read {
-    bool read = false;
-    audioTags record;
-};
-
-Read readWave(const Bytes& file)
-{
-    MemoryFiles files;
-    Read result;
-    result.read = waveGetFileInfo(files.add("take.wav", file), &result.record);
-    EXPECT_EQ(files.openDescriptors(), 0);
-    return result;
-}
+MemoryRead readWave(const Bytes& file) { return readFromMemory("take.wav", file, waveGetFileInfo); }
 
 struct WaveCase {
     std::string name;
@@ -240,7 +228,7 @@ class WaveBytes : public ::testing::TestWithParam<WaveCase> { };
 TEST_P(WaveBytes, Read)
 {
     const WaveCase& c = GetParam();
-    const Read got = readWave(c.file);
+    const MemoryRead got = readWave(c.file);
     ASSERT_EQ(got.read, c.read);
     if (!c.read) return;
     EXPECT_EQ(got.record.mp3SongLen, c.duration);
@@ -335,7 +323,7 @@ Bytes factBehindTheFirstWindow()
 TEST(WaveReads, AFactChunkBehindTheFirstWindowIsFound)
 {
     const ScopedReaderCacheCapacity window(512);
-    const Read got = readWave(factBehindTheFirstWindow());
+    const MemoryRead got = readWave(factBehindTheFirstWindow());
     ASSERT_TRUE(got.read);
     EXPECT_EQ(got.record.mp3SongLen, 3u);
     EXPECT_EQ(got.record.mp3SamplingRate, 8000u);

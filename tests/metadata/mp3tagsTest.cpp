@@ -75,24 +75,8 @@ namespace {
 constexpr uint32_t kJPEG = fourCharCode("JPEG");
 constexpr uint32_t kPNG = fourCharCode("PNGf");
 
-struct FileRead {
-    bool ok = false;
-    audioTags record;
-    int reads = 0;
-};
-
-// The bytes as a file read by mp3GetFileInfo; also counts the platform reads it made.
-FileRead readFile(const Bytes& bytes)
-{
-    MemoryFiles files;
-    const NMBStringRef path = files.add("song.mp3", bytes);
-    files.resetCounts();
-    FileRead read;
-    read.ok = mp3GetFileInfo(path, &read.record);
-    read.reads = files.reads();
-    EXPECT_EQ(files.openDescriptors(), 0);
-    return read;
-}
+// The bytes as a file read by mp3GetFileInfo, with the platform reads it made.
+MemoryRead readFile(const Bytes& bytes) { return readFromMemory("song.mp3", bytes, mp3GetFileInfo); }
 
 std::string textOf(const NMBStringRef& string) { return string.isNull() ? "<null>" : NMBStringCopyUTF8Text(string); }
 std::string genreName(int code) { return textOf(NMBStringGetFromTable(513, static_cast<int16_t>(code + 1))); }
@@ -133,8 +117,8 @@ TEST_P(FrameHeaderField, IsAcceptedOrRefused)
     const HeaderCase& c = GetParam();
     Bytes file(100000, 0);
     std::copy(c.header.begin(), c.header.end(), file.begin());
-    const FileRead read = readFile(file);
-    ASSERT_EQ(read.ok, c.accepted);
+    const MemoryRead read = readFile(file);
+    ASSERT_EQ(read.read, c.accepted);
     if (!c.accepted) return;
     EXPECT_EQ(read.record.mp3Version, c.version);
     EXPECT_EQ(read.record.mp3Layer, c.layer);
@@ -193,9 +177,9 @@ TEST_P(RateTable, GivesEveryBitRate)
 {
     const RateTableCase& c = GetParam();
     for (uint32_t index = 1; index <= 14; ++index) {
-        const FileRead read =
+        const MemoryRead read =
             readFile(streamOf({0xFF, c.versionAndLayerByte, static_cast<uint8_t>(index << 4), 0x00}, 2000));
-        ASSERT_TRUE(read.ok);
+        ASSERT_TRUE(read.read);
         EXPECT_EQ(read.record.mp3BitRate, c.kbits[index - 1]) << "index " << index;
     }
 }
@@ -214,8 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, RateTable,
 
 TEST(StreamAnalysis, AMillionBytesOfPlainStream)
 {
-    const FileRead read = readFile(streamOf(kPlainHeader, 1000000));
-    ASSERT_TRUE(read.ok);
+    const MemoryRead read = readFile(streamOf(kPlainHeader, 1000000));
+    ASSERT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3Version, 3);
     EXPECT_EQ(read.record.mp3Layer, 1);
     EXPECT_EQ(read.record.mp3HasCRC, 1);
@@ -230,8 +214,8 @@ TEST(StreamAnalysis, AHeaderAtPosition1000AfterZeros)
 {
     Bytes file(1000000, 0);
     std::copy(kPlainHeader.begin(), kPlainHeader.end(), file.begin() + 1000);
-    const FileRead read = readFile(file);
-    ASSERT_TRUE(read.ok);
+    const MemoryRead read = readFile(file);
+    ASSERT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3SongLen, 62u);  // (999,000 × 8 ÷ 1000) ÷ 128
 }
 
@@ -245,20 +229,20 @@ TEST(StreamAnalysis, AHeaderAfterJunk)
                            .bytes({0xFF, 0xFF, 0xFF})
                            .text("junk");
     const Bytes file = concat({junk, {0xFF, 0xF3, 0x40, 0xC4}, Bytes(10000, 0)});
-    const FileRead read = readFile(file);
-    ASSERT_TRUE(read.ok);
+    const MemoryRead read = readFile(file);
+    ASSERT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3Version, 2);
     EXPECT_EQ(read.record.mp3SongLen, (file.size() - junk.size()) * 8 / 1000 / 32);
 }
 
 TEST(StreamAnalysis, NoHeaderIsAFailedRead)
 {
-    EXPECT_FALSE(readFile(Bytes(10000, 0)).ok);
-    EXPECT_FALSE(readFile(Bytes(10000, 0xFF)).ok);
-    EXPECT_FALSE(readFile(streamOf({0xFF, 0xFF, 0x90, 0x00}, 5000)).ok) << "Layer I";
-    EXPECT_FALSE(readFile(Bytes{0xFF, 0xFB, 0x90}).ok) << "shorter than a header";
-    EXPECT_FALSE(readFile(Bytes{}).ok);
-    EXPECT_TRUE(readFile(Bytes{0xFF, 0xFB, 0x90, 0x00}).ok) << "a header and nothing else";
+    EXPECT_FALSE(readFile(Bytes(10000, 0)).read);
+    EXPECT_FALSE(readFile(Bytes(10000, 0xFF)).read);
+    EXPECT_FALSE(readFile(streamOf({0xFF, 0xFF, 0x90, 0x00}, 5000)).read) << "Layer I";
+    EXPECT_FALSE(readFile(Bytes{0xFF, 0xFB, 0x90}).read) << "shorter than a header";
+    EXPECT_FALSE(readFile(Bytes{}).read);
+    EXPECT_TRUE(readFile(Bytes{0xFF, 0xFB, 0x90, 0x00}).read) << "a header and nothing else";
     audioTags record;
     EXPECT_FALSE(mp3GetFileInfo(pathRef("/nonexistent/song.mp3"), &record));
 }
@@ -267,8 +251,8 @@ TEST(StreamAnalysis, AHeaderInTheLastFourBytesIsFound)
 {
     Bytes file(3000, 0);
     std::copy(kPlainHeader.begin(), kPlainHeader.end(), file.end() - 4);
-    const FileRead read = readFile(file);
-    EXPECT_TRUE(read.ok);
+    const MemoryRead read = readFile(file);
+    EXPECT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3SongLen, 0u);
 }
 
@@ -278,8 +262,8 @@ TEST(StreamAnalysis, TheSearchStartsBehindTheID3v2Tag)
     const Bytes tag =
         id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "A")), id3Frame(3, "PRIV", Bytes{0xFF, 0xE3, 0x20, 0xC4})});
     const Bytes file = concat({tag, Bytes(100, 0), streamOf(kPlainHeader, 20000)});
-    const FileRead read = readFile(file);
-    ASSERT_TRUE(read.ok);
+    const MemoryRead read = readFile(file);
+    ASSERT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3Version, 3);
     EXPECT_EQ(read.record.mp3SongLen, (20000u) * 8 / 1000 / 128);
 }
@@ -288,8 +272,8 @@ TEST(StreamAnalysis, ATagClaimingMoreThanTheFileLeavesNoStream)
 {
     Bytes file = concat({id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "A"))}), streamOf(kPlainHeader, 2000)});
     file[6] = 0x7F;  // synchsafe size far beyond the file
-    const FileRead read = readFile(file);
-    EXPECT_FALSE(read.ok);
+    const MemoryRead read = readFile(file);
+    EXPECT_FALSE(read.read);
     EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A") << "the tag read stays in the record";
 }
 
@@ -464,9 +448,9 @@ class XingHeader : public ::testing::TestWithParam<XingCase> { };
 TEST_P(XingHeader, GivesTheAverages)
 {
     const XingCase& c = GetParam();
-    const FileRead read = readFile(xingStream(
+    const MemoryRead read = readFile(xingStream(
         {c.header[0], c.header[1], c.header[2], c.header[3]}, c.distance, c.flags, c.frames, c.bytesFromXing));
-    ASSERT_TRUE(read.ok);
+    ASSERT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3BitRate, c.bitRate);
     EXPECT_EQ(read.record.mp3SongLen, c.seconds);
     EXPECT_EQ(read.record.mp3HasVBR, c.vbr);
@@ -496,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, XingHeader,
 
 TEST(XingHeaders, InfoIsNotRecognised)
 {
-    const FileRead read = readFile(xingStream(kPlainHeader, 36, 15, 10000, 5000000, "Info"));
+    const MemoryRead read = readFile(xingStream(kPlainHeader, 36, 15, 10000, 5000000, "Info"));
     EXPECT_EQ(read.record.mp3HasVBR, 0);
     EXPECT_EQ(read.record.mp3BitRate, 128u);
 }
@@ -505,8 +489,8 @@ TEST(XingHeaders, AnUnreadableHeaderKeepsTheEstimate)
 {
     Bytes file = xingStream(kPlainHeader, 36, 15, 10000, 12);
     file.pop_back();  // the frame count is cut
-    const FileRead read = readFile(file);
-    ASSERT_TRUE(read.ok);
+    const MemoryRead read = readFile(file);
+    ASSERT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3HasVBR, 0);
     EXPECT_EQ(read.record.mp3BitRate, 128u);
 }
@@ -514,7 +498,7 @@ TEST(XingHeaders, AnUnreadableHeaderKeepsTheEstimate)
 TEST(XingHeaders, AfterAnID3v2Tag)
 {
     const Bytes tag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "A"))}, 100);
-    const FileRead read = readFile(concat({tag, xingStream(kPlainHeader, 36, 15, 10000, 5000000)}));
+    const MemoryRead read = readFile(concat({tag, xingStream(kPlainHeader, 36, 15, 10000, 5000000)}));
     EXPECT_EQ(read.record.mp3BitRate, 153u);
     EXPECT_EQ(read.record.mp3SongLen, 260u);
 }
@@ -596,8 +580,8 @@ TEST(ID3v1, TextsAreLatin1AndTrimmed)
     fields.year = text("2021");
     fields.comment = text("Enregistr\xE9");
     fields.genre = 17;
-    const FileRead read = readFile(withID3v1(fields));
-    ASSERT_TRUE(read.ok);
+    const MemoryRead read = readFile(withID3v1(fields));
+    ASSERT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3TagVersion, 1);
     EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Café Noir");
     EXPECT_EQ(textOf(read.record.mp3ArtistString), "Zoë");
@@ -615,7 +599,7 @@ TEST(ID3v1, FieldsOfSpacesStoreNothing)
     fields.title = Bytes(30, ' ');
     fields.artist = Bytes(30, 0);
     fields.year = text("    ");
-    const FileRead read = readFile(withID3v1(fields));
+    const MemoryRead read = readFile(withID3v1(fields));
     EXPECT_EQ(read.record.mp3TagVersion, 1);
     EXPECT_TRUE(read.record.mp3SongTitleString.isNull());
     EXPECT_TRUE(read.record.mp3ArtistString.isNull());
@@ -630,7 +614,7 @@ TEST(ID3v1, Version11Track)
     fields.comment = field(text("Twenty-eight bytes of comment"), 30);
     fields.comment[28] = 0;
     fields.comment[29] = 200;
-    const FileRead read = readFile(withID3v1(fields));
+    const MemoryRead read = readFile(withID3v1(fields));
     EXPECT_EQ(read.record.mp3TheTrack, 200);
     EXPECT_EQ(textOf(read.record.mp3CommentString), "Twenty-eight bytes of commen");
 }
@@ -640,7 +624,7 @@ TEST(ID3v1, ThirtyByteCommentWhenByte125IsNotZero)
     ID3v1Fields fields;
     fields.comment = text("Thirty bytes of comment, all 30");
     fields.comment.resize(30);
-    const FileRead read = readFile(withID3v1(fields));
+    const MemoryRead read = readFile(withID3v1(fields));
     EXPECT_EQ(read.record.mp3TheTrack, 0);
     EXPECT_EQ(textOf(read.record.mp3CommentString), "Thirty bytes of comment, all 3");
 }
@@ -649,7 +633,7 @@ TEST(ID3v1, ZeroTrackByteIsNoTrack)
 {
     ID3v1Fields fields;
     fields.comment = text("Short");
-    const FileRead read = readFile(withID3v1(fields));
+    const MemoryRead read = readFile(withID3v1(fields));
     EXPECT_EQ(read.record.mp3TheTrack, 0);
     EXPECT_EQ(textOf(read.record.mp3CommentString), "Short");
 }
@@ -670,7 +654,7 @@ TEST_P(ID3v1Genre, IsASignedByteWithItsName)
     const GenreByteCase& c = GetParam();
     ID3v1Fields fields;
     fields.genre = c.byte;
-    const FileRead read = readFile(withID3v1(fields));
+    const MemoryRead read = readFile(withID3v1(fields));
     EXPECT_EQ(read.record.mp3Genre, c.genre);
     EXPECT_EQ(textOf(read.record.mp3Genre2String), c.nameCode >= 0 ? genreName(c.nameCode) : "<null>");
 }
@@ -687,7 +671,7 @@ TEST(ID3v1, ReadWhenTheID3v2TagHasOnlyAComposer)
     fields.title = text("V1 title");
     fields.genre = 255;
     const Bytes v2 = id3Tag(3, {id3Frame(3, "TCOM", id3Text(0, "Composer")), id3Frame(3, "TCON", id3Text(0, "(17)"))});
-    const FileRead read = readFile(withID3v1(fields, v2));
+    const MemoryRead read = readFile(withID3v1(fields, v2));
     EXPECT_EQ(read.record.mp3TagVersion, 1);
     EXPECT_EQ(textOf(read.record.mp3SongTitleString), "V1 title");
     EXPECT_EQ(textOf(read.record.mp3ComposerString), "Composer");
@@ -699,7 +683,7 @@ TEST(ID3v1, ReadWhenTheID3v2TextsAreEmpty)
     ID3v1Fields fields;
     fields.artist = text("V1 artist");
     const Bytes v2 = id3Tag(4, {id3Frame(4, "TIT2", Bytes{0}), id3Frame(4, "TALB", Bytes{3, 0})});
-    const FileRead read = readFile(withID3v1(fields, v2));
+    const MemoryRead read = readFile(withID3v1(fields, v2));
     EXPECT_EQ(read.record.mp3TagVersion, 1);
     EXPECT_EQ(textOf(read.record.mp3SongTitleString), "") << "an empty v1 field stores nothing";
     EXPECT_EQ(textOf(read.record.mp3ArtistString), "V1 artist");
@@ -712,7 +696,7 @@ TEST(ID3v1, NotReadWhenTheID3v2TagHasATitle)
     fields.year = text("1999");
     fields.genre = 12;
     const Bytes v2 = id3Tag(4, {id3Frame(4, "TIT2", id3Text(3, "V2 title")), id3Frame(4, "TCON", id3Text(0, "Jazz"))});
-    const FileRead read = readFile(withID3v1(fields, v2));
+    const MemoryRead read = readFile(withID3v1(fields, v2));
     EXPECT_EQ(read.record.mp3TagVersion, 4);
     EXPECT_EQ(textOf(read.record.mp3SongTitleString), "V2 title");
     EXPECT_EQ(textOf(read.record.mp3Genre2String), "Jazz");
@@ -725,15 +709,15 @@ TEST(ID3v1, NotReadWhenTheID3v2TagHasACommentOnly)
     ID3v1Fields fields;
     fields.title = text("V1 title");
     const Bytes v2 = id3Tag(3, {id3Frame(3, "COMM", ByteWriter().u8(0).text("eng").u8(0).text("Note"))});
-    const FileRead read = readFile(withID3v1(fields, v2));
+    const MemoryRead read = readFile(withID3v1(fields, v2));
     EXPECT_EQ(read.record.mp3TagVersion, 3);
     EXPECT_TRUE(read.record.mp3SongTitleString.isNull());
 }
 
 TEST(ID3v1, FilesShorterThanATagStillRead)
 {
-    const FileRead read = readFile(streamOf(kPlainHeader, 100));
-    EXPECT_TRUE(read.ok);
+    const MemoryRead read = readFile(streamOf(kPlainHeader, 100));
+    EXPECT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3TagVersion, 0);
 }
 
@@ -741,8 +725,8 @@ TEST(ID3v1, ATagThatIsTheWholeFileAfterTheHeader)
 {
     ID3v1Fields fields;
     fields.title = text("T");
-    const FileRead read = readFile(concat({Bytes(kPlainHeader), id3v1Tag(fields)}));
-    EXPECT_TRUE(read.ok);
+    const MemoryRead read = readFile(concat({Bytes(kPlainHeader), id3v1Tag(fields)}));
+    EXPECT_TRUE(read.read);
     EXPECT_EQ(textOf(read.record.mp3SongTitleString), "T");
 }
 
@@ -905,19 +889,19 @@ TEST(FixtureTags, Pictures)
 
 TEST(PlatformReads, ATaggedFileWithoutPicture)
 {
-    EXPECT_EQ(readFile(readWholeFile(fixturePath("id3v24-utf16.mp3"))).reads, 1);
+    EXPECT_EQ(readFile(readWholeFile(fixturePath("id3v24-utf16.mp3"))).platformReads, 1);
     // Larger than the window: the tag, the first frame and the "Xing" header lie in the first.
     const Bytes tag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Title")), id3Frame(3, "TPE1", id3Text(0, "A"))}, 1024);
-    const FileRead tagged = readFile(concat({tag, xingStream(kPlainHeader, 36, 15, 1000, 400000)}));
-    EXPECT_TRUE(tagged.ok);
-    EXPECT_LE(tagged.reads, 3);
-    EXPECT_EQ(tagged.reads, 1);
+    const MemoryRead tagged = readFile(concat({tag, xingStream(kPlainHeader, 36, 15, 1000, 400000)}));
+    EXPECT_TRUE(tagged.read);
+    EXPECT_LE(tagged.platformReads, 3);
+    EXPECT_EQ(tagged.platformReads, 1);
     // Only an ID3v1 tag: one more read at the end.
     ID3v1Fields fields;
     fields.title = text("T");
-    const FileRead v1 = readFile(concat({streamOf(kPlainHeader, 400000), id3v1Tag(fields)}));
+    const MemoryRead v1 = readFile(concat({streamOf(kPlainHeader, 400000), id3v1Tag(fields)}));
     EXPECT_EQ(textOf(v1.record.mp3SongTitleString), "T");
-    EXPECT_EQ(v1.reads, 2);
+    EXPECT_EQ(v1.platformReads, 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -932,8 +916,8 @@ TEST(HostileSizes, FrameSizesOfTwoGigabytesInATwoKilobyteFile)
         Bytes file = concat({tag, streamOf(kPlainHeader, 200)});
         std::copy(identifier, identifier + 4, file.begin() + 10);
         const AllocationWatch watch;
-        const FileRead read = readFile(file);
-        EXPECT_TRUE(read.ok) << identifier;
+        const MemoryRead read = readFile(file);
+        EXPECT_TRUE(read.read) << identifier;
         EXPECT_LT(watch.largest(), size_t{1} << 20) << identifier;
     }
 }
@@ -946,7 +930,7 @@ TEST(HostileSizes, Version22AndVersion24FrameSizes)
         ByteWriter().text("APIC").be32(0x7F7F7F7F).be16(0).u8(0), Bytes(2000, 0)});
     for (const Bytes& tag : {v22, v24}) {
         const AllocationWatch watch;
-        EXPECT_TRUE(readFile(concat({tag, streamOf(kPlainHeader, 200)})).ok);
+        EXPECT_TRUE(readFile(concat({tag, streamOf(kPlainHeader, 200)})).read);
         EXPECT_LT(watch.largest(), size_t{1} << 20);
     }
 }
@@ -1012,10 +996,10 @@ TEST(SmallWindowSweep, EveryTruncationOfATaggedFileWithAPicture)
 TEST(SmallWindowSweep, TheSmallWindowReadsTheSameRecord)
 {
     const Bytes file = readWholeFile(fixturePath("apic-jpeg-front-cover.mp3"));
-    const FileRead wide = readFile(file);
+    const MemoryRead wide = readFile(file);
     const ScopedReaderCacheCapacity capacity(512);
-    const FileRead narrow = readFile(file);
-    EXPECT_GT(narrow.reads, wide.reads);
+    const MemoryRead narrow = readFile(file);
+    EXPECT_GT(narrow.platformReads, wide.platformReads);
     EXPECT_EQ(textOf(narrow.record.mp3SongTitleString), textOf(wide.record.mp3SongTitleString));
     EXPECT_EQ(textOf(narrow.record.mp3CommentString), textOf(wide.record.mp3CommentString));
     EXPECT_EQ(narrow.record.mp3CoverArt, wide.record.mp3CoverArt);

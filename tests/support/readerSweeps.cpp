@@ -21,6 +21,18 @@ bool readOnce(MemoryFiles& files, const NMBStringRef& path, const FileReader& re
 
 }  // namespace
 
+MemoryRead readFromMemory(const std::string& name, const Bytes& file, const FileReader& reader)
+{
+    MemoryFiles files;
+    const NMBStringRef path = files.add(name, file);
+    files.resetCounts();
+    MemoryRead result;
+    result.read = reader(path, &result.record);
+    result.platformReads = files.reads();
+    EXPECT_EQ(files.openDescriptors(), 0);
+    return result;
+}
+
 void expectCleanReadsOfEveryTruncation(const Bytes& file, const FileReader& read, SweepOptions options)
 {
     const ScopedReaderCacheCapacity capacity(options.cacheCapacity);

@@ -12,6 +12,15 @@
 
 using FileReader = std::function<bool(const NMBStringRef& path, audioTags* record)>;
 
+// One read of the bytes as a file of that name, served from memory; it also checks that the read
+// left nothing open.
+struct MemoryRead {
+    bool read = false;
+    audioTags record;
+    int platformReads = 0;
+};
+MemoryRead readFromMemory(const std::string& name, const Bytes& file, const FileReader& reader);
+
 struct SweepOptions {
     uint32_t cacheCapacity = 65536;  // the readers' window; smaller ones cross more boundaries
     size_t flippedPositions = 1500;  // how many positions the flip sweep samples
