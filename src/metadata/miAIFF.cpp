@@ -96,8 +96,8 @@ bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
     if (rcReadUInt32FromCache(cache, 4, rcBigEndian, &formSize) != noErr) return false;
     if (rcReadUInt32FromCache(cache, 8, rcBigEndian, &formType) != noErr) return false;
     if (formType != kAiffCode && formType != kAifcCode) return false;
-    // A cut or broken file: an AIFF-C duration would come out longer than what it holds.
-    if (formSize > fileSize - kFormSizeCovers) return false;
+    // A cut recording claims more than it holds: an AIFF-C estimate counts what it holds.
+    formSize = static_cast<uint32_t>(std::min<uint64_t>(formSize, fileSize - kFormSizeCovers));
 
     bool commonRead = false;
     uint64_t position = kFileHeaderSize;
@@ -106,7 +106,6 @@ bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
         if (rcReadFromCache(cache, position, kChunkHeaderSize, header) != noErr) return false;
         const uint32_t identifier = bigEndian32(header);
         const uint32_t bodySize = bigEndian32(header + 4);
-        if (bodySize > fileSize - position - kChunkHeaderSize) return false;
 
         if (identifier == kId3Code && record != nullptr) {
             // The tag reader moves its own copy of the position, never the walk's.
@@ -120,6 +119,8 @@ bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
             miSetSoundSummary(summary, numbers.duration, numbers.sampleRate, numbers.channels);
             commonRead = true;
         }
+        // A body that runs past the end of the file ends the walk; nothing of its size is read.
+        if (bodySize > fileSize - position - kChunkHeaderSize) break;
         position = miNextChunkStart(cache, position, bodySize);
     }
     return commonRead;

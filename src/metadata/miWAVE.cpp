@@ -103,8 +103,8 @@ bool readWave(readCache* cache, miSoundSummary* summary)
     if (rcReadUInt32FromCache(cache, 0, rcBigEndian, &riff) != noErr || riff != kRiffCode) return false;
     if (rcReadUInt32FromCache(cache, 4, rcLittleEndian, &riffSize) != noErr) return false;
     if (rcReadUInt32FromCache(cache, 8, rcBigEndian, &form) != noErr || form != kWaveCode) return false;
-    // A cut or broken file: its duration would come out longer than what it holds.
-    if (riffSize > fileSize - kRiffSizeCovers) return false;
+    // A cut recording claims more than it holds: its length is what it holds.
+    const uint64_t riffBytes = std::min<uint64_t>(riffSize, fileSize - kRiffSizeCovers);
 
     uint32_t duration = 0;
     uint32_t sampleRate = 0;
@@ -119,7 +119,6 @@ bool readWave(readCache* cache, miSoundSummary* summary)
         if (rcReadFromCache(cache, position, kChunkHeaderSize, header) != noErr) return false;
         const uint32_t identifier = bigEndian32(header);
         const uint32_t bodySize = littleEndian32(header + 4);
-        if (bodySize > fileSize - position - kChunkHeaderSize) return false;
 
         if (identifier == kFormatCode) {
             if (!readFormat(cache, position, bodySize, &format)) return false;
@@ -129,7 +128,7 @@ bool readWave(readCache* cache, miSoundSummary* summary)
             channels = format.channels;
             store();
             if (isUncompressed(format.tag)) {
-                duration = format.byteRate == 0 ? 0 : riffSize / format.byteRate;
+                duration = format.byteRate == 0 ? 0 : saturated32(riffBytes / format.byteRate);
                 store();
                 return true;
             }
@@ -146,6 +145,8 @@ bool readWave(readCache* cache, miSoundSummary* summary)
                 return true;
             }
         }
+        // A body that runs past the end of the file ends the walk; nothing of its size is read.
+        if (bodySize > fileSize - position - kChunkHeaderSize) return false;
         position = miNextChunkStart(cache, position, bodySize);
     }
     return false;

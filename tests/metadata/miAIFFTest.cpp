@@ -210,10 +210,21 @@ std::vector<AiffCase> aiffCases()
         {"AnotherFormType", formFile("WAVE", {commChunk(mono)}), false},
         {"NotAForm", ByteWriter().text("RIFF").be32(4 + 26).text("AIFF").bytes(commChunk(mono)), false},
         {"TooShortForTheHeader", ByteWriter().text("FORM").be32(4), false},
-        {"FormSizePastTheEnd",
-            ByteWriter().text("FORM").be32(100000).text("AIFF").bytes(commChunk(mono)).bytes(ssndChunk(100)), false},
-        {"ChunkSizePastTheEnd", formFile("AIFF", {commChunk(mono), ByteWriter().text("SSND").be32(100000).fill(100)}),
-            false},
+        // A cut recording: its sizes claim more than the file holds; what it holds is read.
+        {"CutFormStillReadsItsComm",
+            ByteWriter().text("FORM").be32(100000).text("AIFF").bytes(commChunk(mono)).bytes(ssndChunk(100)), true, 1,
+            8000, 1},
+        {"CutSoundDataEndsTheWalk",
+            formFile("AIFF", {commChunk(mono), ByteWriter().text("SSND").be32(100000).fill(100)}), true, 1, 8000, 1},
+        {"CutCompressedFileEstimatesFromWhatItHolds",
+            [] {
+                Bytes file = compressedFile(
+                    {.channels = 1, .sampleFrames = 1, .sampleSize = 8, .sampleRate = 8000}, "NONE", 16054);
+                const Bytes claimed = ByteWriter().be32(80054);  // five times what it holds
+                std::copy(claimed.begin(), claimed.end(), file.begin() + 4);
+                return file;
+            }(),
+            true, 2, 8000, 1},
         {"CompressedCommCutShort", formFile("AIFC", {commChunk(mono)}), false},
     };
 }
@@ -330,14 +341,6 @@ bool readWithSummaryAndRecord(const NMBStringRef& path, audioTags* record)
     return miGetAIFFInfo(path, &summary, record);
 }
 
-// The file with a FORM size that claims nothing, so that every cut reaches the chunk walk.
-Bytes withSmallFormSize(Bytes file)
-{
-    const Bytes size = ByteWriter().be32(4);
-    std::copy(size.begin(), size.end(), file.begin() + 4);
-    return file;
-}
-
 class AiffFixtures : public ::testing::TestWithParam<AiffFixture> {
 protected:
     Bytes bytes() const
@@ -365,10 +368,6 @@ TEST_P(AiffFixtures, EveryTruncationReadsCleanly)
 {
     expectCleanReadsOfEveryTruncation(bytes(), readWithSummaryAndRecord);
 }
-TEST_P(AiffFixtures, EveryTruncationReachingTheWalkReadsCleanly)
-{
-    expectCleanReadsOfEveryTruncation(withSmallFormSize(bytes()), readWithSummaryAndRecord);
-}
 TEST_P(AiffFixtures, FlippedBytesReadCleanly) { expectCleanReadsWithFlippedBytes(bytes(), readWithSummaryAndRecord); }
 TEST_P(AiffFixtures, AFailingReadReadsCleanly)
 {
@@ -394,8 +393,8 @@ TEST(AiffFixtureTags, TheId3ChunkFillsTheRecord)
 TEST(AiffSweeps, EveryTruncationThroughASmallWindow)
 {
     // The tag lies some 88 KB into the file, many windows behind the COMM chunk.
-    expectCleanReadsOfEveryTruncation(withSmallFormSize(readWholeFile(fixturePath("aiff-with-id3-chunk.aiff"))),
-        readWithSummaryAndRecord, SweepOptions{.cacheCapacity = 512});
+    expectCleanReadsOfEveryTruncation(readWholeFile(fixturePath("aiff-with-id3-chunk.aiff")), readWithSummaryAndRecord,
+        SweepOptions{.cacheCapacity = 512});
 }
 
 }  // namespace

@@ -217,8 +217,13 @@ std::vector<WaveCase> waveCases()
         {"NoFmtAtAll", waveFile({dataChunk(1000)}), false},
         {"ChunkSizePastTheEnd",
             waveFile({ByteWriter().text("LIST").le32(1000).fill(10), fmtChunk(stereo16), dataChunk(100)}), false},
-        {"FmtSizePastTheEnd", waveFile({ByteWriter().text("fmt ").le32(1000).bytes(formatBody(stereo16))}), false},
-        {"RiffSizePastTheEnd", withRiffSize(waveFile({fmtChunk(stereo16), dataChunk(100)}), 1764036), false},
+        // A cut recording: its sizes claim more than the file holds; what it holds is read.
+        {"CutFmtChunkStillDecidesPcm", waveFile({ByteWriter().text("fmt ").le32(1000).bytes(formatBody(stereo16))}),
+            true, 0, 44100, kStereo},
+        {"CutRecordingLastsAsLongAsWhatItHolds", withRiffSize(waveFile({fmtChunk(mono8), dataChunk(16000)}), 80036),
+            true, 2, 8000, kMono},
+        {"CutCompressedRecordingEndsAtItsCutDataChunk",
+            waveFile({fmtChunk(aLaw), ByteWriter().text("data").le32(16000).fill(100)}), false},
         {"FmtCutShort", waveFile({ByteWriter().text("fmt ").le32(10).fill(10)}), false},
     };
 }
@@ -386,22 +391,9 @@ INSTANTIATE_TEST_SUITE_P(
     Uncompressed, WaveFixtures, ::testing::ValuesIn(kUncompressedWaveFixtures), caseName<WaveFixture>);
 INSTANTIATE_TEST_SUITE_P(Compressed, WaveFixtures, ::testing::ValuesIn(kCompressedWaveFixtures), caseName<WaveFixture>);
 
-// The compressed files' walk goes on behind "fmt " to "fact": cut them at every length with a RIFF
-// size that claims nothing, so that the cuts reach the walk rather than end at the size check.
-class WaveFixturesWalkedPastFmt : public WaveFixtures { };
-
-TEST_P(WaveFixturesWalkedPastFmt, EveryTruncationReadsCleanly)
-{
-    expectCleanReadsOfEveryTruncation(withRiffSize(bytes(), 4), read);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Compressed, WaveFixturesWalkedPastFmt, ::testing::ValuesIn(kCompressedWaveFixtures), caseName<WaveFixture>);
-
 TEST(WaveSweeps, EveryTruncationThroughASmallWindow)
 {
-    expectCleanReadsOfEveryTruncation(
-        withRiffSize(factBehindTheFirstWindow(), 4), waveGetFileInfo, SweepOptions{.cacheCapacity = 512});
+    expectCleanReadsOfEveryTruncation(factBehindTheFirstWindow(), waveGetFileInfo, SweepOptions{.cacheCapacity = 512});
 }
 
 }  // namespace
