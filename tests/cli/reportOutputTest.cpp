@@ -1,0 +1,109 @@
+// The JSON line and the text block of a report, checked by parsing the line with a JSON library:
+// every key, and texts that need escaping.
+
+#include "cli/reportOutput.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+NMBStringRef lit(std::string_view utf8) { return NMBStringFromLiteral(utf8); }
+
+FileReport readReport()
+{
+    FileReport report;
+    report.path = "/music/Caf\xC3\xA9 \"Live\".mp3";
+    report.pathString = NMBStringFromFileSystemPath(report.path);
+    report.size = 5000000;
+    report.fileType = amdFileTypeMP3;
+    report.read = true;
+    audioTags& r = report.record;
+    r.mp3SongLen = 70000;
+    r.mp3BitRate = 128;
+    r.mp3HasVBR = 1;
+    r.mp3SamplingRate = 44100;
+    r.mp3ChannelMode = 1;
+    r.mp3Version = 3;
+    r.mp3Layer = 1;
+    r.mp3HasCRC = 1;
+    r.mp3TagVersion = 4;
+    r.mp3Year = 1999;
+    r.mp3TheTrack = 3;
+    r.mp3TrackAmount = 12;
+    r.mp3Genre = -1;
+    r.mp3SongTitleString = lit("Say \"Hi\" \\ back");
+    r.mp3ArtistString = NMBStringRef::fromUnits(std::u16string_view(u"Bad \xD800 half"));
+    r.mp3CommentString = lit("");
+    r.mp3LyricsString = lit("line one\nline two\r\n\ttab\x01");
+    report.cover = CoverSummary{fourCharCode("PNGf"), 240, PictureDimensions{32, 32}};
+    report.texts = fileDisplayTexts(report.pathString, report.size, report.fileType, true, report.record);
+    return report;
+}
+
+TEST(JsonLine, ParsesWithEveryKeyAndTheTextsAsTheyAre)
+{
+    const FileReport report = readReport();
+    const std::string line = jsonLine(report);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(line);
+
+    std::vector<std::string> keys;
+    for (const auto& item : json.items()) keys.push_back(item.key());
+    const std::vector<std::string> expected = {"path", "name", "type", "read", "size", "duration", "bitrate", "vbr",
+        "sample_rate", "channel_mode", "tag_version", "title", "artist", "album", "composer", "encoder", "genre",
+        "comment", "lyrics", "year", "track", "track_count", "genre_number", "mpeg", "cover", "display"};
+    EXPECT_EQ(keys, expected);
+
+    EXPECT_EQ(json["path"], "/music/Caf\u00E9 \"Live\".mp3");
+    EXPECT_EQ(json["name"], "Caf\u00E9 \"Live\".mp3");
+    EXPECT_EQ(json["type"], "mp3");
+    EXPECT_EQ(json["size"], 5000000);
+    EXPECT_EQ(json["duration"], 70000);
+    EXPECT_EQ(json["vbr"], true);
+    EXPECT_EQ(json["channel_mode"], 1);
+    EXPECT_EQ(json["title"], "Say \"Hi\" \\ back");
+    EXPECT_EQ(json["artist"], "Bad \uFFFD half");  // a broken surrogate never breaks the line
+    EXPECT_TRUE(json["album"].is_null());
+    EXPECT_EQ(json["comment"], "");  // empty is not absent
+    EXPECT_EQ(json["lyrics"], "line one\nline two\r\n\ttab\x01");
+    EXPECT_EQ(json["genre_number"], -1);
+    EXPECT_EQ(json["mpeg"], nlohmann::ordered_json({{"version", 3}, {"layer", 1}, {"crc", false}}));
+    EXPECT_EQ(
+        json["cover"], nlohmann::ordered_json({{"format", "PNGf"}, {"bytes", 240}, {"width", 32}, {"height", 32}}));
+    EXPECT_EQ(json["display"]["bitrate"], "128 kbps (VBR)  44.1 kHz");
+    EXPECT_EQ(json["display"]["duration"], "19:26:40");
+    EXPECT_EQ(json["display"]["channels"], " Joint Stereo");
+    EXPECT_FALSE(json.contains("error"));
+}
+
+TEST(JsonLine, AFailedReadShowsNothingOfTheRecordAndSaysWhy)
+{
+    FileReport report;
+    report.path = "/gone.mp3";
+    report.pathString = NMBStringFromFileSystemPath(report.path);
+    report.fileType = amdFileTypeMP3;
+    report.error = "missing";
+    report.texts = fileDisplayTexts(report.pathString, std::nullopt, report.fileType, false, report.record);
+    const nlohmann::json json = nlohmann::json::parse(jsonLine(report));
+    EXPECT_EQ(json["read"], false);
+    EXPECT_TRUE(json["size"].is_null());
+    EXPECT_TRUE(json["channel_mode"].is_null());  // the cleared record's 0 is no stereo
+    EXPECT_TRUE(json["mpeg"].is_null());
+    EXPECT_TRUE(json["cover"].is_null());
+    EXPECT_EQ(json["display"]["size"], "n.a.");
+    EXPECT_EQ(json["error"], "missing");
+}
+
+TEST(TextBlock, ShowsFieldsThatAreNotEmptyAndIndentsFollowingLines)
+{
+    const std::string block = textBlock(readReport());
+    EXPECT_NE(block.find("Name: Caf\u00E9 \"Live\".mp3\n"), std::string::npos);
+    EXPECT_NE(block.find("Duration: 19:26:40\n"), std::string::npos);
+    EXPECT_NE(block.find("Lyrics: line one\n        line two\n        \ttab"), std::string::npos);
+    EXPECT_EQ(block.find("Album:"), std::string::npos);
+    EXPECT_EQ(block.find("Comment:"), std::string::npos);
+    EXPECT_EQ(block.back(), '\n');
+}
+
+}  // namespace
