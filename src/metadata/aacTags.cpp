@@ -60,13 +60,6 @@ constexpr uint32_t signCode(const char (&rest)[4]) noexcept
 // 'meta' is taken to be the first child of 'udta': its header, then its version and flags.
 constexpr uint64_t kMetaHeaderAndVersion = 12;
 
-uint32_t bigEndianWord(uint32_t stored)
-{
-    uint8_t bytes[4];
-    std::memcpy(bytes, &stored, sizeof bytes);
-    return bigEndian32(bytes);
-}
-
 OSErr readAtomHeader(readCache* cache, uint64_t position, QTAtomHeader* header)
 {
     const OSErr result = rcReadFromCache(cache, position, kAtomHeaderLength, header);
@@ -565,8 +558,8 @@ bool readMovie(readCache* cache, audioTags* record)
 
 void aacSwapAtom(QTAtomHeader* header) noexcept
 {
-    header->size = bigEndianWord(header->size);
-    header->type = bigEndianWord(header->type);
+    header->size = fromStoredBigEndian(header->size);
+    header->type = fromStoredBigEndian(header->type);
 }
 
 OSErr findQTAtom(uint32_t type, uint64_t* position, uint64_t limit, readCache* cache, QTAtomHeader* header) noexcept

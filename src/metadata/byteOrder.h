@@ -3,6 +3,7 @@
 // first, RIFF least significant first.
 
 #include <cstdint>
+#include <cstring>
 
 constexpr uint16_t bigEndian16(const uint8_t* b) noexcept { return static_cast<uint16_t>(b[0] << 8 | b[1]); }
 constexpr uint32_t bigEndian24(const uint8_t* b) noexcept
@@ -21,4 +22,21 @@ constexpr uint16_t littleEndian16(const uint8_t* b) noexcept { return static_cas
 constexpr uint32_t littleEndian32(const uint8_t* b) noexcept
 {
     return uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | uint32_t{b[0]};
+}
+
+// A 32-bit word as it lies in memory holding four bytes in file order, and back: for records
+// that keep their numbers big-endian whatever the host.
+inline uint32_t fromStoredBigEndian(uint32_t stored) noexcept
+{
+    uint8_t bytes[4];
+    std::memcpy(bytes, &stored, sizeof bytes);
+    return bigEndian32(bytes);
+}
+inline uint32_t toStoredBigEndian(uint32_t value) noexcept
+{
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+        static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    uint32_t stored = 0;
+    std::memcpy(&stored, bytes, sizeof stored);
+    return stored;
 }

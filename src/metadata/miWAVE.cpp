@@ -28,22 +28,6 @@ constexpr uint16_t kFormatExtensible = 0xFFFE;
 constexpr uint8_t kChannelModeStereo = 0;
 constexpr uint8_t kChannelModeMono = 3;
 
-uint32_t heldBigEndian(uint32_t value)
-{
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-        static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-    uint32_t held = 0;
-    std::memcpy(&held, bytes, sizeof held);
-    return held;
-}
-
-uint32_t fromHeldBigEndian(uint32_t held)
-{
-    uint8_t bytes[4];
-    std::memcpy(bytes, &held, sizeof bytes);
-    return bigEndian32(bytes);
-}
-
 uint32_t saturated32(uint64_t value)
 {
     return static_cast<uint32_t>(std::min<uint64_t>(value, std::numeric_limits<uint32_t>::max()));
@@ -157,18 +141,18 @@ bool readWave(readCache* cache, miSoundSummary* summary)
 void miSetSoundSummary(miSoundSummary* summary, uint32_t duration, uint32_t sampleRate, int32_t channelCount) noexcept
 {
     if (summary == nullptr) return;
-    summary->duration = heldBigEndian(duration);
-    summary->sampleRate = heldBigEndian(sampleRate);
-    summary->channelCount = static_cast<int32_t>(heldBigEndian(static_cast<uint32_t>(channelCount)));
+    summary->duration = toStoredBigEndian(duration);
+    summary->sampleRate = toStoredBigEndian(sampleRate);
+    summary->channelCount = static_cast<int32_t>(toStoredBigEndian(static_cast<uint32_t>(channelCount)));
 }
 
-uint32_t miSummaryDuration(const miSoundSummary& summary) noexcept { return fromHeldBigEndian(summary.duration); }
+uint32_t miSummaryDuration(const miSoundSummary& summary) noexcept { return fromStoredBigEndian(summary.duration); }
 
-uint32_t miSummarySampleRate(const miSoundSummary& summary) noexcept { return fromHeldBigEndian(summary.sampleRate); }
+uint32_t miSummarySampleRate(const miSoundSummary& summary) noexcept { return fromStoredBigEndian(summary.sampleRate); }
 
 int32_t miSummaryChannelCount(const miSoundSummary& summary) noexcept
 {
-    return static_cast<int32_t>(fromHeldBigEndian(static_cast<uint32_t>(summary.channelCount)));
+    return static_cast<int32_t>(fromStoredBigEndian(static_cast<uint32_t>(summary.channelCount)));
 }
 
 void miCopySoundSummaryToRecord(const miSoundSummary& summary, audioTags* record) noexcept
