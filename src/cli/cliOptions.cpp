@@ -4,6 +4,7 @@
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
 
+#include <charconv>
 #include <iostream>
 
 namespace {
@@ -16,19 +17,40 @@ composer, encoder, genre, comment, track n of m, the cover picture's pixel size 
 and the lyrics. It reads MPEG audio with ID3v1 and ID3v2 tags, MPEG-4 audio (m4a, m4b, m4p, m4r,
 aac), WAV, and AIFF/AIFF-C. Files are opened read-only: nothing is ever written to them.
 
-Text output is one block per file, a "Label: value" line per field that is not empty, with a
-blank line between files. With --json the output is JSON Lines: one object per file with the
-keys path, name, type, read, size, duration, bitrate, vbr, sample_rate, channel_mode,
-tag_version, title, artist, album, composer, encoder, genre, comment, lyrics, year, track,
-track_count, genre_number, mpeg, cover, display and, for a file that could not be read, error.
+Text output is one block per file, starting with "Path: PATH", then a "Label: value" line per
+field that is not empty, with a blank line between files. Control characters never reach the
+terminal: they show as \n, \t, \x1b and the like; bytes of a path that are not UTF-8 show as
+\xff, and a backslash in a path as \\. With --json the output is JSON Lines: one object per
+file with the keys path, path_bytes (only for a path that is not UTF-8: its bytes in base64),
+name, type, read, size, duration, bitrate, vbr, sample_rate, channel_mode, tag_version, title,
+artist, album, composer, encoder, genre, comment, lyrics, year, track, track_count,
+genre_number, mpeg, cover, display and, for a file that could not be read, error. The manual
+page tells what each key holds.
 
 Files are reported in the order of the arguments; the files of a folder (with -r) sorted by
-path, whatever the number of jobs. A file named on the command line is always reported; inside
-a folder only files that Tunewell reads by their name or type code are.
+path, whatever the number of jobs. A PATH of - reads more paths from standard input, one a line
+(with -0, each ending in NUL), taken as if they were arguments. A file named on the command line
+is always reported; inside a folder only files that Tunewell reads by their name or type code
+are.
 
 Exit status: 0 when every file was read, 1 when any was missing, not readable, not a type
 Tunewell reads or held no metadata (the reason goes to standard error as
 "tunewell-info: PATH: reason"), 2 for a usage error.)";
+
+constexpr unsigned kMaximumJobs = 1024;
+
+// The reason when the text is no job count, else nullptr.
+const char* parseJobs(const std::string& text, unsigned* jobs)
+{
+    unsigned long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || end != text.data() + text.size() ||
+        (error != std::errc() && error != std::errc::result_out_of_range))
+        return "not a number";
+    if (error == std::errc::result_out_of_range || value < 1 || value > kMaximumJobs) return "must be 1 to 1024";
+    *jobs = static_cast<unsigned>(value);
+    return nullptr;
+}
 
 }  // namespace
 
@@ -38,11 +60,13 @@ ParseOutcome parseCliOptions(int argc, char** argv, CliOptions* options)
     app.set_version_flag("--version", "tunewell-info 0.1.0");
     app.add_flag("--json", options->json, "JSON Lines output: one object per file");
     app.add_flag("-r,--recursive", options->recursive, "Walk folders (links to files are followed, to folders not)");
-    app.add_option("-j,--jobs", options->jobs, "Read N files in parallel (default: one per processor)")
-        ->check(CLI::Range(1u, 1024u));
+    std::string jobs;
+    app.add_option("-j,--jobs", jobs, "Read N files in parallel, 1 to 1024 (default: one per processor)");
+    app.add_flag("-0,--null", options->nullSeparated, "Paths read for - end in NUL, as find -print0 writes them");
     bool noProgress = false;
     app.add_flag("--no-progress", noProgress, "No progress line on standard error");
-    app.add_option("PATH", options->paths, "Audio files or, with -r, folders")->required();
+    app.add_option("PATH", options->paths, "Audio files or, with -r, folders; - reads paths from standard input")
+        ->required();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -54,6 +78,13 @@ ParseOutcome parseCliOptions(int argc, char** argv, CliOptions* options)
     } catch (const CLI::ParseError& error) {
         std::cerr << "tunewell-info: " << error.what() << "\nTry 'tunewell-info --help'.\n";
         return ParseOutcome::usageError;
+    }
+    if (!jobs.empty() || app.count("--jobs") != 0) {
+        const char* problem = parseJobs(jobs, &options->jobs);
+        if (problem != nullptr) {
+            std::cerr << "tunewell-info: -j: " << problem << "\nTry 'tunewell-info --help'.\n";
+            return ParseOutcome::usageError;
+        }
     }
     options->progress = !noProgress;
     return ParseOutcome::run;

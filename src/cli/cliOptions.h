@@ -9,6 +9,7 @@ struct CliOptions {
     bool recursive = false;
     unsigned jobs = 0;  // 0: one per processor
     bool progress = true;
+    bool nullSeparated = false;  // "-" reads paths ending in NUL
     std::vector<std::string> paths;
 };
 

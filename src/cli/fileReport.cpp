@@ -7,12 +7,18 @@
 
 namespace {
 
-constexpr const char* kMissing = "missing";
-constexpr const char* kNotReadable = "not readable";
 constexpr const char* kFolder = "is a folder (use -r to read the files in it)";
 constexpr const char* kNotRegular = "not a regular file";
 constexpr const char* kNotAudio = "not a type Tunewell reads";
 constexpr const char* kNoMetadata = "no metadata found";
+constexpr const char* kBrokenLink = "broken symbolic link";
+
+std::string statusProblem(const std::string& path, int error)
+{
+    struct stat link { };
+    if (error == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return kBrokenLink;
+    return accessProblem(error);
+}
 
 }  // namespace
 
@@ -33,24 +39,37 @@ std::optional<FileReport> reportFile(const LibraryEntry& entry)
     FileReport report;
     report.path = entry.path;
     report.pathString = NMBStringFromFileSystemPath(entry.path);
-    report.fileType = amdAudioFileType(report.pathString);
+    if (!entry.problem.empty()) {
+        report.error = entry.problem;
+        report.problemOnly = true;
+        return report;
+    }
+    const std::string& pathToOpen = entry.pathToOpen();
+    const NMBStringRef openString =
+        entry.accessPath.empty() ? report.pathString : NMBStringFromFileSystemPath(pathToOpen);
+    report.fileType = amdAudioFileType(openString);
     if (entry.foundInFolder && report.fileType == amdFileTypeNone) return std::nullopt;
 
-    struct stat status { };
-    if (stat(entry.path.c_str(), &status) != 0) {
-        report.error = errno == EACCES ? kNotReadable : kMissing;
-    } else if (S_ISDIR(status.st_mode)) {
+    FileStatus status;
+    if (entry.status) {
+        status = *entry.status;
+    } else if (stat(pathToOpen.c_str(), &status.status) != 0) {
+        status.error = errno;
+    }
+    if (status.error != 0) {
+        report.error = statusProblem(pathToOpen, status.error);
+    } else if (S_ISDIR(status.status.st_mode)) {
         report.error = kFolder;
-    } else if (!S_ISREG(status.st_mode)) {
+    } else if (!S_ISREG(status.status.st_mode)) {
         report.error = kNotRegular;
     } else {
-        report.size = static_cast<uint64_t>(status.st_size);
+        report.size = static_cast<uint64_t>(status.status.st_size);
         if (report.fileType == amdFileTypeNone) {
             report.error = kNotAudio;
         } else {
-            report.read = amdGetAudioMetaDataForFileOfType(report.pathString, report.fileType, &report.record) == 0;
+            report.read = amdGetAudioMetaDataForFileOfType(openString, report.fileType, &report.record) == 0;
             // Only a failure needs telling apart: a file we may not open, or one with nothing to read.
-            if (!report.read) report.error = access(entry.path.c_str(), R_OK) != 0 ? kNotReadable : kNoMetadata;
+            if (!report.read) report.error = access(pathToOpen.c_str(), R_OK) != 0 ? accessProblem(errno) : kNoMetadata;
         }
     }
     if (!report.read) {

@@ -26,11 +26,13 @@ struct FileReport {
     audioTags record;  // an empty record unless read; its picture is dropped once summarised
     std::optional<CoverSummary> cover;
     FileDisplayTexts texts;
-    std::string error;  // why it could not be read; empty when read
+    std::string error;         // why it could not be read; empty when read
+    bool problemOnly = false;  // a folder or list that could not be read: no file to show
 };
 
 // Reads one file; nothing for a file found in a folder that is not audio. Opens it read-only and
-// writes nothing anywhere.
+// writes nothing anywhere. The entry's stat serves when the walk made one; otherwise this makes
+// the one stat of the file.
 std::optional<FileReport> reportFile(const LibraryEntry& entry);
 
 // "mp3", "aac", "protected-aac", "wave", "aiff" or "none".

@@ -82,11 +82,25 @@ private:
         out_.append(key);
         out_.append("\":");
     }
-    static bool escaped(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
+    // Besides what JSON requires, DEL and the C1 controls (U+0080 to U+009F, C2 80 to C2 9F in
+    // UTF-8) are escaped too, so that a line shown on a terminal cannot drive it.
+    static constexpr unsigned char kDelete = 0x7F;
+    static constexpr unsigned char kC1Lead = 0xC2;
+    static constexpr unsigned char kLastC1Trail = 0x9F;
+    static size_t escapedLength(std::string_view text, size_t i)
+    {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == '"' || byte == '\\' || byte == kDelete) return 1;
+        if (byte == kC1Lead && i + 1 < text.size()) {
+            const auto trail = static_cast<unsigned char>(text[i + 1]);
+            if (trail >= 0x80 && trail <= kLastC1Trail) return 2;
+        }
+        return 0;
+    }
     static bool needsEscape(std::string_view text)
     {
-        for (const char c : text)
-            if (escaped(static_cast<unsigned char>(c))) return true;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (escapedLength(text, i) != 0) return true;
         return false;
     }
 
@@ -98,11 +112,15 @@ private:
         out_.push_back('"');
         size_t run = 0;
         for (size_t i = 0; i < text.size(); ++i) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            if (!escaped(byte)) continue;
+            const size_t length = escapedLength(text, i);
+            if (length == 0) continue;
             out_.append(text.substr(run, i - run));
+            // The code point: the byte itself, or the C1 control that the two bytes encode.
+            const unsigned code =
+                length == 1 ? static_cast<unsigned char>(text[i]) : static_cast<unsigned char>(text[i + 1]);
+            i += length - 1;
             run = i + 1;
-            switch (byte) {
+            switch (code) {
             case '"': out_.append("\\\""); break;
             case '\\': out_.append("\\\\"); break;
             case '\n': out_.append("\\n"); break;
@@ -112,8 +130,8 @@ private:
             case '\f': out_.append("\\f"); break;
             default:
                 out_.append("\\u00");
-                out_.push_back(kHex[byte >> 4]);
-                out_.push_back(kHex[byte & 0xF]);
+                out_.push_back(kHex[code >> 4]);
+                out_.push_back(kHex[code & 0xF]);
             }
         }
         out_.append(text.substr(run));

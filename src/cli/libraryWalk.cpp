@@ -1,81 +1,201 @@
 #include "cli/libraryWalk.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <memory>
 
 namespace {
 
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { closedir(directory); }
+constexpr size_t kDirectoryBufferBytes = 32 * 1024;
+constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+struct Found {
+    std::string key;  // the name, with a slash after a folder's, so that the order is the paths' order
+    bool folder = false;
+    std::optional<FileStatus> status;
+    std::string_view name() const { return folder ? std::string_view(key).substr(0, key.size() - 1) : key; }
 };
 
-std::string joinPath(const std::string& folder, const char* name)
+// Folders to descend into and files to test; links to folders, dangling links and devices are
+// left out. A link's target is stat'ed here, and that stat serves the report.
+bool classify(int folder, const char* name, unsigned char type, Found* found)
 {
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') path.push_back('/');
-    return path.append(name);
+    if (type == DT_DIR) {
+        found->folder = true;
+        return true;
+    }
+    if (type == DT_REG) return true;
+    FileStatus status;
+    if (type != DT_LNK) {
+        if (fstatat(folder, name, &status.status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (S_ISDIR(status.status.st_mode)) {
+            found->folder = true;
+            return true;
+        }
+        if (S_ISREG(status.status.st_mode)) {
+            found->status = status;
+            return true;
+        }
+        if (!S_ISLNK(status.status.st_mode)) return false;
+    }
+    if (fstatat(folder, name, &status.status, 0) != 0 || !S_ISREG(status.status.st_mode)) return false;
+    found->status = status;
+    return true;
 }
 
-// Whether the entry is a folder to descend into, a file to test, or neither (a link to a folder,
-// a dangling link, a device).
-enum class EntryKind { folder, file, other };
-
-EntryKind kindOf(const std::string& path, unsigned char type)
+// The entries of a folder, sorted; false with errno set when the folder cannot be listed.
+bool listFolder(int folder, std::vector<Found>* entries)
 {
-    if (type == DT_DIR) return EntryKind::folder;
-    if (type == DT_REG) return EntryKind::file;
-    if (type == DT_LNK) {
-        struct stat target { };
-        return stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) ? EntryKind::file : EntryKind::other;
-    }
-    struct stat status { };
-    if (lstat(path.c_str(), &status) != 0) return EntryKind::other;
-    if (S_ISDIR(status.st_mode)) return EntryKind::folder;
-    if (S_ISREG(status.st_mode)) return EntryKind::file;
-    if (S_ISLNK(status.st_mode)) return kindOf(path, DT_LNK);
-    return EntryKind::other;
-}
-
-void walkFolder(const std::string& folder, std::vector<LibraryEntry>* found, std::vector<WalkProblem>* problems)
-{
-    const std::unique_ptr<DIR, DirectoryCloser> directory(opendir(folder.c_str()));
-    if (!directory) {
-        problems->push_back({folder, std::strerror(errno)});
-        return;
-    }
-    while (const dirent* entry = readdir(directory.get())) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        const std::string path = joinPath(folder, entry->d_name);
-        switch (kindOf(path, entry->d_type)) {
-        case EntryKind::folder: walkFolder(path, found, problems); break;
-        case EntryKind::file: found->push_back({path, true}); break;
-        case EntryKind::other: break;
+    std::unique_ptr<char[]> buffer(new char[kDirectoryBufferBytes]);
+    for (;;) {
+        const ssize_t filled = getdents64(folder, buffer.get(), kDirectoryBufferBytes);
+        if (filled < 0) return false;
+        if (filled == 0) break;
+        for (size_t offset = 0; offset < static_cast<size_t>(filled);) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + offset);
+            offset += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+            Found found;
+            if (!classify(folder, name, entry->d_type, &found)) continue;
+            found.key = name;
+            if (found.folder) found.key.push_back('/');
+            entries->push_back(std::move(found));
         }
     }
+    std::sort(entries->begin(), entries->end(), [](const Found& a, const Found& b) { return a.key < b.key; });
+    return true;
 }
+
+class Walk {
+public:
+    Walk(const WalkOptions& options, std::FILE* pathList, const std::function<bool(LibraryEntry&&)>& emit)
+        : options_(options), pathList_(pathList), emit_(emit)
+    {
+    }
+
+    bool argument(const std::string& argument)
+    {
+        if (argument == "-") return pathsFromList();
+        if (!options_.recursive) return emit_(LibraryEntry{.path = argument});
+        FileStatus status;
+        if (stat(argument.c_str(), &status.status) != 0) status.error = errno;
+        if (status.error != 0 || !S_ISDIR(status.status.st_mode))
+            return emit_(LibraryEntry{.path = argument, .status = status});
+        const FolderDescriptor folder(open(argument.c_str(), kFolderOpenFlags));
+        if (folder.get() < 0) return problem(argument, errno);
+        std::string path = argument;
+        return walkFolder(folder.get(), &path);
+    }
+
+private:
+    bool problem(const std::string& path, int error)
+    {
+        return emit_(LibraryEntry{.path = path, .problem = accessProblem(error)});
+    }
+
+    // Paths one per line, or ending in NUL; each is taken as if it were an argument.
+    bool pathsFromList()
+    {
+        char* line = nullptr;
+        size_t capacity = 0;
+        const std::unique_ptr<char*, void (*)(char**)> owner(&line, [](char** held) { std::free(*held); });
+        const int separator = options_.nullSeparated ? '\0' : '\n';
+        for (;;) {
+            errno = 0;
+            ssize_t length = getdelim(&line, &capacity, separator, pathList_);
+            if (length < 0) break;
+            if (length > 0 && line[length - 1] == static_cast<char>(separator)) --length;
+            if (length == 0) continue;
+            if (!argument(std::string(line, static_cast<size_t>(length)))) return false;
+        }
+        if (std::ferror(pathList_) != 0)
+            return emit_(LibraryEntry{.path = "-", .problem = std::string("read error: ") + std::strerror(errno)});
+        return true;
+    }
+
+    // path holds the folder's path and is restored on return.
+    bool walkFolder(int folder, std::string* path)
+    {
+        std::vector<Found> entries;
+        if (!listFolder(folder, &entries)) return problem(*path, errno);
+        if (path->empty() || path->back() != '/') path->push_back('/');
+        const size_t base = path->size();
+        std::shared_ptr<const FolderDescriptor> kept;
+        for (Found& found : entries) {
+            path->resize(base);
+            path->append(found.name());
+            const std::string name(found.name());
+            if (found.folder) {
+                const FolderDescriptor child(openat(folder, name.c_str(), kFolderOpenFlags | O_NOFOLLOW));
+                if (child.get() < 0) {
+                    if (!problem(*path, errno)) return false;
+                    continue;
+                }
+                if (!walkFolder(child.get(), path)) return false;
+                continue;
+            }
+            LibraryEntry entry{.path = *path, .foundInFolder = true, .status = std::move(found.status)};
+            if (path->size() >= PATH_MAX) {
+                // Too long to open by name: the file is reached through a copy of its folder's descriptor.
+                if (!kept) {
+                    const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+                    if (copy < 0) {
+                        if (!problem(*path, errno)) return false;
+                        continue;
+                    }
+                    kept = std::make_shared<const FolderDescriptor>(copy);
+                }
+                entry.accessPath = "/proc/self/fd/" + std::to_string(kept->get()) + "/" + name;
+                entry.folder = kept;
+            }
+            if (!emit_(std::move(entry))) return false;
+        }
+        path->resize(base);
+        return true;
+    }
+
+    const WalkOptions& options_;
+    std::FILE* pathList_;
+    const std::function<bool(LibraryEntry&&)>& emit_;
+};
 
 }  // namespace
 
+FolderDescriptor::~FolderDescriptor()
+{
+    if (descriptor_ >= 0) close(descriptor_);
+}
+
+std::string accessProblem(int error)
+{
+    switch (error) {
+    case ENOENT: return "missing";
+    case ELOOP: return "symbolic link loop";
+    default: return std::string("not readable: ") + std::strerror(error);
+    }
+}
+
+void walkArguments(const std::vector<std::string>& arguments, const WalkOptions& options, std::FILE* pathList,
+    const std::function<bool(LibraryEntry&&)>& emit)
+{
+    Walk walk(options, pathList, emit);
+    for (const std::string& argument : arguments)
+        if (!walk.argument(argument)) return;
+}
+
 std::vector<LibraryEntry> expandArguments(
-    const std::vector<std::string>& arguments, bool recursive, std::vector<WalkProblem>* problems)
+    const std::vector<std::string>& arguments, const WalkOptions& options, std::FILE* pathList)
 {
     std::vector<LibraryEntry> entries;
-    for (const std::string& argument : arguments) {
-        struct stat status { };
-        if (recursive && stat(argument.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-            std::vector<LibraryEntry> found;
-            walkFolder(argument, &found, problems);
-            std::sort(found.begin(), found.end(),
-                [](const LibraryEntry& a, const LibraryEntry& b) { return a.path < b.path; });
-            std::move(found.begin(), found.end(), std::back_inserter(entries));
-        } else {
-            entries.push_back({argument, false});
-        }
-    }
+    walkArguments(arguments, options, pathList, [&](LibraryEntry&& entry) {
+        entries.push_back(std::move(entry));
+        return true;
+    });
     return entries;
 }

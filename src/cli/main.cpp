@@ -6,10 +6,17 @@
 #include "cli/orderedParallel.h"
 #include "cli/progressLine.h"
 #include "cli/reportOutput.h"
+#include "cli/textEscapes.h"
 #include "foundation/numberFormatting.h"
 #include "foundation/stringEngine.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -18,12 +25,14 @@ namespace {
 constexpr int kAllRead = 0;
 constexpr int kSomeNotRead = 1;
 constexpr int kUsageError = 2;
+// Output goes out in large writes when it is not a terminal.
+constexpr size_t kOutputBufferBytes = 64 * 1024;
 
 struct FormattedReport {
     bool reported = false;
     std::string path;
     std::string error;
-    std::string output;  // the text block or the JSON line
+    std::string output;  // the text block or the JSON line; empty for a folder that could not be walked
 };
 
 FormattedReport formattedReport(const LibraryEntry& entry, bool json)
@@ -34,13 +43,52 @@ FormattedReport formattedReport(const LibraryEntry& entry, bool json)
     formatted.reported = true;
     formatted.path = report->path;
     formatted.error = report->error;
-    formatted.output = json ? jsonLine(*report) + "\n" : textBlock(*report);
+    if (!report->problemOnly) formatted.output = json ? jsonLine(*report) + "\n" : textBlock(*report);
+    return formatted;
+}
+
+// A job that failed on its worker still names its file.
+FormattedReport failedReport(const LibraryEntry& entry, const char* reason, bool json)
+{
+    FileReport report;
+    report.path = entry.path;
+    report.pathString = NMBStringFromFileSystemPath(entry.path);
+    report.error = std::string("not read: ") + reason;
+    report.texts = fileDisplayTexts(report.pathString, std::nullopt, amdFileTypeNone, false, report.record);
+    FormattedReport formatted{true, report.path, report.error, {}};
+    formatted.output = json ? jsonLine(report) + "\n" : textBlock(report);
     return formatted;
 }
 
 void complain(const std::string& path, const std::string& reason)
 {
-    std::fprintf(stderr, "tunewell-info: %s: %s\n", path.c_str(), reason.c_str());
+    std::fprintf(stderr, "tunewell-info: %s: %s\n", terminalPath(path).c_str(), reason.c_str());
+}
+
+// Deep folders are walked through one descriptor a level: take every descriptor allowed.
+void raiseDescriptorLimit()
+{
+    struct rlimit limit { };
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// A closed pipe with SIGPIPE at its default ends the process quietly before this is reached;
+// every other failed write (a full disk, a closed pipe with SIGPIPE ignored) is said.
+[[noreturn]] void writeFailed(ProgressLine* progress, int error)
+{
+    progress->clear();
+    std::fprintf(stderr, "tunewell-info: write error: %s\n", std::strerror(error));
+    std::fflush(stderr);
+    // Workers and the walk may still run; nothing they do is wanted any more.
+    _exit(kSomeNotRead);
+}
+
+bool writeOut(const std::string& text)
+{
+    return text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
 }  // namespace
@@ -55,30 +103,45 @@ int main(int argc, char** argv)
     }
     initStringBundle(NMBStringFromLiteral(kTunewellApplicationIdentifier));
     nmbStringInitString();
-
-    std::vector<WalkProblem> problems;
-    const std::vector<LibraryEntry> entries = expandArguments(options.paths, options.recursive, &problems);
-    int status = problems.empty() ? kAllRead : kSomeNotRead;
-    for (const WalkProblem& problem : problems) complain(problem.path, problem.reason);
+    raiseDescriptorLimit();
+    if (isatty(STDOUT_FILENO) != 1) std::setvbuf(stdout, nullptr, _IOFBF, kOutputBufferBytes);
 
     const unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-    ProgressLine progress(entries.size(), options.progress);
+    const WalkOptions walkOptions{options.recursive, options.nullSeparated};
+    ProgressLine progress(options.progress && progressLineAllowed());
+    std::atomic<size_t> found{0};
+    std::atomic<bool> walkDone{false};
+    int status = kAllRead;
     bool first = true;
-    // Reading and formatting run on the workers; the main thread only writes, in order.
-    runInOrder<FormattedReport>(
-        entries.size(), jobs, [&](size_t i) { return formattedReport(entries[i], options.json); },
+    // The walk runs on a thread of its own, reading and formatting on the workers; the main thread
+    // only writes, in order.
+    runInOrder<LibraryEntry, FormattedReport>(
+        jobs,
+        [&](auto&& emit) {
+            walkArguments(options.paths, walkOptions, stdin, [&](LibraryEntry&& entry) {
+                found.fetch_add(1, std::memory_order_relaxed);
+                return emit(std::move(entry));
+            });
+            walkDone.store(true, std::memory_order_relaxed);
+        },
+        [&](const LibraryEntry& entry) { return formattedReport(entry, options.json); },
+        [&](const LibraryEntry& entry, const char* reason) { return failedReport(entry, reason, options.json); },
         [&](FormattedReport&& report) {
-            progress.fileDone();
-            if (!report.reported) return;
+            progress.fileDone(found.load(std::memory_order_relaxed), walkDone.load(std::memory_order_relaxed));
+            if (!report.reported) return true;
             if (!report.error.empty()) {
                 progress.clear();
                 complain(report.path, report.error);
                 status = kSomeNotRead;
             }
-            if (!options.json && !first) std::fputc('\n', stdout);
-            std::fwrite(report.output.data(), 1, report.output.size(), stdout);
+            if (report.output.empty()) return true;
+            if (!options.json && !first && std::fputc('\n', stdout) == EOF) writeFailed(&progress, errno);
+            if (!writeOut(report.output)) writeFailed(&progress, errno);
             first = false;
+            return true;
         });
-    if (std::fflush(stdout) != 0) return kSomeNotRead;
+    progress.clear();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) writeFailed(&progress, errno);
+    if (std::fclose(stdout) != 0) writeFailed(&progress, errno);
     return status;
 }

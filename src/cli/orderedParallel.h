@@ -1,57 +1,178 @@
 #pragma once
-// Runs a job for every index on several threads and hands the results over in index order, as
-// soon as each is next in line. Workers claim indexes from a counter and publish into a ring of
-// slots, so that the common path takes no lock; a worker waits only when it would run a whole
-// ring ahead of the delivery, which keeps memory flat however many files a run has.
+// Runs a job for every item that a producer hands out, on several threads, and delivers the
+// results in the producer's order as soon as each is next in line. The producer runs on a thread
+// of its own, so that finding the items and working on them overlap. Items and results share a
+// ring of slots: the producer waits when it would run a whole ring ahead of the delivery, which
+// keeps memory flat however many items a run has, and the common path takes no lock. Workers
+// start as items arrive, never more than there are items.
 
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
-template <class Result, class Job, class Deliver>
-void runInOrder(size_t count, unsigned threads, Job job, Deliver deliver)
+inline constexpr size_t kMinimumRingSlots = 256;
+inline constexpr size_t kRingSlotsPerThread = 64;
+
+// produce(emit) calls emit(Item&&) for every item in order; emit answers false once the run is
+// cancelled. job(const Item&) answers a Result; when it throws, the run goes on with
+// failed(const Item&, const char* reason) instead. deliver(Result&&) runs on the calling thread
+// and answers false to cancel the run. ringSlots 0 chooses by the number of threads.
+template <class Item, class Result, class Produce, class Job, class Failed, class Deliver>
+void runInOrder(unsigned threads, Produce produce, Job job, Failed failed, Deliver deliver, size_t ringSlots = 0)
 {
-    if (threads <= 1 || count <= 1) {
-        for (size_t i = 0; i < count; ++i) deliver(job(i));
+    // The result of one item, whatever the job does.
+    const auto resultOf = [&](const Item& item) -> std::optional<Result> {
+        try {
+            return job(item);
+        } catch (const std::bad_alloc&) {
+            return failed(item, "out of memory");
+        } catch (const std::exception& error) {
+            return failed(item, error.what());
+        } catch (...) {
+            return failed(item, "unknown failure");
+        }
+    };
+    const auto safeResultOf = [&](const Item& item) -> std::optional<Result> {
+        try {
+            return resultOf(item);
+        } catch (...) {
+            return std::nullopt;  // the failure's own report failed: nothing to deliver
+        }
+    };
+
+    if (threads <= 1) {
+        bool going = true;
+        produce([&](Item&& item) {
+            if (!going) return false;
+            std::optional<Result> result = safeResultOf(item);
+            if (result) going = deliver(std::move(*result));
+            return going;
+        });
         return;
     }
+
     struct Slot {
+        std::optional<Item> item;
         std::optional<Result> result;
         std::atomic<bool> ready{false};
     };
-    const size_t ringSize = std::max<size_t>(256, static_cast<size_t>(threads) * 64);
+    // The count of items published, with a mark once no more will come.
+    constexpr size_t kNoMore = size_t{1} << (sizeof(size_t) * 8 - 1);
+    // What delivered becomes when the run is cancelled: far enough ahead to free a waiting producer.
+    constexpr size_t kCancelledDelivery = kNoMore >> 1;
+    const size_t ringSize = ringSlots != 0 ? ringSlots : std::max(kMinimumRingSlots, threads * kRingSlotsPerThread);
     const std::unique_ptr<Slot[]> ring(new Slot[ringSize]);
+    std::atomic<size_t> published{0};
     std::atomic<size_t> nextToClaim{0};
     std::atomic<size_t> delivered{0};
+    std::atomic<bool> cancelled{false};
 
-    const auto work = [&] {
-        for (;;) {
-            const size_t index = nextToClaim.fetch_add(1, std::memory_order_relaxed);
-            if (index >= count) return;
-            for (size_t done = delivered.load(std::memory_order_acquire); index >= done + ringSize;
-                 done = delivered.load(std::memory_order_acquire))
-                delivered.wait(done, std::memory_order_acquire);
-            Slot& slot = ring[index % ringSize];
-            slot.result.emplace(job(index));
-            slot.ready.store(true, std::memory_order_release);
-            slot.ready.notify_one();
+    // Waits until item index is published; false when it never will be.
+    const auto awaitItem = [&](size_t index) {
+        for (size_t state = published.load(std::memory_order_acquire);;
+             state = published.load(std::memory_order_acquire)) {
+            if ((state & ~kNoMore) > index) return true;
+            if ((state & kNoMore) != 0) return false;
+            published.wait(state, std::memory_order_acquire);
         }
     };
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
-    for (size_t i = 0; i < count; ++i) {
+    // Claims the next item and works on it; false when there is none left.
+    const auto workOnNext = [&] {
+        if (cancelled.load(std::memory_order_relaxed)) return false;
+        const size_t index = nextToClaim.fetch_add(1, std::memory_order_relaxed);
+        if (!awaitItem(index)) return false;
+        Slot& slot = ring[index % ringSize];
+        const Item item = std::move(*slot.item);
+        slot.item.reset();
+        slot.result = safeResultOf(item);
+        slot.ready.store(true, std::memory_order_release);
+        slot.ready.notify_one();
+        return true;
+    };
+    const auto work = [&] {
+        while (workOnNext()) { }
+    };
+    const auto producer = [&] {
+        std::vector<std::thread> workers;
+        size_t count = 0;
+        const auto emit = [&](Item&& item) {
+            for (size_t done = delivered.load(std::memory_order_acquire); count >= done + ringSize;
+                 done = delivered.load(std::memory_order_acquire))
+                delivered.wait(done, std::memory_order_acquire);
+            if (cancelled.load(std::memory_order_relaxed)) return false;
+            ring[count % ringSize].item.emplace(std::move(item));
+            ++count;
+            published.store(count, std::memory_order_release);
+            published.notify_all();
+            if (workers.size() < threads) {
+                try {
+                    workers.emplace_back(work);
+                } catch (const std::system_error&) {
+                    // No thread to be had: with none at all, the producer works on the item itself.
+                    if (workers.empty()) workOnNext();
+                }
+            }
+            return true;
+        };
+        try {
+            produce(emit);
+        } catch (...) {
+            // A walk that fails midway ends the list of items; what it found is still delivered.
+        }
+        published.fetch_or(kNoMore, std::memory_order_release);
+        published.notify_all();
+        for (std::thread& worker : workers) worker.join();
+    };
+
+    std::thread producing(producer);
+    const auto cancel = [&] {
+        cancelled.store(true, std::memory_order_relaxed);
+        delivered.store(kCancelledDelivery, std::memory_order_release);
+        delivered.notify_all();
+    };
+    std::exception_ptr thrown;
+    for (size_t i = 0;; ++i) {
+        if (!awaitItem(i)) break;
         Slot& slot = ring[i % ringSize];
         slot.ready.wait(false, std::memory_order_acquire);
-        Result result = std::move(*slot.result);
+        std::optional<Result> result = std::move(slot.result);
         slot.result.reset();
         slot.ready.store(false, std::memory_order_relaxed);
         delivered.store(i + 1, std::memory_order_release);
         delivered.notify_all();
-        deliver(std::move(result));
+        bool going = true;
+        try {
+            if (result) going = deliver(std::move(*result));
+        } catch (...) {
+            thrown = std::current_exception();
+            going = false;
+        }
+        if (!going) {
+            cancel();
+            break;
+        }
     }
-    for (std::thread& worker : workers) worker.join();
+    producing.join();
+    if (thrown) std::rethrow_exception(thrown);
+}
+
+// The same over the indexes 0 to count - 1.
+template <class Result, class Job, class Failed, class Deliver>
+void runInOrderOverIndexes(
+    size_t count, unsigned threads, Job job, Failed failed, Deliver deliver, size_t ringSlots = 0)
+{
+    runInOrder<size_t, Result>(
+        threads,
+        [count](auto&& emit) {
+            for (size_t i = 0; i < count; ++i)
+                if (!emit(size_t{i})) return;
+        },
+        [&](const size_t& i) { return job(i); }, [&](const size_t& i, const char* reason) { return failed(i, reason); },
+        deliver, ringSlots);
 }

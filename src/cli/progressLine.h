@@ -1,28 +1,35 @@
 #pragma once
-// A line on standard error that tells how far a long run is: files done of total and files per
-// second. Drawn only on a terminal, first after half a second, at most ten times a second.
+// A line on standard error that tells how far a long run is: files done of those found so far
+// and files per second. Drawn only when standard error is a terminal that standard output is
+// not, so that it never lands between the blocks it would interrupt; first after half a second,
+// at most ten times a second, and taken away before anything else is written to standard error.
 
 #include <chrono>
 #include <cstddef>
 
 class ProgressLine {
 public:
-    ProgressLine(size_t total, bool enabled);
+    explicit ProgressLine(bool enabled);
     ~ProgressLine();
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
-    void fileDone();
+    // found: the files found so far; walkDone: whether that is all of them.
+    void fileDone(size_t found, bool walkDone);
     // Takes the line away so that a message can be printed in its place.
     void clear();
+    bool enabled() const { return enabled_; }
 
 private:
-    void draw();
+    void draw(size_t found, bool walkDone);
 
-    size_t total_;
     size_t done_ = 0;
     bool enabled_;
     bool drawn_ = false;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDraw_;
 };
+
+// Whether the line may be drawn: standard error is a terminal and standard output is not that
+// same terminal.
+bool progressLineAllowed() noexcept;

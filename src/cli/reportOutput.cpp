@@ -1,6 +1,7 @@
 #include "cli/reportOutput.h"
 
 #include "cli/jsonObjectWriter.h"
+#include "cli/textEscapes.h"
 
 namespace {
 
@@ -13,33 +14,69 @@ std::string fourCharText(uint32_t code)
     return text;
 }
 
-// Lines after the first are indented under the value, so that a block stays readable.
-void appendField(std::string* block, std::string_view label, const std::string& value)
+// One line per field; only the lyrics keep their line breaks, as lines indented under the value.
+void appendField(std::string* block, std::string_view label, std::string_view value, bool multiLine)
 {
     block->append(label).append(": ");
-    const std::string indent(label.size() + 2, ' ');
-    for (size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
-            block->append("\n").append(indent);
-        } else {
-            block->push_back(c);
-        }
+    if (!multiLine) {
+        appendTerminalText(value, TerminalEscapes{}, block);
+        block->push_back('\n');
+        return;
     }
-    block->push_back('\n');
+    const std::string indent(label.size() + 2, ' ');
+    size_t start = 0;
+    for (;;) {
+        const size_t end = value.find_first_of("\r\n", start);
+        appendTerminalText(value.substr(start, end - start), TerminalEscapes{.keepTabs = true}, block);
+        block->push_back('\n');
+        if (end == std::string_view::npos) return;
+        start = end + (value.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        block->append(indent);
+    }
 }
+
+void numberOrNull(JsonObjectWriter* object, std::string_view key, uint32_t value, bool given)
+{
+    if (given)
+        object->number(key, value);
+    else
+        object->null(key);
+}
+
+// The record keeps the header's codes: version 0 is MPEG-2.5, 2 MPEG-2, 3 MPEG-1; layer 1 is
+// Layer III, 2 Layer II, 3 Layer I.
+std::string_view mpegVersionName(uint8_t version)
+{
+    switch (version) {
+    case 0: return "2.5";
+    case 2: return "2";
+    case 3: return "1";
+    default: return "";
+    }
+}
+
+int mpegLayerNumber(uint8_t layer) { return layer >= 1 && layer <= 3 ? 4 - layer : 0; }
 
 }  // namespace
 
 std::string textBlock(const FileReport& report)
 {
     std::string block;
+    block.append("Path: ").append(terminalPath(report.path)).push_back('\n');
     for (const DisplayField& field : displayFieldsInWindowOrder(report.texts)) {
         // Missing lyrics read as one blank in the window; a text block leaves them out.
         if (field.text.view().empty()) continue;
-        if (field.label == "Lyrics" && !report.texts.lyricsEnabled) continue;
-        appendField(&block, field.label, utf8(field.text));
+        const bool lyrics = field.label == "Lyrics";
+        if (lyrics && !report.texts.lyricsEnabled) continue;
+        if (field.label == "Name") {
+            // The name keeps the bytes of the path, so that it shows them as the path does.
+            std::string nameBytes;
+            if (NMBStringGetFileSystemPath(field.text, &nameBytes)) {
+                block.append("Name: ").append(terminalPath(nameBytes)).push_back('\n');
+                continue;
+            }
+        }
+        appendField(&block, field.label, utf8(field.text), lyrics);
     }
     return block;
 }
@@ -50,6 +87,8 @@ std::string jsonLine(const FileReport& report)
     const FileDisplayTexts& t = report.texts;
     JsonObjectWriter object;
     object.string("path", report.pathString);
+    // As ripgrep does: the lossy text for reading, the bytes for getting back to the file.
+    if (!isUTF8(report.path)) object.string("path_bytes", base64(report.path));
     object.string("name", t.fileName);
     object.string("type", fileTypeName(report.fileType));
     object.boolean("read", report.read);
@@ -57,10 +96,10 @@ std::string jsonLine(const FileReport& report)
         object.number("size", *report.size);
     else
         object.null("size");
-    object.number("duration", r.mp3SongLen);
-    object.number("bitrate", r.mp3BitRate);
+    numberOrNull(&object, "duration", r.mp3SongLen, report.read);
+    numberOrNull(&object, "bitrate", r.mp3BitRate, r.mp3BitRate != 0);  // WAV and AIFF give none
     object.boolean("vbr", r.mp3HasVBR != 0);
-    object.number("sample_rate", r.mp3SamplingRate);
+    numberOrNull(&object, "sample_rate", r.mp3SamplingRate, r.mp3SamplingRate != 0);
     if (report.read && r.mp3ChannelMode <= 3)
         object.number("channel_mode", r.mp3ChannelMode);
     else
@@ -80,8 +119,8 @@ std::string jsonLine(const FileReport& report)
     object.number("genre_number", r.mp3Genre);
     if (report.read && report.fileType == amdFileTypeMP3) {
         JsonObjectWriter mpeg;
-        mpeg.number("version", r.mp3Version);
-        mpeg.number("layer", r.mp3Layer);
+        mpeg.string("version", mpegVersionName(r.mp3Version));
+        mpeg.number("layer", mpegLayerNumber(r.mp3Layer));
         mpeg.boolean("crc", r.mp3HasCRC == 0);  // the header stores a protection bit: 0 means a CRC follows
         object.object("mpeg", std::move(mpeg));
     } else {

@@ -33,21 +33,7 @@ void NMBStringInvalidate(NMBStringRef* string) noexcept
 
 void uCFRelease(NMBStringRef& string) noexcept { string.reset(); }
 
-namespace {
-
-bool bytesUsable(const char* bytes, int32_t count) { return count >= 0 && (bytes != nullptr || count == 0); }
-
-NMBStringRef latin1ToString(const unsigned char* bytes, size_t count) noexcept
-{
-    return NMBStringRef::build(count, [bytes, count](char16_t* out) {
-        std::copy(bytes, bytes + count, out);
-        return count;
-    });
-}
-
-// Length of the well-formed UTF-8 sequence at bytes[i], or 0 when there is none; the code point
-// goes to *codePoint.
-size_t utf8SequenceAt(const unsigned char* bytes, size_t count, size_t i, char32_t* codePoint)
+size_t utf8SequenceAt(const unsigned char* bytes, size_t count, size_t i, char32_t* codePoint) noexcept
 {
     const unsigned char lead = bytes[i];
     if (lead < 0x80) {
@@ -84,6 +70,18 @@ size_t utf8SequenceAt(const unsigned char* bytes, size_t count, size_t i, char32
     }
     *codePoint = value;
     return length;
+}
+
+namespace {
+
+bool bytesUsable(const char* bytes, int32_t count) { return count >= 0 && (bytes != nullptr || count == 0); }
+
+NMBStringRef latin1ToString(const unsigned char* bytes, size_t count) noexcept
+{
+    return NMBStringRef::build(count, [bytes, count](char16_t* out) {
+        std::copy(bytes, bytes + count, out);
+        return count;
+    });
 }
 
 // Decodes UTF-8 into room for count units (never more are needed): the number of units, or

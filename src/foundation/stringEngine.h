@@ -104,6 +104,10 @@ std::string NMBStringCopyUTF8Text(const NMBStringRef& string);
 // The same, appended to text.
 void NMBStringAppendUTF8Text(const NMBStringRef& string, std::string* text);
 
+// Length of the well-formed UTF-8 sequence at bytes[i] (i < count), or 0 when there is none;
+// the code point goes to *codePoint.
+size_t utf8SequenceAt(const unsigned char* bytes, size_t count, size_t i, char32_t* codePoint) noexcept;
+
 // File system paths are bytes. Bytes that are not UTF-8 map to the unpaired surrogates
 // U+DC80..U+DCFF and back, so that every name found on disk can be opened again.
 NMBStringRef NMBStringFromFileSystemPath(std::string_view bytes) noexcept;

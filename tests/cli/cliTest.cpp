@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/byteBuilders.h"
+
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -23,19 +28,20 @@ struct CliRun {
     std::string err;
 };
 
-// Runs tunewell-info from the project folder in the C locale, so that texts do not depend on the
-// machine.
-CliRun runInfo(const std::string& arguments)
+// Runs tunewell-info from the project folder, or the one given, in the C locale, so that texts do
+// not depend on the machine; standard input is the file given, else empty.
+CliRun runInfo(const std::string& arguments, const std::string& folder = TUNEWELL_SOURCE_DIR,
+    const std::string& input = "/dev/null", const std::string& output = "")
 {
     TempDir scratch;
-    const std::string outPath = scratch.path() + "/out";
+    const std::string outPath = output.empty() ? scratch.path() + "/out" : output;
     const std::string errPath = scratch.path() + "/err";
-    const std::string command = "cd '" + std::string(TUNEWELL_SOURCE_DIR) + "' && LC_ALL=C.UTF-8 LANG= '" +
-        std::string(TUNEWELL_INFO_BINARY) + "' " + arguments + " >'" + outPath + "' 2>'" + errPath + "'";
+    const std::string command = "cd '" + folder + "' && LC_ALL=C.UTF-8 LANG= '" + std::string(TUNEWELL_INFO_BINARY) +
+        "' " + arguments + " <'" + input + "' >'" + outPath + "' 2>'" + errPath + "'";
     CliRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const Bytes out = readWholeFile(outPath);
+    const Bytes out = output.empty() ? readWholeFile(outPath) : Bytes{};
     const Bytes err = readWholeFile(errPath);
     run.out.assign(out.begin(), out.end());
     run.err.assign(err.begin(), err.end());
@@ -103,11 +109,20 @@ TEST(CommandLine, FailuresAreReportedOnStandardErrorWithStatus1)
 
 TEST(CommandLine, UsageErrorsGiveStatus2)
 {
-    for (const char* arguments : {"", "--jobs 0 x.mp3", "--frobnicate x.mp3", "-j"}) {
+    for (const char* arguments : {"", "--frobnicate x.mp3", "-j"}) {
         const CliRun run = runInfo(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.err.find("tunewell-info: "), std::string::npos) << arguments;
         EXPECT_EQ(run.out, "") << arguments;
+    }
+    const std::pair<const char*, const char*> jobCounts[] = {{"-j x x.mp3", "not a number"},
+        {"-j 4x x.mp3", "not a number"}, {"-j -3 x.mp3", "not a number"}, {"--jobs 0 x.mp3", "must be 1 to 1024"},
+        {"-j 1025 x.mp3", "must be 1 to 1024"}, {"-j 99999999999999999999999 x.mp3", "must be 1 to 1024"}};
+    for (const auto& [arguments, reason] : jobCounts) {
+        const CliRun run = runInfo(arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_EQ(run.err, std::string("tunewell-info: -j: ") + reason + "\nTry 'tunewell-info --help'.\n")
+            << arguments;
     }
     const CliRun help = runInfo("--help");
     EXPECT_EQ(help.status, 0);
@@ -142,6 +157,130 @@ TEST(CommandLine, WritesNothingIntoTheFilesItReads)
     EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
     EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// The audio of a real MPEG file, its own tag cut off.
+Bytes fixtureAudio(const std::string& name)
+{
+    const Bytes file = readWholeFile(fixturePath(name));
+    const size_t tagSize = 10 + (size_t{file[6]} << 21 | size_t{file[7]} << 14 | size_t{file[8]} << 7 | file[9]);
+    return Bytes(file.begin() + static_cast<std::ptrdiff_t>(tagSize), file.end());
+}
+
+// A library of awkward names and tags: control characters that would drive a terminal, names
+// that are not UTF-8 and differ only there, a line break in a name, a link loop, a dangling link,
+// a folder named without -r.
+class AwkwardLibrary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const Bytes song = readWholeFile(fixturePath("id3v24-utf8.mp3"));
+        dir.write("bad\xFF name.mp3", song);
+        dir.write("bad\xFE name.mp3", song);
+        dir.write("line\nbreak.mp3", song);
+        const Bytes tag = id3Tag(4,
+            {id3Frame(4, "TIT2", id3Text(3, "\x1B]0;owned\x07\x1B[2J\x1B[31mred")),
+                id3Frame(4, "TPE1", id3Text(3, "two\nlines\tand a tab")),
+                id3Frame(4, "TALB",
+                    id3Text(3,
+                        "C1 \xC2\x9B"
+                        "1m and DEL \x7F")),
+                id3Frame(4, "USLT", ByteWriter().u8(3).text("eng").u8(0).text("first\n\x1B[Asecond\r\nthird")),
+                id3Frame(4, "TCOM", id3Text(3, "AC\\DC"))});
+        dir.write("escapes.mp3", concat({tag, fixtureAudio("id3v24-utf8.mp3")}));
+        std::filesystem::create_directory(dir.path() + "/album");
+        EXPECT_EQ(symlink("loop.mp3", (dir.path() + "/loop.mp3").c_str()), 0);
+        EXPECT_EQ(symlink("gone.mp3", (dir.path() + "/dangling.mp3").c_str()), 0);
+    }
+    TempDir dir;
+    const std::string kNames = "escapes.mp3 'bad\xFF name.mp3' 'bad\xFE name.mp3' loop.mp3 dangling.mp3 album";
+};
+
+TEST_F(AwkwardLibrary, TextOutputEscapesWhatWouldDriveATerminal)
+{
+    const CliRun run = runInfo("--no-progress " + kNames, dir.path());
+    EXPECT_EQ(run.status, 1);
+    expectGolden("awkward.txt", run.out);
+    expectGolden("awkward.stderr", run.err);
+}
+
+TEST_F(AwkwardLibrary, JsonKeepsThePathsBytes)
+{
+    const CliRun run = runInfo("--json --no-progress " + kNames, dir.path());
+    EXPECT_EQ(run.status, 1);
+    expectGolden("awkward.jsonl", run.out);
+    EXPECT_EQ(run.err, runInfo("--no-progress " + kNames, dir.path()).err);
+}
+
+TEST_F(AwkwardLibrary, ADashReadsPathsFromStandardInput)
+{
+    const std::string lines = dir.write("list", std::string("escapes.mp3\nalbum\n\nbad\xFF name.mp3\n"));
+    const CliRun listed = runInfo("--json -r - dangling.mp3", dir.path(), lines);
+    const CliRun named = runInfo("--json -r escapes.mp3 album 'bad\xFF name.mp3' dangling.mp3", dir.path());
+    EXPECT_EQ(listed.out, named.out);
+    EXPECT_EQ(listed.err, named.err);
+    EXPECT_EQ(listed.status, named.status);
+    EXPECT_NE(listed.out.find("\"path\":\"escapes.mp3\""), std::string::npos);
+
+    // A name with a line break comes through only NUL-separated, as find -print0 writes it.
+    const std::string nulls = dir.write("nulls", std::string("line\nbreak.mp3\0escapes.mp3\0", 28));
+    const CliRun separated = runInfo("--no-progress -0 -", dir.path(), nulls);
+    EXPECT_EQ(separated.status, 0) << separated.err;
+    expectGolden("null-separated.txt", separated.out);
+}
+
+struct ClosedPipeRun {
+    int exitStatus = -1;
+    int signal = 0;
+    std::string err;
+};
+
+// Runs tunewell-info into a pipe whose reading end is already closed, so that its first write
+// fails for sure.
+ClosedPipeRun runIntoClosedPipe(bool ignorePipeSignal)
+{
+    TempDir scratch;
+    const std::string errPath = scratch.path() + "/err";
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (ignorePipeSignal) signal(SIGPIPE, SIG_IGN);  // as some parents leave it, inherited across exec
+        dup2(ends[1], STDOUT_FILENO);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, STDERR_FILENO);
+        execl(TUNEWELL_INFO_BINARY, "tunewell-info", "--json", "-r", TUNEWELL_SOURCE_DIR "/tests/fixtures",
+            static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    int raw = 0;
+    EXPECT_EQ(waitpid(child, &raw, 0), child);
+    ClosedPipeRun run;
+    if (WIFEXITED(raw)) run.exitStatus = WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) run.signal = WTERMSIG(raw);
+    const Bytes err = readWholeFile(errPath);
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+TEST(CommandLine, AFailedWriteIsSaidAndGivesStatus1)
+{
+    const CliRun full = runInfo("--json tests/fixtures/id3v24-utf8.mp3", TUNEWELL_SOURCE_DIR, "/dev/null", "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "tunewell-info: write error: No space left on device\n");
+
+    const ClosedPipeRun ignored = runIntoClosedPipe(true);
+    EXPECT_EQ(ignored.exitStatus, 1);
+    EXPECT_EQ(ignored.err, "tunewell-info: write error: Broken pipe\n");
+}
+
+TEST(CommandLine, AClosedPipeEndsTheRunQuietly)
+{
+    const ClosedPipeRun closed = runIntoClosedPipe(false);
+    EXPECT_EQ(closed.signal, SIGPIPE);
+    EXPECT_EQ(closed.err, "");
 }
 
 }  // namespace

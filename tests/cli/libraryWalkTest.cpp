@@ -1,17 +1,22 @@
+// The walk: the order of what it hands out, which links it follows, the stat it saves the report,
+// folders it cannot read, folders deeper than a path can name, and paths read from a list.
+
 #include "cli/libraryWalk.h"
 #include "cli/fileReport.h"
-#include "cli/orderedParallel.h"
 #include "support/tempFiles.h"
+
+#include "support/caseNames.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <climits>
+#include <cstdio>
 #include <filesystem>
-#include <random>
-#include <thread>
+#include <memory>
 
 namespace {
 
@@ -22,6 +27,8 @@ std::vector<std::string> pathsOf(const std::vector<LibraryEntry>& entries, const
         paths.push_back(entry.path.rfind(prefix, 0) == 0 ? entry.path.substr(prefix.size()) : entry.path);
     return paths;
 }
+
+const WalkOptions kRecursive{.recursive = true};
 
 class Library : public ::testing::Test {
 protected:
@@ -34,6 +41,7 @@ protected:
         dir.write("lib/b/two.m4a", std::string("x"));
         dir.write("lib/a/one.WAV", std::string("x"));
         dir.write("lib/a/cover.jpg", std::string("x"));
+        dir.write("lib/a-side.mp3", std::string("x"));  // '-' sorts before '/': before a/ and its files
         dir.write("lib/top.aiff", std::string("x"));
         dir.write("lib/notes.txt", std::string("x"));
         dir.write("elsewhere/linked.mp3", std::string("x"));
@@ -46,24 +54,41 @@ protected:
     TempDir dir;
 };
 
-TEST_F(Library, WalkFindsFilesSortedByPathAndFollowsLinksToFilesOnly)
+TEST_F(Library, WalkHandsOutFilesInTheOrderOfTheirPathsAndFollowsLinksToFilesOnly)
 {
-    std::vector<WalkProblem> problems;
-    const auto entries = expandArguments({dir.path() + "/lib"}, true, &problems);
-    EXPECT_TRUE(problems.empty());
-    const std::vector<std::string> expected = {"/lib/a/cover.jpg", "/lib/a/one.WAV", "/lib/b/deeper/z.mp3",
-        "/lib/b/two.m4a", "/lib/link-to-file.mp3", "/lib/notes.txt", "/lib/top.aiff"};
+    const auto entries = expandArguments({dir.path() + "/lib"}, kRecursive);
+    const std::vector<std::string> expected = {"/lib/a-side.mp3", "/lib/a/cover.jpg", "/lib/a/one.WAV",
+        "/lib/b/deeper/z.mp3", "/lib/b/two.m4a", "/lib/link-to-file.mp3", "/lib/notes.txt", "/lib/top.aiff"};
     EXPECT_EQ(pathsOf(entries, dir.path()), expected);
-    for (const LibraryEntry& entry : entries) EXPECT_TRUE(entry.foundInFolder) << entry.path;
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, expected);
+    for (const LibraryEntry& entry : entries) {
+        EXPECT_TRUE(entry.foundInFolder) << entry.path;
+        EXPECT_TRUE(entry.problem.empty()) << entry.path;
+    }
+}
+
+TEST_F(Library, TheStatOfALinksTargetServesTheReport)
+{
+    const auto entries = expandArguments({dir.path() + "/lib"}, kRecursive);
+    for (const LibraryEntry& entry : entries) {
+        const bool link = entry.path.ends_with("link-to-file.mp3");
+        // Plain files are typed by name first; only audio ones are stat'ed, by the report.
+        EXPECT_EQ(entry.status.has_value(), link) << entry.path;
+        if (link) {
+            EXPECT_TRUE(S_ISREG(entry.status->status.st_mode));
+        }
+    }
 }
 
 TEST_F(Library, FilesFoundInAFolderAreReportedOnlyWhenAudio)
 {
-    EXPECT_FALSE(reportFile({dir.path() + "/lib/notes.txt", true}).has_value());
-    const auto named = reportFile({dir.path() + "/lib/notes.txt", false});
+    EXPECT_FALSE(reportFile({.path = dir.path() + "/lib/notes.txt", .foundInFolder = true}).has_value());
+    const auto named = reportFile({.path = dir.path() + "/lib/notes.txt"});
     ASSERT_TRUE(named.has_value());
     EXPECT_EQ(named->error, "not a type Tunewell reads");
-    const auto audio = reportFile({dir.path() + "/lib/top.aiff", true});
+    const auto audio = reportFile({.path = dir.path() + "/lib/top.aiff", .foundInFolder = true});
     ASSERT_TRUE(audio.has_value());
     EXPECT_EQ(audio->fileType, amdFileTypeAIFF);
     EXPECT_EQ(audio->error, "no metadata found");
@@ -71,58 +96,147 @@ TEST_F(Library, FilesFoundInAFolderAreReportedOnlyWhenAudio)
 
 TEST_F(Library, ArgumentsKeepTheirOrderAndNamedFilesAreAlwaysReported)
 {
-    std::vector<WalkProblem> problems;
     const auto entries = expandArguments(
-        {dir.path() + "/lib/notes.txt", dir.path() + "/lib/b", dir.path() + "/missing.mp3"}, true, &problems);
+        {dir.path() + "/lib/notes.txt", dir.path() + "/lib/b", dir.path() + "/missing.mp3"}, kRecursive);
     const std::vector<std::string> expected = {
         "/lib/notes.txt", "/lib/b/deeper/z.mp3", "/lib/b/two.m4a", "/missing.mp3"};
     EXPECT_EQ(pathsOf(entries, dir.path()), expected);
     EXPECT_FALSE(entries.front().foundInFolder);
+    ASSERT_TRUE(entries.back().status.has_value());  // the stat that found no folder serves the report
+    EXPECT_EQ(entries.back().status->error, ENOENT);
 }
 
 TEST_F(Library, WithoutRecursionAFolderIsReportedAsItIs)
 {
-    std::vector<WalkProblem> problems;
-    const auto entries = expandArguments({dir.path() + "/lib"}, false, &problems);
+    const auto entries = expandArguments({dir.path() + "/lib"}, WalkOptions{});
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].path, dir.path() + "/lib");
+    const auto report = reportFile(entries[0]);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->error, "is a folder (use -r to read the files in it)");
 }
 
-TEST_F(Library, AnUnreadableFolderIsAProblemAndTheWalkGoesOn)
-{
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-    ASSERT_EQ(chmod((dir.path() + "/lib/a").c_str(), 0), 0);
-    std::vector<WalkProblem> problems;
-    const auto entries = expandArguments({dir.path() + "/lib"}, true, &problems);
-    chmod((dir.path() + "/lib/a").c_str(), 0755);
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].path, dir.path() + "/lib/a");
-    EXPECT_EQ(entries.size(), 5u);
-}
-
-TEST(OrderedParallel, DeliversEveryResultInIndexOrderWhateverTheThreads)
-{
-    for (const unsigned threads : {1u, 2u, 7u}) {
-        std::vector<size_t> delivered;
-        runInOrder<size_t>(
-            500, threads,
-            [](size_t i) {
-                // Uneven work, so that later indexes often finish first.
-                std::this_thread::sleep_for(std::chrono::microseconds((i * 7919) % 200));
-                return i * 3;
-            },
-            [&](size_t&& value) { delivered.push_back(value); });
-        ASSERT_EQ(delivered.size(), 500u) << threads;
-        for (size_t i = 0; i < delivered.size(); ++i) ASSERT_EQ(delivered[i], i * 3) << threads;
+// Root reads every folder: a run as root walks as nobody for the while.
+class AsNobodyIfRoot {
+public:
+    static constexpr uid_t kNobody = 65534;
+    AsNobodyIfRoot() : root_(geteuid() == 0)
+    {
+        if (root_) {
+            EXPECT_EQ(seteuid(kNobody), 0);
+        }
     }
+    ~AsNobodyIfRoot()
+    {
+        if (root_) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+    }
+    AsNobodyIfRoot(const AsNobodyIfRoot&) = delete;
+    AsNobodyIfRoot& operator=(const AsNobodyIfRoot&) = delete;
+
+private:
+    bool root_;
+};
+
+TEST_F(Library, AnUnreadableFolderIsReportedInItsPlaceAndTheWalkGoesOn)
+{
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod((dir.path() + "/lib/a").c_str(), 0), 0);
+    std::vector<LibraryEntry> entries;
+    {
+        const AsNobodyIfRoot nobody;
+        entries = expandArguments({dir.path() + "/lib"}, kRecursive);
+    }
+    chmod((dir.path() + "/lib/a").c_str(), 0755);
+    ASSERT_EQ(entries.size(), 7u);
+    EXPECT_EQ(entries[1].path, dir.path() + "/lib/a");
+    EXPECT_EQ(entries[1].problem, "not readable: Permission denied");
+    EXPECT_EQ(entries[2].path, dir.path() + "/lib/b/deeper/z.mp3");
 }
 
-TEST(OrderedParallel, NothingToDo)
+// Names of 200 bytes, nested until the path is longer than PATH_MAX allows.
+class DeepFolders : public ::testing::Test {
+protected:
+    static constexpr size_t kLevels = PATH_MAX / 200 + 2;
+    void SetUp() override
+    {
+        int folder = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(folder, 0);
+        for (size_t level = 0; level < kLevels; ++level) {
+            ASSERT_EQ(mkdirat(folder, levelName.c_str(), 0755), 0);
+            const int child = openat(folder, levelName.c_str(), O_RDONLY | O_DIRECTORY);
+            close(folder);
+            ASSERT_GE(child, 0);
+            folder = child;
+        }
+        const Bytes song = readWholeFile(fixturePath("id3v24-utf8.mp3"));
+        const int file = openat(folder, "deep.mp3", O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(write(file, song.data(), song.size()), static_cast<ssize_t>(song.size()));
+        close(file);
+        close(folder);
+    }
+    // Removed level by level, since no path names the bottom.
+    void TearDown() override { removeBelow(AT_FDCWD, dir.path().c_str()); }
+    static void removeBelow(int parent, const char* name)
+    {
+        const int folder = openat(parent, name, O_RDONLY | O_DIRECTORY);
+        if (folder < 0) return;
+        unlinkat(folder, "deep.mp3", 0);
+        removeBelow(folder, std::string(200, 'd').c_str());
+        unlinkat(folder, std::string(200, 'd').c_str(), AT_REMOVEDIR);
+        close(folder);
+    }
+    TempDir dir;
+    const std::string levelName = std::string(200, 'd');
+};
+
+TEST_F(DeepFolders, AreWalkedThroughDescriptorsAndTheirFilesRead)
 {
-    int calls = 0;
-    runInOrder<int>(
-        0, 4, [&](size_t) { return ++calls; }, [&](int&&) { ++calls; });
-    EXPECT_EQ(calls, 0);
+    const auto entries = expandArguments({dir.path()}, kRecursive);
+    ASSERT_EQ(entries.size(), 1u);
+    const LibraryEntry& entry = entries[0];
+    EXPECT_TRUE(entry.problem.empty()) << entry.problem;
+    EXPECT_GT(entry.path.size(), static_cast<size_t>(PATH_MAX));
+    EXPECT_TRUE(entry.path.ends_with("/deep.mp3"));
+    EXPECT_FALSE(entry.accessPath.empty());
+    const auto report = reportFile(entry);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(report->read) << report->error;
+    EXPECT_EQ(report->path, entry.path);
+    EXPECT_EQ(NMBStringCopyUTF8Text(report->texts.fileName), "deep.mp3");
+    EXPECT_EQ(NMBStringCopyUTF8Text(report->record.mp3SongTitleString), "Caf\u00e9 Noir");
 }
+
+struct ListCase {
+    const char* name;
+    std::string list;
+    bool nullSeparated;
+    std::vector<std::string> expected;
+};
+
+class PathList : public ::testing::TestWithParam<ListCase> { };
+
+TEST_P(PathList, PathsReadForADashTakeItsPlace)
+{
+    const ListCase& c = GetParam();
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> list(
+        fmemopen(const_cast<char*>(c.list.data()), c.list.size(), "r"), &std::fclose);
+    ASSERT_NE(list, nullptr);
+    const auto entries =
+        expandArguments({"first.mp3", "-", "last.mp3"}, WalkOptions{.nullSeparated = c.nullSeparated}, list.get());
+    std::vector<std::string> expected = {"first.mp3"};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    expected.push_back("last.mp3");
+    EXPECT_EQ(pathsOf(entries, ""), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, PathList,
+    ::testing::Values(ListCase{"lines", "a.mp3\nb c.mp3\n", false, {"a.mp3", "b c.mp3"}},
+        ListCase{"no_final_break_and_blank_lines", "a.mp3\n\n\nb.mp3", false, {"a.mp3", "b.mp3"}},
+        ListCase{"nul_separated_keeps_line_breaks", std::string("a\nb.mp3\0c.mp3\0", 14), true, {"a\nb.mp3", "c.mp3"}},
+        ListCase{"empty", "", false, {}}),
+    caseName<ListCase>);
 
 }  // namespace

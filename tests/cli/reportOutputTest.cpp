@@ -3,6 +3,8 @@
 
 #include "cli/reportOutput.h"
 
+#include "support/caseNames.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -68,7 +70,7 @@ TEST(JsonLine, ParsesWithEveryKeyAndTheTextsAsTheyAre)
     EXPECT_EQ(json["comment"], "");  // empty is not absent
     EXPECT_EQ(json["lyrics"], "line one\nline two\r\n\ttab\x01");
     EXPECT_EQ(json["genre_number"], -1);
-    EXPECT_EQ(json["mpeg"], nlohmann::ordered_json({{"version", 3}, {"layer", 1}, {"crc", false}}));
+    EXPECT_EQ(json["mpeg"], nlohmann::ordered_json({{"version", "1"}, {"layer", 3}, {"crc", false}}));
     EXPECT_EQ(
         json["cover"], nlohmann::ordered_json({{"format", "PNGf"}, {"bytes", 240}, {"width", 32}, {"height", 32}}));
     EXPECT_EQ(json["display"]["bitrate"], "128 kbps (VBR)  44.1 kHz");
@@ -91,19 +93,99 @@ TEST(JsonLine, AFailedReadShowsNothingOfTheRecordAndSaysWhy)
     EXPECT_TRUE(json["channel_mode"].is_null());  // the cleared record's 0 is no stereo
     EXPECT_TRUE(json["mpeg"].is_null());
     EXPECT_TRUE(json["cover"].is_null());
+    for (const char* key : {"duration", "bitrate", "sample_rate"}) EXPECT_TRUE(json[key].is_null()) << key;
     EXPECT_EQ(json["display"]["size"], "n.a.");
     EXPECT_EQ(json["error"], "missing");
+}
+
+struct MpegCase {
+    const char* name;
+    uint8_t version;
+    uint8_t layer;
+    uint8_t protectionBit;
+    nlohmann::ordered_json expected;
+};
+
+class MpegObject : public ::testing::TestWithParam<MpegCase> { };
+
+// The record keeps the header's codes; the line says what they mean.
+TEST_P(MpegObject, NamesTheVersionTheLayerAndWhetherACrcFollows)
+{
+    const MpegCase& c = GetParam();
+    FileReport report = readReport();
+    report.record.mp3Version = c.version;
+    report.record.mp3Layer = c.layer;
+    report.record.mp3HasCRC = c.protectionBit;
+    EXPECT_EQ(nlohmann::ordered_json::parse(jsonLine(report))["mpeg"], c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, MpegObject,
+    ::testing::Values(MpegCase{"mpeg1_layer3_crc", 3, 1, 0, {{"version", "1"}, {"layer", 3}, {"crc", true}}},
+        MpegCase{"mpeg2_layer2", 2, 2, 1, {{"version", "2"}, {"layer", 2}, {"crc", false}}},
+        MpegCase{"mpeg25_layer3", 0, 1, 1, {{"version", "2.5"}, {"layer", 3}, {"crc", false}}},
+        MpegCase{"mpeg1_layer1", 3, 3, 1, {{"version", "1"}, {"layer", 1}, {"crc", false}}}),
+    caseName<MpegCase>);
+
+TEST(JsonLine, ABitRateOrRateTheFileDoesNotGiveIsNull)
+{
+    FileReport report = readReport();
+    report.fileType = amdFileTypeWAVE;
+    report.record.mp3BitRate = 0;  // WAV and AIFF have none
+    const nlohmann::json wave = nlohmann::json::parse(jsonLine(report));
+    EXPECT_TRUE(wave["bitrate"].is_null());
+    EXPECT_EQ(wave["sample_rate"], 44100);
+    EXPECT_TRUE(wave["mpeg"].is_null());
+    report.record.mp3SamplingRate = 0;
+    EXPECT_TRUE(nlohmann::json::parse(jsonLine(report))["sample_rate"].is_null());
+}
+
+TEST(JsonLine, APathThatIsNotUTF8KeepsItsBytesInBase64)
+{
+    FileReport report = readReport();
+    report.path = "/music/bad\xFF\xFE.mp3";
+    report.pathString = NMBStringFromFileSystemPath(report.path);
+    const nlohmann::json json = nlohmann::json::parse(jsonLine(report));
+    EXPECT_EQ(json["path"], "/music/bad\uFFFD\uFFFD.mp3");
+    EXPECT_EQ(json["path_bytes"], "L211c2ljL2JhZP/+Lm1wMw==");
+    EXPECT_FALSE(nlohmann::json::parse(jsonLine(readReport())).contains("path_bytes"));
+}
+
+TEST(JsonLine, DeleteAndC1ControlsAreEscapedToo)
+{
+    FileReport report = readReport();
+    report.record.mp3SongTitleString = lit("a\x7F\u009B"
+                                           "31m\u00A0");
+    const std::string line = jsonLine(report);
+    EXPECT_NE(line.find("\"title\":\"a\\u007f\\u009b31m\u00A0\""), std::string::npos) << line;
+    EXPECT_EQ(nlohmann::json::parse(line)["title"],
+        "a\x7F\u009B"
+        "31m\u00A0");
 }
 
 TEST(TextBlock, ShowsFieldsThatAreNotEmptyAndIndentsFollowingLines)
 {
     const std::string block = textBlock(readReport());
-    EXPECT_NE(block.find("Name: Caf\u00E9 \"Live\".mp3\n"), std::string::npos);
+    EXPECT_EQ(block.rfind("Path: /music/Caf\u00E9 \"Live\".mp3\nName: Caf\u00E9 \"Live\".mp3\n", 0), 0u) << block;
     EXPECT_NE(block.find("Duration: 19:26:40\n"), std::string::npos);
-    EXPECT_NE(block.find("Lyrics: line one\n        line two\n        \ttab"), std::string::npos);
+    EXPECT_NE(block.find("Lyrics: line one\n        line two\n        \ttab\\x01\n"), std::string::npos) << block;
     EXPECT_EQ(block.find("Album:"), std::string::npos);
     EXPECT_EQ(block.find("Comment:"), std::string::npos);
     EXPECT_EQ(block.back(), '\n');
 }
 
 }  // namespace
+
+TEST(TextBlock, ControlCharactersAndBadBytesNeverReachTheTerminal)
+{
+    FileReport report = readReport();
+    report.path = "/music/a\\b\xFF\n.mp3";
+    report.pathString = NMBStringFromFileSystemPath(report.path);
+    report.record.mp3SongTitleString = lit("\x1B]0;owned\x07\x1B[2J");
+    report.record.mp3CommentString = lit("two\nlines");
+    report.texts = fileDisplayTexts(report.pathString, report.size, report.fileType, true, report.record);
+    const std::string block = textBlock(report);
+    EXPECT_EQ(block.rfind("Path: /music/a\\\\b\\xff\\n.mp3\nName: a\\\\b\\xff\\n.mp3\n", 0), 0u) << block;
+    EXPECT_NE(block.find("Title: \\x1b]0;owned\\x07\\x1b[2J\n"), std::string::npos) << block;
+    EXPECT_NE(block.find("Comment: two\\nlines\n"), std::string::npos) << block;
+    for (const char c : block) EXPECT_TRUE(c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x20) << block;
+}

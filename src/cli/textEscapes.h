@@ -1,0 +1,21 @@
+#pragma once
+// Texts from files and tags made safe for a terminal, and the forms a path takes when its bytes
+// are not UTF-8.
+
+#include <string>
+#include <string_view>
+
+struct TerminalEscapes {
+    // A path must stay unambiguous: the backslash that starts every escape is doubled.
+    bool backslash = false;
+    // Lyrics keep their tabs; a one-line value shows them as \t.
+    bool keepTabs = false;
+};
+
+// Appends text with every control character escaped: \n, \r and \t by name, the other C0
+// characters and DEL as \x1b, C1 characters as \u009b, and bytes that are not UTF-8 as \xff.
+void appendTerminalText(std::string_view bytes, TerminalEscapes escapes, std::string* out);
+std::string terminalPath(std::string_view pathBytes);
+
+bool isUTF8(std::string_view bytes) noexcept;
+std::string base64(std::string_view bytes);
