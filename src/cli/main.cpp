@@ -77,13 +77,10 @@ void raiseDescriptorLimit()
 
 // A closed pipe with SIGPIPE at its default ends the process quietly before this is reached;
 // every other failed write (a full disk, a closed pipe with SIGPIPE ignored) is said.
-[[noreturn]] void writeFailed(ProgressLine* progress, int error)
+void sayWriteFailed(ProgressLine* progress, int error)
 {
     progress->clear();
     std::fprintf(stderr, "tunewell-info: write error: %s\n", std::strerror(error));
-    std::fflush(stderr);
-    // Workers and the walk may still run; nothing they do is wanted any more.
-    _exit(kSomeNotRead);
 }
 
 bool writeOut(const std::string& text)
@@ -113,6 +110,7 @@ int main(int argc, char** argv)
     std::atomic<bool> walkDone{false};
     int status = kAllRead;
     bool first = true;
+    bool writeFailed = false;
     // The walk runs on a thread of its own, reading and formatting on the workers; the main thread
     // only writes, in order.
     runInOrder<LibraryEntry, FormattedReport>(
@@ -135,13 +133,20 @@ int main(int argc, char** argv)
                 status = kSomeNotRead;
             }
             if (report.output.empty()) return true;
-            if (!options.json && !first && std::fputc('\n', stdout) == EOF) writeFailed(&progress, errno);
-            if (!writeOut(report.output)) writeFailed(&progress, errno);
+            if ((!options.json && !first && std::fputc('\n', stdout) == EOF) || !writeOut(report.output)) {
+                // Nothing the workers and the walk still do is wanted any more.
+                sayWriteFailed(&progress, errno);
+                writeFailed = true;
+                return false;
+            }
             first = false;
             return true;
         });
     progress.clear();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) writeFailed(&progress, errno);
-    if (std::fclose(stdout) != 0) writeFailed(&progress, errno);
+    if (writeFailed) return kSomeNotRead;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || std::fclose(stdout) != 0) {
+        sayWriteFailed(&progress, errno);
+        return kSomeNotRead;
+    }
     return status;
 }
