@@ -1,55 +1,101 @@
 #!/usr/bin/env bash
-# The library benchmark: makes a music library from the fixtures (10000 files unless told
-# otherwise) and measures, in one run, tunewell-info --json -r against a minimal reader on TagLib
-# (the yardstick; never linked into Tunewell): files per second single-threaded and on all
-# cores, system calls per file, and peak memory.
+# The library benchmark: makes a music library built like a real one (bench/makeLibrary.py, 2000
+# files unless told otherwise) and measures, in one run, tunewell-info --json -r against a minimal
+# reader on TagLib (the yardstick; never linked into Tunewell): files per second on one thread and
+# on all cores with a warm page cache, the same with every file evicted from the page cache before
+# each run (posix_fadvise DONTNEED, for both readers), bytes read and system calls per file (the
+# walk included), and peak memory.
 # Usage: bench/library-bench.sh [library-folder] [file-count]
+#        bench/library-bench.sh --smoke   (a small library, one run each, for CI: no figures)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-library=${1:-/tmp/tunewell-bench-library}
-count=${2:-10000}
-build=build/bench-release
 
-tools/install-deps libtag1-dev python3-mutagen hyperfine strace time
+smoke=0
+if [ "${1:-}" = "--smoke" ]; then
+  smoke=1
+  shift
+fi
+library=${1:-/tmp/tunewell-bench-library}
+count=${2:-2000}
+[ "$smoke" -eq 1 ] && library=$(mktemp -d) && count=40
+build=build/bench-release
+python=/usr/bin/python3  # the system's, which has mutagen
+
+if [ "$smoke" -eq 1 ]; then
+  tools/install-deps python3-mutagen
+else
+  tools/install-deps libtag1-dev python3-mutagen hyperfine strace time
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUNEWELL_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target tunewell-info >/dev/null
-g++ -std=c++20 -O2 -o "$build/taglib-reader" bench/taglibReader.cpp $(pkg-config --cflags --libs taglib)
+info="$build/src/cli/tunewell-info"
 
 if [ ! -f "$library/.complete-$count" ]; then
-  /usr/bin/python3 bench/makeLibrary.py tests/fixtures "$library" "$count"
+  "$python" bench/makeLibrary.py tests/fixtures "$library" "$count"
   touch "$library/.complete-$count"
 fi
 files=$(find "$library" -type f ! -name '.complete-*' | wc -l)
-find "$library" -type f -print0 | xargs -0 cat >/dev/null  # a warm page cache for every contender
 
-info="$build/src/cli/tunewell-info"
+if [ "$smoke" -eq 1 ]; then
+  read=$("$info" --json -r --no-progress "$library" | grep -c '"read":true')
+  rm -rf "$library"
+  [ "$read" -eq "$files" ] || { echo "library-bench smoke: read $read of $files files" >&2; exit 1; }
+  echo "library-bench smoke: read all $files files"
+  exit 0
+fi
+
+g++ -std=c++20 -O2 -o "$build/taglib-reader" bench/taglibReader.cpp $(pkg-config --cflags --libs taglib)
 taglib="$build/taglib-reader"
+cores=$(nproc)
 one="$info --json -r -j 1 --no-progress $library"
-all="$info --json -r --no-progress $library"
+all="$info --json -r -j $cores --no-progress $library"
 yard="$taglib $library"
 
+# Evicting needs clean pages: what makeLibrary wrote goes to the disk first.
+sync
+evict="$python -c \"import os,sys
+for d,_,fs in os.walk(sys.argv[1]):
+    for f in fs:
+        fd=os.open(os.path.join(d,f),os.O_RDONLY); os.posix_fadvise(fd,0,0,os.POSIX_FADV_DONTNEED); os.close(fd)\" $library"
+warm="find $library -type f -print0 | xargs -0 cat >/dev/null"
+
 results=$(mktemp)
-hyperfine --warmup 2 --runs 10 --export-json "$results" -N \
-  -n "tunewell-info -j 1" "$one" -n "tunewell-info -j $(nproc)" "$all" -n "taglib FileRef" "$yard" >&2
+cold=$(mktemp)
+hyperfine --warmup 2 --runs 10 --prepare "$warm" --export-json "$results" -N \
+  -n "tunewell-info -j 1" "$one" -n "tunewell-info -j $cores" "$all" -n "taglib FileRef" "$yard" >&2
+hyperfine --runs 5 --prepare "$evict" --export-json "$cold" -N \
+  -n "cold tunewell-info -j 1" "$one" -n "cold tunewell-info -j $cores" "$all" -n "cold taglib FileRef" "$yard" >&2
 
-rate() { /usr/bin/python3 -c "import json,sys; r=json.load(open('$results'))['results']; \
-  print('%.0f' % ($files / r[$1]['median']))"; }
-one_rate=$(rate 0); all_rate=$(rate 1); yard_rate=$(rate 2)
+median() { "$python" -c "import json; print(json.load(open('$1'))['results'][$2]['median'])"; }
 
-strace -f -c -o "$results.strace" $one >/dev/null 2>&1 || true
-one_calls=$(awk '$NF=="total" {print $4}' "$results.strace")
-strace -f -c -o "$results.strace" $yard >/dev/null 2>&1 || true
-yard_calls=$(awk '$NF=="total" {print $4}' "$results.strace")
+# System calls and the bytes that read calls returned, per process tree.
+calls() {
+  strace -f -c -o "$results.strace" $1 >/dev/null 2>&1 || true
+  awk '$NF=="total" {print $4}' "$results.strace"
+}
+bytes() {
+  strace -f -e trace=read,pread64,readv,preadv,preadv2 -o "$results.strace" $1 >/dev/null 2>&1 || true
+  awk '/= [0-9]+$/ {sum += $NF} END {print sum + 0}' "$results.strace"
+}
 peak() { /usr/bin/time -f '%M' $1 2>&1 >/dev/null | tail -1; }
+
+one_calls=$(calls "$one"); yard_calls=$(calls "$yard")
+one_bytes=$(bytes "$one"); yard_bytes=$(bytes "$yard")
 one_peak=$(peak "$one"); all_peak=$(peak "$all"); yard_peak=$(peak "$yard")
 
-/usr/bin/python3 - <<PY
+"$python" - <<PY
 files = $files
+warm = [$(median "$results" 0), $(median "$results" 1), $(median "$results" 2)]
+cold = [$(median "$cold" 0), $(median "$cold" 1), $(median "$cold" 2)]
 print()
 print("library: %d files in $library" % files)
-print("%-28s %10s %10s %14s %12s" % ("", "files/s", "vs TagLib", "syscalls/file", "peak RSS"))
-print("%-28s %10d %9.1fx %14.1f %9d KiB" % ("tunewell-info -j 1", $one_rate, $one_rate / $yard_rate, $one_calls / files, $one_peak))
-print("%-28s %10d %9.1fx %14s %9d KiB" % ("tunewell-info -j $(nproc)", $all_rate, $all_rate / $yard_rate, "", $all_peak))
-print("%-28s %10d %9.1fx %14.1f %9d KiB" % ("taglib FileRef (1 thread)", $yard_rate, 1.0, $yard_calls / files, $yard_peak))
+print("%-26s %9s %9s %9s %9s %11s %10s %10s" % ("", "warm f/s", "vs TagLib", "cold f/s", "vs TagLib", "KB read/f", "calls/f", "peak RSS"))
+rows = [("tunewell-info -j 1", 0, $one_bytes, $one_calls, $one_peak),
+        ("tunewell-info -j $cores", 1, None, None, $all_peak),
+        ("TagLib FileRef, 1 thread", 2, $yard_bytes, $yard_calls, $yard_peak)]
+for name, i, read, calls, peak in rows:
+    print("%-26s %9.0f %8.1fx %9.0f %8.1fx %11s %10s %7d KiB" % (name, files / warm[i], warm[2] / warm[i],
+        files / cold[i], cold[2] / cold[i], "%.1f" % (read / files / 1000) if read is not None else "",
+        "%.1f" % (calls / files) if calls is not None else "", peak))
 PY
-rm -f "$results" "$results.strace"
+rm -f "$results" "$results.strace" "$cold"

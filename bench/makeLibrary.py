@@ -1,129 +1,223 @@
 #!/usr/bin/python3
-"""Makes a music library for the library benchmark from the real fixtures: nested folders of
-artist/album/track files, about 60% MP3, 25% m4a, 10% WAV, 5% AIFF, a third with a cover picture,
-every file with its own tags.
+"""Makes a music library for the library benchmark, built like a real one: Artist/Album/NN Title.ext,
+60% MP3, 25% m4a, 10% WAV, 5% AIFF, files of 100 KB to 1 MB (most of them small), 31% with a cover
+of 20 to 600 KB, every file with its own tags.
+
+Each file starts from a real fixture and is grown the way real files are: an MPEG stream by more
+of its own frames, an m4a by more sample data in its 'mdat', a WAV or AIFF by more sample data in
+its 'data' or 'SSND' chunk, a cover by more entropy-coded data (JPEG) or another chunk (PNG) after
+the headers that give its pixel size.
 
 Usage: makeLibrary.py FIXTURES OUTPUT [COUNT]"""
 
 import os
 import random
 import shutil
+import struct
 import sys
 
 from mutagen.aiff import AIFF
-from mutagen.id3 import ID3NoHeaderError, APIC, COMM, ID3, TALB, TCOM, TCON, TENC, TIT2, TPE1, TRCK, TYER, USLT
+from mutagen.id3 import APIC, COMM, ID3, TALB, TCOM, TCON, TENC, TIT2, TPE1, TRCK, TYER, USLT
 from mutagen.mp4 import MP4, MP4Cover
 
 FIXTURES, OUTPUT = sys.argv[1], sys.argv[2]
 COUNT = int(sys.argv[3]) if len(sys.argv) > 3 else 2000
 random.seed(2026)
 
-MP3_BASES = ["cbr-128k-44100-stereo.mp3", "vbr-xing-lame.mp3", "mpeg2-layer3-22050-mono.mp3", "cbr-64k-no-info-frame.mp3"]
+KB = 1000
+SMALLEST, LARGEST = 100 * KB, 1000 * KB
+COVER_SMALLEST, COVER_LARGEST = 20 * KB, 600 * KB
+COVER_SHARE = 0.31
+TAGGED_SHARE = 0.90  # WAV files carry no picture
+TRACKS_PER_ALBUM, ALBUMS_PER_ARTIST = 12, 4
+
+MP3_BASES = ["cbr-128k-44100-stereo.mp3", "cbr-64k-no-info-frame.mp3", "mpeg2-layer3-22050-mono.mp3"]
 M4A_BASES = ["moov-after-mdat.m4a", "moov-first.m4a", "aac-mono-22050-untagged.m4a"]
-WAV_BASES = ["pcm-8bit-mono.wav", "alaw-8000-mono.wav", "pcm-6ch-5.1-extensible.wav", "pcm-16bit-stereo.wav"]
-AIFF_BASES = ["aifc-none-8000-mono.aifc", "stereo-16bit.aiff"]
-ARTISTS = ["Zoë Müller", "The Quiet Hours", "Ana Łukasiewicz", "Kōji Tanaka", "Salt & Sand", "Up/Down", "Mårten"]
+WAV_BASES = ["pcm-16bit-stereo.wav", "pcm-8bit-mono.wav", "pcm-24bit-extensible.wav", "pcm-16bit-list-info.wav"]
+AIFF_BASES = ["stereo-16bit.aiff", "aifc-none-8000-mono.aifc"]
+ARTISTS = ["Zoë Müller", "The Quiet Hours", "Ana Łukasiewicz", "Kōji Tanaka", "Salt & Sand", "Up-Down", "Mårten"]
 GENRES = ["Rock", "Jazz", "(17)", "Electronic", "Classical", "Pop", "(52)"]
 WORDS = ["Blue", "Sky", "Night", "Café", "River", "Été", "Light", "Noir", "Echo", "Glass", "Road"]
 
 
 def fixture(name):
-    return os.path.join(FIXTURES, name)
+    with open(os.path.join(FIXTURES, name), "rb") as f:
+        return f.read()
 
 
-def cover_bytes():
-    """The JPEG and PNG covers, cut out of the fixtures that hold them."""
+def file_size():
+    """Most files are small, as in a real library: 100 KB times 10 to a power skewed towards 0."""
+    return int(SMALLEST * 10 ** (random.random() ** 2))
+
+
+def filler(count):
+    """Bytes that hold no 0xFF, so that no padding reads as a marker or a frame sync."""
+    return bytes(random.getrandbits(8) & 0xFE for _ in range(count)) if count < 4096 else \
+        (bytes(random.getrandbits(8) & 0xFE for _ in range(4096)) * (count // 4096 + 1))[:count]
+
+
+# Covers: the fixtures' own JPEG and PNG, grown after the headers that give the pixel size.
+def fixture_covers():
     covers = []
     for name in ["apic-jpeg-front-cover.mp3", "apic-png.mp3"]:
-        tags = ID3(fixture(name))
-        covers.append(tags.getall("APIC")[0])
+        covers.append(ID3(os.path.join(FIXTURES, name)).getall("APIC")[0])
     return covers
 
 
-COVERS = cover_bytes()
+COVERS = fixture_covers()
+
+
+def cover_of_size(size):
+    picture = random.choice(COVERS)
+    data = picture.data
+    if picture.mime == "image/jpeg":  # more scan data before the end marker
+        grown = data[:-2] + filler(max(0, size - len(data))) + b"\xff\xd9"
+    else:  # a private ancillary chunk after IHDR
+        body = filler(max(0, size - len(data) - 12))
+        chunk = struct.pack(">I", len(body)) + b"prVt" + body + b"\0\0\0\0"
+        ihdr_end = 8 + 25
+        grown = data[:ihdr_end] + chunk + data[ihdr_end:]
+    return picture.mime, grown
+
+
+# MPEG audio: the fixture's frames, repeated.
+def mpeg_frames(data):
+    start = 0
+    if data[:3] == b"ID3":
+        size = (data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9]
+        start = 10 + size
+    end = len(data) - 128 if data[-128:-125] == b"TAG" else len(data)
+    return data[start:end]
+
+
+def grown_mp3(base, size):
+    frames = mpeg_frames(fixture(base))
+    return (frames * (size // len(frames) + 1))[:size]
+
+
+# RIFF and IFF: the sample data chunk grown, every size field set again.
+def chunks(data, offset, big_endian):
+    form = ">I" if big_endian else "<I"
+    while offset + 8 <= len(data):
+        ident = data[offset:offset + 4]
+        (length,) = struct.unpack(form, data[offset + 4:offset + 8])
+        yield ident, data[offset + 8:offset + 8 + length]
+        offset += 8 + length + (length & 1)
+
+
+def grown_chunked(data, sample_chunk, size, big_endian):
+    form = ">I" if big_endian else "<I"
+    body = b""
+    for ident, content in chunks(data, 12, big_endian):
+        if ident == sample_chunk:
+            content = (content * (size // max(1, len(content)) + 1))[:size]
+            if len(content) & 1:
+                content = content[:-1]
+        body += ident + struct.pack(form, len(content)) + content + (b"\0" if len(content) & 1 else b"")
+    return data[:4] + struct.pack(form, len(body) + 4) + data[8:12] + body
+
+
+# MPEG-4: more sample data at the end of 'mdat', where no chunk offset points.
+def grown_m4a(base, size):
+    data = bytearray(fixture(base))
+    offset = 0
+    while offset + 8 <= len(data):
+        (length,) = struct.unpack(">I", data[offset:offset + 4])
+        if data[offset + 4:offset + 8] == b"mdat":
+            extra = max(0, size - len(data))
+            data[offset:offset + 4] = struct.pack(">I", length + extra)
+            return bytes(data[:offset + length]) + filler(extra) + bytes(data[offset + length:])
+        offset += length
+    return bytes(data)
 
 
 def title(i):
     return " ".join(random.sample(WORDS, 2)) + " %d" % i
 
 
-def tag_mp3(path, i, with_cover):
+def tag_mp3(path, i, cover):
     tags = ID3()
     tags.add(TIT2(encoding=3, text=title(i)))
     tags.add(TPE1(encoding=1, text=random.choice(ARTISTS)))
-    tags.add(TALB(encoding=0 if i % 5 else 1, text="Album %d" % (i // 12)))
+    tags.add(TALB(encoding=0 if i % 5 else 1, text="Album %d" % (i // TRACKS_PER_ALBUM)))
     tags.add(TCOM(encoding=1, text="Composer %d" % (i % 17)))
     tags.add(TENC(encoding=0, text="LAME 3.100"))
     tags.add(TCON(encoding=0, text=random.choice(GENRES)))
-    tags.add(TRCK(encoding=0, text="%d/12" % (i % 12 + 1)))
+    tags.add(TRCK(encoding=0, text="%d/%d" % (i % TRACKS_PER_ALBUM + 1, TRACKS_PER_ALBUM)))
     tags.add(TYER(encoding=0, text=str(1960 + i % 60)))
     tags.add(COMM(encoding=0, lang="eng", desc="", text="Comment %d" % i))
     if i % 7 == 0:
         tags.add(USLT(encoding=1, lang="eng", desc="", text="La la la %d\nCafé noir" % i))
-    if with_cover:
-        cover = COVERS[i % 2]
-        tags.add(APIC(encoding=0, mime=cover.mime, type=3, desc="", data=cover.data))
+    if cover:
+        tags.add(APIC(encoding=0, mime=cover[0], type=3, desc="", data=cover[1]))
     tags.save(path, v2_version=3 if i % 2 else 4)
 
 
-def tag_m4a(path, i, with_cover):
+def tag_m4a(path, i, cover):
     tags = MP4(path)
     tags.clear()
     tags["\xa9nam"] = title(i)
     tags["\xa9ART"] = random.choice(ARTISTS)
-    tags["\xa9alb"] = "Album %d" % (i // 12)
+    tags["\xa9alb"] = "Album %d" % (i // TRACKS_PER_ALBUM)
     tags["\xa9wrt"] = "Composer %d" % (i % 17)
     tags["\xa9day"] = str(1960 + i % 60)
     tags["\xa9too"] = "Lavf60"
     tags["\xa9cmt"] = "Comment %d" % i
-    tags["trkn"] = [(i % 12 + 1, 12)]
-    if with_cover:
-        cover = COVERS[i % 2]
-        kind = MP4Cover.FORMAT_JPEG if cover.mime == "image/jpeg" else MP4Cover.FORMAT_PNG
-        tags["covr"] = [MP4Cover(cover.data, imageformat=kind)]
+    tags["trkn"] = [(i % TRACKS_PER_ALBUM + 1, TRACKS_PER_ALBUM)]
+    if cover:
+        kind = MP4Cover.FORMAT_JPEG if cover[0] == "image/jpeg" else MP4Cover.FORMAT_PNG
+        tags["covr"] = [MP4Cover(cover[1], imageformat=kind)]
     tags.save()
 
 
-def tag_aiff(path, i, with_cover):
+def tag_aiff(path, i, cover):
     audio = AIFF(path)
     if audio.tags is None:
         audio.add_tags()
     audio.tags.add(TIT2(encoding=1, text=title(i)))
     audio.tags.add(TPE1(encoding=1, text=random.choice(ARTISTS)))
-    audio.tags.add(TALB(encoding=0, text="Album %d" % (i // 12)))
-    audio.tags.add(TRCK(encoding=0, text="%d/12" % (i % 12 + 1)))
-    if with_cover:
-        cover = COVERS[i % 2]
-        audio.tags.add(APIC(encoding=0, mime=cover.mime, type=3, desc="", data=cover.data))
+    audio.tags.add(TALB(encoding=0, text="Album %d" % (i // TRACKS_PER_ALBUM)))
+    audio.tags.add(TRCK(encoding=0, text="%d/%d" % (i % TRACKS_PER_ALBUM + 1, TRACKS_PER_ALBUM)))
+    if cover:
+        audio.tags.add(APIC(encoding=0, mime=cover[0], type=3, desc="", data=cover[1]))
     audio.save(v2_version=3)
 
 
 def main():
     if os.path.exists(OUTPUT):
         shutil.rmtree(OUTPUT)
+    total = 0
+    covered = 0
     for i in range(COUNT):
         share = i % 20  # 12 MP3, 5 m4a, 2 WAV, 1 AIFF of every 20
+        size = file_size()
+        cover = None
+        if share not in (17, 18) and random.random() < COVER_SHARE / TAGGED_SHARE:
+            cover_size = int(COVER_SMALLEST * (COVER_LARGEST / COVER_SMALLEST) ** (random.random() ** 2))
+            size = min(LARGEST, max(size, cover_size + SMALLEST // 2))
+            cover = cover_of_size(min(cover_size, size - SMALLEST // 2))
+            covered += 1
+        audio_size = size - (len(cover[1]) if cover else 0)
         if share < 12:
-            base, suffix, tagger = random.choice(MP3_BASES), ".mp3", tag_mp3
+            suffix, tagger, data = ".mp3", tag_mp3, grown_mp3(random.choice(MP3_BASES), audio_size)
         elif share < 17:
-            base, suffix, tagger = random.choice(M4A_BASES), ".m4a", tag_m4a
+            suffix, tagger, data = ".m4a", tag_m4a, grown_m4a(random.choice(M4A_BASES), audio_size)
         elif share < 19:
-            base, suffix, tagger = random.choice(WAV_BASES), ".wav", None
+            suffix, tagger = ".wav", None
+            data = grown_chunked(fixture(random.choice(WAV_BASES)), b"data", audio_size, False)
         else:
-            base, suffix, tagger = random.choice(AIFF_BASES), ".aiff", tag_aiff
-        album = i // 12  # twelve tracks an album, four albums an artist
-        folder = os.path.join(OUTPUT, "Artist %03d" % (album // 4), "Album %03d" % album)
+            suffix, tagger = ".aiff", tag_aiff
+            data = grown_chunked(fixture(random.choice(AIFF_BASES)), b"SSND", audio_size, True)
+        album = i // TRACKS_PER_ALBUM
+        folder = os.path.join(OUTPUT, "Artist %03d" % (album // ALBUMS_PER_ARTIST), "Album %03d" % album)
         os.makedirs(folder, exist_ok=True)
-        path = os.path.join(folder, "%04d %s%s" % (i, title(i).replace("/", "-"), suffix))
-        shutil.copyfile(fixture(base), path)
-        if suffix == ".mp3":
-            try:
-                ID3(path).delete()  # the copy's own tag goes
-            except ID3NoHeaderError:
-                pass
+        path = os.path.join(folder, "%02d %s%s" % (i % TRACKS_PER_ALBUM + 1, title(i), suffix))
+        with open(path, "wb") as f:
+            f.write(data)
         if tagger:
-            tagger(path, i, i % 3 == 0)
-    print("made %d files in %s" % (COUNT, OUTPUT))
+            tagger(path, i, cover)
+        total += os.path.getsize(path)
+    print("made %d files, %.0f MB, %d with a cover, in %s" % (COUNT, total / 1e6, covered, OUTPUT))
 
 
 main()
