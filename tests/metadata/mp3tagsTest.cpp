@@ -287,6 +287,21 @@ TEST(StreamAnalysis, TheSearchStartsBehindTheID3v2Tag)
     EXPECT_EQ(read.record.mp3SongLen, (20000u) * 8 / 1000 / 128);
 }
 
+TEST(StreamAnalysis, ASecondTagBehindTheFirstIsSteppedOver)
+{
+    // The old tag a tagger left behind its new one holds what looks like two 8 kHz frames of
+    // MPEG-2.5 (144 bytes each).
+    const Bytes fake = streamOf({0xFF, 0xE3, 0x28, 0xC4}, 288);
+    const Bytes newTag = id3Tag(4, {id3Frame(4, "TIT2", id3Text(3, "New"))}, 20);
+    const Bytes oldTag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Old")), id3Frame(3, "PRIV", fake)});
+    const MemoryRead read = readFile(concat({newTag, oldTag, streamOf(kPlainHeader, 20000)}));
+    ASSERT_TRUE(read.read);
+    EXPECT_EQ(read.record.mp3SamplingRate, 44100u);
+    EXPECT_EQ(read.record.mp3Version, 3);
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "New") << "the old tag is not read";
+    EXPECT_EQ(read.record.mp3TagVersion, 4);
+}
+
 TEST(StreamAnalysis, ATagClaimingMoreThanTheFileLeavesNoStream)
 {
     Bytes file = concat({id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "A"))}), streamOf(kPlainHeader, 2000)});
@@ -1122,6 +1137,28 @@ TEST(HostileSizes, Version22AndVersion24FrameSizes)
     for (const Bytes& tag : {v22, v24}) {
         const AllocationWatch watch;
         EXPECT_TRUE(readFile(concat({tag, streamOf(kPlainHeader, 2 * kPlainFrameLength)})).read);
+        EXPECT_LT(watch.largest(), size_t{1} << 20);
+    }
+}
+
+TEST(HostileSizes, CompressedFramesInflateNoMoreThanTheCap)
+{
+    // A stated size of 2 GB over a few bytes of zlib stream, and a whole tag unsynchronised.
+    const Bytes zlibStream{0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01};
+    const Bytes compressed =
+        id3Tag(3, {id3Frame(3, "TIT2", concat({ByteWriter().be32(0x7FFFFFFF), zlibStream}), 0x0080)});
+    Bytes unsynchronised = compressed;
+    unsynchronised[5] = 0x80;
+    unsynchronised[6] = 0x7F;  // and a size beyond the file
+    const Bytes stream = streamOf(kPlainHeader, 2 * kPlainFrameLength);
+    {
+        const AllocationWatch watch;
+        EXPECT_TRUE(readFile(concat({compressed, stream})).read);
+        EXPECT_LT(watch.largest(), size_t{1} << 20);
+    }
+    {
+        const AllocationWatch watch;
+        EXPECT_FALSE(readFile(concat({unsynchronised, stream})).read) << "the stream lies inside the claimed tag";
         EXPECT_LT(watch.largest(), size_t{1} << 20);
     }
 }
