@@ -310,15 +310,6 @@ uint32_t channelsOfConfiguration(uint8_t configuration)
     return kChannels[configuration & 0x0F];
 }
 
-uint8_t channelModeOf(uint32_t channels)
-{
-    constexpr uint8_t kStereo = 0;
-    constexpr uint8_t kMono = 3;
-    if (channels == 1) return kMono;
-    if (channels == 2) return kStereo;
-    return kChannelModeUnknown;
-}
-
 bool isSoundMedia(readCache* cache, const AtomSpan& mdia)
 {
     constexpr uint32_t kHandlerTypeOffset = 8;  // behind version, flags and the component type
@@ -370,7 +361,7 @@ void readSampleDescription(readCache* cache, const AtomSpan& mdia, audioTags* re
         if (samplingRate == 0) samplingRate = config.frequency;
     }
     record->mp3SamplingRate = samplingRate;
-    record->mp3ChannelMode = channelModeOf(channels);
+    record->mp3ChannelMode = amdChannelModeOfCount(channels);
 }
 
 void readFirstSoundTrack(readCache* cache, const AtomSpan& moov, audioTags* record)
