@@ -22,10 +22,11 @@ field that is not empty, with a blank line between files. Control characters nev
 terminal: they show as \n, \t, \x1b and the like; bytes of a path that are not UTF-8 show as
 \xff, and a backslash in a path as \\. With --json the output is JSON Lines: one object per
 file with the keys path, path_bytes (only for a path that is not UTF-8: its bytes in base64),
-name, type, read, size, duration, bitrate, vbr, sample_rate, channel_mode, tag_version, title,
-artist, album, composer, encoder, genre, comment, lyrics, year, track, track_count,
-genre_number, mpeg, cover, display and, for a file that could not be read, error. The manual
-page tells what each key holds.
+name, type, read, size, duration, bitrate, vbr, sample_rate, channel_mode, tag_version (the ID3
+version, 0 for other tags), tag_format (id3v1, id3v2.2, id3v2.3, id3v2.4, mp4, riff-info,
+aiff-text or null), title, artist, album, composer, encoder, genre, comment, lyrics, copyright,
+year, track, track_count, genre_number, mpeg, cover, display and, for a file that could not be
+read, error. The manual page tells what each key holds.
 
 Files are reported in the order of the arguments; the files of a folder (with -r) sorted by
 path, whatever the number of jobs. A PATH of - reads more paths from standard input, one a line
