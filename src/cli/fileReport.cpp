@@ -67,6 +67,8 @@ std::optional<FileReport> reportFile(const LibraryEntry& entry)
         if (report.fileType == amdFileTypeNone) {
             report.error = kNotAudio;
         } else {
+            // Its byte count and pixel size are all that is shown of a cover.
+            report.record.mp3CoverArtWanted = amdPictureHead;
             report.read = amdGetAudioMetaDataForFileOfType(openString, report.fileType, &report.record) == 0;
             // Only a failure needs telling apart: a file we may not open, or one with nothing to read.
             if (!report.read) report.error = access(pathToOpen.c_str(), R_OK) != 0 ? accessProblem(errno) : kNoMetadata;
@@ -79,8 +81,9 @@ std::optional<FileReport> reportFile(const LibraryEntry& entry)
     }
     report.texts = fileDisplayTexts(report.pathString, report.size, report.fileType, report.read, report.record);
     if (report.record.mp3CoverArt) {
-        report.cover = CoverSummary{report.record.mp3CoverArtType, GetHandleSize(report.record.mp3CoverArt),
-            pictureDimensions(report.record.mp3CoverArt)};
+        const uint64_t bytes = report.record.mp3CoverArtSize != 0 ? report.record.mp3CoverArtSize
+                                                                  : GetHandleSize(report.record.mp3CoverArt);
+        report.cover = CoverSummary{report.record.mp3CoverArtType, bytes, pictureDimensions(report.record.mp3CoverArt)};
         DisposeHandle(report.record.mp3CoverArt);
     }
     return report;

@@ -11,6 +11,12 @@ using displayText::joined;
 
 namespace {
 
+// The size the reader found; a record that keeps only the picture's head holds fewer bytes.
+uint64_t pictureByteCount(const audioTags& record)
+{
+    return record.mp3CoverArtSize != 0 ? record.mp3CoverArtSize : GetHandleSize(record.mp3CoverArt);
+}
+
 NMBStringRef orEmpty(const NMBStringRef& string) { return string ? string : emptyText(); }
 
 bool isAcceptedType(int16_t fileType) { return fileType >= amdFileTypeMP3 && fileType <= amdFileTypeAIFF; }
@@ -88,8 +94,8 @@ void showRecord(const audioTags& record, FileDisplayTexts* texts)
     texts->bitrateEtc = bitrateText(record.mp3BitRate, record.mp3HasVBR != 0, record.mp3SamplingRate);
     texts->channels = channelModeText(record.mp3ChannelMode);
     if (const std::optional<PictureDimensions> size = pictureDimensions(record.mp3CoverArt)) {
-        texts->coverArtDetails = joined(Decimal{size->width}, " x ", Decimal{size->height}, ", ",
-            Decimal{GetHandleSize(record.mp3CoverArt)}, " bytes");
+        texts->coverArtDetails = joined(
+            Decimal{size->width}, " x ", Decimal{size->height}, ", ", Decimal{pictureByteCount(record)}, " bytes");
         texts->coverArtShown = true;
     }
 }

@@ -651,13 +651,14 @@ void readCover(readCache* cache, uint64_t item, uint32_t itemSize, audioTags* re
     if (data.type != kData || data.size < kDataFieldsLength) return;
     const uint32_t length = data.size - kDataFieldsLength;
     if (length > itemSize - kItemValueOffset) return;
-    Handle picture = rcReadBlockFromCache(cache, item + kItemValueOffset, length);
+    Handle picture = amdReadPicture(cache, item + kItemValueOffset, length, record->mp3CoverArtWanted);
     if (!picture) return;
     const uint32_t type = amdPictureTypeOfSignature(picture->data(), picture->size());
     if (type == 0) return;
     DisposeHandle(record->mp3CoverArt);
     record->mp3CoverArt = std::move(picture);
     record->mp3CoverArtType = type;
+    record->mp3CoverArtSize = length;
 }
 
 // What the walk keeps beside the record: a text genre counts only where no 'gnre' item is.

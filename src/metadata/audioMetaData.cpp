@@ -85,7 +85,11 @@ int16_t amdFileTypeForNameAndCodes(const NMBStringRef& name, HFSCodes codes) noe
 
 int16_t amdAudioFileType(const NMBStringRef& path) noexcept
 {
-    return amdFileTypeForNameAndCodes(utCopyLastPathComponent(path), amdReadHFSCodes(path));
+    const NMBStringRef name = utCopyLastPathComponent(path);
+    // MPEG audio is tested first, and its name decides whatever the codes say: most files of a
+    // library need no attribute read.
+    if (mp3PossibleFile(name, 0, 0)) return amdFileTypeMP3;
+    return amdFileTypeForNameAndCodes(name, amdReadHFSCodes(path));
 }
 
 void amdReleaseAudioMetaData(audioTags* record) noexcept

@@ -42,6 +42,13 @@ enum : uint16_t {
     amdTagAiffText = 7,
 };
 
+// What a read keeps of a cover picture. The window shows the picture and needs all of it; the
+// command line shows its byte count and pixel size, which its size and first bytes give.
+enum : uint8_t {
+    amdPictureWhole = 0,
+    amdPictureHead = 1,  // the first bytes, through a JPEG's frame header
+};
+
 struct audioTags {
     uint32_t mp3SongLen = 0;       // seconds
     uint32_t mp3BitRate = 0;       // kbit/s; the average for a variable-rate stream
@@ -65,8 +72,10 @@ struct audioTags {
     NMBStringRef mp3LyricsString;
     NMBStringRef mp3EncoderAppString;
     NMBStringRef mp3CopyrightString;  // only AIFF's "(c) " chunk gives one
-    Handle mp3CoverArt;               // the picture's bytes as stored in the file
+    Handle mp3CoverArt;               // the picture's bytes as stored in the file, or their head
     uint32_t mp3CoverArtType = 0;     // 'JPEG', 'PNGf' or 'BMPf'
+    uint64_t mp3CoverArtSize = 0;     // the picture's size in the file, whether all of it is kept or not
+    uint8_t mp3CoverArtWanted = 0;    // an amdPicture code, set by the caller before the read
 };
 
 enum : int16_t {

@@ -2,6 +2,7 @@
 
 #include "metadata/byteOrder.h"
 #include "metadata/mp3tags.h"
+#include "metadata/pictureFormats.h"
 
 #include <zlib.h>
 
@@ -552,6 +553,32 @@ void handleFrame(
     }
 }
 
+// A frame whose content lies in the file as it is: no flags of its own, no unsynchronisation.
+bool isPlainFrame(const FrameLayout& layout, const uint8_t* header)
+{
+    if (layout.headerLength == kFrameHeaderLength22) return true;
+    return header[8] == 0 && header[9] == 0 && !layout.everyFrameUnsynchronised;
+}
+
+// Only the picture's head is wanted: the frame's first bytes tell where the picture starts, and
+// the rest of it is never read.
+void readPictureHead(
+    audioTags* record, readCache* cache, const FrameLayout& layout, uint64_t contentStart, uint32_t size)
+{
+    // A frame that claims more than the file holds is no picture, as when it is read whole.
+    if (contentStart > cache->fileSize || size > cache->fileSize - contentStart) return;
+    const uint32_t headSize = std::min(size, kPictureHeadBytes);
+    Handle head = rcReadBlockFromCache(cache, contentStart, headSize);
+    if (!head) return;
+    if (mp3ReadPictureContent(record, std::move(head), layout.headerLength == kFrameHeaderLength22) != 0) return;
+    // The record's block starts with the picture: how far into the frame tells its place and size.
+    const uint64_t start = headSize - GetHandleSize(record->mp3CoverArt);
+    Handle picture = amdReadPicture(cache, contentStart + start, size - start, amdPictureHead);
+    if (!picture) return;
+    record->mp3CoverArt = std::move(picture);
+    record->mp3CoverArtSize = size - start;
+}
+
 OSErr walkFrames(audioTags* record, const TagBytes& tag, const FrameLayout& layout, uint64_t frame, uint64_t tagEnd)
 {
     OSErr last = noErr;
@@ -565,6 +592,12 @@ OSErr walkFrames(audioTags* record, const TagBytes& tag, const FrameLayout& layo
         if (size == 0 || layout.identifierIsEmpty(header)) break;
         const uint64_t contentStart = frame + layout.headerLength;
         if (const FrameKind* kind = frameKindOf(layout, header)) {
+            if (kind->treatment == Treatment::picture && record->mp3CoverArtWanted == amdPictureHead &&
+                tag.body == nullptr && isPlainFrame(layout, header)) {
+                readPictureHead(record, tag.cache, layout, contentStart, size);
+                frame = contentStart + size;
+                continue;
+            }
             FrameContent raw;
             raw.bytes = tag.view(contentStart, size, &buffers.raw);
             raw.size = size;

@@ -101,6 +101,7 @@ int16_t storePicture(audioTags* record, Handle&& block, size_t start)
 {
     block->erase(block->begin(), block->begin() + static_cast<std::ptrdiff_t>(start));
     DisposeHandle(record->mp3CoverArt);
+    record->mp3CoverArtSize = block->size();
     record->mp3CoverArt = std::move(block);
     return kPictureStored;
 }

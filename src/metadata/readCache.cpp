@@ -44,7 +44,10 @@ OSErr rcOpenCache(readCache* cache, FSIORefNum fork, uint32_t capacityWanted) no
         cache->capacity = 0;
         return rcNoBufferErr;
     }
-    cache->valid = static_cast<uint32_t>(std::min<uint64_t>(cache->capacity, cache->fileSize));
+    // A file the window holds is read whole; of a larger one the first read takes what a reader
+    // usually needs at the start.
+    cache->valid = cache->fileSize <= cache->capacity ? static_cast<uint32_t>(cache->fileSize)
+                                                      : std::min(cache->capacity, kReaderFirstWindow);
     if (cache->valid == 0) return noErr;
     const OSErr readResult = feReadFromFile(fork, 0, cache->valid, cache->buffer.get());
     if (readResult != noErr) cache->valid = 0;
@@ -59,12 +62,17 @@ OSErr rcReadFromCacheSlowPath(readCache* cache, uint64_t position, uint32_t coun
     const bool hit = position >= cache->windowStart && count <= cache->valid &&
         position - cache->windowStart <= cache->valid - count;
     if (!hit) {
+        // A read that goes on past the window's end is a forward scan, which gets the whole
+        // capacity; a jump elsewhere gets a first window again.
+        const bool onwards = position >= cache->windowStart && position - cache->windowStart <= cache->valid;
+        const uint32_t wanted =
+            onwards ? cache->capacity : std::min(cache->capacity, std::max(count, kReaderFirstWindow));
         cache->windowStart = position;
         if (position >= cache->fileSize) {
             cache->valid = 0;
             return count == 0 && position == cache->fileSize ? noErr : eofErr;
         }
-        cache->valid = static_cast<uint32_t>(std::min<uint64_t>(cache->capacity, cache->fileSize - position));
+        cache->valid = static_cast<uint32_t>(std::min<uint64_t>(wanted, cache->fileSize - position));
         const OSErr readResult = feReadFromFile(cache->forkRef, position, cache->valid, cache->buffer.get());
         if (readResult != noErr) {
             // Never serve later reads from a buffer that was not filled.

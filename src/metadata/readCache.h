@@ -1,7 +1,9 @@
 #pragma once
 // One window of up to capacity bytes over an open fork, read at absolute positions. A read inside
 // the window is a copy; any other read moves the window to start at the read's position; a read
-// larger than the window goes straight to the file.
+// larger than the window goes straight to the file. A file no larger than the capacity is read
+// whole at the open; of a larger one the window takes a first few KiB, and the whole capacity
+// once reads go on past its end.
 
 #include "foundation/carbonStandIns.h"
 #include "foundation/fileEngine.h"
@@ -39,6 +41,10 @@ struct readCache {
 // The capacity every reader asks for, unless a test or fuzzer on this thread chose another with
 // ScopedReaderCacheCapacity, so that inputs also cross window boundaries.
 inline constexpr uint32_t kReaderCacheCapacity = 65536;
+// What a window takes when it opens on a file larger than the cache, or moves by a jump: an ID3
+// tag's texts and the first MPEG frames, an MPEG-4 file's 'ftyp' and the start of its 'moov', a
+// chunk file's headers. A read that goes on past it grows the window to the whole capacity.
+inline constexpr uint32_t kReaderFirstWindow = 8192;
 uint32_t rcReaderCapacity() noexcept;
 
 class ScopedReaderCacheCapacity {

@@ -77,6 +77,13 @@ TEST(FileDisplay, SuccessfulReadShowsEveryField)
     EXPECT_TRUE(t.twitterEnabled);
 }
 
+TEST(FileDisplay, AKeptHeadShowsThePicturesFullSize)
+{
+    audioTags record = fullRecord();
+    record.mp3CoverArtSize = 250000;  // the reader kept the first bytes only
+    EXPECT_EQ(utf8(shown(record).coverArtDetails), "64 x 48, 250000 bytes");
+}
+
 TEST(FileDisplay, UntaggedFileShowsStreamDataAndEmptyTagFields)
 {
     audioTags record;

@@ -1,4 +1,5 @@
 #include "metadata/aacTags.h"
+#include "metadata/pictureFormats.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"
@@ -776,6 +777,34 @@ TEST(CoverItem, TheLastPictureIsKept)
     EXPECT_EQ(file.record.mp3CoverArtType, fourCharCode("JPEG"));
     ASSERT_TRUE(file.record.mp3CoverArt.has_value());
     EXPECT_EQ(*file.record.mp3CoverArt, second);
+}
+
+TEST(CoverItem, AHeadAskedForKeepsTheSizeAndTheFirstBytesOnly)
+{
+    constexpr size_t kAppLength = 30000;
+    const Bytes picture = jpegPicture(400000, kAppLength, 600, 600);
+    const Bytes file =
+        concat({taggedFile({item("covr", picture, kJPEGValue), textItem("\xA9nam", "Behind")}), mdat(1000)});
+    for (const uint8_t wanted : {amdPictureWhole, amdPictureHead}) {
+        MemoryFiles files;
+        const NMBStringRef path = files.add("song.m4a", file);
+        files.resetCounts();
+        audioTags record;
+        record.mp3CoverArtWanted = wanted;
+        ASSERT_TRUE(aacGetFileInfo(path, &record)) << int{wanted};
+        EXPECT_EQ(record.mp3CoverArtSize, picture.size());
+        EXPECT_EQ(textOf(record.mp3SongTitleString), "Behind");
+        ASSERT_TRUE(record.mp3CoverArt.has_value());
+        const Bytes& kept = *record.mp3CoverArt;
+        if (wanted == amdPictureWhole) {
+            EXPECT_EQ(kept, picture);
+            continue;
+        }
+        EXPECT_GE(kept.size(), jpegPictureFrameHeaderAt(kAppLength) + 10);
+        EXPECT_LT(kept.size(), kAppLength + 2 * kPictureHeadBytes);
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), picture.begin()));
+        EXPECT_LT(files.bytesRead(), 100000u);
+    }
 }
 
 struct CoverCase {

@@ -1,9 +1,12 @@
 #include "metadata/audioMetaData.h"
+#include "foundation/platformCalls.h"
 #include "support/tempFiles.h"
 
 #include "support/caseNames.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <sys/xattr.h>
 
@@ -71,6 +74,29 @@ TEST(FileTypeOfPath, ReadsTheCodesFromTheFinderInfoAttribute)
     EXPECT_EQ(codes.type, fourCharCode("MPG3"));
     EXPECT_EQ(codes.creator, fourCharCode("hook"));
     EXPECT_EQ(amdAudioFileType(pathRef(path)), amdFileTypeMP3);
+}
+
+thread_local int tAttributeReads = 0;
+
+ssize_t countedGetxattr(const char*, const char*, void*, size_t)
+{
+    ++tAttributeReads;
+    errno = ENODATA;
+    return -1;
+}
+
+TEST(FileTypeOfPath, ANameThatDecidesAloneCostsNoAttributeRead)
+{
+    PlatformCalls calls = realPlatformCalls();
+    calls.getxattr = countedGetxattr;
+    const ScopedPlatformCalls scope(&calls);
+    tAttributeReads = 0;
+    EXPECT_EQ(amdAudioFileType(NMBStringFromLiteral("/music/a.mp3")), amdFileTypeMP3);
+    EXPECT_EQ(amdAudioFileType(NMBStringFromLiteral("/music/b.MP2")), amdFileTypeMP3);
+    EXPECT_EQ(tAttributeReads, 0);
+    // Codes could make any other name MPEG audio: the attribute is read.
+    EXPECT_EQ(amdAudioFileType(NMBStringFromLiteral("/music/c.m4a")), amdFileTypeAAC);
+    EXPECT_EQ(tAttributeReads, 1);
 }
 
 TEST(FileTypeOfPath, AMissingFileIsClassedByItsName)

@@ -496,7 +496,7 @@ TEST(WaveArguments, MissingFileIsNotRead)
     EXPECT_EQ(miSummaryChannelCount(summary), 0);
 }
 
-TEST(WaveReads, APcmFileCostsOneReadOfTheReadersWindow)
+TEST(WaveReads, APcmFileCostsOneReadOfTheFirstWindow)
 {
     const Bytes file = readWholeFile(fixturePath("pcm-16bit-stereo.wav"));
     ASSERT_FALSE(file.empty());
@@ -508,7 +508,7 @@ TEST(WaveReads, APcmFileCostsOneReadOfTheReadersWindow)
         audioTags record;
         EXPECT_TRUE(waveGetFileInfo(path, &record));
         EXPECT_EQ(files.reads(), 1) << capacity;
-        EXPECT_EQ(files.bytesRead(), capacity);
+        EXPECT_EQ(files.bytesRead(), std::min(capacity, kReaderFirstWindow)) << capacity;
     }
 }
 

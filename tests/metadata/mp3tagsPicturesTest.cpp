@@ -2,6 +2,7 @@
 // frames whose fields are walked.
 
 #include "metadata/mp3tags.h"
+#include "metadata/pictureFormats.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"
@@ -345,6 +346,111 @@ TEST(PictureFrames, ReadDirectly)
     EXPECT_EQ(mp3ReadPictureFrame(&record, 7, 0, false, &cache), -1);
     EXPECT_EQ(mp3ReadPictureFrame(&record, 7, 0x7FFFFFF0, false, &cache), -2);
     rcCloseCacheAndFile(&cache);
+}
+
+struct HeadLengthCase {
+    const char* name;
+    Bytes picture;
+    size_t count;  // the first bytes at hand
+    uint64_t expected;
+};
+
+class PictureHeadLength : public ::testing::TestWithParam<HeadLengthCase> { };
+
+TEST_P(PictureHeadLength, ReachesThroughTheFrameHeader)
+{
+    const HeadLengthCase& c = GetParam();
+    EXPECT_EQ(amdPictureHeadLength(c.picture.data(), c.count, c.picture.size()), c.expected);
+}
+
+Bytes jpegWithFillBytes()
+{
+    return concat({Bytes{0xFF, 0xD8, 0xFF, 0xFF, 0xFF}, tail(jpegPicture(300, 20, 64, 48), 2)});
+}
+
+Bytes jpegScanFirst() { return concat({Bytes{0xFF, 0xD8, 0xFF, 0xDA, 0, 2}, Bytes(200, 0x5A)}); }
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureHeadLength,
+    ::testing::Values(HeadLengthCase{"PngHeaderIsAtTheStart", pngData(), 200, 200},
+        HeadLengthCase{"JpegFrameHeaderInReach", jpegPicture(5000, 100, 64, 48), 4096, 4096},
+        HeadLengthCase{"JpegFrameHeaderBehindALongSegment", jpegPicture(50000, 20000, 64, 48), 4096,
+            jpegPictureFrameHeaderAt(20000) + 10},
+        HeadLengthCase{"JpegSegmentHeaderCutAtTheEnd", jpegPicture(50000, 20000, 64, 48), 20005,
+            jpegPictureFrameHeaderAt(20000) + 10},
+        HeadLengthCase{"FillBytesBeforeAMarker", jpegWithFillBytes(), 100, 100},
+        HeadLengthCase{"ScanWithoutAFrameHeader", jpegScanFirst(), 100, 100},
+        HeadLengthCase{"ASegmentClaimingMoreThanThePictureEndsAtIt",
+            concat({Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xF0}, Bytes(4000, 0x45)}), 1000, 4006}),
+    caseName<HeadLengthCase>);
+
+// A file of an ID3v2.3 tag (title, a JPEG cover, album) and MPEG frames.
+Bytes songWithCover(const Bytes& picture)
+{
+    const Bytes tag = id3Tag(3,
+        {id3Frame(3, "TIT2", id3Text(0, "Before")), id3Frame(3, "APIC", apic(0, "image/jpeg", 3, kEmpty, picture)),
+            id3Frame(3, "TALB", id3Text(0, "After"))});
+    Bytes frames(417 * 8, 0);
+    for (size_t at = 0; at < frames.size(); at += 417)
+        std::copy_n(Bytes{0xFF, 0xFB, 0x90, 0x00}.begin(), 4, frames.begin() + static_cast<std::ptrdiff_t>(at));
+    return concat({tag, frames});
+}
+
+struct CoverRead {
+    audioTags record;
+    uint64_t bytesRead = 0;
+};
+
+CoverRead readSong(const Bytes& file, uint8_t wanted)
+{
+    MemoryFiles files;
+    const NMBStringRef path = files.add("song.mp3", file);
+    files.resetCounts();
+    CoverRead read;
+    read.record.mp3CoverArtWanted = wanted;
+    EXPECT_TRUE(mp3GetFileInfo(path, &read.record));
+    read.bytesRead = files.bytesRead();
+    return read;
+}
+
+class PictureHead : public ::testing::TestWithParam<size_t> { };
+
+TEST_P(PictureHead, KeepsTheSizeAndTheFirstBytesThroughTheFrameHeader)
+{
+    const size_t appLength = GetParam();
+    const Bytes picture = jpegPicture(300000, appLength, 640, 480);
+    const Bytes file = songWithCover(picture);
+
+    const CoverRead whole = readSong(file, amdPictureWhole);
+    EXPECT_EQ(pictureOf(whole.record), picture);
+    EXPECT_EQ(whole.record.mp3CoverArtSize, picture.size());
+
+    const CoverRead head = readSong(file, amdPictureHead);
+    EXPECT_EQ(head.record.mp3CoverArtType, kJPEG);
+    EXPECT_EQ(head.record.mp3CoverArtSize, picture.size());
+    const Bytes kept = pictureOf(head.record);
+    ASSERT_GE(kept.size(), jpegPictureFrameHeaderAt(appLength) + 10);
+    EXPECT_LT(kept.size(), picture.size());
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), picture.begin()));
+    // The frames on both sides of the picture are still read; the picture's bulk is not.
+    EXPECT_EQ(NMBStringCopyUTF8Text(head.record.mp3SongTitleString), "Before");
+    EXPECT_EQ(NMBStringCopyUTF8Text(head.record.mp3AlbumString), "After");
+    EXPECT_LT(head.bytesRead, appLength + 3 * kReaderCacheCapacity);
+    EXPECT_LT(head.bytesRead, whole.bytesRead / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(SegmentsBeforeTheFrame, PictureHead, ::testing::Values(0u, 5000u, 60000u));
+
+TEST(PictureHead, AFrameThatClaimsMoreThanTheFileIsNoPicture)
+{
+    Bytes file = songWithCover(jpegPicture(300000, 0, 640, 480));
+    file.resize(100000);
+    MemoryFiles files;
+    const NMBStringRef path = files.add("song.mp3", file);
+    audioTags record;
+    record.mp3CoverArtWanted = amdPictureHead;
+    mp3GetFileInfo(path, &record);
+    EXPECT_FALSE(record.mp3CoverArt.has_value());
+    EXPECT_EQ(record.mp3CoverArtSize, 0u);
 }
 
 }  // namespace

@@ -91,6 +91,43 @@ TEST_F(CacheOn, ForwardScanCostsOneReadPerWindow)
     EXPECT_EQ(platform->reads(), 4);
 }
 
+TEST_F(CacheOn, AWindowOpensSmallAndGrowsOnlyForReadsThatGoOnPastIt)
+{
+    open(200000);
+    ASSERT_EQ(openResult, noErr);
+    EXPECT_EQ(platform->bytesRead(), kReaderFirstWindow);
+    // Each step: where, how much, and the bytes the window then reads.
+    const struct {
+        uint64_t position;
+        uint32_t count;
+        uint64_t windowRead;
+    } steps[] = {
+        {kReaderFirstWindow - 2, 4, kReaderCacheCapacity},                       // across the end: a forward scan
+        {150000, 4, kReaderFirstWindow},                                         // a jump
+        {150000 + kReaderFirstWindow, 4, 200000 - 150000 - kReaderFirstWindow},  // onwards, to the end
+        {50000, 20000, 20000},                                                   // a jump larger than a first window
+        {10, 4, kReaderFirstWindow},                                             // behind the window is a jump too
+    };
+    for (const auto& step : steps) {
+        const uint64_t before = platform->bytesRead();
+        uint8_t got[20000];
+        ASSERT_EQ(rcReadFromCache(&cache, step.position, step.count, got), noErr) << step.position;
+        expectBytesAt(step.position, got, step.count);
+        EXPECT_EQ(platform->bytesRead() - before, step.windowRead) << step.position;
+    }
+    EXPECT_EQ(platform->reads(), 6);
+}
+
+TEST_F(CacheOn, AFileTheWindowHoldsIsReadWholeAtOpen)
+{
+    open(kReaderCacheCapacity);
+    ASSERT_EQ(openResult, noErr);
+    uint8_t got[4];
+    ASSERT_EQ(rcReadFromCache(&cache, kReaderCacheCapacity - 4, 4, got), noErr);
+    EXPECT_EQ(platform->reads(), 1);
+    EXPECT_EQ(platform->bytesRead(), kReaderCacheCapacity);
+}
+
 TEST_F(CacheOn, ReadBehindTheWindowRefillsFromThatByte)
 {
     open(200000);

@@ -125,3 +125,17 @@ Bytes iffChunk(std::string_view identifier, const Bytes& body, bool pad)
     if (pad && body.size() % 2 == 1) chunk.u8(0);
     return chunk;
 }
+
+size_t jpegPictureFrameHeaderAt(size_t appLength) { return 2 + 4 + appLength; }
+
+Bytes jpegPicture(size_t size, size_t appLength, uint16_t width, uint16_t height)
+{
+    ByteWriter jpeg;
+    jpeg.bytes({0xFF, 0xD8});
+    jpeg.bytes({0xFF, 0xE1}).be16(static_cast<uint32_t>(appLength + 2)).fill(appLength, 0x45);
+    jpeg.bytes({0xFF, 0xC0}).be16(17).u8(8).be16(height).be16(width).u8(3);
+    jpeg.bytes({1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1});
+    jpeg.bytes({0xFF, 0xDA}).be16(8).bytes({1, 1, 0, 0, 0x3F, 0});
+    while (jpeg.size() + 2 < size) jpeg.u8(0x5A);
+    return jpeg.bytes({0xFF, 0xD9});
+}

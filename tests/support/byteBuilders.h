@@ -58,3 +58,9 @@ Bytes atom(std::string_view type, std::initializer_list<Bytes> children);
 // follows an odd body unless told otherwise.
 Bytes riffChunk(std::string_view identifier, const Bytes& body, bool pad = true);
 Bytes iffChunk(std::string_view identifier, const Bytes& body, bool pad = true);
+
+// A JPEG of size bytes, as cameras write them: an APP1 segment of appLength bytes before the frame
+// header that gives width and height, then a scan of filler up to the end marker.
+Bytes jpegPicture(size_t size, size_t appLength, uint16_t width, uint16_t height);
+// Where the frame header of jpegPicture starts.
+size_t jpegPictureFrameHeaderAt(size_t appLength);

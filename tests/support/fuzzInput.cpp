@@ -13,6 +13,7 @@
 namespace {
 
 constexpr uint32_t kCapacities[] = {kReaderCacheCapacity, 4096, 512, 64, 17, 1};
+constexpr uint8_t kHeadBit = 0x80;
 
 bool readWith(FuzzedReader reader, const NMBStringRef& path, audioTags* record)
 {
@@ -37,6 +38,8 @@ void readFuzzInput(FuzzedReader reader, const uint8_t* data, size_t size)
     MemoryFiles files;
     const NMBStringRef path = files.add("input", std::vector<uint8_t>(data + 1, data + size));
     audioTags record;
+    // A higher bit of the same byte asks for the picture's head only, as the command line does.
+    record.mp3CoverArtWanted = (data[0] & kHeadBit) != 0 ? amdPictureHead : amdPictureWhole;
     readWith(reader, path, &record);
     amdReleaseAudioMetaData(&record);
     if (files.openDescriptors() != 0) std::abort();

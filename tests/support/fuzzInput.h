@@ -1,6 +1,7 @@
 #pragma once
 // One fuzz input read by one reader: the first byte picks the read cache's window, so that inputs
-// also cross window boundaries; the rest is the file, served from memory. Shared by the fuzz
+// also cross window boundaries, and whether the picture is read whole; the rest is the file,
+// served from memory. Shared by the fuzz
 // targets and by the test that replays their findings.
 
 #include <cstddef>
