@@ -74,7 +74,7 @@ bool listFolder(int folder, std::vector<Found>* entries)
 
 class Walk {
 public:
-    Walk(const WalkOptions& options, std::FILE* pathList, const std::function<bool(LibraryEntry&&)>& emit)
+    Walk(const WalkOptions& options, std::FILE* pathList, const EmitEntry& emit)
         : options_(options), pathList_(pathList), emit_(emit)
     {
     }
@@ -82,11 +82,11 @@ public:
     bool argument(const std::string& argument)
     {
         if (argument == "-") return pathsFromList();
-        if (!options_.recursive) return emit_(LibraryEntry{.path = argument});
+        if (!options_.recursive) return emit_(LibraryEntry{.path = argument}, false);
         FileStatus status;
         if (stat(argument.c_str(), &status.status) != 0) status.error = errno;
         if (status.error != 0 || !S_ISDIR(status.status.st_mode))
-            return emit_(LibraryEntry{.path = argument, .status = status});
+            return emit_(LibraryEntry{.path = argument, .status = status}, false);
         const FolderDescriptor folder(open(argument.c_str(), kFolderOpenFlags));
         if (folder.get() < 0) return problem(argument, errno);
         std::string path = argument;
@@ -96,7 +96,7 @@ public:
 private:
     bool problem(const std::string& path, int error)
     {
-        return emit_(LibraryEntry{.path = path, .problem = accessProblem(error)});
+        return emit_(LibraryEntry{.path = path, .problem = accessProblem(error)}, false);
     }
 
     // Paths one per line, or ending in NUL; each is taken as if it were an argument.
@@ -115,7 +115,8 @@ private:
             if (!argument(std::string(line, static_cast<size_t>(length)))) return false;
         }
         if (std::ferror(pathList_) != 0)
-            return emit_(LibraryEntry{.path = "-", .problem = std::string("read error: ") + std::strerror(errno)});
+            return emit_(
+                LibraryEntry{.path = "-", .problem = std::string("read error: ") + std::strerror(errno)}, false);
         return true;
     }
 
@@ -127,7 +128,9 @@ private:
         if (path->empty() || path->back() != '/') path->push_back('/');
         const size_t base = path->size();
         std::shared_ptr<const FolderDescriptor> kept;
-        for (Found& found : entries) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            Found& found = entries[i];
+            const bool fileFollows = i + 1 < entries.size() && !entries[i + 1].folder;
             path->resize(base);
             path->append(found.name());
             const std::string name(found.name());
@@ -154,7 +157,7 @@ private:
                 entry.accessPath = "/proc/self/fd/" + std::to_string(kept->get()) + "/" + name;
                 entry.folder = kept;
             }
-            if (!emit_(std::move(entry))) return false;
+            if (!emit_(std::move(entry), fileFollows)) return false;
         }
         path->resize(base);
         return true;
@@ -162,7 +165,7 @@ private:
 
     const WalkOptions& options_;
     std::FILE* pathList_;
-    const std::function<bool(LibraryEntry&&)>& emit_;
+    const EmitEntry& emit_;
 };
 
 }  // namespace
@@ -181,8 +184,8 @@ std::string accessProblem(int error)
     }
 }
 
-void walkArguments(const std::vector<std::string>& arguments, const WalkOptions& options, std::FILE* pathList,
-    const std::function<bool(LibraryEntry&&)>& emit)
+void walkArguments(
+    const std::vector<std::string>& arguments, const WalkOptions& options, std::FILE* pathList, const EmitEntry& emit)
 {
     Walk walk(options, pathList, emit);
     for (const std::string& argument : arguments)
@@ -193,7 +196,7 @@ std::vector<LibraryEntry> expandArguments(
     const std::vector<std::string>& arguments, const WalkOptions& options, std::FILE* pathList)
 {
     std::vector<LibraryEntry> entries;
-    walkArguments(arguments, options, pathList, [&](LibraryEntry&& entry) {
+    walkArguments(arguments, options, pathList, [&](LibraryEntry&& entry, bool) {
         entries.push_back(std::move(entry));
         return true;
     });

@@ -54,9 +54,11 @@ struct WalkOptions {
 };
 
 // Hands every entry to emit, in the order of the output, and stops early when emit answers
-// false. Inside a walk, links to files are followed and links to folders are not.
-void walkArguments(const std::vector<std::string>& arguments, const WalkOptions& options, std::FILE* pathList,
-    const std::function<bool(LibraryEntry&&)>& emit);
+// false; moreAtOnce tells that the next entry follows without a system call. Inside a walk, links
+// to files are followed and links to folders are not.
+using EmitEntry = std::function<bool(LibraryEntry&& entry, bool moreAtOnce)>;
+void walkArguments(
+    const std::vector<std::string>& arguments, const WalkOptions& options, std::FILE* pathList, const EmitEntry& emit);
 
 // The same, gathered.
 std::vector<LibraryEntry> expandArguments(

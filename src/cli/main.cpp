@@ -116,9 +116,9 @@ int main(int argc, char** argv)
     runInOrder<LibraryEntry, FormattedReport>(
         jobs,
         [&](auto&& emit) {
-            walkArguments(options.paths, walkOptions, stdin, [&](LibraryEntry&& entry) {
+            walkArguments(options.paths, walkOptions, stdin, [&](LibraryEntry&& entry, bool moreAtOnce) {
                 found.fetch_add(1, std::memory_order_relaxed);
-                return emit(std::move(entry));
+                return emit(std::move(entry), moreAtOnce);
             });
             walkDone.store(true, std::memory_order_relaxed);
         },

@@ -19,8 +19,9 @@
 inline constexpr size_t kMinimumRingSlots = 256;
 inline constexpr size_t kRingSlotsPerThread = 64;
 
-// produce(emit) calls emit(Item&&) for every item in order; emit answers false once the run is
-// cancelled. job(const Item&) answers a Result; when it throws, the run goes on with
+// produce(emit) calls emit(Item&&, bool moreAtOnce) for every item in order, moreAtOnce when the
+// next item follows without a wait (the workers then see both at once); emit answers false once the
+// run is cancelled. job(const Item&) answers a Result; when it throws, the run goes on with
 // failed(const Item&, const char* reason) instead. deliver(Result&&) runs on the calling thread
 // and answers false to cancel the run. ringSlots 0 chooses by the number of threads.
 template <class Item, class Result, class Produce, class Job, class Failed, class Deliver>
@@ -48,7 +49,7 @@ void runInOrder(unsigned threads, Produce produce, Job job, Failed failed, Deliv
 
     if (threads <= 1) {
         bool going = true;
-        produce([&](Item&& item) {
+        produce([&](Item&& item, bool = false) {
             if (!going) return false;
             std::optional<Result> result = safeResultOf(item);
             if (result) going = deliver(std::move(*result));
@@ -101,23 +102,34 @@ void runInOrder(unsigned threads, Produce produce, Job job, Failed failed, Deliv
     const auto producer = [&] {
         std::vector<std::thread> workers;
         size_t count = 0;
-        const auto emit = [&](Item&& item) {
+        // Items of a batch become visible together, since each wake-up of the workers costs more
+        // than finding an item does.
+        const auto publish = [&] {
+            if (published.load(std::memory_order_relaxed) == count) return;
+            published.store(count, std::memory_order_release);
+            published.notify_all();
+        };
+        const auto emit = [&](Item&& item, bool moreAtOnce = false) {
             for (size_t done = delivered.load(std::memory_order_acquire); count >= done + ringSize;
-                 done = delivered.load(std::memory_order_acquire))
+                 done = delivered.load(std::memory_order_acquire)) {
+                publish();
                 delivered.wait(done, std::memory_order_acquire);
+            }
             if (cancelled.load(std::memory_order_relaxed)) return false;
             ring[count % ringSize].item.emplace(std::move(item));
             ++count;
-            published.store(count, std::memory_order_release);
-            published.notify_all();
             if (workers.size() < threads) {
                 try {
                     workers.emplace_back(work);
                 } catch (const std::system_error&) {
                     // No thread to be had: with none at all, the producer works on the item itself.
-                    if (workers.empty()) workOnNext();
+                    if (workers.empty()) {
+                        publish();
+                        workOnNext();
+                    }
                 }
             }
+            if (!moreAtOnce) publish();
             return true;
         };
         try {
@@ -125,7 +137,7 @@ void runInOrder(unsigned threads, Produce produce, Job job, Failed failed, Deliv
         } catch (...) {
             // A walk that fails midway ends the list of items; what it found is still delivered.
         }
-        published.fetch_or(kNoMore, std::memory_order_release);
+        published.store(count | kNoMore, std::memory_order_release);
         published.notify_all();
         for (std::thread& worker : workers) worker.join();
     };

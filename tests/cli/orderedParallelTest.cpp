@@ -75,6 +75,28 @@ TEST_P(OrderedRun, ASlowDeliveryMakesTheProducerWaitForItsRing)
     }
 }
 
+TEST_P(OrderedRun, ABatchLongerThanTheRingIsHandedOverAsTheRingFills)
+{
+    // Every item says another follows at once: the producer must still hand over what it holds
+    // before it waits for room, or nothing would ever be delivered.
+    constexpr size_t kItems = 100;
+    std::vector<size_t> delivered;
+    runInOrder<size_t, size_t>(
+        GetParam(),
+        [&](auto&& emit) {
+            for (size_t i = 0; i < kItems; ++i)
+                if (!emit(size_t{i}, i + 1 < kItems)) return;
+        },
+        [](const size_t& i) { return i; }, [](const size_t& i, const char*) { return i; },
+        [&](size_t&& value) {
+            delivered.push_back(value);
+            return true;
+        },
+        4);
+    ASSERT_EQ(delivered.size(), kItems);
+    for (size_t i = 0; i < kItems; ++i) EXPECT_EQ(delivered[i], i);
+}
+
 TEST_P(OrderedRun, AJobThatThrowsBecomesThatItemsFailure)
 {
     std::vector<Outcome> delivered;
