@@ -6,7 +6,8 @@
 # each run (posix_fadvise DONTNEED, for both readers), bytes read and system calls per file (the
 # walk included), and peak memory.
 # Usage: bench/library-bench.sh [library-folder] [file-count]
-#        bench/library-bench.sh --smoke   (a small library, one run each, for CI: no figures)
+#        bench/library-bench.sh --smoke   (40 files read once, for CI: no figures; the binary
+#                                          of $TUNEWELL_INFO_BINARY when set)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,9 +27,13 @@ if [ "$smoke" -eq 1 ]; then
 else
   tools/install-deps libtag1-dev python3-mutagen hyperfine strace time
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUNEWELL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target tunewell-info >/dev/null
-info="$build/src/cli/tunewell-info"
+if [ "$smoke" -eq 1 ] && [ -n "${TUNEWELL_INFO_BINARY:-}" ]; then
+  info=$TUNEWELL_INFO_BINARY  # the build that CI has made already
+else
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUNEWELL_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" --target tunewell-info >/dev/null
+  info="$build/src/cli/tunewell-info"
+fi
 
 if [ ! -f "$library/.complete-$count" ]; then
   "$python" bench/makeLibrary.py tests/fixtures "$library" "$count"
@@ -53,11 +58,22 @@ yard="$taglib $library"
 
 # Evicting needs clean pages: what makeLibrary wrote goes to the disk first.
 sync
-evict="$python -c \"import os,sys
-for d,_,fs in os.walk(sys.argv[1]):
-    for f in fs:
-        fd=os.open(os.path.join(d,f),os.O_RDONLY); os.posix_fadvise(fd,0,0,os.POSIX_FADV_DONTNEED); os.close(fd)\" $library"
-warm="find $library -type f -print0 | xargs -0 cat >/dev/null"
+helper=$(mktemp --suffix=.py)
+cat >"$helper" <<'PY'
+import os, sys
+# Every file of the library out of the page cache (cold), or read once into it (warm).
+for folder, _, names in os.walk(sys.argv[2]):
+    for name in names:
+        fd = os.open(os.path.join(folder, name), os.O_RDONLY)
+        if sys.argv[1] == "cold":
+            os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        else:
+            while os.read(fd, 1 << 20):
+                pass
+        os.close(fd)
+PY
+evict="$python $helper cold $library"
+warm="$python $helper warm $library"
 
 results=$(mktemp)
 cold=$(mktemp)
@@ -98,4 +114,4 @@ for name, i, read, calls, peak in rows:
         files / cold[i], cold[2] / cold[i], "%.1f" % (read / files / 1000) if read is not None else "",
         "%.1f" % (calls / files) if calls is not None else "", peak))
 PY
-rm -f "$results" "$results.strace" "$cold"
+rm -f "$results" "$results.strace" "$cold" "$helper"
