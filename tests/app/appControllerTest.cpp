@@ -525,14 +525,15 @@ private slots:
         window->show();
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(kFixtures + QStringLiteral("stereo-16bit.aiff"))});
-        QDropEvent dropFiles(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window, &dropFiles);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QVERIFY(enter.isAccepted());
+        app.controller->openDroppedData(files);
         QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
 
         QMimeData text;
         text.setText(kFixtures + QStringLiteral("moov-first.m4a"));
-        QDropEvent dropText(QPointF(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window, &dropText);
+        app.controller->openDroppedData(text);
         QCOMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
     }
 };
