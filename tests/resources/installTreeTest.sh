@@ -2,11 +2,11 @@
 # `cmake --install` puts every file in place under the prefix given at install time, also when
 # staged with DESTDIR, and the D-Bus service file names the binary under that prefix (not under
 # the configured one, not under DESTDIR).
-# Usage: installTreeTest.sh BUILD-FOLDER SOURCE-FOLDER
+# Usage: installTreeTest.sh BUILD-FOLDER WINDOW   (WINDOW: 1 when the window is built)
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/testTools.sh"
-build=$1 source=$2
+build=$1 window=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=/opt/tunewell-test
@@ -16,7 +16,7 @@ root=$work/stage$prefix
 
 while read -r path; do
   [ -f "$root/$path" ] || fail "not installed: $path"
-done < <(installedFiles "$here/installed-files.txt" "$source")
+done < <(installedFiles "$here/installed-files.txt" "$window")
 for program in bin/tunewell-info share/tunewell/file-manager/nautilus-show-in-tunewell; do
   [ -x "$root/$program" ] || fail "not executable: $program"
 done

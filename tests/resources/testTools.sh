@@ -15,12 +15,12 @@ fail() {
   exit 1
 }
 
-# The paths of installed-files.txt, the window's included when its sources are in the tree.
+# The paths of installed-files.txt; the window's only when WINDOW is 1 (it is built).
 installedFiles() {
-  local list=$1 source=$2 path tag
+  local list=$1 window=$2 path tag
   while read -r path tag; do
     case $path in '' | '#'*) continue ;; esac
-    [ "$tag" = window ] && [ ! -f "$source/src/app/CMakeLists.txt" ] && continue
+    [ "$tag" = window ] && [ "$window" != 1 ] && continue
     printf '%s\n' "$path"
   done <"$list"
 }
