@@ -79,6 +79,7 @@ struct RealApplication {
         platform.player = std::make_unique<MprisPlayerSource>(
             QDBusConnection::sessionBus(), [defaults] { return defaults->stringForKey(settingKeys::player); });
         platform.icons = std::make_unique<ThemeFileIcons>();
+        platform.desktopApps = std::make_unique<GioDesktopApps>();
         controller = std::make_unique<AppController>(std::move(platform));
         controller->showMainWindow();
     }
