@@ -120,6 +120,7 @@ private slots:
         sinceChange.start();
         player.setTrack(fileUrl(QStringLiteral("stereo-16bit.aiff")));
         QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 2000);
+        qInfo("the new track was shown %lld ms after the player changed it", sinceChange.elapsed());
         // Within one tick of the change.
         QVERIFY2(sinceChange.elapsed() <= AppController::kUpdateIntervalMilliseconds + 100,
             qPrintable(QString::number(sinceChange.elapsed())));
