@@ -10,6 +10,7 @@
 #include "app/platform/mprisPlayerSource.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
+#include "appFakes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,7 +28,6 @@
 
 namespace {
 
-const QString kFixtures = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/fixtures/");
 const QString kFakePlayer = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/app/fakeMprisPlayer.py");
 
 QString fileUrl(const QString& name) { return QUrl::fromLocalFile(kFixtures + name).toString(QUrl::FullyEncoded); }
@@ -66,12 +66,7 @@ struct RealApplication {
     explicit RealApplication(const QVariantMap& stored)
     {
         const QString settingsFile = settingsFolder.filePath(QStringLiteral("tunewell.conf"));
-        {
-            UserDefaults seed(settingsFile);
-            for (auto entry = stored.constBegin(); entry != stored.constEnd(); ++entry)
-                seed.setValue(entry.value(), entry.key());
-            seed.sync();
-        }
+        storeSettings(settingsFile, stored);
         AppPlatform platform;
         platform.defaults = std::make_unique<UserDefaults>(settingsFile);
         UserDefaults* defaults = platform.defaults.get();
