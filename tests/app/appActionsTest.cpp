@@ -373,6 +373,22 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(fileBytes(received)), path, 5000);
     }
 
+    void installedEditorsAreListedAfterTheThree()
+    {
+        QFile entry(dataHome.filePath(QStringLiteral("applications/org.kde.kid3.desktop")));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Kid3\nExec=true %f\n");
+        entry.close();
+        ControllerUnderTest app;
+        const QList<QAction*> items =
+            app.controller->mainWindow()->findChild<QToolButton*>(QStringLiteral("editTagsPopup"))->menu()->actions();
+        QCOMPARE(items.size(), 5);
+        QStringList titles;
+        for (const QAction* item : items) titles.push_back(item->isSeparator() ? QStringLiteral("-") : item->text());
+        QCOMPARE(titles, (QStringList{"Media Rage", "The Tagger", "ID3X", "-", "Kid3"}));
+        QVERIFY(entry.remove());
+    }
+
     void noFileShownLaunchesNothing()
     {
         ControllerUnderTest app(

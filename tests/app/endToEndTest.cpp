@@ -121,6 +121,23 @@ private slots:
             qPrintable(QString::number(sinceChange.elapsed())));
     }
 
+    void thePlayingPlayerIsFollowedUnlessTheSettingNamesOne()
+    {
+        FakePlayerProcess paused(QStringLiteral("TunewellA"),
+            {QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a")), QStringLiteral("--status"),
+                QStringLiteral("Paused")});
+        FakePlayerProcess playing(
+            QStringLiteral("TunewellB"), {QStringLiteral("--url"), fileUrl(QStringLiteral("stereo-16bit.aiff"))});
+        QVERIFY(paused.ready() && playing.ready());
+        {
+            RealApplication app({{settingKeys::syncKind, syncKindITunesSelection}});
+            QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 3000);
+        }
+        RealApplication app(
+            {{settingKeys::syncKind, syncKindITunesSelection}, {settingKeys::player, QStringLiteral("TunewellA")}});
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 3000);
+    }
+
     void aPlayerThatNeverAnswersDoesNotHoldUpTheWindow()
     {
         FakePlayerProcess player(QStringLiteral("TunewellHanging"), {QStringLiteral("--hang")});
@@ -196,6 +213,14 @@ private slots:
             QCOMPARE(tunewell.exitStatus(), QProcess::NormalExit);
             QCOMPARE(tunewell.exitCode(), 0);
         }
+        // Started again without a file, tunewell brings the closed window back.
+        app.controller->mainWindow()->close();
+        QVERIFY(!app.controller->mainWindow()->isVisible());
+        QProcess again;
+        again.start(QStringLiteral(TUNEWELL_BINARY), QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(app.controller->mainWindow()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(again.state() == QProcess::NotRunning, 5000);
+        QCOMPARE(again.exitCode(), 0);
         QDBusConnection::sessionBus().unregisterService(ApplicationService::kBusName);
     }
 };
