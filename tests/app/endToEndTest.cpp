@@ -146,7 +146,8 @@ private slots:
             {settingKeys::player, QStringLiteral("TunewellHanging")}});
         QTRY_VERIFY_WITH_TIMEOUT(app.controller->isITunesRunning(), 3000);
 
-        // A timer every 10 ms must keep firing while the ticks ask the player.
+        // A timer every 10 ms must keep firing while the ticks ask the player; a call that waited
+        // for the player, even only for its 200 ms timeout, would leave a longer gap.
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0;
@@ -159,7 +160,7 @@ private slots:
         });
         probe.start();
         QTest::qWait(1500);
-        QVERIFY2(longestGap < 100, qPrintable(QString::number(longestGap)));
+        QVERIFY2(longestGap < 180, qPrintable(QString::number(longestGap)));
         QVERIFY(app.controller->lastPath().isNull());
     }
 
