@@ -103,6 +103,7 @@ void AppController::init()
     connect(platform_.player.get(), &MediaPlayerSource::playersChanged, this, &AppController::updateStatusLine);
     // A player that tells of a new track is shown without waiting for the next tick.
     connect(platform_.player.get(), &MediaPlayerSource::answerArrived, this, &AppController::updateSelection);
+    myWindow_->setAcceptDrops(true);
     myWindow_->installEventFilter(this);
 
     ui_->lyricsButton->setEnabled(false);
@@ -369,17 +370,21 @@ bool AppController::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QMimeData* data = drop->mimeData();
-        if (data->hasUrls()) {
-            for (const QUrl& url : data->urls()) {
-                const NMBStringRef path = pathFromFileUrl(QString::fromLatin1(url.toEncoded()));
-                if (!path.isNull()) applicationOpenFile(path);
-            }
-        } else {
-            openFileFromPasteboard(*data);
-        }
+        openDroppedData(*drop->mimeData());
         drop->acceptProposedAction();
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void AppController::openDroppedData(const QMimeData& data)
+{
+    if (!data.hasUrls()) {
+        openFileFromPasteboard(data);
+        return;
+    }
+    for (const QUrl& url : data.urls()) {
+        const NMBStringRef path = pathFromFileUrl(QString::fromLatin1(url.toEncoded()));
+        if (!path.isNull()) applicationOpenFile(path);
+    }
 }

@@ -49,6 +49,8 @@ public:
     void applicationShouldHandleReopen();
     void openFileFromPasteboard(const QMimeData& pasteboard);
     void openFileFromText(const QString& text);
+    // Files dropped on the window are opened; dropped text is taken as a path.
+    void openDroppedData(const QMimeData& data);
 
     void showMainWindow();
     void useFinderForSync();

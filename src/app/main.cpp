@@ -1,6 +1,7 @@
 // tunewell: wires the platform stand-ins to the controller and runs the event loop.
 
 #include "app/AppController.h"
+#include "app/appWiring.h"
 #include "app/platform/applicationService.h"
 #include "app/platform/copiedFilesSource.h"
 #include "app/platform/fileIcons.h"
@@ -116,16 +117,7 @@ int main(int argc, char** argv)
     platform.icons = std::make_unique<ThemeFileIcons>();
     AppController controller(std::move(platform));
 
-    QObject::connect(
-        &service, &ApplicationService::activateRequested, &controller, &AppController::applicationShouldHandleReopen);
-    QObject::connect(&service, &ApplicationService::openRequested, &controller, [&controller](const QStringList& uris) {
-        for (const QString& uri : uris) {
-            const NMBStringRef path = pathFromFileUrl(uri);
-            if (!path.isNull()) controller.applicationOpenFile(path);
-        }
-        controller.showMainWindow();
-    });
-    QObject::connect(&service, &ApplicationService::openTextRequested, &controller, &AppController::openFileFromText);
+    connectApplicationService(service, controller);
 
     if (!request.service || !request.files.isEmpty() || !request.text.isNull()) controller.showMainWindow();
     for (const QByteArray& file : request.files) controller.applicationOpenFile(pathFromBytes(file));
