@@ -5,6 +5,7 @@
 #include "app/elidedLabel.h"
 #include "app/platform/displayServer.h"
 #include "app/platform/fileAttributes.h"
+#include "app/preferencesDialog.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
 #include "display/fileDisplay.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -54,6 +56,7 @@ AppController::~AppController() { amdReleaseAudioMetaData(&currentItem_); }
 
 void AppController::init()
 {
+    Q_INIT_RESOURCE(help);
     // The defaults are registered only later, so the identifier's default is taken from the table.
     const QVariant identifier = platform_.defaults->isStored(settingKeys::applicationIdentifier)
         ? platform_.defaults->valueForKey(settingKeys::applicationIdentifier)
@@ -103,6 +106,19 @@ void AppController::init()
     connect(platform_.player.get(), &MediaPlayerSource::playersChanged, this, &AppController::updateStatusLine);
     // A player that tells of a new track is shown without waiting for the next tick.
     connect(platform_.player.get(), &MediaPlayerSource::answerArrived, this, &AppController::updateSelection);
+    connect(ui_->lyricsButton, &QPushButton::clicked, this, &AppController::showLyrics);
+    connect(ui_->twitterButton, &QPushButton::clicked, this, &AppController::sendToTwitter);
+    connect(ui_->helpButton, &QPushButton::clicked, this, &AppController::showHelp);
+    connect(ui_->helpAction, &QAction::triggered, this, &AppController::showHelp);
+    connect(ui_->homePageAction, &QAction::triggered, this, &AppController::poweredByNimbara);
+    connect(ui_->donateAction, &QAction::triggered, this, &AppController::donate);
+    connect(ui_->preferencesAction, &QAction::triggered, this, &AppController::showPreferences);
+    connect(ui_->openAction, &QAction::triggered, this, &AppController::chooseFileToOpen);
+    ui_->helpMenu->setToolTipsVisible(true);
+    ui_->twitterButton->setProperty("defaultToolTip", ui_->twitterButton->toolTip());
+    setupEditTagsMenu();
+    setupRenameMenu();
+    setupFindInNimbaraMenu();
     myWindow_->setAcceptDrops(true);
     myWindow_->installEventFilter(this);
 
@@ -130,6 +146,7 @@ void AppController::awakeFromNib()
         ui_->syncCheckbox->setChecked(platform_.defaults->stringForKey(settingKeys::finderSync) == QLatin1String("1"));
     }
     updateStatusLine();
+    updateWebActions();
 }
 
 bool AppController::applicationOpenFile(const NMBStringRef& path)
@@ -288,7 +305,9 @@ bool AppController::updateValuesForNewPath(const NMBStringRef& path)
 
 void AppController::enableTwitterButton()
 {
-    ui_->twitterButton->setEnabled(!currentItem_.mp3SongTitleString.isNull() && !currentItem_.mp3ArtistString.isNull());
+    ui_->twitterButton->setEnabled(!currentItem_.mp3SongTitleString.isNull() &&
+        !currentItem_.mp3ArtistString.isNull() &&
+        !platform_.defaults->stringForKey(settingKeys::twitterHost).isEmpty());
 }
 
 void AppController::setupRenameMenu()
@@ -303,6 +322,10 @@ void AppController::setupRenameMenu()
     for (const RenameProposal& proposal : renameProposals(currentItem_, currentItemType_)) {
         QAction* action = menu->addAction(toQString(proposal.menuTitle));
         action->setData(static_cast<int>(proposal.kind));
+        static constexpr void (AppController::*renames[])() = {&AppController::renameToSongTitle,
+            &AppController::renameToTrackNumSongTitle, &AppController::renameToArtistSong,
+            &AppController::renameToArtistAlbumSong};
+        connect(action, &QAction::triggered, this, renames[static_cast<int>(proposal.kind)]);
     }
     ui_->renamePopup->setEnabled(!menu->isEmpty());
 }
@@ -319,6 +342,10 @@ void AppController::setupFindInNimbaraMenu()
     for (const NimbaraSearch& search : nimbaraSearches(currentItem_)) {
         QAction* action = menu->addAction(toQString(search.menuTitle));
         action->setData(static_cast<int>(search.kind));
+        static constexpr void (AppController::*finds[])() = {&AppController::nmbFindSong, &AppController::nmbFindAlbum,
+            &AppController::nmbFindArtist, &AppController::nmbFindYear, &AppController::nmbFindGenre,
+            &AppController::nmbFindComposer};
+        connect(action, &QAction::triggered, this, finds[static_cast<int>(search.kind)]);
     }
     ui_->findInNimbaraPopup->setEnabled(!menu->isEmpty());
 }
@@ -387,4 +414,29 @@ void AppController::openDroppedData(const QMimeData& data)
         const NMBStringRef path = pathFromFileUrl(QString::fromLatin1(url.toEncoded()));
         if (!path.isNull()) applicationOpenFile(path);
     }
+}
+
+void AppController::chooseFileToOpen()
+{
+    auto* dialog = new QFileDialog(myWindow_.get(), tr("Open an Audio File"));
+    dialog->setObjectName(QStringLiteral("openDialog"));
+    dialog->setNameFilters(
+        {tr("Audio files (*.mp3 *.mp2 *.m4a *.m4b *.m4p *.m4r *.aac *.wav *.aif *.aiff *.aifc)"), tr("All files (*)")});
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Not exec(): the ticks go on while the dialog is open.
+    connect(dialog, &QFileDialog::fileSelected, this,
+        [this](const QString& file) { applicationOpenFile(pathFromBytes(QFile::encodeName(file))); });
+    dialog->open();
+}
+
+void AppController::showPreferences()
+{
+    auto* dialog = new PreferencesDialog(*platform_.defaults, platform_.player->playerNames(), myWindow_.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        updateWebActions();
+        updateStatusLine();
+    });
+    dialog->open();
 }

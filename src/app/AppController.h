@@ -2,9 +2,13 @@
 // The window's controller: which file the window shows and when, and what it shows of it.
 
 #include "app/platform/copiedFilesSource.h"
+#include "app/platform/desktopApps.h"
 #include "app/platform/fileIcons.h"
 #include "app/platform/mediaPlayerSource.h"
 #include "app/platform/userDefaults.h"
+#include "display/nimbaraSearch.h"
+#include "display/renameProposals.h"
+#include "display/webSettings.h"
 #include "foundation/stringEngine.h"
 #include "metadata/audioMetaData.h"
 
@@ -32,6 +36,7 @@ struct AppPlatform {
     std::unique_ptr<CopiedFilesSource> copiedFiles;
     std::unique_ptr<MediaPlayerSource> player;
     std::unique_ptr<FileIcons> icons;
+    std::unique_ptr<DesktopApps> desktopApps;
 };
 
 class AppController : public QObject {
@@ -70,6 +75,29 @@ public:
     void setupRenameMenu();
     void setupFindInNimbaraMenu();
 
+    // The actions on the file shown.
+    void renameToSongTitle();
+    void renameToTrackNumSongTitle();
+    void renameToArtistSong();
+    void renameToArtistAlbumSong();
+    bool renameFileAtPath(const NMBStringRef& path, const NMBStringRef& newName);
+    void nmbFindSong();
+    void nmbFindAlbum();
+    void nmbFindArtist();
+    void nmbFindYear();
+    void nmbFindGenre();
+    void nmbFindComposer();
+    void showLyrics();
+    void sendToTwitter();
+    void showHelp();
+    void poweredByNimbara();
+    void donate();
+    void editWithMediaRage();
+    void editWithTheTagger();
+    void editWithID3X();
+    void showPreferences();
+    void chooseFileToOpen();
+
     QMainWindow* mainWindow() const { return myWindow_.get(); }
     QWidget* lyricsWindow() const { return lyricsWindow_.get(); }
     QWidget* helpWindow() const { return helpWindow_.get(); }
@@ -94,6 +122,15 @@ private:
     void showFileIcon(const NMBStringRef& path);
     void showCover(const QImage& cover);
     void updateStatusLine();
+    WebSettings webSettings() const;
+    void renameWith(RenameKind kind);
+    void openNimbaraSearch(NimbaraSearchKind kind);
+    void openWebPage(const NMBStringRef& address);
+    void editWithCreator(uint32_t creatorCode, const QString& alertText);
+    bool openInEditor(const QString& desktopId);
+    void setupEditTagsMenu();
+    // Disables what needs a setting that is empty, and says which one.
+    void updateWebActions();
 
     AppPlatform platform_;
     std::unique_ptr<Ui::MainWindow> ui_;

@@ -4,6 +4,7 @@
 #include "app/appWiring.h"
 #include "app/platform/applicationService.h"
 #include "app/platform/copiedFilesSource.h"
+#include "app/platform/desktopApps.h"
 #include "app/platform/fileIcons.h"
 #include "app/platform/mprisPlayerSource.h"
 #include "app/qtStrings.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv)
     platform.player =
         std::make_unique<MprisPlayerSource>(bus, [defaults] { return defaults->stringForKey(settingKeys::player); });
     platform.icons = std::make_unique<ThemeFileIcons>();
+    platform.desktopApps = std::make_unique<GioDesktopApps>();
     AppController controller(std::move(platform));
 
     connectApplicationService(service, controller);

@@ -254,9 +254,9 @@ private slots:
                               .be32(32)
                               .bytes({8, 3, 0, 0, 0})
                               .be32(0)
-                              .be32(16)
+                              .be32(160)
                               .text("IDAT")
-                              .fill(16, 0x5A)
+                              .fill(160, 0x5A)
                               .be32(0);
         const Bytes apic = ByteWriter().u8(0).text("image/png").u8(0).u8(3).u8(0).bytes(png);
         const Bytes tag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Broken Cover")), id3Frame(3, "APIC", apic)});
@@ -267,7 +267,7 @@ private slots:
         ControllerUnderTest app;
         QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
         QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Broken Cover"));
-        QVERIFY(!app.controller->currentItem().mp3CoverArt->empty());
+        QVERIFY(app.controller->currentItem().mp3CoverArt.has_value());
         QCOMPARE(fieldText(*app.controller, "coverArtDetailsField"), QString());
         QVERIFY(!showsCover(*app.controller));
         QCOMPARE(app.icons->lastPath, fromQString(path));

@@ -29,6 +29,7 @@ public:
         return answer.path;
     }
     QString followedPlayerName() const override { return running ? QStringLiteral("fake") : QString(); }
+    QStringList playerNames() const override { return running ? QStringList{QStringLiteral("fake")} : QStringList(); }
 
     struct Answer {
         Answer(NMBStringRef answeredPath) : given(true), path(std::move(answeredPath)) { }  // NOLINT: as a path
@@ -76,6 +77,7 @@ struct ControllerUnderTest {
         auto fakeIcons = std::make_unique<FakeIcons>();
         icons = fakeIcons.get();
         platform.icons = std::move(fakeIcons);
+        platform.desktopApps = std::make_unique<GioDesktopApps>();
         controller = std::make_unique<AppController>(std::move(platform));
     }
 

@@ -79,6 +79,7 @@ struct RealApplication {
         platform.player = std::make_unique<MprisPlayerSource>(
             QDBusConnection::sessionBus(), [defaults] { return defaults->stringForKey(settingKeys::player); });
         platform.icons = std::make_unique<ThemeFileIcons>();
+        platform.desktopApps = std::make_unique<GioDesktopApps>();
         controller = std::make_unique<AppController>(std::move(platform));
         controller->showMainWindow();
     }
@@ -119,6 +120,7 @@ private slots:
         sinceChange.start();
         player.setTrack(fileUrl(QStringLiteral("stereo-16bit.aiff")));
         QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 2000);
+        qInfo("the new track was shown %lld ms after the player changed it", sinceChange.elapsed());
         // Within one tick of the change.
         QVERIFY2(sinceChange.elapsed() <= AppController::kUpdateIntervalMilliseconds + 100,
             qPrintable(QString::number(sinceChange.elapsed())));

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,6 +23,8 @@ public:
     virtual std::optional<NMBStringRef> takeFreshAnswer() = 0;
     // The player followed, for the status line; "" when there is none.
     virtual QString followedPlayerName() const = 0;
+    // The players on the bus, by the names the setting uses.
+    virtual QStringList playerNames() const = 0;
 
 signals:
     // A player came or went, or the followed one changed its track.

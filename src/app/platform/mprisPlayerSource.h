@@ -27,8 +27,7 @@ public:
     std::optional<NMBStringRef> takeFreshAnswer() override;
     QString followedPlayerName() const override;
 
-    // The players on the bus, by name, for the preferences.
-    QStringList playerNames() const;
+    QStringList playerNames() const override;
 
 private slots:
     void onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
