@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Times the window: start-up to the window shown, a new track shown after the player changes it,
-# and the CPU an idle window costs while it follows a player for 30 s.
+# Times the window program as a whole: start-up to the window shown, and the CPU an idle window
+# costs while it follows a player for 30 s. How soon a new track is shown: window_bench.
 # Usage: bench/window-bench.sh [build folder]   (run it under xvfb-run -a dbus-run-session --)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,14 +1,17 @@
 // The actions on the file shown: what each opens, renames or launches, on the offscreen platform.
 
 #include "app/elidedLabel.h"
+#include "app/preferencesDialog.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
 #include "appFakes.h"
 #include "support/byteBuilders.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -397,6 +400,36 @@ private slots:
         });
         menuItem(*app.controller, "editTagsPopup", 2)->trigger();
         QCOMPARE(said, QStringLiteral("The application ID3X could not be found and launched."));
+    }
+
+    void withoutAHandlerTheFindPopupSaysSo()
+    {
+        ControllerUnderTest app;
+        const auto* find = app.controller->mainWindow()->findChild<QToolButton*>(QStringLiteral("findInNimbaraPopup"));
+        QCOMPARE(find->toolTip(),
+            QStringLiteral("No application on this system opens nimbara: links, so these searches go nowhere"));
+    }
+
+    void preferencesStoreWhatTheyShow()
+    {
+        ControllerUnderTest app({{settingKeys::makerHost, QStringLiteral("old.example.org")}});
+        PreferencesDialog dialog(*app.defaults, {QStringLiteral("vlc"), QStringLiteral("mpv")});
+        auto* player = dialog.findChild<QComboBox*>(QStringLiteral("playerSetting"));
+        QCOMPARE(player->count(), 3);
+        QCOMPARE(player->currentIndex(), 0);  // any player
+        player->setCurrentIndex(player->findText(QStringLiteral("mpv")));
+        auto* maker = dialog.findChild<QLineEdit*>(QStringLiteral("makerHostSetting"));
+        QCOMPARE(maker->text(), QStringLiteral("old.example.org"));
+        maker->setText(QStringLiteral(" www.example.org "));
+        dialog.findChild<QLineEdit*>(QStringLiteral("editors_54616772Setting"))
+            ->setText(QStringLiteral("org.kde.kid3.desktop"));
+        dialog.accept();
+        QCOMPARE(app.defaults->stringForKey(settingKeys::player), QStringLiteral("mpv"));
+        QCOMPARE(app.defaults->stringForKey(settingKeys::makerHost), QStringLiteral("www.example.org"));
+        QCOMPARE(app.defaults->stringForKey(settingKeys::editorForCreator(0x54616772)),
+            QStringLiteral("org.kde.kid3.desktop"));
+        QCOMPARE(app.defaults->stringForKey(settingKeys::twitterHost), QStringLiteral("twitter.com"));
+        QVERIFY(!app.defaults->isStored(settingKeys::twitterHost));
     }
 
 private:

@@ -104,6 +104,8 @@ void MprisPlayerSource::askPlayer(const QString& busName, Player& player)
     QDBusMessage getAll =
         QDBusMessage::createMethodCall(busName, kPlayerPath, kPropertiesInterface, QStringLiteral("GetAll"));
     getAll << kPlayerInterface;
+    // A player that has just left must not be started again by bus activation.
+    getAll.setAutoStartService(false);
     player.questionOpen = true;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(getAll, kCallTimeoutMilliseconds), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
