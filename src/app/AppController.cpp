@@ -26,6 +26,7 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -34,6 +35,28 @@ constexpr int kSyncMenuFinderIndex = 0;
 constexpr int kSyncMenuCurrentSongIndex = 2;
 constexpr int kSyncMenuSelectionIndex = 3;
 constexpr int kIconSide = 200;
+
+// The popup's items, one per offer, each calling the action of its kind. The button's own title
+// stays; a popup with nothing to offer is disabled.
+template <class Offers, size_t actionCount>
+void fillPopup(AppController* controller, QToolButton* popup, const Offers& offers,
+    void (AppController::*const (&actions)[actionCount])())
+{
+    QMenu* menu = popup->menu();
+    if (!menu) {
+        menu = new QMenu(popup);
+        menu->setObjectName(popup->objectName() + QStringLiteral("Menu"));
+        popup->setMenu(menu);
+    }
+    menu->clear();
+    for (const auto& offer : offers) {
+        const auto kind = static_cast<size_t>(offer.kind);
+        if (kind >= actionCount) continue;
+        QAction* action = menu->addAction(toQString(offer.menuTitle));
+        QObject::connect(action, &QAction::triggered, controller, actions[kind]);
+    }
+    popup->setEnabled(!menu->isEmpty());
+}
 
 int syncMenuIndexOfKind(int kind)
 {
@@ -312,42 +335,18 @@ void AppController::enableTwitterButton()
 
 void AppController::setupRenameMenu()
 {
-    QMenu* menu = ui_->renamePopup->menu();
-    if (!menu) {
-        menu = new QMenu(ui_->renamePopup);
-        menu->setObjectName(QStringLiteral("renameMenu"));
-        ui_->renamePopup->setMenu(menu);
-    }
-    menu->clear();
-    for (const RenameProposal& proposal : renameProposals(currentItem_, currentItemType_)) {
-        QAction* action = menu->addAction(toQString(proposal.menuTitle));
-        action->setData(static_cast<int>(proposal.kind));
-        static constexpr void (AppController::*renames[])() = {&AppController::renameToSongTitle,
-            &AppController::renameToTrackNumSongTitle, &AppController::renameToArtistSong,
-            &AppController::renameToArtistAlbumSong};
-        connect(action, &QAction::triggered, this, renames[static_cast<int>(proposal.kind)]);
-    }
-    ui_->renamePopup->setEnabled(!menu->isEmpty());
+    static constexpr void (AppController::*renames[])() = {&AppController::renameToSongTitle,
+        &AppController::renameToTrackNumSongTitle, &AppController::renameToArtistSong,
+        &AppController::renameToArtistAlbumSong};
+    fillPopup(this, ui_->renamePopup, renameProposals(currentItem_, currentItemType_), renames);
 }
 
 void AppController::setupFindInNimbaraMenu()
 {
-    QMenu* menu = ui_->findInNimbaraPopup->menu();
-    if (!menu) {
-        menu = new QMenu(ui_->findInNimbaraPopup);
-        menu->setObjectName(QStringLiteral("findInNimbaraMenu"));
-        ui_->findInNimbaraPopup->setMenu(menu);
-    }
-    menu->clear();
-    for (const NimbaraSearch& search : nimbaraSearches(currentItem_)) {
-        QAction* action = menu->addAction(toQString(search.menuTitle));
-        action->setData(static_cast<int>(search.kind));
-        static constexpr void (AppController::*finds[])() = {&AppController::nmbFindSong, &AppController::nmbFindAlbum,
-            &AppController::nmbFindArtist, &AppController::nmbFindYear, &AppController::nmbFindGenre,
-            &AppController::nmbFindComposer};
-        connect(action, &QAction::triggered, this, finds[static_cast<int>(search.kind)]);
-    }
-    ui_->findInNimbaraPopup->setEnabled(!menu->isEmpty());
+    static constexpr void (AppController::*finds[])() = {&AppController::nmbFindSong, &AppController::nmbFindAlbum,
+        &AppController::nmbFindArtist, &AppController::nmbFindYear, &AppController::nmbFindGenre,
+        &AppController::nmbFindComposer};
+    fillPopup(this, ui_->findInNimbaraPopup, nimbaraSearches(currentItem_), finds);
 }
 
 void AppController::showFileIcon(const NMBStringRef& path)

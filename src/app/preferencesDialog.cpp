@@ -63,9 +63,13 @@ PreferencesDialog::PreferencesDialog(UserDefaults& defaults, const QStringList& 
 
 void PreferencesDialog::store()
 {
+    // Only what was changed is stored, so the other settings keep following their defaults.
+    const auto storeChanged = [this](const QString& value, const QString& key) {
+        if (value != defaults_.stringForKey(key)) defaults_.setValue(value, key);
+    };
     const int index = player_->findText(player_->currentText());
-    defaults_.setValue(
+    storeChanged(
         index >= 0 ? player_->itemData(index).toString() : player_->currentText().trimmed(), settingKeys::player);
-    for (const TextSetting& setting : texts_) defaults_.setValue(setting.field->text().trimmed(), setting.key);
+    for (const TextSetting& setting : texts_) storeChanged(setting.field->text().trimmed(), setting.key);
     defaults_.sync();
 }

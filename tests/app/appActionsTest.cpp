@@ -27,24 +27,10 @@
 
 namespace {
 
-const QString kFixtures = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/fixtures/");
-
-Bytes fixtureBytes(const char* name)
-{
-    std::ifstream in((kFixtures + QLatin1String(name)).toStdString(), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const Bytes& bytes)
-{
-    std::ofstream out(path.toStdString(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // An MP3 file with the tags given as ID3v2.3 text frames.
@@ -385,6 +371,22 @@ private slots:
         menuItem(*app.controller, "editTagsPopup", 2)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(fileBytes(received)), path, 5000);
+    }
+
+    void installedEditorsAreListedAfterTheThree()
+    {
+        QFile entry(dataHome.filePath(QStringLiteral("applications/org.kde.kid3.desktop")));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Kid3\nExec=true %f\n");
+        entry.close();
+        ControllerUnderTest app;
+        const QList<QAction*> items =
+            app.controller->mainWindow()->findChild<QToolButton*>(QStringLiteral("editTagsPopup"))->menu()->actions();
+        QCOMPARE(items.size(), 5);
+        QStringList titles;
+        for (const QAction* item : items) titles.push_back(item->isSeparator() ? QStringLiteral("-") : item->text());
+        QCOMPARE(titles, (QStringList{"Media Rage", "The Tagger", "ID3X", "-", "Kid3"}));
+        QVERIFY(entry.remove());
     }
 
     void noFileShownLaunchesNothing()

@@ -25,8 +25,6 @@
 
 namespace {
 
-const QString kFixtures = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/fixtures/");
-
 NMBStringRef fixture(const char* name) { return fromQString(kFixtures + QLatin1String(name)); }
 
 const char* const kClearedFields[] = {"id3DurationField", "id3BitrateEtcField", "id3SongTitleField", "id3ArtistField",
@@ -55,18 +53,6 @@ QString lyricsText(const AppController& controller)
 bool showsCover(const AppController& controller)
 {
     return control<QLabel>(controller, "fileIconField")->property("showsCover").toBool();
-}
-
-void writeFile(const QString& path, const Bytes& bytes)
-{
-    std::ofstream out(path.toStdString(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes fixtureBytes(const char* name)
-{
-    std::ifstream in((kFixtures + QLatin1String(name)).toStdString(), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void expectEmptiedFields(const AppController& controller)

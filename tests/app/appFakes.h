@@ -6,7 +6,11 @@
 #include "app/platform/fileIcons.h"
 #include "app/platform/mediaPlayerSource.h"
 
+#include "support/byteBuilders.h"
+
 #include <QTemporaryDir>
+
+#include <fstream>
 
 #include <deque>
 
@@ -53,6 +57,29 @@ public:
     }
     mutable NMBStringRef lastPath;
 };
+
+// Settings stored before a controller starts, as a person's earlier choices.
+inline void storeSettings(const QString& settingsFile, const QVariantMap& stored)
+{
+    UserDefaults seed(settingsFile);
+    for (auto entry = stored.constBegin(); entry != stored.constEnd(); ++entry)
+        seed.setValue(entry.value(), entry.key());
+    seed.sync();
+}
+
+inline const QString kFixtures = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/fixtures/");
+
+inline Bytes fixtureBytes(const char* name)
+{
+    std::ifstream in((kFixtures + QLatin1String(name)).toStdString(), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const QString& path, const Bytes& bytes)
+{
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 // A controller over fakes, with its settings in a folder of its own.
 struct ControllerUnderTest {

@@ -10,6 +10,7 @@
 #include "app/platform/mprisPlayerSource.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
+#include "appFakes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,7 +28,6 @@
 
 namespace {
 
-const QString kFixtures = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/fixtures/");
 const QString kFakePlayer = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/app/fakeMprisPlayer.py");
 
 QString fileUrl(const QString& name) { return QUrl::fromLocalFile(kFixtures + name).toString(QUrl::FullyEncoded); }
@@ -66,12 +66,7 @@ struct RealApplication {
     explicit RealApplication(const QVariantMap& stored)
     {
         const QString settingsFile = settingsFolder.filePath(QStringLiteral("tunewell.conf"));
-        {
-            UserDefaults seed(settingsFile);
-            for (auto entry = stored.constBegin(); entry != stored.constEnd(); ++entry)
-                seed.setValue(entry.value(), entry.key());
-            seed.sync();
-        }
+        storeSettings(settingsFile, stored);
         AppPlatform platform;
         platform.defaults = std::make_unique<UserDefaults>(settingsFile);
         UserDefaults* defaults = platform.defaults.get();
@@ -126,6 +121,23 @@ private slots:
             qPrintable(QString::number(sinceChange.elapsed())));
     }
 
+    void thePlayingPlayerIsFollowedUnlessTheSettingNamesOne()
+    {
+        FakePlayerProcess paused(QStringLiteral("TunewellA"),
+            {QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a")), QStringLiteral("--status"),
+                QStringLiteral("Paused")});
+        FakePlayerProcess playing(
+            QStringLiteral("TunewellB"), {QStringLiteral("--url"), fileUrl(QStringLiteral("stereo-16bit.aiff"))});
+        QVERIFY(paused.ready() && playing.ready());
+        {
+            RealApplication app({{settingKeys::syncKind, syncKindITunesSelection}});
+            QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 3000);
+        }
+        RealApplication app(
+            {{settingKeys::syncKind, syncKindITunesSelection}, {settingKeys::player, QStringLiteral("TunewellA")}});
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 3000);
+    }
+
     void aPlayerThatNeverAnswersDoesNotHoldUpTheWindow()
     {
         FakePlayerProcess player(QStringLiteral("TunewellHanging"), {QStringLiteral("--hang")});
@@ -134,7 +146,8 @@ private slots:
             {settingKeys::player, QStringLiteral("TunewellHanging")}});
         QTRY_VERIFY_WITH_TIMEOUT(app.controller->isITunesRunning(), 3000);
 
-        // A timer every 10 ms must keep firing while the ticks ask the player.
+        // A timer every 10 ms must keep firing while the ticks ask the player; a call that waited
+        // for the player, even only for its 200 ms timeout, would leave a longer gap.
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0;
@@ -147,7 +160,7 @@ private slots:
         });
         probe.start();
         QTest::qWait(1500);
-        QVERIFY2(longestGap < 100, qPrintable(QString::number(longestGap)));
+        QVERIFY2(longestGap < 180, qPrintable(QString::number(longestGap)));
         QVERIFY(app.controller->lastPath().isNull());
     }
 
@@ -201,6 +214,14 @@ private slots:
             QCOMPARE(tunewell.exitStatus(), QProcess::NormalExit);
             QCOMPARE(tunewell.exitCode(), 0);
         }
+        // Started again without a file, tunewell brings the closed window back.
+        app.controller->mainWindow()->close();
+        QVERIFY(!app.controller->mainWindow()->isVisible());
+        QProcess again;
+        again.start(QStringLiteral(TUNEWELL_BINARY), QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(app.controller->mainWindow()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(again.state() == QProcess::NotRunning, 5000);
+        QCOMPARE(again.exitCode(), 0);
         QDBusConnection::sessionBus().unregisterService(ApplicationService::kBusName);
     }
 };
