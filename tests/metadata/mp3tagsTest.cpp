@@ -991,7 +991,11 @@ INSTANTIATE_TEST_SUITE_P(Mpeg, Fixture,
         FixtureCase{"ID3v24Utf8", "id3v24-utf8.mp3", 3, 1, 44100, 64, 3, 0, 1, 4},
         FixtureCase{"ID3v23LameMixed", "id3v23-lame-mixed.mp3", 3, 1, 44100, 64, 3, 0, 1, 3},
         FixtureCase{"ApicJpeg", "apic-jpeg-front-cover.mp3", 3, 1, 44100, 64, 3, 0, 1, 3},
-        FixtureCase{"ApicPng", "apic-png.mp3", 3, 1, 44100, 64, 3, 0, 1, 4}),
+        FixtureCase{"ApicPng", "apic-png.mp3", 3, 1, 44100, 64, 3, 0, 1, 4},
+        FixtureCase{"ID3v23Tdrc", "id3v23-tdrc.mp3", 0, 1, 8000, 8, 3, 0, 1, 3},
+        FixtureCase{"InfoFrameOfACutFile", "info-frame-cut-222s.mp3", 3, 1, 44100, 64, 3, 0, 222, 0},
+        FixtureCase{"TitleWithITunNorm", "title-with-itunnorm.mp3", 0, 1, 8000, 8, 3, 0, 1, 4},
+        FixtureCase{"TwoID3v2Tags", "two-id3v2-tags.mp3", 0, 1, 8000, 8, 3, 0, 1, 4}),
     caseName<FixtureCase>);
 
 struct FixtureTags {
@@ -1071,6 +1075,24 @@ TEST(FixtureTags, LameMixedEncodingsWithoutTerminators)
     EXPECT_EQ(record.mp3Year, 2021);
     EXPECT_EQ(record.mp3TheTrack, 3);
     EXPECT_EQ(record.mp3TrackAmount, 12);
+}
+
+TEST(FixtureTags, WhatTaggersLeave)
+{
+    audioTags tdrc;
+    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("id3v23-tdrc.mp3")), &tdrc));
+    EXPECT_EQ(tdrc.mp3Year, 2021);
+    EXPECT_EQ(textOf(tdrc.mp3SongTitleString), "Café Noir");
+    audioTags itunnorm;
+    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("title-with-itunnorm.mp3")), &itunnorm));
+    EXPECT_EQ(textOf(itunnorm.mp3SongTitleString), "Notes on iTunNORM");
+    audioTags two;
+    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("two-id3v2-tags.mp3")), &two));
+    EXPECT_EQ(textOf(two.mp3SongTitleString), "New title");
+    EXPECT_EQ(textOf(two.mp3ArtistString), "Zoë Müller");
+    EXPECT_FALSE(two.mp3CoverArt.has_value()) << "the old tag's picture is not read";
+    audioTags junk;
+    EXPECT_FALSE(mp3GetFileInfo(pathRef(fixturePath("random-bytes.mp3")), &junk));
 }
 
 TEST(FixtureTags, Pictures)
@@ -1212,7 +1234,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureSweep,
         "mpeg2-layer3-24000-vbr-xing.mp3", "mpeg25-layer3-11025-mono.mp3", "cbr-64k-no-info-frame.mp3",
         "layer2-48000.mp2", "id3v1.1-track.mp3", "id3v23-latin1.mp3", "id3v23-utf16.mp3", "id3v24-latin1.mp3",
         "id3v24-utf16.mp3", "id3v24-utf16be.mp3", "id3v24-utf8.mp3", "id3v23-lame-mixed.mp3",
-        "apic-jpeg-front-cover.mp3", "apic-png.mp3"),
+        "apic-jpeg-front-cover.mp3", "apic-png.mp3", "id3v23-tdrc.mp3", "info-frame-cut-222s.mp3",
+        "title-with-itunnorm.mp3", "two-id3v2-tags.mp3"),
     sweepName);
 
 TEST(SmallWindowSweep, EveryTruncationOfATaggedFileWithAPicture)
