@@ -4,7 +4,8 @@
 // of its own, so that finding the items and working on them overlap. Items and results share a
 // ring of slots: the producer waits when it would run a whole ring ahead of the delivery, which
 // keeps memory flat however many items a run has, and the common path takes no lock. Workers
-// start as items arrive, never more than there are items.
+// start as items arrive; the delivering thread counts as one of the threads asked for and works
+// on items while it waits for the next result, so that no more threads work than there are items.
 
 #include <atomic>
 #include <cstddef>
@@ -83,17 +84,29 @@ void runInOrder(unsigned threads, Produce produce, Job job, Failed failed, Deliv
             published.wait(state, std::memory_order_acquire);
         }
     };
-    // Claims the next item and works on it; false when there is none left.
-    const auto workOnNext = [&] {
-        if (cancelled.load(std::memory_order_relaxed)) return false;
-        const size_t index = nextToClaim.fetch_add(1, std::memory_order_relaxed);
-        if (!awaitItem(index)) return false;
+    const auto workOn = [&](size_t index) {
         Slot& slot = ring[index % ringSize];
         const Item item = std::move(*slot.item);
         slot.item.reset();
         slot.result = safeResultOf(item);
         slot.ready.store(true, std::memory_order_release);
         slot.ready.notify_one();
+    };
+    // Claims the next item and works on it; false when there is none left.
+    const auto workOnNext = [&] {
+        if (cancelled.load(std::memory_order_relaxed)) return false;
+        const size_t index = nextToClaim.fetch_add(1, std::memory_order_relaxed);
+        if (!awaitItem(index)) return false;
+        workOn(index);
+        return true;
+    };
+    // The same without waiting: false when no published item is left to claim.
+    const auto tryWorkOnPublished = [&] {
+        size_t index = nextToClaim.load(std::memory_order_relaxed);
+        do {
+            if (index >= (published.load(std::memory_order_acquire) & ~kNoMore)) return false;
+        } while (!nextToClaim.compare_exchange_weak(index, index + 1, std::memory_order_relaxed));
+        workOn(index);
         return true;
     };
     const auto work = [&] {
@@ -118,15 +131,12 @@ void runInOrder(unsigned threads, Produce produce, Job job, Failed failed, Deliv
             if (cancelled.load(std::memory_order_relaxed)) return false;
             ring[count % ringSize].item.emplace(std::move(item));
             ++count;
-            if (workers.size() < threads) {
+            // The delivering thread works too: with it, never more threads than items.
+            if (workers.size() + 1 < std::min<size_t>(threads, count)) {
                 try {
                     workers.emplace_back(work);
                 } catch (const std::system_error&) {
-                    // No thread to be had: with none at all, the producer works on the item itself.
-                    if (workers.empty()) {
-                        publish();
-                        workOnNext();
-                    }
+                    // No thread to be had: the delivering thread works on the items alone.
                 }
             }
             if (!moreAtOnce) publish();
@@ -152,7 +162,14 @@ void runInOrder(unsigned threads, Produce produce, Job job, Failed failed, Deliv
     for (size_t i = 0;; ++i) {
         if (!awaitItem(i)) break;
         Slot& slot = ring[i % ringSize];
-        slot.ready.wait(false, std::memory_order_acquire);
+        // Waiting for the next result, the delivering thread works on items of its own: one
+        // more reader, and a thread that seldom has to be woken.
+        while (!slot.ready.load(std::memory_order_acquire)) {
+            if (!tryWorkOnPublished()) {
+                slot.ready.wait(false, std::memory_order_acquire);
+                break;
+            }
+        }
         std::optional<Result> result = std::move(slot.result);
         slot.result.reset();
         slot.ready.store(false, std::memory_order_relaxed);
