@@ -155,7 +155,7 @@ Bytes taggedFile(std::initializer_list<Bytes> items)
 // The bits of an AudioSpecificConfig, most significant first, padded with zeros.
 class BitWriter {
 public:
-    BitWriter& bits(uint32_t value, int count)
+    BitWriter& bits(uint64_t value, int count)  // up to 64 bits: a FLAC STREAMINFO field takes 36
     {
         for (int bit = count - 1; bit >= 0; --bit) {
             if (used_ % 8 == 0) bytes_.push_back(0);
