@@ -406,7 +406,7 @@ private slots:
         QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
     }
 
-    void aTickShowsTheFileWithinOneInterval()
+    void aTickShowsTheCopiedFileAndNeverRereadsIt()
     {
         ControllerUnderTest app;
         app.copiedFiles->paths = PathList{fixture("moov-first.m4a")};
