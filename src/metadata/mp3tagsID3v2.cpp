@@ -298,6 +298,50 @@ struct JoinedText {
         return true;
     }
     NMBStringRef string() const { return any ? NMBStringRef::fromUnits(std::u16string_view(units)) : NMBStringRef(); }
+
+    // One value of the frame's encoding decoded straight into the text, with no string of its
+    // own on the way: a frame may hold tens of thousands. False only when it cannot be decoded;
+    // a value past the cap is left out.
+    bool appendValue(const uint8_t* bytes, size_t count, uint8_t encoding)
+    {
+        if (encoding == 3 && std::any_of(bytes, bytes + count, [](uint8_t b) { return b >= 0x80; })) {
+            const NMBStringRef value = decodeValue(bytes, count, encoding);
+            if (value.isNull()) return false;
+            append(value.view());
+            return true;
+        }
+        bool littleEndian = false;
+        if (encoding == 1 && count >= 2 &&
+            ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+            littleEndian = bytes[0] == 0xFF;
+            bytes += 2;
+            count -= 2;
+        }
+        const bool wide = isUTF16(encoding);
+        const size_t length = wide ? count / 2 : count;
+        const size_t blank = any ? 1 : 0;
+        if (length > kMaxJoinedTextUnits - blank || units.size() > kMaxJoinedTextUnits - blank - length) return true;
+        try {
+            if (any) units += u' ';
+            const size_t at = units.size();
+            units.resize(at + length);
+            char16_t* out = units.data() + at;
+            for (size_t i = 0; i < length; ++i) {
+                if (!wide) {
+                    out[i] = bytes[i];  // ISO-8859-1, and ASCII in UTF-8
+                } else {
+                    const uint8_t first = bytes[2 * i];
+                    const uint8_t second = bytes[2 * i + 1];
+                    out[i] = littleEndian ? static_cast<char16_t>(second << 8 | first)
+                                          : static_cast<char16_t>(first << 8 | second);
+                }
+            }
+        } catch (const std::exception&) {
+            return true;
+        }
+        any = true;
+        return true;
+    }
 };
 
 // The text of a text frame: the first value, and in ID3v2.4 every further one after a
@@ -307,9 +351,7 @@ bool textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8
 {
     size_t next = 0;
     bool terminated = false;
-    const NMBStringRef first = decodeValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
-    if (first.isNull()) return false;
-    text->append(first.view());
+    if (!text->appendValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding)) return false;
     if (majorVersion != 4) return true;
     const size_t unit = isUTF16(encoding) ? 2 : 1;
     // Zeros at the end are terminators, however many: found once, not for every value.
@@ -317,9 +359,7 @@ bool textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8
     while (end > next && bytes[end - 1] == 0) --end;
     for (size_t at = next; at < end && count - at >= unit; at += next) {
         const size_t length = valueLength(bytes + at, count - at, encoding, &next, &terminated);
-        const NMBStringRef value = decodeValue(bytes + at, length, encoding);
-        if (value.isNull()) return false;
-        text->append(value.view());
+        if (!text->appendValue(bytes + at, length, encoding)) return false;
     }
     return true;
 }
@@ -339,10 +379,7 @@ bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, J
     if (description.isNull() || holdsPlayerData(description)) return false;
     bytes += next;
     count -= next;
-    const NMBStringRef value = decodeValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
-    if (value.isNull()) return false;
-    text->append(value.view());
-    return true;
+    return text->appendValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
 }
 
 // The text of a frame's content (text-encoding byte first), in a JoinedText of its own; null
