@@ -277,6 +277,22 @@ bool holdsPlayerData(const NMBStringRef& text)
     return false;
 }
 
+// Eight bytes at a time: long texts are the common case in a tag read whole.
+bool isAsciiBytes(const uint8_t* bytes, size_t count)
+{
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    size_t i = 0;
+    for (; count - i >= sizeof(uint64_t); i += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if ((word & kHighBits) != 0) return false;
+    }
+    for (; i < count; ++i) {
+        if (bytes[i] >= 0x80) return false;
+    }
+    return true;
+}
+
 // Values joined by one blank, each appended once, up to kMaxJoinedTextUnits: a value that would
 // pass the cap is left out. `any` tells an empty first value from none.
 struct JoinedText {
@@ -304,7 +320,7 @@ struct JoinedText {
     // a value past the cap is left out.
     bool appendValue(const uint8_t* bytes, size_t count, uint8_t encoding)
     {
-        if (encoding == 3 && std::any_of(bytes, bytes + count, [](uint8_t b) { return b >= 0x80; })) {
+        if (encoding == 3 && !isAsciiBytes(bytes, count)) {
             const NMBStringRef value = decodeValue(bytes, count, encoding);
             if (value.isNull()) return false;
             append(value.view());
@@ -326,15 +342,14 @@ struct JoinedText {
             const size_t at = units.size();
             units.resize(at + length);
             char16_t* out = units.data() + at;
-            for (size_t i = 0; i < length; ++i) {
-                if (!wide) {
-                    out[i] = bytes[i];  // ISO-8859-1, and ASCII in UTF-8
-                } else {
-                    const uint8_t first = bytes[2 * i];
-                    const uint8_t second = bytes[2 * i + 1];
-                    out[i] = littleEndian ? static_cast<char16_t>(second << 8 | first)
-                                          : static_cast<char16_t>(first << 8 | second);
-                }
+            if (!wide) {
+                std::copy(bytes, bytes + length, out);  // ISO-8859-1, and ASCII in UTF-8
+            } else if (littleEndian) {
+                for (size_t i = 0; i < length; ++i)
+                    out[i] = static_cast<char16_t>(bytes[2 * i + 1] << 8 | bytes[2 * i]);
+            } else {
+                for (size_t i = 0; i < length; ++i)
+                    out[i] = static_cast<char16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
             }
         } catch (const std::exception&) {
             return true;
