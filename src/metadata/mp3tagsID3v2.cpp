@@ -315,6 +315,25 @@ struct JoinedText {
     }
     NMBStringRef string() const { return any ? NMBStringRef::fromUnits(std::u16string_view(units)) : NMBStringRef(); }
 
+    // Bytes of one character each, zeros as blanks; false, with nothing added, past the cap.
+    bool appendBytesWithBlanks(const uint8_t* bytes, size_t count)
+    {
+        const size_t blank = any ? 1 : 0;
+        if (count > kMaxJoinedTextUnits - blank || units.size() > kMaxJoinedTextUnits - blank - count) return false;
+        try {
+            if (any) units += u' ';
+            const size_t at = units.size();
+            units.resize(at + count);
+            char16_t* out = units.data() + at;
+            std::copy(bytes, bytes + count, out);
+            std::replace(out, out + count, u'\0', u' ');
+        } catch (const std::exception&) {
+            return false;
+        }
+        any = true;
+        return true;
+    }
+
     // One value of the frame's encoding decoded straight into the text, with no string of its
     // own on the way: a frame may hold tens of thousands. False only when it cannot be decoded;
     // a value past the cap is left out.
@@ -366,12 +385,19 @@ bool textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8
 {
     size_t next = 0;
     bool terminated = false;
-    if (!text->appendValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding)) return false;
-    if (majorVersion != 4) return true;
-    const size_t unit = isUTF16(encoding) ? 2 : 1;
+    const size_t firstLength = valueLength(bytes, count, encoding, &next, &terminated);
+    if (majorVersion != 4) return text->appendValue(bytes, firstLength, encoding);
     // Zeros at the end are terminators, however many: found once, not for every value.
     size_t end = count;
     while (end > next && bytes[end - 1] == 0) --end;
+    // One byte a character: the values joined by blanks are the bytes with each terminator a
+    // blank, decoded in one go.
+    size_t textEnd = end;
+    while (textEnd > 0 && bytes[textEnd - 1] == 0) --textEnd;
+    const bool bytesAreCharacters = encoding == 0 || (encoding == 3 && isAsciiBytes(bytes, textEnd));
+    if (bytesAreCharacters && text->appendBytesWithBlanks(bytes, textEnd)) return true;
+    if (!text->appendValue(bytes, firstLength, encoding)) return false;
+    const size_t unit = isUTF16(encoding) ? 2 : 1;
     for (size_t at = next; at < end && count - at >= unit; at += next) {
         const size_t length = valueLength(bytes + at, count - at, encoding, &next, &terminated);
         if (!text->appendValue(bytes + at, length, encoding)) return false;
