@@ -315,6 +315,15 @@ struct JoinedText {
     }
     NMBStringRef string() const { return any ? NMBStringRef::fromUnits(std::u16string_view(units)) : NMBStringRef(); }
 
+    // Units with each zero a blank; false, with nothing added, past the cap.
+    bool appendWithBlanks(std::u16string_view value)
+    {
+        const size_t at = units.size() + (any ? 1 : 0);
+        if (!append(value)) return false;
+        std::replace(units.begin() + static_cast<std::ptrdiff_t>(at), units.end(), u'\0', u' ');
+        return true;
+    }
+
     // Bytes of one character each, zeros as blanks; false, with nothing added, past the cap.
     bool appendBytesWithBlanks(const uint8_t* bytes, size_t count)
     {
@@ -396,6 +405,14 @@ bool textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8
     while (textEnd > 0 && bytes[textEnd - 1] == 0) --textEnd;
     const bool bytesAreCharacters = encoding == 0 || (encoding == 3 && isAsciiBytes(bytes, textEnd));
     if (bytesAreCharacters && text->appendBytesWithBlanks(bytes, textEnd)) return true;
+    // UTF-8 with other characters: a zero byte is never inside a sequence, so the whole is well
+    // formed exactly when every value is, and then decodes in one go. The decoder's fallback,
+    // one unit a byte, is what tells an ill-formed whole.
+    if (encoding == 3 && !bytesAreCharacters && textEnd <= INT32_MAX) {
+        const NMBStringRef whole =
+            NMBStringFromUTF8(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(textEnd));
+        if (!whole.isNull() && whole.view().size() < textEnd && text->appendWithBlanks(whole.view())) return true;
+    }
     if (!text->appendValue(bytes, firstLength, encoding)) return false;
     const size_t unit = isUTF16(encoding) ? 2 : 1;
     for (size_t at = next; at < end && count - at >= unit; at += next) {
