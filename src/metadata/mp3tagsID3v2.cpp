@@ -349,9 +349,19 @@ struct JoinedText {
     bool appendValue(const uint8_t* bytes, size_t count, uint8_t encoding)
     {
         if (encoding == 3 && !isAsciiBytes(bytes, count)) {
-            const NMBStringRef value = decodeValue(bytes, count, encoding);
-            if (value.isNull()) return false;
-            append(value.view());
+            const size_t blank = any ? 1 : 0;
+            // At most one unit a byte, so the cap is checked against the bytes.
+            if (count > kMaxJoinedTextUnits - blank || units.size() > kMaxJoinedTextUnits - blank - count) return true;
+            try {
+                if (any) units += u' ';
+                const size_t at = units.size();
+                units.resize(at + count);
+                units.resize(
+                    at + NMBDecodeUTF8OrLatin1(reinterpret_cast<const char*>(bytes), count, units.data() + at));
+            } catch (const std::exception&) {
+                return true;
+            }
+            any = true;
             return true;
         }
         bool littleEndian = false;
