@@ -293,6 +293,35 @@ bool isAsciiBytes(const uint8_t* bytes, size_t count)
     return true;
 }
 
+// n UTF-16 units of values that end in zero units, which become blanks; each value starts with
+// its own byte-order mark where marks are allowed, and is big-endian without one.
+size_t widenUTF16Values(const uint8_t* bytes, size_t n, bool marks, char16_t* out)
+{
+    size_t written = 0;
+    bool valueStart = true;
+    bool littleEndian = false;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t first = bytes[2 * i];
+        const uint8_t second = bytes[2 * i + 1];
+        if (valueStart) {
+            valueStart = false;
+            littleEndian = false;
+            if (marks && ((first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF))) {
+                littleEndian = first == 0xFF;
+                continue;
+            }
+        }
+        if (first == 0 && second == 0) {
+            out[written++] = u' ';
+            valueStart = true;
+            continue;
+        }
+        out[written++] =
+            littleEndian ? static_cast<char16_t>(second << 8 | first) : static_cast<char16_t>(first << 8 | second);
+    }
+    return written;
+}
+
 // Values joined by one blank, each appended once, up to kMaxJoinedTextUnits: a value that would
 // pass the cap is left out. `any` tells an empty first value from none.
 struct JoinedText {
@@ -315,27 +344,44 @@ struct JoinedText {
     }
     NMBStringRef string() const { return any ? NMBStringRef::fromUnits(std::u16string_view(units)) : NMBStringRef(); }
 
-    // Units with each zero a blank; false, with nothing added, past the cap.
-    bool appendWithBlanks(std::u16string_view value)
+    // Every value of an ID3v2.4 text frame in one pass: each terminator a blank, the ones at the
+    // end dropped, each value decoded as appendValue would, UTF-16 values with their own marks.
+    // False, with nothing added, past the cap.
+    bool appendValuesWithBlanks(const uint8_t* bytes, size_t count, uint8_t encoding)
     {
-        const size_t at = units.size() + (any ? 1 : 0);
-        if (!append(value)) return false;
-        std::replace(units.begin() + static_cast<std::ptrdiff_t>(at), units.end(), u'\0', u' ');
-        return true;
-    }
-
-    // Bytes of one character each, zeros as blanks; false, with nothing added, past the cap.
-    bool appendBytesWithBlanks(const uint8_t* bytes, size_t count)
-    {
+        const bool wide = isUTF16(encoding);
+        size_t n = wide ? count / 2 : count;  // the units there can be
+        if (wide) {
+            while (n > 0 && bytes[2 * n - 2] == 0 && bytes[2 * n - 1] == 0) --n;
+        } else {
+            while (n > 0 && bytes[n - 1] == 0) --n;
+        }
         const size_t blank = any ? 1 : 0;
-        if (count > kMaxJoinedTextUnits - blank || units.size() > kMaxJoinedTextUnits - blank - count) return false;
+        if (n > kMaxJoinedTextUnits - blank || units.size() > kMaxJoinedTextUnits - blank - n) return false;
         try {
             if (any) units += u' ';
             const size_t at = units.size();
-            units.resize(at + count);
+            units.resize(at + n);
             char16_t* out = units.data() + at;
-            std::copy(bytes, bytes + count, out);
-            std::replace(out, out + count, u'\0', u' ');
+            size_t written = 0;
+            if (wide) {
+                written = widenUTF16Values(bytes, n, encoding == 1, out);
+            } else if (encoding == 0 || isAsciiBytes(bytes, n)) {
+                std::copy(bytes, bytes + n, out);
+                std::replace(out, out + n, u'\0', u' ');
+                written = n;
+            } else {
+                for (size_t i = 0;;) {
+                    const void* zero = std::memchr(bytes + i, 0, n - i);
+                    const size_t end =
+                        zero == nullptr ? n : static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes);
+                    written += NMBDecodeUTF8OrLatin1(reinterpret_cast<const char*>(bytes + i), end - i, out + written);
+                    if (zero == nullptr) break;
+                    out[written++] = u' ';
+                    i = end + 1;
+                }
+            }
+            units.resize(at + written);
         } catch (const std::exception&) {
             return false;
         }
@@ -406,23 +452,10 @@ bool textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8
     bool terminated = false;
     const size_t firstLength = valueLength(bytes, count, encoding, &next, &terminated);
     if (majorVersion != 4) return text->appendValue(bytes, firstLength, encoding);
-    // Zeros at the end are terminators, however many: found once, not for every value.
+    if (text->appendValuesWithBlanks(bytes, count, encoding)) return true;
+    // Past the cap: value by value, as far as the cap allows. Zeros at the end are terminators.
     size_t end = count;
     while (end > next && bytes[end - 1] == 0) --end;
-    // One byte a character: the values joined by blanks are the bytes with each terminator a
-    // blank, decoded in one go.
-    size_t textEnd = end;
-    while (textEnd > 0 && bytes[textEnd - 1] == 0) --textEnd;
-    const bool bytesAreCharacters = encoding == 0 || (encoding == 3 && isAsciiBytes(bytes, textEnd));
-    if (bytesAreCharacters && text->appendBytesWithBlanks(bytes, textEnd)) return true;
-    // UTF-8 with other characters: a zero byte is never inside a sequence, so the whole is well
-    // formed exactly when every value is, and then decodes in one go. The decoder's fallback,
-    // one unit a byte, is what tells an ill-formed whole.
-    if (encoding == 3 && !bytesAreCharacters && textEnd <= INT32_MAX) {
-        const NMBStringRef whole =
-            NMBStringFromUTF8(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(textEnd));
-        if (!whole.isNull() && whole.view().size() < textEnd && text->appendWithBlanks(whole.view())) return true;
-    }
     if (!text->appendValue(bytes, firstLength, encoding)) return false;
     const size_t unit = isUTF16(encoding) ? 2 : 1;
     for (size_t at = next; at < end && count - at >= unit; at += next) {

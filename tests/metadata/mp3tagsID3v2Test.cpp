@@ -157,6 +157,11 @@ INSTANTIATE_TEST_SUITE_P(SeveralValues, TextFrame,
         TextFrameCase{"Version24Utf16EachWithItsMark", 4, "TIT2",
             id3Text(1, Bytes{0xFF, 0xFE, 'A', 0, 0, 0, 0xFE, 0xFF, 0, 'B', 0, 0}), title, "A B"},
         TextFrameCase{"Version24Utf16BigEndian", 4, "TIT2", id3Text(2, Bytes{0, 'A', 0, 0, 0, 'B'}), title, "A B"},
+        // A value without a mark is big-endian, whatever the value before it had.
+        TextFrameCase{"Version24Utf16MarkOnlyOnTheFirst", 4, "TIT2",
+            id3Text(1, Bytes{0xFF, 0xFE, 'A', 0, 0, 0, 0, 'B', 0}), title, "A B"},
+        TextFrameCase{"Version24Utf16MarkAloneIsAnEmptyValue", 4, "TIT2",
+            id3Text(1, Bytes{0xFF, 0xFE, 0, 0, 0xFF, 0xFE, 'B', 0}), title, " B"},
         TextFrameCase{
             "Version24Utf8", 4, "TIT2", id3Text(3, std::string_view("\xC3\xA9\0\xC3\xA0\0", 6)), title, "é à"}),
     caseName<TextFrameCase>);
