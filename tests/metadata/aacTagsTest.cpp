@@ -1193,6 +1193,7 @@ struct FixtureCase {
     uint16_t year, track, amount;
     uint32_t coverType;
     size_t coverBytes;
+    std::optional<uint16_t> tagVersion = std::nullopt;  // MP4 when the file has a title
 };
 
 const std::string kLyrics = "La la la\nCaf\u00E9 noir, sans sucre";
@@ -1210,6 +1211,25 @@ std::vector<FixtureCase> fixtureCases()
             std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
         {"Audiobook", "audiobook.m4b", 3, 32, 22050, kMono, "Le Livre", "Zo\u00EB M\u00FCller", "Le Livre",
             std::nullopt, std::nullopt, std::nullopt, std::nullopt, "Audiobook", 0, 2021, 1, 1, 0, 0},
+        // 4379 bytes of 'mdat' over 1 s are 34.2 kbit/s, raised to 40; the 13886-byte cover before
+        // them is no sound.
+        {"MovieFirstWithABigCover", "moov-first-big-cover.m4a", 1, 40, 22050, kMono, "Caf\u00E9 Noir", std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0,
+            fourCharCode("JPEG"), 13886},
+        {"NoItemList", "aac-no-item-list.m4a", 1, 40, 22050, kMono, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        {"AppleLossless96000", "alac-96000-mono.m4a", 1, 8, 96000, kMono, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        {"Flac", "flac-8000-mono.m4a", 1, 40, 8000, kMono, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        {"Opus", "opus-48000-stereo.m4a", 1, 40, 48000, kStereo, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        // 23 frames of 1024 samples at 22050 Hz: 1.068 s; 4532 bytes over it are 33.9 kbit/s.
+        {"Adts", "adts-22050-mono.aac", 1, 34, 22050, kMono, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        {"AdtsBehindAnId3v24Tag", "adts-id3v2-22050-mono.aac", 1, 34, 22050, kMono, "Caf\u00E9 Noir",
+            "Zo\u00EB M\u00FCller", "\u00C9t\u00E9 \u00E0 Paris", std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0, amdTagID3v24},
     };
 }
 
@@ -1236,7 +1256,7 @@ TEST_P(RealFile, ReadsAsMade)
     EXPECT_EQ(record.mp3Year, c.year);
     EXPECT_EQ(record.mp3TheTrack, c.track);
     EXPECT_EQ(record.mp3TrackAmount, c.amount);
-    EXPECT_EQ(record.mp3TagVersion, c.title ? amdTagMP4 : amdTagNone);
+    EXPECT_EQ(record.mp3TagVersion, c.tagVersion.value_or(c.title ? amdTagMP4 : amdTagNone));
     EXPECT_EQ(record.mp3CoverArtType, c.coverType);
     EXPECT_EQ(GetHandleSize(record.mp3CoverArt), c.coverBytes);
     if (c.coverBytes != 0) {
@@ -1280,7 +1300,9 @@ TEST_P(BadInput, TheNthReadFailing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BadInput,
-    ::testing::Values("moov-after-mdat.m4a", "moov-first.m4a", "aac-mono-22050-untagged.m4a", "audiobook.m4b"),
+    ::testing::Values("moov-after-mdat.m4a", "moov-first.m4a", "aac-mono-22050-untagged.m4a", "audiobook.m4b",
+        "moov-first-big-cover.m4a", "aac-no-item-list.m4a", "alac-96000-mono.m4a", "flac-8000-mono.m4a",
+        "opus-48000-stereo.m4a", "adts-22050-mono.aac", "adts-id3v2-22050-mono.aac"),
     [](const ::testing::TestParamInfo<std::string>& row) {
         std::string name;
         for (const char c : row.param) {
