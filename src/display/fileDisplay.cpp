@@ -19,9 +19,9 @@ NMBStringRef tagVersionText(uint16_t tagVersion)
 {
     switch (tagVersion) {
     case 1: return joined("ID3v1");
-    case 2: return joined("ID3v2");
-    case 3: return joined("ID3v3");
-    case 4: return joined("ID3v4");
+    case 2: return joined("ID3v2.2");
+    case 3: return joined("ID3v2.3");
+    case 4: return joined("ID3v2.4");
     case amdTagMP4: return joined("MP4");
     case amdTagRiffInfo: return joined("RIFF INFO");
     case amdTagAiffText: return joined("AIFF text");

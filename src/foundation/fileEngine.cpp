@@ -141,16 +141,25 @@ OSErr feReadFromFile(FSIORefNum fork, uint64_t position, uint32_t count, void* d
     if (position > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return eofErr;
     const PlatformCalls& calls = platformCalls();
     const int fd = descriptorOf(fork);
-    ssize_t got = -1;
-    do {
-        got = calls.pread(fd, destination, count, static_cast<off_t>(position));
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return feResultFromErrno(errno);
-    if (static_cast<uint64_t>(got) == count) return noErr;
-    // Short: the end of the file, or a read that simply delivered less.
+    // Linux hands over at most 0x7ffff000 bytes a call, and any read may deliver less: the rest is
+    // asked for until the count is met or a read delivers nothing.
+    auto* bytes = static_cast<uint8_t*>(destination);
+    uint64_t total = 0;
+    while (total < count) {
+        const uint64_t at = position + total;
+        if (at > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) break;
+        ssize_t got = -1;
+        do {
+            got = calls.pread(fd, bytes + total, count - total, static_cast<off_t>(at));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) return feResultFromErrno(errno);
+        if (got == 0) break;
+        total += static_cast<uint64_t>(got);
+    }
+    if (total == count) return noErr;
     struct stat status { };
     if (calls.fstat(fd, &status) != 0) return feResultFromErrno(errno);
-    if (position + static_cast<uint64_t>(got) >= static_cast<uint64_t>(status.st_size)) return eofErr;
+    if (position + total >= static_cast<uint64_t>(status.st_size)) return eofErr;
     return feShortReadErr;
 }
 

@@ -25,10 +25,12 @@ std::vector<std::unique_ptr<LocalizedNumberFormatter>> gFormatterStorage;
 const LocalizedNumberFormatter* makeFormatter(const char* icuLocaleName) noexcept
 {
     try {
-        // ICU's default rounding is half-to-even, which the size texts rely on.
+        // ICU's default rounding is half-to-even, which the size texts rely on. Aligned grouping
+        // separates thousands in every locale: Spanish and Polish leave four digits unbroken.
         auto formatter = std::make_unique<LocalizedNumberFormatter>(
             icu::number::NumberFormatter::withLocale(icu::Locale(icuLocaleName))
-                .precision(icu::number::Precision::fixedFraction(1)));
+                .precision(icu::number::Precision::fixedFraction(1))
+                .grouping(UNUM_GROUPING_ON_ALIGNED));
         const std::lock_guard<std::mutex> lock(gFormatterStorageMutex);
         gFormatterStorage.push_back(std::move(formatter));
         return gFormatterStorage.back().get();

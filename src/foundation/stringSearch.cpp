@@ -201,7 +201,10 @@ int32_t search(
     // ASCII folds to itself unit for unit: where the units an anchored match covers are ASCII,
     // comparing them decides.
     if (anchor != Anchor::anywhere && asciiPattern) {
-        if (pattern.size() > text.size()) return kNotFound;
+        // A longer pattern can still match where case folding lengthens the text ("ß" is "ss").
+        if (pattern.size() > text.size() && (!ignoreCase || isAscii(text))) return kNotFound;
+    }
+    if (anchor != Anchor::anywhere && asciiPattern && pattern.size() <= text.size()) {
         const size_t at = anchor == Anchor::atEnd ? text.size() - pattern.size() : 0;
         const std::u16string_view covered = text.substr(at, pattern.size());
         if (isAscii(covered)) {

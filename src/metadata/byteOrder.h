@@ -18,6 +18,11 @@ constexpr uint64_t bigEndian64(const uint8_t* b) noexcept
 {
     return uint64_t{bigEndian32(b)} << 32 | bigEndian32(b + 4);
 }
+// ID3v2's sizes: seven bits a byte. The bytes as they are: a top bit that should be clear still counts.
+constexpr uint32_t synchsafe32(const uint8_t* b) noexcept
+{
+    return (uint32_t{b[0]} << 21) + (uint32_t{b[1]} << 14) + (uint32_t{b[2]} << 7) + uint32_t{b[3]};
+}
 constexpr uint16_t littleEndian16(const uint8_t* b) noexcept { return static_cast<uint16_t>(b[0] | b[1] << 8); }
 constexpr uint32_t littleEndian32(const uint8_t* b) noexcept
 {

@@ -29,9 +29,27 @@ constexpr uint8_t kLayer2 = 2;
 constexpr uint32_t kHeaderLength = 4;
 // Positions are 32-bit: the search covers no more of a file than this.
 constexpr uint64_t kLastSearchPosition = 0xFFFFFFFF;
+// A stream that starts later than this behind its tags is no stream: junk or zeros named .mp3
+// are given up on instead of being read to their end.
+constexpr uint64_t kFrameSearchSpan = uint64_t{1} << 20;
+// The longest frame: MPEG-1 Layer II at 384 kbit/s and 32 kHz, 1728 bytes and a padding byte.
+constexpr uint32_t kLongestFrame = 1729;
+constexpr uint32_t kPaddingBit = 9;
 
-constexpr uint32_t kXingLength = 12;
+constexpr uint32_t kSamplesPerFrame = 1152;
+constexpr uint32_t kSamplesPerHalfFrame = 576;  // Layer III of MPEG-2 and 2.5
+
+// "Xing" and its CBR twin "Info": the identifier, a flags word, then the frame count and the byte
+// count, each present when its flag is set.
+constexpr uint32_t kXingLength = 16;
 constexpr uint32_t kXingFramesFlag = 0x1;
+constexpr uint32_t kXingBytesFlag = 0x2;
+// Fraunhofer's "VBRI", always 32 bytes behind the frame header: identifier, version, delay and
+// quality (2 bytes each), byte count, frame count.
+constexpr uint32_t kVbriDistance = kHeaderLength + 32;
+constexpr uint32_t kVbriLength = 18;
+constexpr size_t kVbriBytes = 10;
+constexpr size_t kVbriFrames = 14;
 // kbit/s = bytes per frame × 8 × (frames per second = sampling rate ÷ samples per frame) ÷ 1000,
 // so bytes per frame × sampling rate ÷ 144000 for frames of 1152 samples, ÷ 72000 for 576.
 constexpr double kBitRateDivisor1152 = 144000.0;
@@ -58,14 +76,43 @@ struct FrameHeader {
     uint8_t bitRateIndex;
     uint8_t samplingIndex;
     uint8_t channelMode;
+    uint8_t padding;
 };
 
 FrameHeader fieldsOf(uint32_t h)
 {
     return {static_cast<uint8_t>(h >> 19 & 0x3), static_cast<uint8_t>(h >> 17 & 0x3),
         static_cast<uint8_t>(h >> 16 & 0x1), static_cast<uint8_t>(h >> 12 & 0xF), static_cast<uint8_t>(h >> 10 & 0x3),
-        static_cast<uint8_t>(h >> 6 & 0x3)};
+        static_cast<uint8_t>(h >> 6 & 0x3), static_cast<uint8_t>(h >> kPaddingBit & 0x1)};
 }
+
+bool halfFrames(const FrameHeader& f) { return f.version != kVersion1 && f.layer == kLayer3; }
+
+uint32_t samplesPerFrame(const FrameHeader& f) { return halfFrames(f) ? kSamplesPerHalfFrame : kSamplesPerFrame; }
+
+uint32_t samplingRateOf(const FrameHeader& f)
+{
+    if (f.version == kVersion25) return mp3v25SamplingRateArray[f.samplingIndex];
+    if (f.version == kVersion2) return mp3v20SamplingRateArray[f.samplingIndex];
+    return mp3v10SamplingRateArray[f.samplingIndex];
+}
+
+uint32_t bitRateOf(const FrameHeader& f)
+{
+    if (f.version != kVersion1) return mp3v2L23BitRateArray[f.bitRateIndex];
+    return f.layer == kLayer2 ? mp3v1L2BitRateArray[f.bitRateIndex] : mp3v1L3BitRateArray[f.bitRateIndex];
+}
+
+// Bytes of a frame with this header, its own four included; only called for accepted headers,
+// whose rates are never 0.
+uint32_t frameLengthOf(uint32_t h)
+{
+    const FrameHeader f = fieldsOf(h);
+    return samplesPerFrame(f) / 8 * bitRateOf(f) * 1000 / samplingRateOf(f) + f.padding;
+}
+
+// Version, layer and sampling rate: what every frame of one stream shares.
+constexpr uint32_t kStreamBits = 0xFFFE0C00;
 
 // The header fields we accept, as byte tests: byte 0 is 0xFF, byte 1 holds
 // the rest of the sync, version and layer, byte 2 the bit-rate and sampling-rate indexes.
@@ -96,11 +143,43 @@ constexpr std::array<bool, 256> kThirdByteAccepted = byteTable<thirdByteAccepted
 
 bool isFrameHeader(const uint8_t* b) { return b[0] == 0xFF && kSecondByteAccepted[b[1]] && kThirdByteAccepted[b[2]]; }
 
+// A candidate counts when the next frame of the same stream starts where it ends, or when it ends
+// at the end of the file or at the ID3v1 tag. `bytes` holds the candidate and `available` bytes
+// from it on (at least its four).
+enum class Confirmation : uint8_t { confirmed, refused, needsMoreBytes };
+
+Confirmation confirmationIn(const readCache* cache, uint64_t position, const uint8_t* bytes, uint64_t available)
+{
+    const uint32_t h = bigEndian32(bytes);
+    const uint64_t length = frameLengthOf(h);
+    const uint64_t fileSize = cache->fileSize;
+    if (position > fileSize || length > fileSize - position) return Confirmation::refused;
+    const uint64_t end = position + length;
+    if (end == fileSize) return Confirmation::confirmed;
+    if (fileSize - end < kHeaderLength) return Confirmation::refused;
+    if (available < length + kHeaderLength) return Confirmation::needsMoreBytes;
+    const uint8_t* next = bytes + length;
+    if (fileSize - end == kID3v1Length && std::memcmp(next, "TAG", 3) == 0) return Confirmation::confirmed;
+    return isFrameHeader(next) && (bigEndian32(next) & kStreamBits) == (h & kStreamBits) ? Confirmation::confirmed
+                                                                                         : Confirmation::refused;
+}
+
+// The candidate at position with its frame read through the cache: the window moves to it when
+// the frame runs past the window's end.
+bool confirmedThroughTheCache(readCache* cache, uint64_t position)
+{
+    uint8_t bytes[kLongestFrame + kHeaderLength];
+    const uint64_t left = cache->fileSize - position;  // the caller read four bytes there
+    const auto count = static_cast<uint32_t>(std::min<uint64_t>(left, sizeof bytes));
+    if (rcReadFromCache(cache, position, count, bytes) != noErr) return false;
+    return confirmationIn(cache, position, bytes, count) == Confirmation::confirmed;
+}
+
 // Tests, from *position on and up to last, the positions whose four bytes lie inside the cache
 // window, straight in its buffer. No header starts on a byte other than 0xFF, so the scan skips
 // to the next 0xFF: it finds what a 4-byte read at every position finds. True with *position at
-// a header; otherwise *position is the first position it did not test.
-bool scanWindow(const readCache* cache, uint64_t* position, uint64_t last, uint32_t* header)
+// a confirmed header; otherwise *position is the first position it did not decide.
+bool scanWindow(readCache* cache, uint64_t* position, uint64_t last, uint32_t* header)
 {
     const uint64_t windowStart = cache->windowStart;
     if (cache->buffer == nullptr || cache->valid < kHeaderLength || *position < windowStart) return false;
@@ -124,9 +203,14 @@ bool scanWindow(const readCache* cache, uint64_t* position, uint64_t last, uint3
             }
         }
         if (isFrameHeader(bytes + offset)) {
-            *position = windowStart + offset;
-            *header = bigEndian32(bytes + offset);
-            return true;
+            const Confirmation confirmation =
+                confirmationIn(cache, windowStart + offset, bytes + offset, cache->valid - offset);
+            if (confirmation == Confirmation::needsMoreBytes) break;  // decided by the caller
+            if (confirmation == Confirmation::confirmed) {
+                *position = windowStart + offset;
+                *header = bigEndian32(bytes + offset);
+                return true;
+            }
         }
         ++offset;
     }
@@ -139,7 +223,9 @@ bool scanWindow(const readCache* cache, uint64_t* position, uint64_t last, uint3
 bool mp3FindFirstFrame(readCache* cache, uint64_t start, uint64_t* found, uint32_t* header) noexcept
 {
     if (cache->fileSize < kHeaderLength) return false;
-    const uint64_t last = std::min(cache->fileSize - kHeaderLength, kLastSearchPosition);
+    const uint64_t spanEnd =
+        start > kLastSearchPosition - kFrameSearchSpan ? kLastSearchPosition : start + kFrameSearchSpan;
+    const uint64_t last = std::min({cache->fileSize - kHeaderLength, kLastSearchPosition, spanEnd});
     uint64_t position = start;
     while (position <= last) {
         if (scanWindow(cache, &position, last, header)) {
@@ -147,11 +233,11 @@ bool mp3FindFirstFrame(readCache* cache, uint64_t start, uint64_t* found, uint32
             return true;
         }
         if (position > last) break;
-        // Outside the window, or four bytes that straddle its end: a read through the cache,
-        // which moves the window here.
+        // Outside the window, four bytes that straddle its end, or a frame that runs past it: a
+        // read through the cache, which moves the window here.
         uint8_t bytes[kHeaderLength];
         if (rcReadFromCache(cache, position, kHeaderLength, bytes) != noErr) return false;
-        if (isFrameHeader(bytes)) {
+        if (isFrameHeader(bytes) && confirmedThroughTheCache(cache, position)) {
             *found = position;
             *header = bigEndian32(bytes);
             return true;
@@ -178,17 +264,8 @@ void readStreamFields(audioTags* record, uint32_t h, uint64_t fileSize, uint64_t
     record->mp3Version = f.version;
     record->mp3Layer = f.layer;
     record->mp3HasCRC = f.protection;
-    if (f.version == kVersion25) {
-        record->mp3SamplingRate = mp3v25SamplingRateArray[f.samplingIndex];
-        record->mp3BitRate = mp3v2L23BitRateArray[f.bitRateIndex];
-    } else if (f.version == kVersion2) {
-        record->mp3SamplingRate = mp3v20SamplingRateArray[f.samplingIndex];
-        record->mp3BitRate = mp3v2L23BitRateArray[f.bitRateIndex];
-    } else {
-        record->mp3SamplingRate = mp3v10SamplingRateArray[f.samplingIndex];
-        record->mp3BitRate =
-            f.layer == kLayer2 ? mp3v1L2BitRateArray[f.bitRateIndex] : mp3v1L3BitRateArray[f.bitRateIndex];
-    }
+    record->mp3SamplingRate = samplingRateOf(f);
+    record->mp3BitRate = bitRateOf(f);
     record->mp3ChannelMode = f.channelMode;
     record->mp3SongLen = secondsOf(fileSize - position, record->mp3BitRate);
     record->mp3HasVBR = 0;
@@ -201,30 +278,63 @@ uint32_t truncatedBitRate(double kbits)
     return static_cast<uint32_t>(kbits);
 }
 
-// Step 6: the averages of a "Xing" header behind the first frame's side information.
-void readXingHeader(audioTags* record, readCache* cache, uint32_t h, uint64_t framePosition)
+// What a "Xing", "Info" or "VBRI" header says of the whole stream.
+struct StreamSummary {
+    uint32_t frames = 0;
+    uint64_t bytes = 0;  // the stream's bytes: the header's count, else from the header to the end
+    bool variable = false;
+};
+
+bool xingSummary(readCache* cache, const FrameHeader& f, uint64_t framePosition, StreamSummary* summary)
 {
-    const FrameHeader f = fieldsOf(h);
     const bool mono = f.channelMode == kChannelModeMono;
     const uint64_t distance = f.version == kVersion1 ? (mono ? 21 : 36) : (mono ? 13 : 21);
     const uint64_t x = framePosition + distance;
     uint8_t xing[kXingLength];
-    if (rcReadFromCache(cache, x, kXingLength, xing) != noErr) return;
-    if (std::memcmp(xing, "Xing", 4) != 0) return;
+    if (rcReadFromCache(cache, x, kXingLength - 4, xing) != noErr) return false;
+    const bool variable = std::memcmp(xing, "Xing", 4) == 0;
+    if (!variable && std::memcmp(xing, "Info", 4) != 0) return false;
     const uint32_t flags = bigEndian32(xing + 4);
     const uint32_t frames = bigEndian32(xing + 8);
-    if ((flags & kXingFramesFlag) == 0 || frames == 0) return;
+    if ((flags & kXingFramesFlag) == 0 || frames == 0) return false;
+    summary->frames = frames;
+    summary->variable = variable;
+    summary->bytes = cache->fileSize - x;  // the read succeeded, so x lies within the file
+    if ((flags & kXingBytesFlag) != 0 && rcReadFromCache(cache, x + 12, 4, xing + 12) == noErr) {
+        const uint32_t bytes = bigEndian32(xing + 12);
+        if (bytes != 0) summary->bytes = bytes;
+    }
+    return true;
+}
 
-    const uint64_t bytes = cache->fileSize - x;  // the read succeeded, so x lies within the file
-    const float bytesPerFrame = static_cast<float>(bytes) / static_cast<float>(frames);
-    const float product = static_cast<float>(record->mp3SamplingRate) * bytesPerFrame;
-    const bool halfFrames =
-        f.version != kVersion1 && f.layer == kLayer3;  // Layer III of MPEG-2 and 2.5: 576 samples a frame
+bool vbriSummary(readCache* cache, uint64_t framePosition, StreamSummary* summary)
+{
+    uint8_t vbri[kVbriLength];
+    if (rcReadFromCache(cache, framePosition + kVbriDistance, kVbriLength, vbri) != noErr) return false;
+    if (std::memcmp(vbri, "VBRI", 4) != 0) return false;
+    const uint32_t frames = bigEndian32(vbri + kVbriFrames);
+    if (frames == 0) return false;
+    summary->frames = frames;
+    summary->variable = true;
+    const uint32_t bytes = bigEndian32(vbri + kVbriBytes);
+    summary->bytes = bytes != 0 ? bytes : cache->fileSize - framePosition - kVbriDistance;
+    return true;
+}
+
+// Step 6: the whole stream's numbers from the header in the first frame, when it has one. The
+// frame count gives the duration; a variable stream also gets its average bit rate.
+void readStreamSummary(audioTags* record, readCache* cache, uint32_t h, uint64_t framePosition)
+{
+    const FrameHeader f = fieldsOf(h);
+    StreamSummary summary;
+    if (!xingSummary(cache, f, framePosition, &summary) && !vbriSummary(cache, framePosition, &summary)) return;
+    const uint32_t rate = record->mp3SamplingRate;
+    record->mp3SongLen = clampedTo32(uint64_t{summary.frames} * samplesPerFrame(f) / rate);
+    if (!summary.variable) return;
+    const float bytesPerFrame = static_cast<float>(summary.bytes) / static_cast<float>(summary.frames);
+    const float product = static_cast<float>(rate) * bytesPerFrame;
     record->mp3BitRate =
-        truncatedBitRate(static_cast<double>(product) / (halfFrames ? kBitRateDivisor576 : kBitRateDivisor1152));
-    uint32_t seconds = secondsOf(bytes, record->mp3BitRate);
-    if (seconds != 0) --seconds;
-    record->mp3SongLen = seconds;
+        truncatedBitRate(static_cast<double>(product) / (halfFrames(f) ? kBitRateDivisor576 : kBitRateDivisor1152));
     record->mp3HasVBR = 1;
 }
 
@@ -268,6 +378,19 @@ void readID3v1(audioTags* record, readCache* cache)
 
 bool hasText(const NMBStringRef& text) { return NMBStringGetLength(text) > 0; }
 
+// Taggers that prepend a new tag may leave the old one behind it: "ID3", a version, flags and a
+// synchsafe size. It is stepped over, not read.
+uint64_t behindFurtherTags(readCache* cache, uint64_t position)
+{
+    constexpr uint32_t kTagHeaderLength = 10;
+    uint8_t header[kTagHeaderLength];
+    while (rcReadFromCache(cache, position, kTagHeaderLength, header) == noErr && std::memcmp(header, "ID3", 3) == 0 &&
+        header[3] != 0xFF && header[4] != 0xFF && (header[6] | header[7] | header[8] | header[9]) < 0x80) {
+        position += kTagHeaderLength + uint64_t{synchsafe32(header + 6)};
+    }
+    return position;
+}
+
 // Everything between opening the cache and closing it.
 bool readOpenFile(audioTags* record, readCache* cache)
 {
@@ -279,12 +402,13 @@ bool readOpenFile(audioTags* record, readCache* cache)
         mp3ReadV2Tags(record, &position, cache);
         tagHasText = hasText(record->mp3SongTitleString) || hasText(record->mp3ArtistString) ||
             hasText(record->mp3AlbumString) || hasText(record->mp3CommentString);
+        position = behindFurtherTags(cache, position);
     }
     uint64_t framePosition = 0;
     uint32_t header = 0;
     if (!mp3FindFirstFrame(cache, position, &framePosition, &header)) return false;
     readStreamFields(record, header, cache->fileSize, framePosition);
-    readXingHeader(record, cache, header, framePosition);
+    readStreamSummary(record, cache, header, framePosition);
     if (!tagHasText) readID3v1(record, cache);
     return true;
 }

@@ -47,6 +47,10 @@ void mp3ReadNMBStringFromFile(readCache* cache, uint64_t position, uint32_t size
 int16_t mp3ReadPictureFrame(
     audioTags* record, uint64_t position, uint32_t size, bool threeCharacterFormat, readCache* cache) noexcept;
 
+// The same for a frame's content already in memory (inflated or resynchronised), which the
+// picture becomes without a further copy.
+int16_t mp3ReadPictureContent(audioTags* record, Handle&& content, bool threeCharacterFormat) noexcept;
+
 // The name of ID3v1 genre code 0 to 125 (table 513, index code + 1); null for any other code.
 NMBStringRef mp3GenreNameForCode(int32_t code) noexcept;
 

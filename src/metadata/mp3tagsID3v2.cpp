@@ -3,11 +3,15 @@
 #include "metadata/byteOrder.h"
 #include "metadata/mp3tags.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -20,16 +24,32 @@ constexpr uint32_t kFrameHeaderLength23 = 10;
 constexpr uint8_t kExtendedHeaderFlag = 0x40;
 constexpr uint32_t kExtendedHeaderSizeLength = 4;
 constexpr uint32_t kLanguageLength = 3;
+constexpr uint8_t kUnsynchronisationFlag = 0x80;  // tag header: the whole tag (2.2, 2.3), every frame (2.4)
 
-// Comment frames that hold player data rather than words; any case, in description or text.
+// Frame flags, the two bytes at 8 and 9 of an ID3v2.3 or 2.4 frame header.
+constexpr uint16_t kFlag23Compressed = 0x0080;  // a 4-byte inflated size follows the header
+constexpr uint16_t kFlag23Encrypted = 0x0040;
+constexpr uint16_t kFlag23Grouped = 0x0020;  // a group byte follows
+constexpr uint16_t kFlag24Grouped = 0x0040;
+constexpr uint16_t kFlag24Compressed = 0x0008;
+constexpr uint16_t kFlag24Encrypted = 0x0004;
+constexpr uint16_t kFlag24Unsynchronised = 0x0002;
+constexpr uint16_t kFlag24DataLength = 0x0001;  // a 4-byte synchsafe data length follows
+constexpr uint32_t kInflatedSizeLength = 4;
+// No frame we show needs more; a compressed frame claiming more is skipped, not inflated.
+constexpr uint32_t kMaxInflatedFrame = 16 << 20;
+// Values of one field, from one frame or many, are joined up to this many UTF-16 units.
+constexpr size_t kMaxJoinedTextUnits = 1 << 20;
+constexpr int32_t kYearDigits = 4;
+
+// Comment and lyrics descriptions that mark player data rather than words; any case.
 constexpr std::array<std::string_view, 4> kPlayerDataMarks{"iTunNORM", "iTunes_CDDB", "iTunSMPB", "iTunPGAP"};
 
 enum class Treatment : uint8_t {
     text,
-    languageText,   // "COMM", "USLT": language and description before the text
-    track,          // "n/m" into the two numbers
-    year,           // the integer value of the text
-    recordingTime,  // ID3v2.4 "TDRC": the year from its leading four digits
+    languageText,  // "COMM", "USLT": language and description before the text
+    track,         // "n/m" into the two numbers
+    year,          // "TYER", "TDRC": the integer value of the first four characters
     picture,
 };
 
@@ -38,7 +58,6 @@ struct FrameKind {
     std::string_view id23;  // the ID3v2.3 and 2.4 identifier
     NMBStringRef audioTags::*field;
     Treatment treatment;
-    bool onlyInVersion4 = false;
 };
 
 const std::array<FrameKind, 13> kFrameKinds{{
@@ -54,20 +73,15 @@ const std::array<FrameKind, 13> kFrameKinds{{
     {"TRK", "TRCK", nullptr, Treatment::track},
     {"TYE", "TYER", nullptr, Treatment::year},
     {"PIC", "APIC", nullptr, Treatment::picture},
-    {"", "TDRC", nullptr, Treatment::recordingTime, true},
+    {"", "TDRC", nullptr, Treatment::year},
 }};
-
-uint32_t synchsafe32(const uint8_t* b)
-{
-    // The bytes as they are: a top bit that should be clear still counts.
-    return (uint32_t{b[0]} << 21) + (uint32_t{b[1]} << 14) + (uint32_t{b[2]} << 7) + uint32_t{b[3]};
-}
 
 // How one tag's frame headers read.
 struct FrameLayout {
     uint8_t major = 3;
     uint32_t headerLength = kFrameHeaderLength23;
     bool synchsafeSizes = false;
+    bool everyFrameUnsynchronised = false;  // 2.4 with the tag's flag
 
     uint32_t sizeOf(const uint8_t* header) const
     {
@@ -89,7 +103,6 @@ const FrameKind* frameKindOf(const FrameLayout& layout, const uint8_t* header)
 {
     const std::string_view identifier = layout.identifierOf(header);
     for (const FrameKind& kind : kFrameKinds) {
-        if (kind.onlyInVersion4 && layout.major != 4) continue;
         const std::string_view known = layout.headerLength == kFrameHeaderLength22 ? kind.id22 : kind.id23;
         if (!known.empty() && known == identifier) return &kind;
     }
@@ -98,19 +111,61 @@ const FrameKind* frameKindOf(const FrameLayout& layout, const uint8_t* header)
 
 bool isIdentifierCharacter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
+// Where a tag's bytes come from: the file through the cache or, for a tag unsynchronised as a
+// whole, its body undone into memory, standing for the file from bodyStart on.
+struct TagBytes {
+    readCache* cache = nullptr;
+    const std::vector<uint8_t>* body = nullptr;
+    uint64_t bodyStart = 0;
+
+    // count bytes at position, or null when they are not all there. Inside the cache window or the
+    // body no copy is made; the pointer holds until the next read.
+    const uint8_t* view(uint64_t position, uint32_t count, std::vector<uint8_t>* scratch) const
+    {
+        if (body != nullptr) {
+            if (position < bodyStart || position - bodyStart > body->size() ||
+                count > body->size() - (position - bodyStart))
+                return nullptr;
+            return body->data() + (position - bodyStart);
+        }
+        if (cache->buffer != nullptr && position >= cache->windowStart && count <= cache->valid &&
+            position - cache->windowStart <= cache->valid - count)
+            return cache->buffer.get() + (position - cache->windowStart);
+        // Checked against the file before anything of its size is allocated.
+        if (position > cache->fileSize || count > cache->fileSize - position) return nullptr;
+        try {
+            scratch->resize(count);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        if (rcReadFromCache(cache, position, count, scratch->data()) != noErr) return nullptr;
+        return scratch->data();
+    }
+
+    OSErr read(uint64_t position, uint32_t count, uint8_t* destination) const
+    {
+        if (body == nullptr) return rcReadFromCache(cache, position, count, destination);
+        std::vector<uint8_t> unused;
+        const uint8_t* bytes = view(position, count, &unused);
+        if (bytes == nullptr) return eofErr;
+        std::memcpy(destination, bytes, count);
+        return noErr;
+    }
+};
+
 // Some writers put plain sizes into 2.4 tags: whether reading the sizes one way steps from frame header to frame header
 // (or into padding) through the whole tag. The end of the file disproves no reading.
-bool sizesWalkTheTag(readCache* cache, uint64_t frame, uint64_t tagEnd, bool synchsafeSizes)
+bool sizesWalkTheTag(const TagBytes& tag, uint64_t frame, uint64_t tagEnd, bool synchsafeSizes)
 {
     const FrameLayout layout{4, kFrameHeaderLength23, synchsafeSizes};
     while (frame < tagEnd) {
         uint8_t header[kFrameHeaderLength23];
         if (tagEnd - frame < kFrameHeaderLength23) {
             // No room for another header: what is left must be padding.
-            if (rcReadFromCache(cache, frame, 1, header) != noErr) return true;
+            if (tag.read(frame, 1, header) != noErr) return true;
             return header[0] == 0;
         }
-        if (rcReadFromCache(cache, frame, kFrameHeaderLength23, header) != noErr) return true;
+        if (tag.read(frame, kFrameHeaderLength23, header) != noErr) return true;
         if (header[0] == 0) return true;
         for (size_t i = 0; i < 4; ++i) {
             if (!isIdentifierCharacter(header[i])) return false;
@@ -210,18 +265,6 @@ bool holdsPlayerData(const NMBStringRef& text)
     return false;
 }
 
-NMBStringRef joinedWithBlank(const NMBStringRef& first, const NMBStringRef& second)
-{
-    try {
-        std::u16string units(first.view());
-        units += u' ';
-        units += second.view();
-        return NMBStringRef::fromUnits(std::move(units));
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 bool onlyZerosIn(const uint8_t* bytes, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
@@ -230,41 +273,82 @@ bool onlyZerosIn(const uint8_t* bytes, size_t count)
     return true;
 }
 
+// Values joined by one blank, each appended once, up to kMaxJoinedTextUnits: a value that would
+// pass the cap is left out. `any` tells an empty first value from none.
+struct JoinedText {
+    std::u16string units;
+    bool any = false;
+
+    bool append(std::u16string_view value)
+    {
+        const size_t blank = any ? 1 : 0;
+        if (value.size() > kMaxJoinedTextUnits - blank || units.size() > kMaxJoinedTextUnits - blank - value.size())
+            return false;
+        try {
+            if (any) units += u' ';
+            units += value;
+        } catch (const std::exception&) {
+            return false;
+        }
+        any = true;
+        return true;
+    }
+    NMBStringRef string() const { return any ? NMBStringRef::fromUnits(std::u16string_view(units)) : NMBStringRef(); }
+};
+
 // The text of a text frame: the first value, and in ID3v2.4 every further one after a
-// terminator, joined by one blank. Empty values at the end are the writer's terminators.
-NMBStringRef textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8_t majorVersion)
+// terminator, joined by one blank. Empty values at the end are the writer's terminators. False
+// when a value cannot be decoded.
+bool textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8_t majorVersion, JoinedText* text)
 {
     size_t next = 0;
     bool terminated = false;
-    NMBStringRef text = decodeValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
-    if (majorVersion != 4) return text;
+    const NMBStringRef first = decodeValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
+    if (first.isNull()) return false;
+    text->append(first.view());
+    if (majorVersion != 4) return true;
     const size_t unit = isUTF16(encoding) ? 2 : 1;
-    for (size_t at = next; !text.isNull() && count - at >= unit; at += next) {
+    for (size_t at = next; count - at >= unit; at += next) {
         if (onlyZerosIn(bytes + at, count - at)) break;
         const size_t length = valueLength(bytes + at, count - at, encoding, &next, &terminated);
         const NMBStringRef value = decodeValue(bytes + at, length, encoding);
-        if (value.isNull()) return {};
-        text = joinedWithBlank(text, value);
+        if (value.isNull()) return false;
+        text->append(value.view());
     }
-    return text;
+    return true;
 }
 
-// "COMM" and "USLT": the language, a description ending in a terminator, then the text. Null
+// "COMM" and "USLT": the language, a description ending in a terminator, then the text. False
 // when the description has no end or names player data.
-NMBStringRef textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding)
+bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, JoinedText* text)
 {
-    if (count < kLanguageLength) return {};
+    if (count < kLanguageLength) return false;
     bytes += kLanguageLength;
     count -= kLanguageLength;
     size_t next = 0;
     bool terminated = false;
     const size_t descriptionLength = valueLength(bytes, count, encoding, &next, &terminated);
-    if (!terminated) return {};
+    if (!terminated) return false;
     const NMBStringRef description = decodeValue(bytes, descriptionLength, encoding);
-    if (description.isNull() || holdsPlayerData(description)) return {};
+    if (description.isNull() || holdsPlayerData(description)) return false;
     bytes += next;
     count -= next;
-    return decodeValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
+    const NMBStringRef value = decodeValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
+    if (value.isNull()) return false;
+    text->append(value.view());
+    return true;
+}
+
+// The text of a frame's content (text-encoding byte first), in a JoinedText of its own; null
+// when the content cannot be decoded.
+bool textOfContent(const uint8_t* content, size_t size, uint8_t majorVersion, id3TextLayout layout, JoinedText* text)
+{
+    if (size == 0) return false;  // not even the encoding byte
+    const uint8_t encoding = content[0];
+    if (encoding > 3) return false;
+    return layout == id3TextLayout::languageAndDescription
+        ? textOfLanguageFrame(content + 1, size - 1, encoding, text)
+        : textOfTextFrame(content + 1, size - 1, encoding, majorVersion, text);
 }
 
 uint16_t low16(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_t>(value)); }
@@ -307,50 +391,190 @@ void mapGenre(audioTags* record, uint8_t majorVersion)
     if (!name.isNull()) record->mp3Genre2String = std::move(name);
 }
 
-void handleFrame(audioTags* record, readCache* cache, const FrameKind& kind, const FrameLayout& layout,
-    uint64_t content, uint32_t size)
+// 0xFF 0x00 back to 0xFF: what unsynchronisation inserted to keep frame syncs out of a tag.
+void undoUnsynchronisation(const uint8_t* bytes, size_t count, std::vector<uint8_t>* out)
+{
+    out->clear();
+    out->reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        out->push_back(bytes[i]);
+        if (bytes[i] == 0xFF && i + 1 < count && bytes[i + 1] == 0) ++i;
+    }
+}
+
+// At most `size` bytes inflated from a zlib stream; false when the stream is broken before
+// anything came out of it.
+bool inflateFrame(const uint8_t* bytes, size_t count, uint32_t size, std::vector<uint8_t>* out)
+{
+    out->resize(size);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return false;
+    stream.next_in = const_cast<Bytef*>(bytes);  // zlib's interface is not const; it only reads
+    stream.avail_in = static_cast<uInt>(std::min<size_t>(count, UINT32_MAX));
+    stream.next_out = out->data();
+    stream.avail_out = size;
+    const int result = inflate(&stream, Z_FINISH);
+    out->resize(stream.total_out);
+    inflateEnd(&stream);
+    // A stream cut short still gives what it held; one that claims more than `size` gives `size`.
+    return result == Z_STREAM_END || ((result == Z_BUF_ERROR || result == Z_OK) && !out->empty());
+}
+
+// A frame's content as its text and picture readers want it: the bytes its flags add stepped
+// over, unsynchronisation undone, compression inflated. False for encrypted frames and for
+// content that cannot be had.
+struct FrameContent {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+};
+
+struct FrameBuffers {
+    std::vector<uint8_t> raw;
+    std::vector<uint8_t> synchronised;
+    std::vector<uint8_t> inflated;
+};
+
+bool decodedContent(
+    const FrameLayout& layout, const uint8_t* header, FrameContent raw, FrameBuffers* buffers, FrameContent* content)
+{
+    if (layout.headerLength == kFrameHeaderLength22) {
+        *content = raw;
+        return true;
+    }
+    const auto flags = static_cast<uint16_t>(header[8] << 8 | header[9]);
+    size_t skipped = 0;
+    bool compressed = false;
+    bool unsynchronised = false;
+    uint32_t inflatedSize = 0;
+    if (layout.major == 4) {
+        if ((flags & kFlag24Encrypted) != 0) return false;
+        if ((flags & kFlag24Grouped) != 0) ++skipped;
+        if ((flags & kFlag24DataLength) != 0) {
+            if (raw.size - std::min(raw.size, skipped) < kInflatedSizeLength) return false;
+            inflatedSize = synchsafe32(raw.bytes + skipped);
+            skipped += kInflatedSizeLength;
+        }
+        compressed = (flags & kFlag24Compressed) != 0;
+        if (compressed && (flags & kFlag24DataLength) == 0) return false;  // no size to inflate to
+        unsynchronised = (flags & kFlag24Unsynchronised) != 0 || layout.everyFrameUnsynchronised;
+    } else {
+        if ((flags & kFlag23Encrypted) != 0) return false;
+        compressed = (flags & kFlag23Compressed) != 0;
+        if (compressed) {
+            if (raw.size < kInflatedSizeLength) return false;
+            inflatedSize = bigEndian32(raw.bytes);
+            skipped += kInflatedSizeLength;
+        }
+        if ((flags & kFlag23Grouped) != 0) ++skipped;
+    }
+    if (skipped > raw.size) return false;
+    FrameContent stage{raw.bytes + skipped, raw.size - skipped};
+    if (unsynchronised) {
+        try {
+            undoUnsynchronisation(stage.bytes, stage.size, &buffers->synchronised);
+        } catch (const std::exception&) {
+            return false;
+        }
+        stage = {buffers->synchronised.data(), buffers->synchronised.size()};
+    }
+    if (compressed) {
+        if (inflatedSize > kMaxInflatedFrame) return false;
+        try {
+            if (!inflateFrame(stage.bytes, stage.size, inflatedSize, &buffers->inflated)) return false;
+        } catch (const std::exception&) {
+            return false;
+        }
+        stage = {buffers->inflated.data(), buffers->inflated.size()};
+    }
+    *content = stage;
+    return true;
+}
+
+// What one tag's frames gave each text field, joined once when the walk ends.
+struct TagTexts {
+    std::array<JoinedText, kFrameKinds.size()> byKind;
+
+    JoinedText& of(const FrameKind& kind)
+    {
+        // Kinds that share a field share its text: "YTDS" adds to the lyrics of "USLT".
+        for (size_t i = 0; i < kFrameKinds.size(); ++i) {
+            if (kFrameKinds[i].field == kind.field) return byKind[i];
+        }
+        return byKind[0];
+    }
+    void storeInto(audioTags* record) const
+    {
+        for (size_t i = 0; i < kFrameKinds.size(); ++i) {
+            const JoinedText& text = byKind[i];
+            if (!text.any || kFrameKinds[i].field == nullptr) continue;
+            NMBStringRef* field = &(record->*kFrameKinds[i].field);
+            if (field->isNull()) {
+                *field = text.string();
+                continue;
+            }
+            JoinedText joined;
+            joined.append(field->view());
+            if (joined.append(text.units)) *field = joined.string();
+        }
+    }
+};
+
+void handleFrame(
+    audioTags* record, TagTexts* texts, const FrameKind& kind, const FrameLayout& layout, FrameContent content)
 {
     const id3TextLayout textLayout =
         kind.treatment == Treatment::languageText ? id3TextLayout::languageAndDescription : id3TextLayout::text;
-    switch (kind.treatment) {
-    case Treatment::text:
-    case Treatment::languageText:
-        mp3ReadNMBStringFromFile(cache, content, size, &(record->*kind.field), layout.major, textLayout);
+    if (kind.treatment == Treatment::picture) {
+        Handle block = NewHandleClear(0);
+        if (!block) return;
+        try {
+            block->assign(content.bytes, content.bytes + content.size);
+        } catch (const std::exception&) {
+            return;
+        }
+        mp3ReadPictureContent(record, std::move(block), layout.headerLength == kFrameHeaderLength22);
         return;
-    case Treatment::picture:
-        mp3ReadPictureFrame(record, content, size, layout.headerLength == kFrameHeaderLength22, cache);
-        return;
-    case Treatment::track:
-    case Treatment::year:
-    case Treatment::recordingTime: break;
     }
-    NMBStringRef scratch;
-    mp3ReadNMBStringFromFile(cache, content, size, &scratch, layout.major, textLayout);
+    if (kind.treatment == Treatment::text || kind.treatment == Treatment::languageText) {
+        JoinedText frameText;
+        if (textOfContent(content.bytes, content.size, layout.major, textLayout, &frameText))
+            texts->of(kind).append(frameText.units);
+        return;
+    }
+    JoinedText scratchText;
+    if (!textOfContent(content.bytes, content.size, layout.major, textLayout, &scratchText)) scratchText = {};
+    const NMBStringRef scratch = scratchText.string();
     if (kind.treatment == Treatment::track) {
         mp3DecodeTrackInfo(scratch, &record->mp3TheTrack, &record->mp3TrackAmount);
-    } else if (kind.treatment == Treatment::year) {
-        record->mp3Year = low16(NMBStringGetIntValue(scratch));
     } else {
-        constexpr int32_t kYearDigits = 4;
         const int32_t length = std::min(NMBStringGetLength(scratch), kYearDigits);
         record->mp3Year = low16(NMBStringGetIntValue(NMBStringCreateWithSubstring(scratch, 0, length)));
     }
 }
 
-OSErr walkFrames(audioTags* record, readCache* cache, const FrameLayout& layout, uint64_t frame, uint64_t tagEnd)
+OSErr walkFrames(audioTags* record, const TagBytes& tag, const FrameLayout& layout, uint64_t frame, uint64_t tagEnd)
 {
     OSErr last = noErr;
+    TagTexts texts;
+    FrameBuffers buffers;
     while (frame < tagEnd) {
         uint8_t header[kFrameHeaderLength23];
-        last = rcReadFromCache(cache, frame, layout.headerLength, header);
+        last = tag.read(frame, layout.headerLength, header);
         if (last != noErr) break;
         const uint32_t size = layout.sizeOf(header);
         if (size == 0 || layout.identifierIsEmpty(header)) break;
-        const uint64_t content = frame + layout.headerLength;
-        if (const FrameKind* kind = frameKindOf(layout, header))
-            handleFrame(record, cache, *kind, layout, content, size);
-        frame = content + size;
+        const uint64_t contentStart = frame + layout.headerLength;
+        if (const FrameKind* kind = frameKindOf(layout, header)) {
+            FrameContent raw;
+            raw.bytes = tag.view(contentStart, size, &buffers.raw);
+            raw.size = size;
+            FrameContent content;
+            if (raw.bytes != nullptr && decodedContent(layout, header, raw, &buffers, &content))
+                handleFrame(record, &texts, *kind, layout, content);
+        }
+        frame = contentStart + size;
     }
+    texts.storeInto(record);
     return last;
 }
 
@@ -387,23 +611,19 @@ void mp3DecodeTrackInfo(const NMBStringRef& text, uint16_t* track, uint16_t* amo
 void mp3ReadNMBStringFromFile(readCache* cache, uint64_t position, uint32_t size, NMBStringRef* field,
     uint8_t majorVersion, id3TextLayout layout) noexcept
 {
-    if (size == 0) return;  // not even the encoding byte
-    const Handle content = rcReadBlockFromCache(cache, position, size);
-    if (!content) return;
-    const uint8_t encoding = (*content)[0];
-    if (encoding > 3) return;
-    const uint8_t* bytes = content->data() + 1;
-    const size_t count = content->size() - 1;
-    NMBStringRef text = layout == id3TextLayout::languageAndDescription
-        ? textOfLanguageFrame(bytes, count, encoding)
-        : textOfTextFrame(bytes, count, encoding, majorVersion);
-    if (text.isNull() || holdsPlayerData(text)) return;
+    const TagBytes file{cache};
+    std::vector<uint8_t> scratch;
+    const uint8_t* content = file.view(position, size, &scratch);
+    if (content == nullptr) return;
+    JoinedText text;
+    if (!textOfContent(content, size, majorVersion, layout, &text)) return;
     if (field->isNull()) {
-        *field = std::move(text);
+        *field = text.string();
         return;
     }
-    NMBStringRef joined = joinedWithBlank(*field, text);
-    if (!joined.isNull()) *field = std::move(joined);
+    JoinedText joined;
+    joined.append(field->view());
+    if (joined.append(text.units)) *field = joined.string();
 }
 
 OSErr mp3ReadV2Tags(audioTags* record, uint64_t* position, readCache* cache) noexcept
@@ -421,11 +641,33 @@ OSErr mp3ReadV2Tags(audioTags* record, uint64_t* position, readCache* cache) noe
         layout.major = major;
         layout.headerLength = major == 2 ? kFrameHeaderLength22 : kFrameHeaderLength23;
         record->mp3TagVersion = major == 2 ? 2 : major == 4 ? 4 : 3;
+        TagBytes tag{cache};
+        uint64_t bodyEnd = tagEnd;
+        // 2.2 and 2.3 unsynchronise the whole tag, frame headers included: undone before the walk.
+        std::vector<uint8_t> body;
+        const bool unsynchronised = (flags & kUnsynchronisationFlag) != 0;
+        if (unsynchronised && major == 4) layout.everyFrameUnsynchronised = true;
+        if (unsynchronised && major != 4) {
+            const uint64_t bodyStart = start + kTagHeaderLength;
+            // A tag that claims more than the file holds is read up to the end of the file.
+            const uint64_t stored = std::min(tagEnd, std::max(cache->fileSize, bodyStart)) - bodyStart;
+            const Handle storedBody = rcReadBlockFromCache(cache, bodyStart, static_cast<uint32_t>(stored));
+            if (storedBody) {
+                try {
+                    undoUnsynchronisation(storedBody->data(), storedBody->size(), &body);
+                } catch (const std::exception&) {
+                    body.clear();
+                }
+            }
+            tag.body = &body;
+            tag.bodyStart = bodyStart;
+            bodyEnd = bodyStart + body.size();
+        }
         uint64_t frame = start + kTagHeaderLength;
         bool framesReadable = true;
         if ((flags & kExtendedHeaderFlag) != 0) {
             uint8_t size[kExtendedHeaderSizeLength];
-            last = rcReadFromCache(cache, frame, kExtendedHeaderSizeLength, size);
+            last = tag.read(frame, kExtendedHeaderSizeLength, size);
             if (last != noErr) {
                 framesReadable = false;
             } else if (major == 3) {
@@ -438,9 +680,9 @@ OSErr mp3ReadV2Tags(audioTags* record, uint64_t* position, readCache* cache) noe
         if (framesReadable) {
             if (major == 4) {
                 layout.synchsafeSizes =
-                    sizesWalkTheTag(cache, frame, tagEnd, true) || !sizesWalkTheTag(cache, frame, tagEnd, false);
+                    sizesWalkTheTag(tag, frame, bodyEnd, true) || !sizesWalkTheTag(tag, frame, bodyEnd, false);
             }
-            last = walkFrames(record, cache, layout, frame, tagEnd);
+            last = walkFrames(record, tag, layout, frame, bodyEnd);
         }
     }
     mapGenre(record, major);

@@ -175,6 +175,14 @@ int16_t mp3ReadPictureFrame(
     if (size == 0 || size - 1 < kSmallestPictureRegion) return kRegionTooSmall;
     Handle content = rcReadBlockFromCache(cache, position, size);
     if (!content) return kNoPicture;
+    return mp3ReadPictureContent(record, std::move(content), threeCharacterFormat);
+}
+
+int16_t mp3ReadPictureContent(audioTags* record, Handle&& content, bool threeCharacterFormat) noexcept
+{
+    if (!content || content->empty() || content->size() - 1 < kSmallestPictureRegion) return kRegionTooSmall;
+    if (content->size() > UINT32_MAX) return kNoPicture;
+    const auto size = static_cast<uint32_t>(content->size());
     uint32_t walkedType = 0;
     const size_t walkedStart = walkPictureFields(*content, threeCharacterFormat, &walkedType);
     if (walkedStart != 0) {

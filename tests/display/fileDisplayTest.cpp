@@ -60,7 +60,7 @@ TEST(FileDisplay, SuccessfulReadShowsEveryField)
     EXPECT_EQ(utf8(t.duration), "1:01");
     EXPECT_EQ(utf8(t.bitrateEtc), "128 kbps  44.1 kHz");
     EXPECT_EQ(utf8(t.channels), " Joint Stereo");
-    EXPECT_EQ(utf8(t.tagVersion), "ID3v3");
+    EXPECT_EQ(utf8(t.tagVersion), "ID3v2.3");
     EXPECT_EQ(utf8(t.songTitle), "Caf\u00E9 Noir");
     EXPECT_EQ(utf8(t.artist), "Zo\u00EB M\u00FCller");
     EXPECT_EQ(utf8(t.album), "\u00C9t\u00E9 \u00E0 Paris");
@@ -220,8 +220,9 @@ TEST(FileDisplay, ChannelModes)
 
 TEST(FileDisplay, TagVersions)
 {
-    const std::pair<uint16_t, const char*> cases[] = {{0, ""}, {1, "ID3v1"}, {2, "ID3v2"}, {3, "ID3v3"}, {4, "ID3v4"},
-        {amdTagMP4, "MP4"}, {amdTagRiffInfo, "RIFF INFO"}, {amdTagAiffText, "AIFF text"}, {8, ""}, {0xFFFF, ""}};
+    const std::pair<uint16_t, const char*> cases[] = {{0, ""}, {1, "ID3v1"}, {2, "ID3v2.2"}, {3, "ID3v2.3"},
+        {4, "ID3v2.4"}, {amdTagMP4, "MP4"}, {amdTagRiffInfo, "RIFF INFO"}, {amdTagAiffText, "AIFF text"}, {8, ""},
+        {0xFFFF, ""}};
     for (const auto& [version, expected] : cases) {
         audioTags record;
         record.mp3TagVersion = version;

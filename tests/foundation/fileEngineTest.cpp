@@ -61,10 +61,32 @@ TEST_F(OpenFork, ReadPastTheEndIsEndOfFile)
     EXPECT_EQ(feReadFromFile(fork, UINT64_MAX, 1, bytes), eofErr);
 }
 
-TEST_F(OpenFork, ShortReadBeforeTheEndIsReportedAsSuch)
+TEST_F(OpenFork, AShortReadIsFollowedByTheRest)
 {
+    // As Linux does past 0x7ffff000 bytes, and pipes and network file systems do at any count.
     FaultyPlatform platform;
     platform.shortenRead(1, 3);
+    uint8_t bytes[10] = {};
+    EXPECT_EQ(feReadFromFile(fork, 20, 10, bytes), noErr);
+    EXPECT_EQ(platform.reads(), 2);
+    EXPECT_EQ(bytes[2], 22);
+    EXPECT_EQ(bytes[3], 23);
+    EXPECT_EQ(bytes[9], 29);
+}
+
+TEST_F(OpenFork, AShortReadThatReachesTheEndIsEndOfFile)
+{
+    FaultyPlatform platform;
+    platform.shortenRead(1, 2);
+    uint8_t bytes[10] = {};
+    EXPECT_EQ(feReadFromFile(fork, 94, 10, bytes), eofErr);
+    EXPECT_EQ(bytes[5], 99);
+}
+
+TEST_F(OpenFork, AReadThatDeliversNothingBeforeTheEndIsShort)
+{
+    FaultyPlatform platform;
+    platform.shortenRead(1, 0);
     uint8_t bytes[10] = {};
     EXPECT_EQ(feReadFromFile(fork, 0, 10, bytes), feShortReadErr);
 }

@@ -57,6 +57,25 @@ TEST_F(GermanLocale, SwapsTheSeparators)
     EXPECT_EQ(utf8(NMBStringMakePaddedNumberString(7)), "07");
 }
 
+struct GroupingCase {
+    const char* locale;
+    double value;
+    const char* expected;
+};
+
+// Every locale groups the integer part, four digits too, as the size texts show it.
+TEST(NumberGrouping, InEveryLocale)
+{
+    const GroupingCase cases[] = {{"en_US", 1024.0, "1,024.0"}, {"de_DE", 1024.0, "1.024,0"},
+        {"es_ES", 1024.0, "1.024,0"}, {"pl_PL", 1024.0, "1\u00A0024,0"}, {"es_ES", 1048576.0, "1.048.576,0"},
+        {"es_ES", 999.0, "999,0"}};
+    for (const GroupingCase& c : cases) {
+        nmbStringInitStringForLocale(c.locale);
+        EXPECT_EQ(utf8(NMBMakeFloatingFractionString(c.value)), c.expected) << c.locale;
+    }
+    useDefaultTestLocalization();
+}
+
 struct DurationCase {
     uint32_t seconds;
     const char* expected;

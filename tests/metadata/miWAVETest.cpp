@@ -633,7 +633,7 @@ const WaveFixtureTags kWaveFixtureTags[] = {
     {"InfoFromFfmpeg", "pcm-16bit-list-info.wav", amdTagRiffInfo, "Caf\u00E9 Noir", "Zo\u00EB M\u00FCller",
         "\u00C9t\u00E9 \u00E0 Paris", 2021, 3, 0, "Rock", "Enregistr\u00E9 \u00E0 Montr\u00E9al", 0},
     {"Id3ChunkFromMutagen", "pcm-id3-chunk-cover.wav", amdTagID3v23, "Caf\u00E9 Noir", "Zo\u00EB M\u00FCller",
-        "\u00C9t\u00E9 \u00E0 Paris", 0, 3, 12, nullptr, nullptr, 392},
+        "\u00C9t\u00E9 \u00E0 Paris", 2021, 3, 12, nullptr, nullptr, 392},
     // The ID3 tag wins as a whole: the INFO artist is not taken beside it.
     {"Id3WinsOverInfo", "pcm-info-and-id3.wav", amdTagID3v24, "ID3 Title", nullptr, nullptr, 0, 0, 0, nullptr, nullptr,
         0},

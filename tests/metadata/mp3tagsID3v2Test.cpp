@@ -7,11 +7,14 @@
 #include "support/memoryFiles.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -206,9 +209,14 @@ INSTANTIATE_TEST_SUITE_P(PlayerData, TextFrame,
             comment, "<null>"},
         TextFrameCase{"ITunPgapDescription", 3, "COMM", languageFrame(0, "eng", latin1({"iTunPGAP\0", 9}), latin1("0")),
             comment, "<null>"},
+        // Only descriptions mark player data: the words in a text are words.
         TextFrameCase{"ITunNormInTheText", 3, "COMM", languageFrame(0, "eng", kNoDescription, latin1("x itunnorm y")),
-            comment, "<null>"},
-        TextFrameCase{"ITunSmpbInATextFrame", 3, "TIT2", id3Text(0, "iTunSMPB"), title, "<null>"},
+            comment, "x itunnorm y"},
+        TextFrameCase{"ITunSmpbInATitle", 3, "TIT2", id3Text(0, "iTunSMPB"), title, "iTunSMPB"},
+        TextFrameCase{"ITunNormInALyricsText", 4, "USLT",
+            languageFrame(3, "eng", kNoDescription, latin1("sing iTunNORM")), lyrics, "sing iTunNORM"},
+        TextFrameCase{"ITunNormLyricsDescription", 4, "USLT",
+            languageFrame(3, "eng", latin1({"iTunNORM\0", 9}), latin1("x")), lyrics, "<null>"},
         TextFrameCase{"ITunAloneIsNoPlayerData", 3, "COMM", languageFrame(0, "eng", latin1({"iTun\0", 5}), latin1("x")),
             comment, "x"}),
     caseName<TextFrameCase>);
@@ -362,12 +370,14 @@ TEST_P(YearFrame, GivesTheYear)
 
 INSTANTIATE_TEST_SUITE_P(Cases, YearFrame,
     ::testing::Values(YearCase{"TYER", 3, {{"TYER", "2021"}}, 2021}, YearCase{"TYE", 2, {{"TYE", "1999"}}, 1999},
-        YearCase{"NotANumber", 3, {{"TYER", "soon"}}, 0}, YearCase{"Low16Bits", 3, {{"TYER", "70000"}}, 4464},
+        YearCase{"NotANumber", 3, {{"TYER", "soon"}}, 0}, YearCase{"FirstFourDigits", 3, {{"TYER", "70000"}}, 7000},
+        YearCase{"TYERDate", 3, {{"TYER", "2021-06-15"}}, 2021},
         YearCase{"TDRCDate", 4, {{"TDRC", "2021-06-15"}}, 2021},
         YearCase{"TDRCWithTime", 4, {{"TDRC", "2021-06-15T12:00"}}, 2021},
         YearCase{"TDRCLeadingFourDigitsOnly", 4, {{"TDRC", "20210615"}}, 2021},
         YearCase{"TDRCYearAlone", 4, {{"TDRC", "1987"}}, 1987}, YearCase{"TDRCShort", 4, {{"TDRC", "98"}}, 98},
-        YearCase{"TDRCNotInVersion23", 3, {{"TDRC", "2021"}}, 0},
+        YearCase{"TDRCInVersion23", 3, {{"TDRC", "2021"}}, 2021},
+        YearCase{"TDRCDateInVersion23", 3, {{"TDRC", "2021-06-15"}}, 2021},
         YearCase{"TYERStillCountsInVersion24", 4, {{"TYER", "2020"}}, 2020},
         YearCase{"LaterFrameWinsTDRCThenTYER", 4, {{"TDRC", "2021-06-15"}, {"TYER", "2020"}}, 2020},
         YearCase{"LaterFrameWinsTYERThenTDRC", 4, {{"TYER", "2020"}, {"TDRC", "2021"}}, 2021}),
@@ -655,6 +665,174 @@ TEST(ExtendedHeader, ClaimingMoreThanTheTagReadsNoFrames)
     const TagRead read = readTag(tag);
     EXPECT_TRUE(read.record.mp3SongTitleString.isNull());
     EXPECT_EQ(read.position, tag.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Unsynchronisation and the bytes that frame flags add: undone or stepped over before decoding.
+
+// The bytes as zlib writes them, as a tagger does for a compressed frame.
+Bytes deflated(const Bytes& bytes)
+{
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    Bytes out(size);
+    EXPECT_EQ(compress(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size())), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// UTF-16 with a little-endian mark: FF FE, which unsynchronisation turns into FF 00 FE.
+const Bytes kTitle16 = id3Text(1, Bytes{0xFF, 0xFE, 'P', 0, 'e', 0, 'r', 0, 0, 0});
+
+struct FlaggedCase {
+    std::string name;
+    Bytes tag;
+    std::string title;
+    std::string artist;
+};
+
+void PrintTo(const FlaggedCase& row, std::ostream* out) { *out << row.name; }
+
+class FlaggedFrame : public ::testing::TestWithParam<FlaggedCase> { };
+
+TEST_P(FlaggedFrame, IsDecodedAsItsFlagsSay)
+{
+    const FlaggedCase& c = GetParam();
+    const TagRead read = readTag(concat({c.tag, Bytes(16, 0)}));
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), c.title);
+    EXPECT_EQ(textOf(read.record.mp3ArtistString), c.artist);
+    EXPECT_EQ(read.position, c.tag.size());
+}
+
+const Bytes kArtist23 = id3Frame(3, "TPE1", id3Text(0, "Art"));
+const Bytes kArtist24 = id3Frame(4, "TPE1", id3Text(0, "Art"));
+
+// 2.4: the data-length indicator is the content's size before unsynchronisation and compression.
+Bytes frame24(uint16_t flags, const Bytes& content, const Bytes& stored)
+{
+    ByteWriter body;
+    if ((flags & 0x0040) != 0) body.u8(7);  // group
+    if ((flags & 0x0001) != 0) body.synchsafe32(static_cast<uint32_t>(content.size()));
+    return id3Frame(4, "TIT2", body.bytes(stored), flags);
+}
+
+INSTANTIATE_TEST_SUITE_P(Unsynchronisation, FlaggedFrame,
+    ::testing::Values(FlaggedCase{"WholeTagVersion23",
+                          id3UnsynchronisedTag(3, {id3Frame(3, "TIT2", kTitle16), kArtist23}), "Per", "Art"},
+        FlaggedCase{"WholeTagVersion22",
+            id3UnsynchronisedTag(2, {id3Frame(2, "TT2", kTitle16), id3Frame(2, "TP1", id3Text(0, "Art"))}), "Per",
+            "Art"},
+        // A frame header holding 0xFF: its size, 255 bytes, is unsynchronised with it.
+        FlaggedCase{"WholeTagFrameSizeWithFF",
+            id3UnsynchronisedTag(3, {id3Frame(3, "TIT2", id3Text(0, std::string(254, 'x'))), kArtist23}),
+            std::string(254, 'x'), "Art"},
+        FlaggedCase{"FrameVersion24", id3Tag(4, {frame24(0x0003, kTitle16, id3Unsynchronised(kTitle16)), kArtist24}),
+            "Per", "Art"},
+        FlaggedCase{"FrameVersion24WithoutLengthIndicator",
+            id3Tag(4, {frame24(0x0002, kTitle16, id3Unsynchronised(kTitle16)), kArtist24}), "Per", "Art"},
+        // The tag's flag in 2.4 says every frame is unsynchronised.
+        FlaggedCase{"TagFlagVersion24",
+            id3Tag(4, {frame24(0x0000, kTitle16, id3Unsynchronised(kTitle16)), kArtist24}, 0, 0x80), "Per", "Art"},
+        FlaggedCase{"LengthIndicatorAlone", id3Tag(4, {frame24(0x0001, kTitle16, kTitle16), kArtist24}), "Per", "Art"},
+        FlaggedCase{"GroupVersion24", id3Tag(4, {frame24(0x0041, kTitle16, kTitle16), kArtist24}), "Per", "Art"},
+        FlaggedCase{"GroupVersion23", id3Tag(3, {id3Frame(3, "TIT2", concat({Bytes{7}, kTitle16}), 0x0020), kArtist23}),
+            "Per", "Art"},
+        FlaggedCase{"EncryptedVersion23",
+            id3Tag(3, {id3Frame(3, "TIT2", concat({Bytes{1}, kTitle16}), 0x0040), kArtist23}), "<null>", "Art"},
+        FlaggedCase{"EncryptedVersion24",
+            id3Tag(4, {id3Frame(4, "TIT2", concat({Bytes{1}, kTitle16}), 0x0004), kArtist24}), "<null>", "Art"}),
+    caseName<FlaggedCase>);
+
+const Bytes kLongTitle = id3Text(0, "Compressed titles are rare, but some taggers write them all the same");
+const std::string kLongTitleText = "Compressed titles are rare, but some taggers write them all the same";
+
+INSTANTIATE_TEST_SUITE_P(Compression, FlaggedFrame,
+    ::testing::Values(
+        FlaggedCase{"Version23",
+            id3Tag(3,
+                {id3Frame(3, "TIT2",
+                     concat({ByteWriter().be32(static_cast<uint32_t>(kLongTitle.size())), deflated(kLongTitle)}),
+                     0x0080),
+                    kArtist23}),
+            kLongTitleText, "Art"},
+        FlaggedCase{"Version23Grouped",
+            id3Tag(3,
+                {id3Frame(3, "TIT2",
+                     concat(
+                         {ByteWriter().be32(static_cast<uint32_t>(kLongTitle.size())), Bytes{7}, deflated(kLongTitle)}),
+                     0x00A0),
+                    kArtist23}),
+            kLongTitleText, "Art"},
+        FlaggedCase{"Version24", id3Tag(4, {frame24(0x0009, kLongTitle, deflated(kLongTitle)), kArtist24}),
+            kLongTitleText, "Art"},
+        FlaggedCase{"Version24Unsynchronised",
+            id3Tag(4, {frame24(0x000B, kTitle16, id3Unsynchronised(deflated(kTitle16))), kArtist24}), "Per", "Art"},
+        // Without a data-length indicator there is no size to inflate to.
+        FlaggedCase{"Version24WithoutLengthIndicator",
+            id3Tag(4, {id3Frame(4, "TIT2", deflated(kLongTitle), 0x0008), kArtist24}), "<null>", "Art"},
+        // Never more than the frame states: the text ends where the stated size does.
+        FlaggedCase{"StatedSizeShorter",
+            id3Tag(3, {id3Frame(3, "TIT2", concat({ByteWriter().be32(11), deflated(kLongTitle)}), 0x0080), kArtist23}),
+            "Compressed", "Art"},
+        FlaggedCase{"NotAZlibStream",
+            id3Tag(3, {id3Frame(3, "TIT2", concat({ByteWriter().be32(100), kLongTitle}), 0x0080), kArtist23}), "<null>",
+            "Art"},
+        FlaggedCase{"ClaimsMoreThanTheCap",
+            id3Tag(3,
+                {id3Frame(3, "TIT2", concat({ByteWriter().be32(0x7FFFFFFF), deflated(kLongTitle)}), 0x0080),
+                    kArtist23}),
+            "<null>", "Art"}),
+    caseName<FlaggedCase>);
+
+TEST(FlaggedFrames, ACompressedPictureIsInflated)
+{
+    Bytes picture =
+        ByteWriter().text("image/png").u8(0).u8(3).u8(0).bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+    picture.resize(picture.size() + 400, 0x42);
+    const Bytes content = concat({Bytes{0}, picture});
+    const TagRead read = readTag(id3Tag(4,
+        {id3Frame(4, "APIC",
+            concat({ByteWriter().synchsafe32(static_cast<uint32_t>(content.size())), deflated(content)}), 0x0009)}));
+    ASSERT_TRUE(read.record.mp3CoverArt.has_value());
+    EXPECT_EQ(GetHandleSize(read.record.mp3CoverArt), 408u);
+    EXPECT_EQ((*read.record.mp3CoverArt)[0], 0x89);
+}
+
+TEST(FlaggedFrames, AnUnsynchronisedPictureIsWholeAgain)
+{
+    // A JPEG is full of FF D8, FF E0 and FF 00 pairs: each gains a zero byte in the tag.
+    Bytes jpeg{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
+    for (int i = 0; i < 60; ++i) jpeg.insert(jpeg.end(), {0x12, 0xFF, 0x00, 0xFF, 0xE1});
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    const Bytes content = concat({ByteWriter().u8(0).text("image/jpeg").u8(0).u8(3).u8(0), jpeg});
+    const TagRead read = readTag(id3UnsynchronisedTag(3, {id3Frame(3, "APIC", content), kArtist23}));
+    ASSERT_TRUE(read.record.mp3CoverArt.has_value());
+    EXPECT_EQ(*read.record.mp3CoverArt, jpeg);
+    EXPECT_EQ(textOf(read.record.mp3ArtistString), "Art");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values of one field, from one frame or many, are joined once and capped.
+
+TEST(JoinedValues, StopAtTheCap)
+{
+    // Three artists of 400,000 characters: the third would pass 2^20 units and is left out.
+    const std::string name(400000, 'a');
+    const Bytes frame = id3Frame(3, "TPE1", id3Text(0, name));
+    const TagRead read = readTag(id3Tag(3, {frame, frame, frame}));
+    EXPECT_EQ(NMBStringGetLength(read.record.mp3ArtistString), 800001);
+}
+
+TEST(JoinedValues, ManyValuesKeepTheirOrder)
+{
+    ByteWriter values;
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) {
+        values.text(std::to_string(i)).u8(0);
+        expected += (i == 0 ? "" : " ") + std::to_string(i);
+    }
+    const Bytes frame = id3Frame(4, "TPE1", concat({Bytes{0}, values.get()}));
+    const TagRead read = readTag(id3Tag(4, {frame, id3Frame(4, "TPE1", id3Text(0, "last"))}));
+    EXPECT_EQ(textOf(read.record.mp3ArtistString), expected + " last");
 }
 
 }  // namespace

@@ -81,16 +81,40 @@ MemoryRead readFile(const Bytes& bytes) { return readFromMemory("song.mp3", byte
 std::string textOf(const NMBStringRef& string) { return string.isNull() ? "<null>" : NMBStringCopyUTF8Text(string); }
 std::string genreName(int code) { return textOf(NMBStringGetFromTable(513, static_cast<int16_t>(code + 1))); }
 
-// A stream of `size` bytes that begins with the four header bytes; the rest is zero.
+// Bytes of a frame with this header, by the standard's tables: 144 × kbit/s × 1000 ÷ Hz (72 for
+// Layer III of MPEG-2 and 2.5), plus the padding byte.
+size_t frameLengthOf(std::initializer_list<uint8_t> header)
+{
+    static constexpr std::array<std::array<uint32_t, 4>, 4> kRates{
+        {{11025, 12000, 8000, 0}, {0, 0, 0, 0}, {22050, 24000, 16000, 0}, {44100, 48000, 32000, 0}}};
+    static constexpr std::array<uint32_t, 16> kV1L2{0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+    static constexpr std::array<uint32_t, 16> kV1L3{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static constexpr std::array<uint32_t, 16> kV2{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    const uint8_t* h = header.begin();
+    const uint32_t version = h[1] >> 3 & 3;
+    const uint32_t layer = h[1] >> 1 & 3;
+    const uint32_t index = h[2] >> 4;
+    const uint32_t kbits = version == 3 ? (layer == 2 ? kV1L2[index] : kV1L3[index]) : kV2[index];
+    const uint32_t rate = kRates[version][h[2] >> 2 & 3];
+    if (kbits == 0 || rate == 0) return 4;  // no frame: the header alone
+    const uint32_t perKbit = version != 3 && layer == 1 ? 72 : 144;
+    return perKbit * kbits * 1000 / rate + (h[2] >> 1 & 1);
+}
+
+// A stream of `size` bytes: frames with this header one after another, zeros inside, the last
+// one cut where the size ends.
 Bytes streamOf(std::initializer_list<uint8_t> header, size_t size)
 {
     Bytes bytes(size, 0);
-    std::copy(header.begin(), header.end(), bytes.begin());
+    const size_t length = frameLengthOf(header);
+    for (size_t at = 0; at < size && size - at >= header.size(); at += length)
+        std::copy(header.begin(), header.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
     return bytes;
 }
 
-// MPEG-1 Layer III, 128 kbit/s, 44100 Hz, no CRC, stereo.
+// MPEG-1 Layer III, 128 kbit/s, 44100 Hz, no CRC, stereo: 417-byte frames.
 constexpr std::initializer_list<uint8_t> kPlainHeader{0xFF, 0xFB, 0x90, 0x00};
+constexpr size_t kPlainFrameLength = 417;
 
 // ---------------------------------------------------------------------------------------------
 // Frame headers: the fields that are accepted and refused.
@@ -115,9 +139,7 @@ class FrameHeaderField : public ::testing::TestWithParam<HeaderCase> { };
 TEST_P(FrameHeaderField, IsAcceptedOrRefused)
 {
     const HeaderCase& c = GetParam();
-    Bytes file(100000, 0);
-    std::copy(c.header.begin(), c.header.end(), file.begin());
-    const MemoryRead read = readFile(file);
+    const MemoryRead read = readFile(streamOf({c.header[0], c.header[1], c.header[2], c.header[3]}, 100000));
     ASSERT_EQ(read.read, c.accepted);
     if (!c.accepted) return;
     EXPECT_EQ(read.record.mp3Version, c.version);
@@ -212,9 +234,7 @@ TEST(StreamAnalysis, AMillionBytesOfPlainStream)
 
 TEST(StreamAnalysis, AHeaderAtPosition1000AfterZeros)
 {
-    Bytes file(1000000, 0);
-    std::copy(kPlainHeader.begin(), kPlainHeader.end(), file.begin() + 1000);
-    const MemoryRead read = readFile(file);
+    const MemoryRead read = readFile(concat({Bytes(1000, 0), streamOf(kPlainHeader, 999000)}));
     ASSERT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3SongLen, 62u);  // (999,000 × 8 ÷ 1000) ÷ 128
 }
@@ -228,7 +248,7 @@ TEST(StreamAnalysis, AHeaderAfterJunk)
                            .bytes({0xFF, 0xFF, 0x90, 0x00})  // Layer I
                            .bytes({0xFF, 0xFF, 0xFF})
                            .text("junk");
-    const Bytes file = concat({junk, {0xFF, 0xF3, 0x40, 0xC4}, Bytes(10000, 0)});
+    const Bytes file = concat({junk, streamOf({0xFF, 0xF3, 0x40, 0xC4}, 10004)});
     const MemoryRead read = readFile(file);
     ASSERT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3Version, 2);
@@ -242,16 +262,15 @@ TEST(StreamAnalysis, NoHeaderIsAFailedRead)
     EXPECT_FALSE(readFile(streamOf({0xFF, 0xFF, 0x90, 0x00}, 5000)).read) << "Layer I";
     EXPECT_FALSE(readFile(Bytes{0xFF, 0xFB, 0x90}).read) << "shorter than a header";
     EXPECT_FALSE(readFile(Bytes{}).read);
-    EXPECT_TRUE(readFile(Bytes{0xFF, 0xFB, 0x90, 0x00}).read) << "a header and nothing else";
+    EXPECT_FALSE(readFile(Bytes{0xFF, 0xFB, 0x90, 0x00}).read) << "a header and nothing else";
+    EXPECT_TRUE(readFile(streamOf(kPlainHeader, kPlainFrameLength)).read) << "one whole frame";
     audioTags record;
     EXPECT_FALSE(mp3GetFileInfo(pathRef("/nonexistent/song.mp3"), &record));
 }
 
-TEST(StreamAnalysis, AHeaderInTheLastFourBytesIsFound)
+TEST(StreamAnalysis, AFrameEndingAtTheEndOfTheFileIsFound)
 {
-    Bytes file(3000, 0);
-    std::copy(kPlainHeader.begin(), kPlainHeader.end(), file.end() - 4);
-    const MemoryRead read = readFile(file);
+    const MemoryRead read = readFile(concat({Bytes(3000, 0), streamOf(kPlainHeader, kPlainFrameLength)}));
     EXPECT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3SongLen, 0u);
 }
@@ -268,6 +287,21 @@ TEST(StreamAnalysis, TheSearchStartsBehindTheID3v2Tag)
     EXPECT_EQ(read.record.mp3SongLen, (20000u) * 8 / 1000 / 128);
 }
 
+TEST(StreamAnalysis, ASecondTagBehindTheFirstIsSteppedOver)
+{
+    // The old tag a tagger left behind its new one holds what looks like two 8 kHz frames of
+    // MPEG-2.5 (144 bytes each).
+    const Bytes fake = streamOf({0xFF, 0xE3, 0x28, 0xC4}, 288);
+    const Bytes newTag = id3Tag(4, {id3Frame(4, "TIT2", id3Text(3, "New"))}, 20);
+    const Bytes oldTag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Old")), id3Frame(3, "PRIV", fake)});
+    const MemoryRead read = readFile(concat({newTag, oldTag, streamOf(kPlainHeader, 20000)}));
+    ASSERT_TRUE(read.read);
+    EXPECT_EQ(read.record.mp3SamplingRate, 44100u);
+    EXPECT_EQ(read.record.mp3Version, 3);
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "New") << "the old tag is not read";
+    EXPECT_EQ(read.record.mp3TagVersion, 4);
+}
+
 TEST(StreamAnalysis, ATagClaimingMoreThanTheFileLeavesNoStream)
 {
     Bytes file = concat({id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "A"))}), streamOf(kPlainHeader, 2000)});
@@ -275,6 +309,93 @@ TEST(StreamAnalysis, ATagClaimingMoreThanTheFileLeavesNoStream)
     const MemoryRead read = readFile(file);
     EXPECT_FALSE(read.read);
     EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A") << "the tag read stays in the record";
+}
+
+// ---------------------------------------------------------------------------------------------
+// A candidate header counts only when the next frame of the same stream follows it, or when its
+// frame ends at the end of the file or at the ID3v1 tag.
+
+struct ConfirmationCase {
+    std::string name;
+    std::array<uint8_t, 4> header;
+    size_t frameLength;
+    Bytes behind;  // what stands at the computed end of the first frame
+    bool found;
+};
+
+void PrintTo(const ConfirmationCase& row, std::ostream* out) { *out << row.name; }
+
+class FirstFrame : public ::testing::TestWithParam<ConfirmationCase> { };
+
+TEST_P(FirstFrame, IsConfirmedByWhatFollowsIt)
+{
+    const ConfirmationCase& c = GetParam();
+    Bytes frame(c.frameLength, 0);
+    std::copy(c.header.begin(), c.header.end(), frame.begin());
+    const MemoryRead read = readFile(concat({Bytes(100, 0), frame, c.behind}));
+    EXPECT_EQ(read.read, c.found);
+}
+
+const Bytes kTagAtTheEnd = concat({ByteWriter().text("TAG"), Bytes(125, 0)});
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirstFrame,
+    ::testing::Values(
+        ConfirmationCase{"SameStreamFollows", {0xFF, 0xFB, 0x90, 0x00}, 417, Bytes{0xFF, 0xFB, 0x90, 0x00}, true},
+        ConfirmationCase{
+            "OtherBitRateAndModeFollow", {0xFF, 0xFB, 0x90, 0x00}, 417, Bytes{0xFF, 0xFA, 0xE0, 0xC4}, true},
+        ConfirmationCase{"PaddedFrame", {0xFF, 0xFB, 0x92, 0x00}, 418, Bytes{0xFF, 0xFB, 0x90, 0x00}, true},
+        ConfirmationCase{
+            "PaddedFrameOneByteShort", {0xFF, 0xFB, 0x92, 0x00}, 417, Bytes{0xFF, 0xFB, 0x90, 0x00}, false},
+        ConfirmationCase{"Mpeg1At48000", {0xFF, 0xFB, 0x94, 0x00}, 384, Bytes{0xFF, 0xFB, 0x94, 0x00}, true},
+        ConfirmationCase{"Mpeg2Layer3HalfFrames", {0xFF, 0xF3, 0x40, 0xC4}, 104, Bytes{0xFF, 0xF3, 0x40, 0xC4}, true},
+        ConfirmationCase{"Mpeg2Layer2FullFrames", {0xFF, 0xF5, 0x84, 0x00}, 384, Bytes{0xFF, 0xF5, 0x84, 0x00}, true},
+        ConfirmationCase{"Mpeg25Layer3", {0xFF, 0xE3, 0x20, 0xC4}, 104, Bytes{0xFF, 0xE3, 0x20, 0xC4}, true},
+        ConfirmationCase{"Mpeg1Layer2", {0xFF, 0xFD, 0xA4, 0x04}, 576, Bytes{0xFF, 0xFD, 0xA4, 0x04}, true},
+        ConfirmationCase{
+            "OtherSamplingRateFollows", {0xFF, 0xFB, 0x90, 0x00}, 417, Bytes{0xFF, 0xFB, 0x94, 0x00}, false},
+        ConfirmationCase{"OtherLayerFollows", {0xFF, 0xFB, 0x90, 0x00}, 417, Bytes{0xFF, 0xFD, 0x90, 0x00}, false},
+        ConfirmationCase{"OtherVersionFollows", {0xFF, 0xFB, 0x90, 0x00}, 417, Bytes{0xFF, 0xF3, 0x90, 0x00}, false},
+        ConfirmationCase{"RefusedHeaderFollows", {0xFF, 0xFB, 0x90, 0x00}, 417, Bytes{0xFF, 0xFB, 0xF0, 0x00}, false},
+        ConfirmationCase{"ZerosFollow", {0xFF, 0xFB, 0x90, 0x00}, 417, Bytes(1000, 0), false},
+        ConfirmationCase{"EndsAtTheEndOfTheFile", {0xFF, 0xFB, 0x90, 0x00}, 417, Bytes{}, true},
+        ConfirmationCase{"EndsAtTheID3v1Tag", {0xFF, 0xFB, 0x90, 0x00}, 417, kTagAtTheEnd, true},
+        ConfirmationCase{"EndsBeforeSomethingElseThanTheTag", {0xFF, 0xFB, 0x90, 0x00}, 417,
+            concat({ByteWriter().text("TAX"), Bytes(125, 0)}), false},
+        ConfirmationCase{"CutBeforeTheNextHeaderEnds", {0xFF, 0xFB, 0x90, 0x00}, 417, Bytes{0xFF, 0xFB}, false},
+        ConfirmationCase{"RunsPastTheEndOfTheFile", {0xFF, 0xFB, 0x90, 0x00}, 300, Bytes{}, false}),
+    caseName<ConfirmationCase>);
+
+TEST(FirstFrame, AnUnconfirmedCandidateIsPassedAndTheSearchGoesOn)
+{
+    // A lone header in the junk, then the stream.
+    const Bytes file =
+        concat({Bytes(50, 0), Bytes{0xFF, 0xE3, 0x20, 0xC4}, Bytes(300, 0), streamOf(kPlainHeader, 5000)});
+    const MemoryRead read = readFile(file);
+    ASSERT_TRUE(read.read);
+    EXPECT_EQ(read.record.mp3Version, 3);
+    EXPECT_EQ(read.record.mp3SongLen, 5000u * 8 / 1000 / 128);
+}
+
+TEST(FirstFrame, RandomBytesAreNoStream)
+{
+    std::mt19937 random(9);
+    Bytes junk(300000);
+    for (uint8_t& b : junk) b = static_cast<uint8_t>(random());
+    EXPECT_FALSE(readFile(junk).read);
+}
+
+TEST(FirstFrame, TheSearchEndsAMebibyteBehindTheTag)
+{
+    const Bytes tag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "A"))}, 100);
+    const Bytes near = concat({tag, Bytes((1 << 20) - 4, 0), streamOf(kPlainHeader, 2000)});
+    EXPECT_TRUE(readFile(near).read);
+    MemoryFiles files;
+    const Bytes far = concat({tag, Bytes(3 << 20, 0), streamOf(kPlainHeader, 2000)});
+    const NMBStringRef path = files.add("far.mp3", far);
+    audioTags record;
+    EXPECT_FALSE(mp3GetFileInfo(path, &record));
+    EXPECT_EQ(textOf(record.mp3SongTitleString), "A");
+    EXPECT_LT(files.bytesRead(), (1u << 20) + 2 * 65536u) << "nothing read beyond the span";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -291,10 +412,20 @@ bool referenceAccepts(const uint8_t* b)
         bitRate != 15 && sampling != 3;
 }
 
+bool referenceConfirms(const Bytes& bytes, uint64_t p)
+{
+    const size_t length = frameLengthOf({bytes[p], bytes[p + 1], bytes[p + 2], bytes[p + 3]});
+    if (p + length == bytes.size()) return true;
+    if (p + length + 4 > bytes.size()) return false;
+    const uint8_t* next = bytes.data() + p + length;
+    if (bytes.size() - (p + length) == 128 && next[0] == 'T' && next[1] == 'A' && next[2] == 'G') return true;
+    return referenceAccepts(next) && next[1] == bytes[p + 1] && (next[2] & 0x0C) == (bytes[p + 2] & 0x0C);
+}
+
 std::optional<uint64_t> referenceSearch(const Bytes& bytes, uint64_t start)
 {
     for (uint64_t p = start; p + 4 <= bytes.size(); ++p) {
-        if (referenceAccepts(bytes.data() + p)) return p;
+        if (referenceAccepts(bytes.data() + p) && referenceConfirms(bytes, p)) return p;
     }
     return std::nullopt;
 }
@@ -358,8 +489,9 @@ TEST(FrameSearch, SkippingToTheNext0xFFFindsWhatTheByteByByteSearchFinds)
             if (round % 4 != 3) {
                 static constexpr std::array<std::array<uint8_t, 4>, 2> kHeaders{
                     {{0xFF, 0xFB, 0x90, 0x00}, {0xFF, 0xE3, 0x20, 0xC4}}};
-                const auto& header = kHeaders[static_cast<size_t>(round % 2)];
-                file.insert(file.end(), header.begin(), header.end());
+                const auto& h = kHeaders[static_cast<size_t>(round % 2)];
+                const Bytes frames = streamOf({h[0], h[1], h[2], h[3]}, 2 * frameLengthOf({h[0], h[1], h[2], h[3]}));
+                file.insert(file.end(), frames.begin(), frames.end());
             }
             file.resize(file.size() + random() % 20, 0x00);
             const uint64_t start = round % 5 == 0 ? random() % (junkSize + 1) : 0;
@@ -376,12 +508,13 @@ TEST(FrameSearch, JunkFullOf0xFFBytesThatAreNoHeaders)
         Bytes file(100000, 0xFF);
         EXPECT_EQ(searchThroughTheCache(file, 0, capacity), std::nullopt);
         // A header right behind the run: FF FF FB 90 is refused, FF FB 90 00 taken.
-        file.insert(file.end(), kPlainHeader.begin(), kPlainHeader.end());
+        const Bytes frames = streamOf(kPlainHeader, 2 * kPlainFrameLength);
+        file.insert(file.end(), frames.begin(), frames.end());
         EXPECT_EQ(searchThroughTheCache(file, 0, capacity), referenceSearch(file, 0));
         EXPECT_EQ(searchThroughTheCache(file, 0, capacity), uint64_t{100000});
         Bytes file2(100000, 0xFF);
         file2.push_back(0x00);
-        file2.insert(file2.end(), kPlainHeader.begin(), kPlainHeader.end());
+        file2.insert(file2.end(), frames.begin(), frames.end());
         EXPECT_EQ(searchThroughTheCache(file2, 0, capacity), uint64_t{100001});
     }
 }
@@ -390,7 +523,8 @@ TEST(FrameSearch, AHeaderStraddlingAWindowBoundary)
 {
     for (size_t at = 505; at <= 515; ++at) {
         Bytes file(2000, 0x00);
-        std::copy(kPlainHeader.begin(), kPlainHeader.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+        const Bytes frames = streamOf(kPlainHeader, 2 * kPlainFrameLength);
+        std::copy(frames.begin(), frames.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
         file[at - 3] = 0xFF;  // an 0xFF that starts no header just before
         EXPECT_EQ(searchThroughTheCache(file, 0, 512), uint64_t{at});
         EXPECT_EQ(searchThroughTheCache(file, 100, 512), uint64_t{at});
@@ -400,7 +534,8 @@ TEST(FrameSearch, AHeaderStraddlingAWindowBoundary)
 TEST(FrameSearch, OneReadPerWindowOverJunk)
 {
     Bytes file(1 << 20, 0);
-    file.insert(file.end(), kPlainHeader.begin(), kPlainHeader.end());
+    const Bytes frames = streamOf(kPlainHeader, 2 * kPlainFrameLength);
+    file.insert(file.end(), frames.begin(), frames.end());
     int reads = 0;
     EXPECT_EQ(searchThroughTheCache(file, 0, 65536, &reads), uint64_t{1 << 20});
     EXPECT_LE(reads, 18);
@@ -408,24 +543,35 @@ TEST(FrameSearch, OneReadPerWindowOverJunk)
 
 TEST(FrameSearch, StartBeyondTheEndFindsNothing)
 {
-    const Bytes file = streamOf(kPlainHeader, 100);
+    const Bytes file = streamOf(kPlainHeader, kPlainFrameLength);
     EXPECT_EQ(searchThroughTheCache(file, 97, 65536), std::nullopt);
     EXPECT_EQ(searchThroughTheCache(file, 5000, 65536), std::nullopt);
     EXPECT_EQ(searchThroughTheCache(file, 0, 65536), uint64_t{0});
 }
 
 // ---------------------------------------------------------------------------------------------
-// "Xing" headers (MPEG-2 and 2.5 Layer III frames hold 576 samples; the steps are in single
-// precision).
+// "Xing", "Info" and "VBRI" headers: the duration is frames × samples per frame ÷ rate (MPEG-2
+// and 2.5 Layer III frames hold 576 samples); the average bit rate's steps are in single precision.
 
-// A stream whose first frame has the header, and "Xing", flags and frame count at `distance`;
-// `bytesFromXing` bytes from the "Xing" header to the end of the file.
+// A stream whose first frame has the header, and "Xing", flags and frame count (and the byte
+// count, when given) at `distance`; `bytesFromXing` bytes from the "Xing" header to the end.
 Bytes xingStream(std::initializer_list<uint8_t> header, size_t distance, uint32_t flags, uint32_t frames,
-    size_t bytesFromXing, std::string_view identifier = "Xing")
+    size_t bytesFromXing, std::string_view identifier = "Xing", std::optional<uint32_t> byteCount = {})
 {
     Bytes file = streamOf(header, distance + bytesFromXing);
-    const Bytes xing = ByteWriter().text(identifier).be32(flags).be32(frames);
-    std::copy(xing.begin(), xing.end(), file.begin() + static_cast<std::ptrdiff_t>(distance));
+    ByteWriter xing;
+    xing.text(identifier).be32(flags).be32(frames);
+    if (byteCount) xing.be32(*byteCount);
+    std::copy(xing.get().begin(), xing.get().end(), file.begin() + static_cast<std::ptrdiff_t>(distance));
+    return file;
+}
+
+// Fraunhofer's header, 36 bytes into the frame whatever the version and mode.
+Bytes vbriStream(std::initializer_list<uint8_t> header, uint32_t bytes, uint32_t frames, size_t fileSize)
+{
+    Bytes file = streamOf(header, fileSize);
+    const Bytes vbri = ByteWriter().text("VBRI").be16(1).be16(1105).be16(75).be32(bytes).be32(frames).be16(100);
+    std::copy(vbri.begin(), vbri.end(), file.begin() + 36);
     return file;
 }
 
@@ -458,19 +604,21 @@ TEST_P(XingHeader, GivesTheAverages)
 
 INSTANTIATE_TEST_SUITE_P(Cases, XingHeader,
     ::testing::Values(
-        // 500 bytes per frame, product 22,050,000, 153 kbit/s, 261 − 1 s.
-        XingCase{"Mpeg1Stereo", {0xFF, 0xFB, 0x90, 0x00}, 36, 15, 10000, 5000000, 153, 260, 1},
-        XingCase{"Mpeg1Mono", {0xFF, 0xFB, 0x90, 0xC0}, 21, 1, 10000, 5000000, 153, 260, 1},
-        XingCase{"Mpeg1Layer2", {0xFF, 0xFD, 0x90, 0x00}, 36, 1, 10000, 5000000, 153, 260, 1},
-        // 576 samples per frame: 24000 × 500 ÷ 72000.
-        XingCase{"Mpeg2Layer3Stereo", {0xFF, 0xF3, 0x84, 0x00}, 21, 1, 10000, 5000000, 166, 239, 1},
-        XingCase{"Mpeg2Layer3Mono", {0xFF, 0xF3, 0x84, 0xC0}, 13, 1, 10000, 5000000, 166, 239, 1},
-        XingCase{"Mpeg25Layer3", {0xFF, 0xE3, 0x80, 0x00}, 21, 1, 10000, 5000000, 76, 525, 1},
-        // MPEG-2 Layer II frames hold 1152 samples: 144000 as written.
+        // 500 bytes per frame, product 22,050,000, 153 kbit/s; 10000 × 1152 ÷ 44100 = 261.2 s.
+        XingCase{"Mpeg1Stereo", {0xFF, 0xFB, 0x90, 0x00}, 36, 15, 10000, 5000000, 153, 261, 1},
+        XingCase{"Mpeg1Mono", {0xFF, 0xFB, 0x90, 0xC0}, 21, 1, 10000, 5000000, 153, 261, 1},
+        XingCase{"Mpeg1Layer2", {0xFF, 0xFD, 0x90, 0x00}, 36, 1, 10000, 5000000, 153, 261, 1},
+        // 576 samples per frame: 24000 × 500 ÷ 72000; 10000 × 576 ÷ 24000 = 240 s.
+        XingCase{"Mpeg2Layer3Stereo", {0xFF, 0xF3, 0x84, 0x00}, 21, 1, 10000, 5000000, 166, 240, 1},
+        XingCase{"Mpeg2Layer3Mono", {0xFF, 0xF3, 0x84, 0xC0}, 13, 1, 10000, 5000000, 166, 240, 1},
+        XingCase{"Mpeg25Layer3", {0xFF, 0xE3, 0x80, 0x00}, 21, 1, 10000, 5000000, 76, 522, 1},
+        // MPEG-2 Layer II frames hold 1152 samples: 144000 as written; 10000 × 1152 ÷ 24000 = 480 s.
         XingCase{"Mpeg2Layer2", {0xFF, 0xF5, 0x84, 0x00}, 21, 1, 10000, 5000000, 83, 480, 1},
         // Single precision: 10400 ÷ 7 × 44100 is 65,519,996 in floats (454), 65,520,000 exactly (455).
         XingCase{"SinglePrecisionSteps", {0xFF, 0xFB, 0x90, 0x00}, 36, 1, 7, 10400, 454, 0, 1},
-        XingCase{"DurationZeroStaysZero", {0xFF, 0xFB, 0x90, 0x00}, 36, 1, 1, 200, 61, 0, 1},
+        // 78 frames of 1152 samples at 44100 Hz are 2.04 s: whole seconds, nothing taken off.
+        XingCase{"TwoPointZeroFourSeconds", {0xFF, 0xFB, 0x90, 0x00}, 36, 1, 78, 30000, 117, 2, 1},
+        XingCase{"OneFrame", {0xFF, 0xFB, 0x90, 0x00}, 36, 1, 1, kPlainFrameLength - 36, 116, 0, 1},
         // Not an averages header: the frame estimate stands.
         XingCase{"FlagsWithoutFrameCount", {0xFF, 0xFB, 0x90, 0x00}, 36, 14, 10000, 5000000, 128, 312, 0},
         XingCase{"FrameCountZero", {0xFF, 0xFB, 0x90, 0x00}, 36, 15, 0, 5000000, 128, 312, 0},
@@ -478,21 +626,78 @@ INSTANTIATE_TEST_SUITE_P(Cases, XingHeader,
         XingCase{"AtTheStereoDistanceOfAMonoFrame", {0xFF, 0xFB, 0x90, 0xC0}, 36, 15, 10000, 5000000, 128, 312, 0}),
     caseName<XingCase>);
 
-TEST(XingHeaders, InfoIsNotRecognised)
+TEST(XingHeaders, TheByteCountGivesTheAverageWhenItsFlagIsSet)
 {
-    const MemoryRead read = readFile(xingStream(kPlainHeader, 36, 15, 10000, 5000000, "Info"));
-    EXPECT_EQ(read.record.mp3HasVBR, 0);
-    EXPECT_EQ(read.record.mp3BitRate, 128u);
+    // 4,000,000 bytes in 10000 frames: 400 a frame, 44100 × 400 ÷ 144000 = 122.5.
+    const MemoryRead counted = readFile(xingStream(kPlainHeader, 36, 3, 10000, 5000000, "Xing", 4000000));
+    EXPECT_EQ(counted.record.mp3BitRate, 122u);
+    EXPECT_EQ(counted.record.mp3SongLen, 261u);
+    // Without the flag the same word is not a byte count: the bytes to the end count.
+    const MemoryRead uncounted = readFile(xingStream(kPlainHeader, 36, 1, 10000, 5000000, "Xing", 4000000));
+    EXPECT_EQ(uncounted.record.mp3BitRate, 153u);
 }
 
-TEST(XingHeaders, AnUnreadableHeaderKeepsTheEstimate)
+TEST(XingHeaders, InfoGivesTheDurationAndNoVbrMark)
 {
-    Bytes file = xingStream(kPlainHeader, 36, 15, 10000, 12);
-    file.pop_back();  // the frame count is cut
-    const MemoryRead read = readFile(file);
+    // A cut file: the frame count still tells the stream's length; the header's rate stands.
+    const MemoryRead read = readFile(xingStream(kPlainHeader, 36, 15, 10000, 50000, "Info"));
     ASSERT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3HasVBR, 0);
     EXPECT_EQ(read.record.mp3BitRate, 128u);
+    EXPECT_EQ(read.record.mp3SongLen, 261u);
+}
+
+TEST(XingHeaders, InfoWithoutAFrameCountKeepsTheEstimate)
+{
+    const MemoryRead read = readFile(xingStream(kPlainHeader, 36, 14, 10000, 50000, "Info"));
+    EXPECT_EQ(read.record.mp3SongLen, 50036u * 8 / 1000 / 128);
+}
+
+struct VbriCase {
+    std::string name;
+    std::array<uint8_t, 4> header;
+    uint32_t bytes;
+    uint32_t frames;
+    uint32_t bitRate;
+    uint32_t seconds;
+};
+
+void PrintTo(const VbriCase& row, std::ostream* out) { *out << row.name; }
+
+class VbriHeader : public ::testing::TestWithParam<VbriCase> { };
+
+TEST_P(VbriHeader, GivesTheAverages)
+{
+    const VbriCase& c = GetParam();
+    const MemoryRead read =
+        readFile(vbriStream({c.header[0], c.header[1], c.header[2], c.header[3]}, c.bytes, c.frames, 60000));
+    ASSERT_TRUE(read.read);
+    EXPECT_EQ(read.record.mp3BitRate, c.bitRate);
+    EXPECT_EQ(read.record.mp3SongLen, c.seconds);
+    EXPECT_EQ(read.record.mp3HasVBR, c.frames != 0 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VbriHeader,
+    ::testing::Values(
+        // 500 bytes a frame; 8,500 frames of 1152 samples at 44100 Hz: 222 s.
+        VbriCase{"Mpeg1Stereo", {0xFF, 0xFB, 0x90, 0x00}, 4250000, 8500, 153, 222},
+        VbriCase{"Mpeg1Mono", {0xFF, 0xFB, 0x90, 0xC0}, 4250000, 8500, 153, 222},
+        // 576 samples a frame at 24000 Hz: 10000 frames are 240 s; 24000 × 500 ÷ 72000.
+        VbriCase{"Mpeg2Layer3Mono", {0xFF, 0xF3, 0x84, 0xC0}, 5000000, 10000, 166, 240},
+        // No frames: no header; the frame estimate stands.
+        VbriCase{"NoFrames", {0xFF, 0xFB, 0x90, 0x00}, 4250000, 0, 128, 60000 * 8 / 1000 / 128}),
+    caseName<VbriCase>);
+
+TEST(XingHeaders, AnUnreadableHeaderKeepsTheEstimate)
+{
+    // One 24-byte frame of MPEG-2 Layer III at 8 kbit/s and 24000 Hz, the whole file: the header
+    // 21 bytes in is cut by the end of the frame.
+    Bytes file = streamOf({0xFF, 0xF3, 0x14, 0x00}, 24);
+    std::copy_n("Xin", 3, file.begin() + 21);
+    const MemoryRead read = readFile(file);
+    ASSERT_TRUE(read.read);
+    EXPECT_EQ(read.record.mp3HasVBR, 0);
+    EXPECT_EQ(read.record.mp3BitRate, 8u);
 }
 
 TEST(XingHeaders, AfterAnID3v2Tag)
@@ -500,7 +705,7 @@ TEST(XingHeaders, AfterAnID3v2Tag)
     const Bytes tag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "A"))}, 100);
     const MemoryRead read = readFile(concat({tag, xingStream(kPlainHeader, 36, 15, 10000, 5000000)}));
     EXPECT_EQ(read.record.mp3BitRate, 153u);
-    EXPECT_EQ(read.record.mp3SongLen, 260u);
+    EXPECT_EQ(read.record.mp3SongLen, 261u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -518,7 +723,7 @@ TEST(Durations, AboveSixteenBitsFromTheFrameEstimate)
     const TempDir dir;
     audioTags record;
     // MPEG-2 Layer III, 8 kbit/s: 100,000,000 bytes last 100,000 s.
-    ASSERT_TRUE(mp3GetFileInfo(sparseFile(dir, {0xFF, 0xF3, 0x10, 0xC4}, 100000000), &record));
+    ASSERT_TRUE(mp3GetFileInfo(sparseFile(dir, streamOf({0xFF, 0xF3, 0x10, 0xC4}, 52), 100000000), &record));
     EXPECT_EQ(record.mp3BitRate, 8u);
     EXPECT_EQ(record.mp3SongLen, 100000u);
 }
@@ -527,10 +732,10 @@ TEST(Durations, AboveSixteenBitsFromTheXingHeader)
 {
     const TempDir dir;
     audioTags record;
-    const Bytes head = xingStream(kPlainHeader, 36, 1, 10000000, 12);
+    const Bytes head = xingStream(kPlainHeader, 36, 1, 10000000, 2 * kPlainFrameLength);
     ASSERT_TRUE(mp3GetFileInfo(sparseFile(dir, head, 100000000), &record));
     EXPECT_EQ(record.mp3BitRate, 3u);
-    EXPECT_EQ(record.mp3SongLen, 266665u);
+    EXPECT_EQ(record.mp3SongLen, 261224u);  // 10,000,000 × 1152 ÷ 44100
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -716,16 +921,17 @@ TEST(ID3v1, NotReadWhenTheID3v2TagHasACommentOnly)
 
 TEST(ID3v1, FilesShorterThanATagStillRead)
 {
-    const MemoryRead read = readFile(streamOf(kPlainHeader, 100));
+    // Two frames of MPEG-2 Layer III at 8 kbit/s, 26 bytes each.
+    const MemoryRead read = readFile(streamOf({0xFF, 0xF3, 0x10, 0xC4}, 52));
     EXPECT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3TagVersion, 0);
 }
 
-TEST(ID3v1, ATagThatIsTheWholeFileAfterTheHeader)
+TEST(ID3v1, ATagRightBehindTheOnlyFrame)
 {
     ID3v1Fields fields;
     fields.title = text("T");
-    const MemoryRead read = readFile(concat({Bytes(kPlainHeader), id3v1Tag(fields)}));
+    const MemoryRead read = readFile(concat({streamOf(kPlainHeader, kPlainFrameLength), id3v1Tag(fields)}));
     EXPECT_TRUE(read.read);
     EXPECT_EQ(textOf(read.record.mp3SongTitleString), "T");
 }
@@ -766,13 +972,13 @@ TEST_P(Fixture, ReadsTheStream)
     EXPECT_EQ(record.mp3TagVersion, c.tagVersion);
 }
 
-// The two "Xing" files last 2.04 s; the rule for "Xing" durations (truncating divisions, then
-// one second less) gives 1 s for both.
+// Header frames give the durations: "Info" 78 × 1152 ÷ 44100 (cbr-128k), "Xing" 78 × 1152 ÷ 44100
+// (vbr) and 86 × 576 ÷ 24000 (MPEG-2), each 2.04 s.
 INSTANTIATE_TEST_SUITE_P(Mpeg, Fixture,
     ::testing::Values(FixtureCase{"Cbr128k", "cbr-128k-44100-stereo.mp3", 3, 1, 44100, 128, 1, 0, 2, 0},
-        FixtureCase{"VbrXing", "vbr-xing-lame.mp3", 3, 1, 44100, 93, 1, 1, 1, 0},
+        FixtureCase{"VbrXing", "vbr-xing-lame.mp3", 3, 1, 44100, 93, 1, 1, 2, 0},
         FixtureCase{"Mpeg2Mono", "mpeg2-layer3-22050-mono.mp3", 2, 1, 22050, 32, 3, 0, 2, 0},
-        FixtureCase{"Mpeg2VbrXing", "mpeg2-layer3-24000-vbr-xing.mp3", 2, 1, 24000, 29, 1, 1, 1, 0},
+        FixtureCase{"Mpeg2VbrXing", "mpeg2-layer3-24000-vbr-xing.mp3", 2, 1, 24000, 29, 1, 1, 2, 0},
         FixtureCase{"Mpeg25Mono", "mpeg25-layer3-11025-mono.mp3", 0, 1, 11025, 16, 3, 0, 2, 0},
         FixtureCase{"Cbr64kNoInfo", "cbr-64k-no-info-frame.mp3", 3, 1, 44100, 64, 3, 0, 1, 0},
         FixtureCase{"Layer2", "layer2-48000.mp2", 3, 2, 48000, 192, 0, 0, 2, 0},
@@ -785,7 +991,11 @@ INSTANTIATE_TEST_SUITE_P(Mpeg, Fixture,
         FixtureCase{"ID3v24Utf8", "id3v24-utf8.mp3", 3, 1, 44100, 64, 3, 0, 1, 4},
         FixtureCase{"ID3v23LameMixed", "id3v23-lame-mixed.mp3", 3, 1, 44100, 64, 3, 0, 1, 3},
         FixtureCase{"ApicJpeg", "apic-jpeg-front-cover.mp3", 3, 1, 44100, 64, 3, 0, 1, 3},
-        FixtureCase{"ApicPng", "apic-png.mp3", 3, 1, 44100, 64, 3, 0, 1, 4}),
+        FixtureCase{"ApicPng", "apic-png.mp3", 3, 1, 44100, 64, 3, 0, 1, 4},
+        FixtureCase{"ID3v23Tdrc", "id3v23-tdrc.mp3", 0, 1, 8000, 8, 3, 0, 1, 3},
+        FixtureCase{"InfoFrameOfACutFile", "info-frame-cut-222s.mp3", 3, 1, 44100, 64, 3, 0, 222, 0},
+        FixtureCase{"TitleWithITunNorm", "title-with-itunnorm.mp3", 0, 1, 8000, 8, 3, 0, 1, 4},
+        FixtureCase{"TwoID3v2Tags", "two-id3v2-tags.mp3", 0, 1, 8000, 8, 3, 0, 1, 4}),
     caseName<FixtureCase>);
 
 struct FixtureTags {
@@ -867,6 +1077,24 @@ TEST(FixtureTags, LameMixedEncodingsWithoutTerminators)
     EXPECT_EQ(record.mp3TrackAmount, 12);
 }
 
+TEST(FixtureTags, WhatTaggersLeave)
+{
+    audioTags tdrc;
+    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("id3v23-tdrc.mp3")), &tdrc));
+    EXPECT_EQ(tdrc.mp3Year, 2021);
+    EXPECT_EQ(textOf(tdrc.mp3SongTitleString), "Café Noir");
+    audioTags itunnorm;
+    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("title-with-itunnorm.mp3")), &itunnorm));
+    EXPECT_EQ(textOf(itunnorm.mp3SongTitleString), "Notes on iTunNORM");
+    audioTags two;
+    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("two-id3v2-tags.mp3")), &two));
+    EXPECT_EQ(textOf(two.mp3SongTitleString), "New title");
+    EXPECT_EQ(textOf(two.mp3ArtistString), "Zoë Müller");
+    EXPECT_FALSE(two.mp3CoverArt.has_value()) << "the old tag's picture is not read";
+    audioTags junk;
+    EXPECT_FALSE(mp3GetFileInfo(pathRef(fixturePath("random-bytes.mp3")), &junk));
+}
+
 TEST(FixtureTags, Pictures)
 {
     const Bytes jpegFile = readWholeFile(fixturePath("apic-jpeg-front-cover.mp3"));
@@ -913,7 +1141,7 @@ TEST(HostileSizes, FrameSizesOfTwoGigabytesInATwoKilobyteFile)
     const Bytes tag = concat({ByteWriter().text("ID3").u8(3).u8(0).u8(0).synchsafe32(2000),
         ByteWriter().text("TIT2").bytes(huge).u8(0).text("Title"), Bytes(2000, 0)});
     for (const char* identifier : {"TIT2", "COMM", "APIC", "TRCK", "TYER"}) {
-        Bytes file = concat({tag, streamOf(kPlainHeader, 200)});
+        Bytes file = concat({tag, streamOf(kPlainHeader, 2 * kPlainFrameLength)});
         std::copy(identifier, identifier + 4, file.begin() + 10);
         const AllocationWatch watch;
         const MemoryRead read = readFile(file);
@@ -930,7 +1158,29 @@ TEST(HostileSizes, Version22AndVersion24FrameSizes)
         ByteWriter().text("APIC").be32(0x7F7F7F7F).be16(0).u8(0), Bytes(2000, 0)});
     for (const Bytes& tag : {v22, v24}) {
         const AllocationWatch watch;
-        EXPECT_TRUE(readFile(concat({tag, streamOf(kPlainHeader, 200)})).read);
+        EXPECT_TRUE(readFile(concat({tag, streamOf(kPlainHeader, 2 * kPlainFrameLength)})).read);
+        EXPECT_LT(watch.largest(), size_t{1} << 20);
+    }
+}
+
+TEST(HostileSizes, CompressedFramesInflateNoMoreThanTheCap)
+{
+    // A stated size of 2 GB over a few bytes of zlib stream, and a whole tag unsynchronised.
+    const Bytes zlibStream{0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01};
+    const Bytes compressed =
+        id3Tag(3, {id3Frame(3, "TIT2", concat({ByteWriter().be32(0x7FFFFFFF), zlibStream}), 0x0080)});
+    Bytes unsynchronised = compressed;
+    unsynchronised[5] = 0x80;
+    unsynchronised[6] = 0x7F;  // and a size beyond the file
+    const Bytes stream = streamOf(kPlainHeader, 2 * kPlainFrameLength);
+    {
+        const AllocationWatch watch;
+        EXPECT_TRUE(readFile(concat({compressed, stream})).read);
+        EXPECT_LT(watch.largest(), size_t{1} << 20);
+    }
+    {
+        const AllocationWatch watch;
+        EXPECT_FALSE(readFile(concat({unsynchronised, stream})).read) << "the stream lies inside the claimed tag";
         EXPECT_LT(watch.largest(), size_t{1} << 20);
     }
 }
@@ -940,7 +1190,7 @@ TEST(HostileSizes, TagAndExtendedHeaderSizes)
     const Bytes tagSize = concat({ByteWriter().text("ID3").u8(3).u8(0).u8(0).bytes({0xFF, 0xFF, 0xFF, 0xFF}),
         id3Frame(3, "TIT2", id3Text(0, "A")), Bytes(2000, 0)});
     const Bytes extended = concat({ByteWriter().text("ID3").u8(3).u8(0).u8(0x40).synchsafe32(2000).be32(0xFFFFFFF0),
-        Bytes(2000, 0), streamOf(kPlainHeader, 200)});
+        Bytes(2000, 0), streamOf(kPlainHeader, 2 * kPlainFrameLength)});
     for (const Bytes& file : {tagSize, extended}) {
         const AllocationWatch watch;
         readFile(file);
@@ -984,7 +1234,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureSweep,
         "mpeg2-layer3-24000-vbr-xing.mp3", "mpeg25-layer3-11025-mono.mp3", "cbr-64k-no-info-frame.mp3",
         "layer2-48000.mp2", "id3v1.1-track.mp3", "id3v23-latin1.mp3", "id3v23-utf16.mp3", "id3v24-latin1.mp3",
         "id3v24-utf16.mp3", "id3v24-utf16be.mp3", "id3v24-utf8.mp3", "id3v23-lame-mixed.mp3",
-        "apic-jpeg-front-cover.mp3", "apic-png.mp3"),
+        "apic-jpeg-front-cover.mp3", "apic-png.mp3", "id3v23-tdrc.mp3", "info-frame-cut-222s.mp3",
+        "title-with-itunnorm.mp3", "two-id3v2-tags.mp3"),
     sweepName);
 
 TEST(SmallWindowSweep, EveryTruncationOfATaggedFileWithAPicture)

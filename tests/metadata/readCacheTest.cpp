@@ -147,7 +147,7 @@ TEST_F(CacheOn, ShortRefillIsPassedUp)
 {
     open(200000);
     ASSERT_EQ(openResult, noErr);
-    platform->shortenRead(2, 10);
+    platform->shortenRead(2, 0);  // a refill that delivers nothing before the end
     uint8_t got[4];
     EXPECT_EQ(rcReadFromCache(&cache, 100000, 4, got), feShortReadErr);
     EXPECT_EQ(cache.valid, 0u);

@@ -53,6 +53,11 @@ Bytes concat(std::initializer_list<Bytes> parts)
 
 Bytes id3Frame(int major, std::string_view identifier, const Bytes& content)
 {
+    return id3Frame(major, identifier, content, 0);
+}
+
+Bytes id3Frame(int major, std::string_view identifier, const Bytes& content, uint16_t flags)
+{
     ByteWriter frame;
     frame.text(identifier);
     const auto size = static_cast<uint32_t>(content.size());
@@ -63,7 +68,7 @@ Bytes id3Frame(int major, std::string_view identifier, const Bytes& content)
             frame.synchsafe32(size);
         else
             frame.be32(size);
-        frame.be16(0);
+        frame.be16(flags);
     }
     return frame.bytes(content);
 }
@@ -75,6 +80,24 @@ Bytes id3Tag(int major, std::initializer_list<Bytes> frames, size_t padding, uin
     tag.text("ID3").u8(static_cast<uint32_t>(major)).u8(0).u8(flags);
     tag.synchsafe32(static_cast<uint32_t>(body.size() + padding));
     return tag.bytes(body).fill(padding);
+}
+
+Bytes id3Unsynchronised(const Bytes& bytes)
+{
+    Bytes out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        out.push_back(bytes[i]);
+        if (bytes[i] == 0xFF && (i + 1 == bytes.size() || bytes[i + 1] == 0 || bytes[i + 1] >= 0xE0)) out.push_back(0);
+    }
+    return out;
+}
+
+Bytes id3UnsynchronisedTag(int major, std::initializer_list<Bytes> frames)
+{
+    const Bytes body = id3Unsynchronised(concat(frames));
+    ByteWriter tag;
+    tag.text("ID3").u8(static_cast<uint32_t>(major)).u8(0).u8(0x80).synchsafe32(static_cast<uint32_t>(body.size()));
+    return tag.bytes(body);
 }
 
 Bytes id3Text(uint8_t encoding, const Bytes& text) { return ByteWriter().u8(encoding).bytes(text); }

@@ -37,6 +37,13 @@ Bytes concat(std::initializer_list<Bytes> parts);
 // ID3v2. A frame of major version 2 has a 3-character identifier and a 24-bit size, of 3 a 32-bit
 // size, of 4 a synchsafe size.
 Bytes id3Frame(int major, std::string_view identifier, const Bytes& content);
+Bytes id3Frame(int major, std::string_view identifier, const Bytes& content, uint16_t flags);  // 2.3, 2.4
+// Unsynchronisation: a zero byte behind every 0xFF that a zero or a sync's second byte follows,
+// and behind a last 0xFF.
+Bytes id3Unsynchronised(const Bytes& bytes);
+// A tag with the unsynchronisation flag whose frames, headers included, are unsynchronised as
+// one (as ID3v2.2 and 2.3 have it).
+Bytes id3UnsynchronisedTag(int major, std::initializer_list<Bytes> frames);
 // The whole tag: header (synchsafe size of the frames plus padding), frames, zero padding.
 Bytes id3Tag(int major, std::initializer_list<Bytes> frames, size_t padding = 0, uint8_t flags = 0);
 // A text frame's content: the encoding byte and the text bytes.
