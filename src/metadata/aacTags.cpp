@@ -1,8 +1,10 @@
 #include "metadata/aacTags.h"
-#include "metadata/byteOrder.h"
+#include "foundation/byteOrder.h"
 
+#include "metadata/genreNames.h"
 #include "metadata/mp3tags.h"
 #include "metadata/pictureFormats.h"
+#include "metadata/playerData.h"
 
 #include <algorithm>
 #include <cstring>
@@ -542,9 +544,8 @@ void readFirstSoundTrack(readCache* cache, const AtomSpan& moov, audioTags* reco
 
 bool isPlayerData(const NMBStringRef& text)
 {
-    constexpr const char* kPlayerDataDescriptions[] = {"iTunNORM", "iTunes_CDDB", "iTunSMPB", "iTunPGAP"};
-    return std::any_of(std::begin(kPlayerDataDescriptions), std::end(kPlayerDataDescriptions),
-        [&](const char* description) { return NMBStringBeginsWithCString(text, description, 0); });
+    return std::any_of(kPlayerDataMarks.begin(), kPlayerDataMarks.end(),
+        [&](std::string_view mark) { return NMBStringBeginsWithCString(text, mark.data(), 0); });
 }
 
 void joinText(NMBStringRef* field, const NMBStringRef& text)
