@@ -23,19 +23,19 @@ NMBStringRef listeningStatusURL(const audioTags& record, std::string_view twitte
     const NMBStringRef artist = percentEscapedString(record.mp3ArtistString, kStatusCharactersToEscape);
     const NMBStringRef title = percentEscapedString(record.mp3SongTitleString, kStatusCharactersToEscape);
     if (artist.isNull() || title.isNull()) return {};
-    return joined("http://", settingText(twitterHost), "/home/?status=Listening+to:+", artist, "+-+", title);
+    return joined("https://", settingText(twitterHost), "/home/?status=Listening+to:+", artist, "+-+", title);
 }
 
 NMBStringRef helpPageURL(const WebSettings& settings) noexcept
 {
     if (settings.makerHost.empty()) return {};
-    return joined("http://", settingText(settings.makerHost), "/en/en/en/tunewell.html");
+    return joined("https://", settingText(settings.makerHost), "/en/en/en/tunewell.html");
 }
 
 NMBStringRef homePageURL(const WebSettings& settings) noexcept
 {
     if (settings.makerHost.empty()) return {};
-    return joined("http://", settingText(settings.makerHost), "/");
+    return joined("https://", settingText(settings.makerHost), "/");
 }
 
 NMBStringRef donationPageURL(const WebSettings& settings) noexcept

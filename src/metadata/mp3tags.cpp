@@ -176,17 +176,17 @@ bool confirmedThroughTheCache(readCache* cache, uint64_t position)
     return confirmationIn(cache, position, bytes, count) == Confirmation::confirmed;
 }
 
-// Tests, from *position on and up to last, the positions whose four bytes lie inside the cache
-// window, straight in its buffer. No header starts on a byte other than 0xFF, so the scan skips
-// to the next 0xFF: it finds what a 4-byte read at every position finds. True with *position at
-// a confirmed header; otherwise *position is the first position it did not decide.
-bool scanWindow(readCache* cache, uint64_t* position, uint64_t last, uint32_t* header)
+// Tests, from *position on and up to last, the positions whose four bytes lie inside `valid`
+// bytes that stand for the file from windowStart on. No header starts on a byte other than 0xFF,
+// so the scan skips to the next 0xFF: it finds what a 4-byte read at every position finds. True
+// with *position at a confirmed header; otherwise *position is the first position it did not
+// decide.
+bool scanBytes(const readCache* cache, const uint8_t* bytes, uint64_t windowStart, uint64_t valid, uint64_t* position,
+    uint64_t last, uint32_t* header)
 {
-    const uint64_t windowStart = cache->windowStart;
-    if (cache->buffer == nullptr || cache->valid < kHeaderLength || *position < windowStart) return false;
-    const uint64_t endOffset = std::min(uint64_t{cache->valid} - kHeaderLength, last - windowStart) + 1;
+    if (bytes == nullptr || valid < kHeaderLength || *position < windowStart) return false;
+    const uint64_t endOffset = std::min(valid - kHeaderLength, last - windowStart) + 1;
     uint64_t offset = *position - windowStart;
-    const uint8_t* bytes = cache->buffer.get();
     constexpr uint64_t kNearby = 16;
     while (offset < endOffset) {
         if (bytes[offset] != 0xFF) {
@@ -205,7 +205,7 @@ bool scanWindow(readCache* cache, uint64_t* position, uint64_t last, uint32_t* h
         }
         if (isFrameHeader(bytes + offset)) {
             const Confirmation confirmation =
-                confirmationIn(cache, windowStart + offset, bytes + offset, cache->valid - offset);
+                confirmationIn(cache, windowStart + offset, bytes + offset, valid - offset);
             if (confirmation == Confirmation::needsMoreBytes) break;  // decided by the caller
             if (confirmation == Confirmation::confirmed) {
                 *position = windowStart + offset;
@@ -217,6 +217,27 @@ bool scanWindow(readCache* cache, uint64_t* position, uint64_t last, uint32_t* h
     }
     *position = std::max(*position, windowStart + offset);
     return false;
+}
+
+bool scanWindow(const readCache* cache, uint64_t* position, uint64_t last, uint32_t* header)
+{
+    return scanBytes(cache, cache->buffer.get(), cache->windowStart, cache->valid, position, last, header);
+}
+
+// Small windows are no way to scan a file: the search reads blocks of its own, straight from it.
+constexpr uint32_t kScanBlock = 4096;
+
+enum class BlockScan : uint8_t { found, scanned, undecided, failed };
+
+BlockScan scanBlock(readCache* cache, uint64_t* position, uint64_t last, uint32_t* header)
+{
+    uint8_t block[kScanBlock];
+    const auto count = static_cast<uint32_t>(std::min<uint64_t>(kScanBlock, cache->fileSize - *position));
+    if (count < kHeaderLength || rcReadFromCache(cache, *position, count, block) != noErr) return BlockScan::failed;
+    const uint64_t start = *position;
+    if (scanBytes(cache, block, start, count, position, last, header)) return BlockScan::found;
+    // Stopped short of the block's last header position: a candidate whose frame runs past it.
+    return *position <= last && *position - start <= count - kHeaderLength ? BlockScan::undecided : BlockScan::scanned;
 }
 
 }  // namespace
@@ -234,6 +255,15 @@ bool mp3FindFirstFrame(readCache* cache, uint64_t start, uint64_t* found, uint32
             return true;
         }
         if (position > last) break;
+        if (cache->capacity < kScanBlock) {
+            const BlockScan scan = scanBlock(cache, &position, last, header);
+            if (scan == BlockScan::found) {
+                *found = position;
+                return true;
+            }
+            if (scan == BlockScan::scanned) continue;
+            // failed: fewer bytes than a block's read asks; the reads below go on a header at a time.
+        }
         // Outside the window, four bytes that straddle its end, or a frame that runs past it: a
         // read through the cache, which moves the window here.
         uint8_t bytes[kHeaderLength];

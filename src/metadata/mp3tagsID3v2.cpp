@@ -227,9 +227,21 @@ NMBStringRef decodeValue(const uint8_t* bytes, size_t count, uint8_t encoding)
 // from `from`). *next is the first byte after the terminator, or the end when there is none.
 size_t valueLength(const uint8_t* bytes, size_t count, uint8_t encoding, size_t* next, bool* terminated)
 {
-    const size_t unit = isUTF16(encoding) ? 2 : 1;
+    if (!isUTF16(encoding)) {
+        const void* zero = std::memchr(bytes, 0, count);
+        if (zero != nullptr) {
+            const auto i = static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes);
+            *next = i + 1;
+            *terminated = true;
+            return i;
+        }
+        *next = count;
+        *terminated = false;
+        return count;
+    }
+    const size_t unit = 2;
     for (size_t i = 0; count >= unit && i <= count - unit; i += unit) {
-        if (bytes[i] == 0 && (unit == 1 || bytes[i + 1] == 0)) {
+        if (bytes[i] == 0 && bytes[i + 1] == 0) {
             *next = i + unit;
             *terminated = true;
             return i;
@@ -261,14 +273,6 @@ bool holdsPlayerData(const NMBStringRef& text)
         if (containsIgnoringAsciiCase(text.view(), mark)) return true;
     }
     return false;
-}
-
-bool onlyZerosIn(const uint8_t* bytes, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        if (bytes[i] != 0) return false;
-    }
-    return true;
 }
 
 // Values joined by one blank, each appended once, up to kMaxJoinedTextUnits: a value that would
@@ -306,8 +310,10 @@ bool textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8
     text->append(first.view());
     if (majorVersion != 4) return true;
     const size_t unit = isUTF16(encoding) ? 2 : 1;
-    for (size_t at = next; count - at >= unit; at += next) {
-        if (onlyZerosIn(bytes + at, count - at)) break;
+    // Zeros at the end are terminators, however many: found once, not for every value.
+    size_t end = count;
+    while (end > next && bytes[end - 1] == 0) --end;
+    for (size_t at = next; at < end && count - at >= unit; at += next) {
         const size_t length = valueLength(bytes + at, count - at, encoding, &next, &terminated);
         const NMBStringRef value = decodeValue(bytes + at, length, encoding);
         if (value.isNull()) return false;
@@ -390,28 +396,48 @@ void mapGenre(audioTags* record, uint8_t majorVersion)
 }
 
 // 0xFF 0x00 back to 0xFF: what unsynchronisation inserted to keep frame syncs out of a tag.
+// 0xFF 0x00 back to 0xFF in place; answers the bytes that remain. The runs between 0xFF bytes
+// move as blocks.
+size_t undoUnsynchronisationInPlace(uint8_t* bytes, size_t count)
+{
+    size_t out = 0;
+    size_t i = 0;
+    while (i < count) {
+        const void* found = std::memchr(bytes + i, 0xFF, count - i);
+        const size_t runEnd =
+            found == nullptr ? count : static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes) + 1;
+        if (out != i) std::memmove(bytes + out, bytes + i, runEnd - i);
+        out += runEnd - i;
+        i = runEnd;
+        if (found != nullptr && i < count && bytes[i] == 0) ++i;
+    }
+    return out;
+}
+
 void undoUnsynchronisation(const uint8_t* bytes, size_t count, std::vector<uint8_t>* out)
 {
-    out->clear();
-    out->reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        out->push_back(bytes[i]);
-        if (bytes[i] == 0xFF && i + 1 < count && bytes[i + 1] == 0) ++i;
-    }
+    out->assign(bytes, bytes + count);
+    out->resize(undoUnsynchronisationInPlace(out->data(), out->size()));
 }
 
 // At most `size` bytes inflated from a zlib stream; false when the stream is broken before
-// anything came out of it.
+// anything came out of it. The buffer grows with what comes out, not with what the frame claims.
 bool inflateFrame(const uint8_t* bytes, size_t count, uint32_t size, std::vector<uint8_t>* out)
 {
-    out->resize(size);
+    constexpr size_t kFirstGuess = 4096;
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return false;
     stream.next_in = const_cast<Bytef*>(bytes);  // zlib's interface is not const; it only reads
     stream.avail_in = static_cast<uInt>(std::min<size_t>(count, UINT32_MAX));
-    stream.next_out = out->data();
-    stream.avail_out = size;
-    const int result = inflate(&stream, Z_FINISH);
+    out->resize(std::min<size_t>(size, std::max(kFirstGuess, 4 * count)));
+    int result = Z_OK;
+    while (true) {
+        stream.next_out = out->data() + stream.total_out;
+        stream.avail_out = static_cast<uInt>(out->size() - stream.total_out);
+        result = inflate(&stream, Z_FINISH);
+        if (result != Z_BUF_ERROR || stream.avail_out != 0 || out->size() == size) break;
+        out->resize(std::min<size_t>(size, 2 * out->size()));
+    }
     out->resize(stream.total_out);
     inflateEnd(&stream);
     // A stream cut short still gives what it held; one that claims more than `size` gives `size`.
@@ -637,13 +663,10 @@ OSErr mp3ReadV2Tags(audioTags* record, uint64_t* position, readCache* cache) noe
             const uint64_t bodyStart = start + kTagHeaderLength;
             // A tag that claims more than the file holds is read up to the end of the file.
             const uint64_t stored = std::min(tagEnd, std::max(cache->fileSize, bodyStart)) - bodyStart;
-            const Handle storedBody = rcReadBlockFromCache(cache, bodyStart, static_cast<uint32_t>(stored));
+            Handle storedBody = rcReadBlockFromCache(cache, bodyStart, static_cast<uint32_t>(stored));
             if (storedBody) {
-                try {
-                    undoUnsynchronisation(storedBody->data(), storedBody->size(), &body);
-                } catch (const std::exception&) {
-                    body.clear();
-                }
+                body = std::move(*storedBody);
+                body.resize(undoUnsynchronisationInPlace(body.data(), body.size()));
             }
             tag.body = &body;
             tag.bodyStart = bodyStart;

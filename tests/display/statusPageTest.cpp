@@ -24,7 +24,7 @@ struct StatusCase {
     std::string name;
     const char* artist;
     const char* title;
-    const char* expectedQuery;  // behind "http://twitter.com/home/?status="
+    const char* expectedQuery;  // behind "https://twitter.com/home/?status="
 };
 
 class ListeningStatus : public ::testing::TestWithParam<StatusCase> { };
@@ -34,7 +34,7 @@ TEST_P(ListeningStatus, EscapesArtistAndTitle)
     const StatusCase& c = GetParam();
     const NMBStringRef url = listeningStatusURL(song(c.artist, c.title), WebSettings().twitterHost);
     ASSERT_FALSE(url.isNull());
-    EXPECT_EQ(utf8(url), std::string("http://twitter.com/home/?status=") + c.expectedQuery);
+    EXPECT_EQ(utf8(url), std::string("https://twitter.com/home/?status=") + c.expectedQuery);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListeningStatus,
@@ -60,7 +60,7 @@ TEST(ListeningStatus, NeedsTitleArtistAndHost)
 TEST(ListeningStatus, HostFromTheSetting)
 {
     EXPECT_EQ(utf8(listeningStatusURL(song("A", "B"), "social.example.org")),
-        "http://social.example.org/home/?status=Listening+to:+A+-+B");
+        "https://social.example.org/home/?status=Listening+to:+A+-+B");
 }
 
 // Both escapings leave and escape the same characters; they differ only in how they are written.
@@ -72,7 +72,7 @@ TEST(ListeningStatus, EscapesEveryCharacterAsTheSearchesDo)
         record.mp3SongTitleString = text("x");
         const std::string url = utf8(listeningStatusURL(record, "h"));
         EXPECT_EQ(
-            url, "http://h/home/?status=Listening+to:+" + utf8(NMBStringConvertToURL(record.mp3ArtistString)) + "+-+x")
+            url, "https://h/home/?status=Listening+to:+" + utf8(NMBStringConvertToURL(record.mp3ArtistString)) + "+-+x")
             << int{unit};
     }
 }
@@ -93,8 +93,8 @@ TEST(WebPages, AddressesFromTheSettings)
     WebSettings settings;
     settings.makerHost = "www.example.org";
     settings.donationButtonId = "ABC123";
-    EXPECT_EQ(utf8(helpPageURL(settings)), "http://www.example.org/en/en/en/tunewell.html");
-    EXPECT_EQ(utf8(homePageURL(settings)), "http://www.example.org/");
+    EXPECT_EQ(utf8(helpPageURL(settings)), "https://www.example.org/en/en/en/tunewell.html");
+    EXPECT_EQ(utf8(homePageURL(settings)), "https://www.example.org/");
     EXPECT_EQ(
         utf8(donationPageURL(settings)), "https://www.paypal.com/cgi-bin/webscr?cmd=_s-xclick&hosted_button_id=ABC123");
 }

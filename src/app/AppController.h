@@ -1,0 +1,148 @@
+#pragma once
+// The window's controller: which file the window shows and when, and what it shows of it.
+
+#include "app/platform/copiedFilesSource.h"
+#include "app/platform/desktopApps.h"
+#include "app/platform/fileIcons.h"
+#include "app/platform/mediaPlayerSource.h"
+#include "app/platform/userDefaults.h"
+#include "display/nimbaraSearch.h"
+#include "display/renameProposals.h"
+#include "display/webSettings.h"
+#include "foundation/stringEngine.h"
+#include "metadata/audioMetaData.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QMainWindow;
+class QMimeData;
+class QTimer;
+class QWidget;
+
+namespace Ui {
+class MainWindow;
+class LyricsWindow;
+class HelpWindow;
+}  // namespace Ui
+
+// What the controller is given of the platform; tests hand in their own.
+struct AppPlatform {
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<CopiedFilesSource> copiedFiles;
+    std::unique_ptr<MediaPlayerSource> player;
+    std::unique_ptr<FileIcons> icons;
+    std::unique_ptr<DesktopApps> desktopApps;
+};
+
+class AppController : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kUpdateIntervalMilliseconds = 200;
+
+    explicit AppController(AppPlatform platform, QObject* parent = nullptr);
+    ~AppController() override;
+
+    // Requests from outside: files opened with the application or dropped on it, and text
+    // handed over as a path.
+    bool applicationOpenFile(const NMBStringRef& path);
+    void applicationShouldHandleReopen();
+    void openFileFromPasteboard(const QMimeData& pasteboard);
+    void openFileFromText(const QString& text);
+    // Files dropped on the window are opened; dropped text is taken as a path.
+    void openDroppedData(const QMimeData& data);
+
+    void showMainWindow();
+    void useFinderForSync();
+    void useiTunesSelectionForSync();
+    void useCurrentiTunesSongForSync();
+
+    // One tick.
+    void updateSelection();
+    std::optional<PathList> getFinderSelection() const;
+    std::optional<PathList> getITunesSelection();
+    std::optional<PathList> getITunesCurrentSong();
+    bool isITunesRunning() const;
+    bool acceptPath(const NMBStringRef& path);
+
+    bool updateValuesForNewPath(const NMBStringRef& path);
+    void enableTwitterButton();
+    void setupRenameMenu();
+    void setupFindInNimbaraMenu();
+
+    // The actions on the file shown.
+    void renameToSongTitle();
+    void renameToTrackNumSongTitle();
+    void renameToArtistSong();
+    void renameToArtistAlbumSong();
+    bool renameFileAtPath(const NMBStringRef& path, const NMBStringRef& newName);
+    void nmbFindSong();
+    void nmbFindAlbum();
+    void nmbFindArtist();
+    void nmbFindYear();
+    void nmbFindGenre();
+    void nmbFindComposer();
+    void showLyrics();
+    void sendToTwitter();
+    void showHelp();
+    void poweredByNimbara();
+    void donate();
+    void editWithMediaRage();
+    void editWithTheTagger();
+    void editWithID3X();
+    void showPreferences();
+    void chooseFileToOpen();
+
+    QMainWindow* mainWindow() const { return myWindow_.get(); }
+    QWidget* lyricsWindow() const { return lyricsWindow_.get(); }
+    QWidget* helpWindow() const { return helpWindow_.get(); }
+    int syncType() const { return syncType_; }
+    const NMBStringRef& lastPath() const { return lastPath_; }
+    const audioTags& currentItem() const { return currentItem_; }
+    int16_t currentItemType() const { return currentItemType_; }
+
+signals:
+    void fieldsWritten();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void init();
+    void awakeFromNib();
+    void chooseSyncKind(int kind);
+    void syncMenuActivated(int index);
+    void syncCheckboxToggled(bool on);
+    std::optional<PathList> playerTrackAsList();
+    void showFileIcon(const NMBStringRef& path);
+    void showCover(const QImage& cover);
+    void updateStatusLine();
+    WebSettings webSettings() const;
+    void renameWith(RenameKind kind);
+    void openNimbaraSearch(NimbaraSearchKind kind);
+    void openWebPage(const NMBStringRef& address);
+    void editWithCreator(uint32_t creatorCode, const QString& alertText);
+    bool openInEditor(const QString& desktopId);
+    void setupEditTagsMenu();
+    // Disables what needs a setting that is empty, and says which one.
+    void updateWebActions();
+
+    AppPlatform platform_;
+    std::unique_ptr<Ui::MainWindow> ui_;
+    std::unique_ptr<Ui::LyricsWindow> lyricsUi_;
+    std::unique_ptr<Ui::HelpWindow> helpUi_;
+    std::unique_ptr<QMainWindow> myWindow_;
+    std::unique_ptr<QWidget> lyricsWindow_;
+    std::unique_ptr<QWidget> helpWindow_;
+    QLabel* statusLine_ = nullptr;
+    QTimer* gUpdateTimer_ = nullptr;
+    NMBStringRef lastPath_;
+    audioTags currentItem_;
+    int16_t currentItemType_ = amdFileTypeNone;
+    int syncType_ = 0;
+};

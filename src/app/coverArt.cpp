@@ -1,0 +1,11 @@
+#include "app/coverArt.h"
+
+#include <limits>
+
+QImage amdGetCoverArt(const audioTags& record)
+{
+    if (!record.mp3CoverArt || record.mp3CoverArt->empty()) return {};
+    const std::vector<uint8_t>& bytes = *record.mp3CoverArt;
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return {};
+    return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
+}

@@ -1,0 +1,5 @@
+#include "app/platform/displayServer.h"
+
+#include <QGuiApplication>
+
+bool clipboardSeenOnlyWithFocus() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }

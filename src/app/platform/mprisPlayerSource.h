@@ -1,0 +1,57 @@
+#pragma once
+// Media players over MPRIS on the session bus. Every question is asynchronous with a short
+// timeout and at most one is open per player, so a player that hangs never holds up the window.
+
+#include "app/platform/mediaPlayerSource.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QString>
+
+#include <functional>
+#include <map>
+
+class QDBusPendingCallWatcher;
+
+class MprisPlayerSource : public MediaPlayerSource {
+    Q_OBJECT
+
+public:
+    static constexpr int kCallTimeoutMilliseconds = 200;
+    static inline const QString kBusNamePrefix = QStringLiteral("org.mpris.MediaPlayer2.");
+
+    // preferredPlayer gives the setting: a name after the prefix, or "" for any player.
+    MprisPlayerSource(const QDBusConnection& bus, std::function<QString()> preferredPlayer, QObject* parent = nullptr);
+
+    bool isPlayerRunning() const override;
+    std::optional<NMBStringRef> takeFreshAnswer() override;
+    QString followedPlayerName() const override;
+
+    QStringList playerNames() const override;
+
+private slots:
+    void onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
+    void onPropertiesChanged(const QDBusMessage& message);
+
+private:
+    struct Player {
+        QString playbackStatus;
+        NMBStringRef trackPath;
+        bool answered = false;
+        bool questionOpen = false;
+    };
+
+    void askForPlayers();
+    void askPlayers();
+    void askPlayer(const QString& busName, Player& player);
+    void playerAnswered(const QString& busName, QDBusPendingCallWatcher* watcher);
+    const QString* followedBusName() const;
+    void noteFollowedPlayer();
+
+    QDBusConnection bus_;
+    std::function<QString()> preferredPlayer_;
+    std::map<QString, Player> players_;
+    QString followed_;
+    NMBStringRef followedPath_;
+    bool fresh_ = false;
+};

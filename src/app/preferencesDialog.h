@@ -1,0 +1,31 @@
+#pragma once
+// The settings that are not chosen in the main window: the media player to follow, the web
+// hosts, the donation button and the tag editors.
+
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+class QLineEdit;
+class UserDefaults;
+
+class PreferencesDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // players: the media players on the bus now, offered for the setting "player".
+    PreferencesDialog(UserDefaults& defaults, const QStringList& players, QWidget* parent = nullptr);
+
+    // Stores what the dialog shows.
+    void store();
+
+private:
+    struct TextSetting {
+        QString key;
+        QLineEdit* field;
+    };
+
+    UserDefaults& defaults_;
+    QComboBox* player_;
+    std::vector<TextSetting> texts_;
+};

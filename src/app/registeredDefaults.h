@@ -1,0 +1,22 @@
+#pragma once
+// Every setting of the window with its registered default, in one place.
+
+#include <QString>
+#include <QVariantMap>
+
+namespace settingKeys {
+inline const QString syncKind = QStringLiteral("syncKindDefaultKey");
+inline const QString finderSync = QStringLiteral("finderSync");
+inline const QString player = QStringLiteral("player");
+inline const QString twitterHost = QStringLiteral("twitterHost");
+inline const QString makerHost = QStringLiteral("makerHost");
+inline const QString donationHost = QStringLiteral("donationHost");
+inline const QString donationButtonId = QStringLiteral("donationButtonId");
+inline const QString applicationIdentifier = QStringLiteral("applicationIdentifier");
+// The desktop entry id that stands for an editor's creator code, e.g. "editors/54616772".
+QString editorForCreator(uint32_t creatorCode);
+}  // namespace settingKeys
+
+enum : int { syncKindFinder = 5, syncKindITunesSelection = 6, syncKindCurrentITunesSong = 7 };
+
+QVariantMap registeredDefaults();

@@ -1,0 +1,442 @@
+// The actions on the file shown: what each opens, renames or launches, on the offscreen platform.
+
+#include "app/elidedLabel.h"
+#include "app/preferencesDialog.h"
+#include "app/qtStrings.h"
+#include "app/registeredDefaults.h"
+#include "appFakes.h"
+#include "support/byteBuilders.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+
+#include <fstream>
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An MP3 file with the tags given as ID3v2.3 text frames.
+Bytes taggedMp3(std::initializer_list<std::pair<const char*, const char*>> frames)
+{
+    ByteWriter tagFrames;
+    for (const auto& [id, text] : frames) tagFrames.bytes(id3Frame(3, id, id3Text(3, text)));
+    ByteWriter tag;
+    tag.text("ID3").u8(3).u8(0).u8(0).synchsafe32(static_cast<uint32_t>(tagFrames.size())).bytes(tagFrames);
+    return concat({tag, fixtureBytes("cbr-128k-44100-stereo.mp3")});
+}
+
+QStringList menuTitles(const AppController& controller, const char* popup)
+{
+    QStringList titles;
+    for (const QAction* action :
+        controller.mainWindow()->findChild<QToolButton*>(QLatin1String(popup))->menu()->actions())
+        if (!action->isSeparator()) titles.push_back(action->text());
+    return titles;
+}
+
+QAction* menuItem(const AppController& controller, const char* popup, int index)
+{
+    return controller.mainWindow()->findChild<QToolButton*>(QLatin1String(popup))->menu()->actions().at(index);
+}
+
+// Catches what the actions hand to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    UrlCatcher()
+    {
+        for (const char* scheme : {"nimbara", "https", "http"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char* scheme : {"nimbara", "https", "http"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QStringList urls;
+
+public slots:
+    void open(const QUrl& url) { urls.push_back(url.toString(QUrl::FullyEncoded)); }
+};
+
+}  // namespace
+
+class AppActionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // GIO reads XDG_DATA_HOME once, so the folder for a fake editor is set before any lookup.
+        QVERIFY(dataHome.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        QVERIFY(QDir(dataHome.path()).mkpath(QStringLiteral("applications")));
+    }
+
+    void renameItemsFollowTheTags_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("no title") << "a.mp3" << QStringList{"TPE1", "Artist", "TALB", "Album", "TRCK", "3"}
+                                  << QStringList{};
+        QTest::newRow("title only") << "a.mp3" << QStringList{"TIT2", "Song"} << QStringList{"Rename to:   Song.mp3"};
+        QTest::newRow("all four, track 7")
+            << "a.mp3" << QStringList{"TIT2", "Song", "TPE1", "Artist", "TALB", "Album", "TRCK", "7"}
+            << QStringList{"Rename to:   Song.mp3", "Rename to:   07 - Song.mp3", "Rename to:   Artist - Song.mp3",
+                   "Rename to:   Artist - Album - Song.mp3"};
+        QTest::newRow("track 10") << "a.mp3" << QStringList{"TIT2", "Song", "TRCK", "10"}
+                                  << QStringList{"Rename to:   Song.mp3", "Rename to:   10 - Song.mp3"};
+    }
+
+    void renameItemsFollowTheTags()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, frames);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(name);
+        ByteWriter tagFrames;
+        for (int i = 0; i + 1 < frames.size(); i += 2)
+            tagFrames.bytes(id3Frame(3, frames[i].toStdString(), id3Text(3, frames[i + 1].toStdString())));
+        ByteWriter tag;
+        tag.text("ID3").u8(3).u8(0).u8(0).synchsafe32(static_cast<uint32_t>(tagFrames.size())).bytes(tagFrames);
+        writeFile(path, concat({tag, fixtureBytes("cbr-128k-44100-stereo.mp3")}));
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(path));
+        QTEST(menuTitles(*app.controller, "renamePopup"), "items");
+    }
+
+    void suffixesComeFromTheFileType_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("an audiobook is offered m4p") << "audiobook.m4b"
+                                                     << "m4p";
+        QTest::newRow("an m4a") << "moov-first.m4a"
+                                << "m4a";
+    }
+
+    void suffixesComeFromTheFileType()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, item);
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + fixture));
+        const QStringList items = menuTitles(*app.controller, "renamePopup");
+        QVERIFY(!items.isEmpty());
+        QVERIFY2(items.front().endsWith(QLatin1Char('.') + item), qPrintable(items.front()));
+    }
+
+    void anAiffNamedAifIsRenamedAiff()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("take.aif"));
+        // FORM with COMM and an ID3 chunk that gives a title.
+        const Bytes id3 = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Song"))});
+        const Bytes comm = ByteWriter().be16(1).be32(0).be16(16).bytes({0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0});
+        const Bytes body = concat({ByteWriter().text("AIFF"), iffChunk("COMM", comm), iffChunk("ID3 ", id3)});
+        writeFile(path, concat({ByteWriter().text("FORM").be32(static_cast<uint32_t>(body.size())), body}));
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(path));
+        QCOMPARE(menuTitles(*app.controller, "renamePopup"), QStringList{"Rename to:   Song.aiff"});
+        menuItem(*app.controller, "renamePopup", 0)->trigger();
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("Song.aiff"))));
+        QCOMPARE(toQString(app.controller->lastPath()), folder.filePath(QStringLiteral("Song.aiff")));
+    }
+
+    void aRenamedFileIsShownUnderItsNewName()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("track.mp3"));
+        writeFile(path, taggedMp3({{"TIT2", "Song"}, {"TPE1", "Artist"}}));
+        const QByteArray before = fileBytes(path);
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(path));
+        menuItem(*app.controller, "renamePopup", 1)->trigger();  // artist and title
+        const QString renamed = folder.filePath(QStringLiteral("Artist - Song.mp3"));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(fileBytes(renamed), before);
+        QCOMPARE(app.controller->mainWindow()->findChild<ElidedLabel*>(QStringLiteral("fileNameField"))->fullText(),
+            QStringLiteral("Artist - Song.mp3"));
+        QCOMPARE(app.controller->mainWindow()->windowTitle(), QStringLiteral("Tunewell - Artist - Song.mp3"));
+    }
+
+    void aTakenNameLeavesBothFilesAndSaysSo()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("track.mp3"));
+        const QString taken = folder.filePath(QStringLiteral("Song.mp3"));
+        writeFile(path, taggedMp3({{"TIT2", "Song"}}));
+        writeFile(taken, fixtureBytes("cbr-128k-44100-stereo.mp3"));
+        const QByteArray pathBytes = fileBytes(path);
+        const QByteArray takenBytes = fileBytes(taken);
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(path));
+        menuItem(*app.controller, "renamePopup", 0)->trigger();
+        QCOMPARE(fileBytes(path), pathBytes);
+        QCOMPARE(fileBytes(taken), takenBytes);
+        QCOMPARE(app.controller->mainWindow()->statusBar()->currentMessage(),
+            QStringLiteral("A file named “Song.mp3” already exists"));
+        QCOMPARE(toQString(app.controller->lastPath()), path);
+    }
+
+    void aTitleWithASlashIsRefusedAndMovesNothing()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("AC")));
+        const QString path = folder.filePath(QStringLiteral("track.mp3"));
+        writeFile(path, taggedMp3({{"TIT2", "AC/DC"}}));
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(path));
+        menuItem(*app.controller, "renamePopup", 0)->trigger();
+        QVERIFY(QFile::exists(path));
+        QVERIFY(QDir(folder.filePath(QStringLiteral("AC"))).isEmpty());
+        QCOMPARE(app.controller->mainWindow()->statusBar()->currentMessage(),
+            QStringLiteral("“AC/DC.mp3” cannot be a file name"));
+    }
+
+    void aFileMovedAwayIsNotRenamed()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("track.mp3"));
+        writeFile(path, taggedMp3({{"TIT2", "Song"}}));
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(path));
+        QVERIFY(QFile::remove(path));
+        menuItem(*app.controller, "renamePopup", 0)->trigger();
+        QCOMPARE(app.controller->mainWindow()->statusBar()->currentMessage(),
+            QStringLiteral("The file was moved or deleted"));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("Song.mp3"))));
+    }
+
+    void findItemsOpenTheirSearches()
+    {
+        UrlCatcher catcher;
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("moov-first.m4a")));
+        QCOMPARE(menuTitles(*app.controller, "findInNimbaraPopup"),
+            (QStringList{"Find all songs \"Café Noir\" in Nimbara",
+                "Find all songs of album \"Łódź Nights\" in Nimbara",
+                "Find all songs of artist \"Zoë Müller\" in Nimbara", "Find all songs of 2021 in Nimbara",
+                "Find all songs of genre \"Rock\" in Nimbara",
+                "Find all songs of composer \"Jürgen Åberg\" in Nimbara"}));
+        menuItem(*app.controller, "findInNimbaraPopup", 0)->trigger();
+        menuItem(*app.controller, "findInNimbaraPopup", 3)->trigger();
+        QCOMPARE(catcher.urls,
+            (QStringList{"nimbara://find/audio/&song=Caf%C3%A9%20Noir", "nimbara://find/audio/&year=2021"}));
+    }
+
+    void aYearOnlyRecordOffersTheYear()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("year.mp3"));
+        writeFile(path, taggedMp3({{"TYER", "1999"}}));
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(path));
+        QCOMPARE(menuTitles(*app.controller, "findInNimbaraPopup"), QStringList{"Find all songs of 1999 in Nimbara"});
+    }
+
+    void webPagesOpenTheirAddresses()
+    {
+        UrlCatcher catcher;
+        ControllerUnderTest app({{settingKeys::makerHost, QStringLiteral("www.example.org")},
+            {settingKeys::donationButtonId, QStringLiteral("B123")}});
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("moov-first.m4a")));
+        auto* share = app.controller->mainWindow()->findChild<QPushButton*>(QStringLiteral("twitterButton"));
+        QVERIFY(share->isEnabled());
+        share->click();
+        app.controller->mainWindow()->findChild<QAction*>(QStringLiteral("homePageAction"))->trigger();
+        app.controller->mainWindow()->findChild<QAction*>(QStringLiteral("donateAction"))->trigger();
+        QCOMPARE(catcher.urls,
+            (QStringList{"https://twitter.com/home/?status=Listening+to:+Zo%C3%AB%20M%C3%BCller+-+Caf%C3%A9%20Noir",
+                "https://www.example.org/",
+                "https://www.paypal.com/cgi-bin/webscr?cmd=_s-xclick&hosted_button_id=B123"}));
+    }
+
+    void anEmptySettingDisablesItsAction()
+    {
+        ControllerUnderTest app({{settingKeys::twitterHost, QString()}});
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("moov-first.m4a")));
+        auto* share = app.controller->mainWindow()->findChild<QPushButton*>(QStringLiteral("twitterButton"));
+        QVERIFY(!share->isEnabled());
+        QVERIFY(share->toolTip().contains(settingKeys::twitterHost));
+        auto* home = app.controller->mainWindow()->findChild<QAction*>(QStringLiteral("homePageAction"));
+        QVERIFY(!home->isEnabled());
+        QVERIFY(home->toolTip().contains(settingKeys::makerHost));
+        auto* donate = app.controller->mainWindow()->findChild<QAction*>(QStringLiteral("donateAction"));
+        QVERIFY(!donate->isEnabled());
+        QVERIFY(donate->toolTip().contains(settingKeys::donationButtonId));
+    }
+
+    void helpIsLoadedOnceWhileVisible()
+    {
+        ControllerUnderTest app({{settingKeys::makerHost, QStringLiteral("www.example.org")}});
+        app.controller->showHelp();
+        QVERIFY(app.controller->helpWindow()->isVisible());
+        auto* view = app.controller->helpWindow()->findChild<QTextBrowser*>(QStringLiteral("helpWebView"));
+        QVERIFY(view->toPlainText().contains(QStringLiteral("Tunewell")));
+        QVERIFY(view->toHtml().contains(QStringLiteral("https://www.example.org/en/en/en/tunewell.html")));
+        view->setPlainText(QStringLiteral("scrolled and read"));
+        app.controller->showHelp();
+        QCOMPARE(view->toPlainText(), QStringLiteral("scrolled and read"));
+        app.controller->helpWindow()->hide();
+        app.controller->showHelp();
+        QVERIFY(view->toPlainText() != QStringLiteral("scrolled and read"));
+    }
+
+    void theLyricsWindowShowsTheLyrics()
+    {
+        ControllerUnderTest app;
+        app.controller->showLyrics();
+        QVERIFY(app.controller->lyricsWindow()->isVisible());
+        QCOMPARE(
+            app.controller->lyricsWindow()->findChild<QPlainTextEdit*>(QStringLiteral("lyricsText"))->toPlainText(),
+            QStringLiteral(" "));
+    }
+
+    void editorsWithoutAnEntryShowTheirAlert_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("mapping");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("Media Rage unmapped") << 0 << ""
+                                             << "The application Media Rage could not be found and launched.";
+        QTest::newRow("The Tagger not installed") << 1 << "org.example.NoSuchTagger.desktop"
+                                                  << "The application The Tagger could not be found and launched.";
+        QTest::newRow("ID3X unmapped") << 2 << ""
+                                       << "The application ID3X could not be found and launched.";
+    }
+
+    void editorsWithoutAnEntryShowTheirAlert()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, mapping);
+        QFETCH(QString, alert);
+        ControllerUnderTest app({{settingKeys::editorForCreator(0x54616772), mapping}});
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("moov-first.m4a")));
+        QString said;
+        QTimer::singleShot(50, [&said] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            said = box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('|') +
+                QString::number(box->buttons().size()) + QLatin1Char('|') + box->buttons().front()->text();
+            box->accept();
+        });
+        menuItem(*app.controller, "editTagsPopup", item)->trigger();
+        QCOMPARE(said, alert + QStringLiteral("||1|OK"));
+    }
+
+    void aMappedEditorReceivesTheFile()
+    {
+        QTemporaryDir& data = dataHome;
+        const QString received = data.filePath(QStringLiteral("received"));
+        const QString entry = data.filePath(QStringLiteral("applications/org.tunewell.FakeEditor.desktop"));
+        QFile desktopFile(entry);
+        QVERIFY(desktopFile.open(QIODevice::WriteOnly));
+        desktopFile.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Fake Editor\n"
+                                         "Exec=sh -c 'printf %s \"$1\" > %1' fake-editor %f\n")
+                              .arg(received)
+                              .toUtf8());
+        desktopFile.close();
+
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("it's a \"song\" $(x).m4a"));
+        QVERIFY(QFile::copy(kFixtures + QStringLiteral("moov-first.m4a"), path));
+        ControllerUnderTest app(
+            {{settingKeys::editorForCreator(0x69643378), QStringLiteral("org.tunewell.FakeEditor.desktop")}});
+        app.controller->updateValuesForNewPath(fromQString(path));
+        // Should the launch fail, its alert must not hold the test up.
+        QTimer::singleShot(2000, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+        });
+        menuItem(*app.controller, "editTagsPopup", 2)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(fileBytes(received)), path, 5000);
+    }
+
+    void installedEditorsAreListedAfterTheThree()
+    {
+        QFile entry(dataHome.filePath(QStringLiteral("applications/org.kde.kid3.desktop")));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Kid3\nExec=true %f\n");
+        entry.close();
+        ControllerUnderTest app;
+        const QList<QAction*> items =
+            app.controller->mainWindow()->findChild<QToolButton*>(QStringLiteral("editTagsPopup"))->menu()->actions();
+        QCOMPARE(items.size(), 5);
+        QStringList titles;
+        for (const QAction* item : items) titles.push_back(item->isSeparator() ? QStringLiteral("-") : item->text());
+        QCOMPARE(titles, (QStringList{"Media Rage", "The Tagger", "ID3X", "-", "Kid3"}));
+        QVERIFY(entry.remove());
+    }
+
+    void noFileShownLaunchesNothing()
+    {
+        ControllerUnderTest app(
+            {{settingKeys::editorForCreator(0x69643378), QStringLiteral("org.tunewell.FakeEditor.desktop")}});
+        QString said;
+        QTimer::singleShot(50, [&said] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            said = box->windowTitle();
+            box->accept();
+        });
+        menuItem(*app.controller, "editTagsPopup", 2)->trigger();
+        QCOMPARE(said, QStringLiteral("The application ID3X could not be found and launched."));
+    }
+
+    void withoutAHandlerTheFindPopupSaysSo()
+    {
+        ControllerUnderTest app;
+        const auto* find = app.controller->mainWindow()->findChild<QToolButton*>(QStringLiteral("findInNimbaraPopup"));
+        QCOMPARE(find->toolTip(),
+            QStringLiteral("No application on this system opens nimbara: links, so these searches go nowhere"));
+    }
+
+    void preferencesStoreWhatTheyShow()
+    {
+        ControllerUnderTest app({{settingKeys::makerHost, QStringLiteral("old.example.org")}});
+        PreferencesDialog dialog(*app.defaults, {QStringLiteral("vlc"), QStringLiteral("mpv")});
+        auto* player = dialog.findChild<QComboBox*>(QStringLiteral("playerSetting"));
+        QCOMPARE(player->count(), 3);
+        QCOMPARE(player->currentIndex(), 0);  // any player
+        player->setCurrentIndex(player->findText(QStringLiteral("mpv")));
+        auto* maker = dialog.findChild<QLineEdit*>(QStringLiteral("makerHostSetting"));
+        QCOMPARE(maker->text(), QStringLiteral("old.example.org"));
+        maker->setText(QStringLiteral(" www.example.org "));
+        dialog.findChild<QLineEdit*>(QStringLiteral("editors_54616772Setting"))
+            ->setText(QStringLiteral("org.kde.kid3.desktop"));
+        dialog.accept();
+        QCOMPARE(app.defaults->stringForKey(settingKeys::player), QStringLiteral("mpv"));
+        QCOMPARE(app.defaults->stringForKey(settingKeys::makerHost), QStringLiteral("www.example.org"));
+        QCOMPARE(app.defaults->stringForKey(settingKeys::editorForCreator(0x54616772)),
+            QStringLiteral("org.kde.kid3.desktop"));
+        QCOMPARE(app.defaults->stringForKey(settingKeys::twitterHost), QStringLiteral("twitter.com"));
+        QVERIFY(!app.defaults->isStored(settingKeys::twitterHost));
+    }
+
+private:
+    QTemporaryDir dataHome;
+};
+
+QTEST_MAIN(AppActionsTest)
+#include "appActionsTest.moc"

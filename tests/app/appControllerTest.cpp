@@ -1,0 +1,542 @@
+// The window's controller on the offscreen platform: what each field shows for a file, and which
+// file the window takes from its sources and requests.
+
+#include "app/elidedLabel.h"
+#include "app/qtStrings.h"
+#include "app/registeredDefaults.h"
+#include "appFakes.h"
+#include "display/fileDisplay.h"
+#include "support/byteBuilders.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <fstream>
+
+namespace {
+
+NMBStringRef fixture(const char* name) { return fromQString(kFixtures + QLatin1String(name)); }
+
+const char* const kClearedFields[] = {"id3DurationField", "id3BitrateEtcField", "id3SongTitleField", "id3ArtistField",
+    "id3AlbumField", "id3YearField", "id3ComposerField", "id3EncoderAppField", "id3GenreField", "id3CommentField",
+    "id3TrackNumberField", "id3ChannelsField", "coverArtDetailsField", "id3TagVersionField"};
+
+QString fieldText(const AppController& controller, const char* name)
+{
+    const auto* field = controller.mainWindow()->findChild<ElidedLabel*>(QLatin1String(name));
+    if (!field) return QStringLiteral("<no field %1>").arg(QLatin1String(name));
+    return field->fullText();
+}
+
+template <class Widget> Widget* control(const AppController& controller, const char* name)
+{
+    auto* widget = controller.mainWindow()->findChild<Widget*>(QLatin1String(name));
+    if (!widget) qFatal("no control %s", name);
+    return widget;
+}
+
+QString lyricsText(const AppController& controller)
+{
+    return controller.lyricsWindow()->findChild<QPlainTextEdit*>(QStringLiteral("lyricsText"))->toPlainText();
+}
+
+bool showsCover(const AppController& controller)
+{
+    return control<QLabel>(controller, "fileIconField")->property("showsCover").toBool();
+}
+
+void expectEmptiedFields(const AppController& controller)
+{
+    for (const char* name : kClearedFields) QCOMPARE(fieldText(controller, name), QString());
+    QCOMPARE(lyricsText(controller), QStringLiteral(" "));
+    QVERIFY(!control<QPushButton>(controller, "lyricsButton")->isEnabled());
+    QVERIFY(!showsCover(controller));
+}
+
+}  // namespace
+
+class FileDisplayTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fixturesShowTheirTags_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("track");
+        QTest::addColumn<QString>("cover");
+        QTest::addColumn<bool>("lyrics");
+        QTest::addColumn<bool>("twitter");
+        QTest::newRow("mp3 with a cover") << "apic-jpeg-front-cover.mp3"
+                                          << "10.5 KB"
+                                          << "Café Noir"
+                                          << "3 of 12"
+                                          << "64 x 48, 392 bytes" << false << true;
+        QTest::newRow("m4a") << "moov-first.m4a"
+                             << "19.6 KB"
+                             << "Café Noir"
+                             << "3 of 12"
+                             << "64 x 48, 392 bytes" << true << true;
+        QTest::newRow("wav") << "pcm-16bit-stereo.wav"
+                             << "172.3 KB"
+                             << ""
+                             << ""
+                             << "" << false << false;
+        QTest::newRow("aiff") << "stereo-16bit.aiff"
+                              << "86.2 KB"
+                              << ""
+                              << ""
+                              << "" << false << false;
+    }
+
+    void fixturesShowTheirTags()
+    {
+        QFETCH(QString, file);
+        ControllerUnderTest app;
+        AppController& controller = *app.controller;
+        const NMBStringRef path = fromQString(kFixtures + file);
+        QVERIFY(controller.updateValuesForNewPath(path));
+
+        QCOMPARE(fieldText(controller, "fileNameField"), file);
+        QCOMPARE(control<QLabel>(controller, "fileNameField")->toolTip(), toQString(path));
+        QCOMPARE(controller.mainWindow()->windowTitle(), QStringLiteral("Tunewell - ") + file);
+        QTEST(fieldText(controller, "fileSizeField"), "size");
+        QTEST(fieldText(controller, "id3SongTitleField"), "title");
+        QTEST(fieldText(controller, "id3TrackNumberField"), "track");
+        QTEST(fieldText(controller, "coverArtDetailsField"), "cover");
+        QFETCH(QString, cover);
+        QCOMPARE(showsCover(controller), !cover.isEmpty());
+        QTEST(control<QPushButton>(controller, "lyricsButton")->isEnabled(), "lyrics");
+        QTEST(control<QPushButton>(controller, "twitterButton")->isEnabled(), "twitter");
+
+        // Every field says what the command line says for the same file.
+        audioTags record;
+        const bool read = amdGetAudioMetaDataForFile(path, &record) == 0;
+        const FileDisplayTexts texts =
+            fileDisplayTexts(path, QFileInfo(toQString(path)).size(), amdAudioFileType(path), read, record);
+        const std::pair<const char*, const NMBStringRef*> fields[] = {{"id3DurationField", &texts.duration},
+            {"id3BitrateEtcField", &texts.bitrateEtc}, {"id3ChannelsField", &texts.channels},
+            {"id3TagVersionField", &texts.tagVersion}, {"id3ArtistField", &texts.artist},
+            {"id3AlbumField", &texts.album}, {"id3YearField", &texts.year}, {"id3ComposerField", &texts.composer},
+            {"id3EncoderAppField", &texts.encoderApp}, {"id3GenreField", &texts.genre},
+            {"id3CommentField", &texts.comment}};
+        for (const auto& [name, text] : fields) QCOMPARE(fieldText(controller, name), toQString(*text));
+        QCOMPARE(lyricsText(controller), toQString(texts.lyricsText));
+        amdReleaseAudioMetaData(&record);
+    }
+
+    void theCoverIsScaledWithItsAspectKept()
+    {
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fixture("apic-jpeg-front-cover.mp3"));
+        const QPixmap pixmap = control<QLabel>(*app.controller, "fileIconField")->pixmap();
+        QCOMPARE(pixmap.deviceIndependentSize().toSize(), QSize(200, 150));
+    }
+
+    void aFolderShowsItsNameAndNothingElse_data()
+    {
+        QTest::addColumn<bool>("trailingSlash");
+        QTest::newRow("without a slash") << false;
+        QTest::newRow("with a trailing slash") << true;
+    }
+
+    void aFolderShowsItsNameAndNothingElse()
+    {
+        QFETCH(bool, trailingSlash);
+        QTemporaryDir folder;
+        const QString albumPath = folder.filePath(QStringLiteral("Album.mp3"));
+        QVERIFY(QDir().mkdir(albumPath));
+        ControllerUnderTest app;
+        AppController& controller = *app.controller;
+        // A file first, so that the folder must clear what it showed.
+        controller.updateValuesForNewPath(fixture("moov-first.m4a"));
+        const NMBStringRef path = fromQString(albumPath + (trailingSlash ? QStringLiteral("/") : QString()));
+
+        QVERIFY(controller.updateValuesForNewPath(path));  // named like an MP3, so the read is tried
+        QCOMPARE(fieldText(controller, "fileNameField"), QStringLiteral("Album.mp3"));
+        QCOMPARE(controller.mainWindow()->windowTitle(), QStringLiteral("Tunewell - Album.mp3"));
+        QCOMPARE(fieldText(controller, "fileSizeField"), QStringLiteral("n.a."));
+        expectEmptiedFields(controller);
+        QCOMPARE(app.icons->lastPath, path);
+        QCOMPARE(control<QToolButton>(controller, "renamePopup")->menu()->actions().size(), 0);
+    }
+
+    void aFolderWithoutAnAudioNameIsNotAccepted()
+    {
+        QTemporaryDir folder;
+        ControllerUnderTest app;
+        QVERIFY(!app.controller->updateValuesForNewPath(fromQString(folder.path() + QStringLiteral("/"))));
+        QCOMPARE(fieldText(*app.controller, "fileNameField"), QFileInfo(folder.path()).fileName());
+        QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("n.a."));
+        expectEmptiedFields(*app.controller);
+    }
+
+    void pathsNamingNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("named like an MP3: the read fails") << "missing.mp3" << true;
+        QTest::newRow("of no audio type") << "missing.txt" << false;
+        QTest::newRow("text that is no path at all") << "Not a path, just words" << false;
+    }
+
+    void pathsNamingNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fixture("apic-jpeg-front-cover.mp3"));
+        QCOMPARE(app.controller->updateValuesForNewPath(fromQString(QStringLiteral("/nonexistent/") + name)), accepted);
+        QCOMPARE(fieldText(*app.controller, "fileNameField"), name);
+        QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("n.a."));
+        expectEmptiedFields(*app.controller);
+        QVERIFY(!control<QPushButton>(*app.controller, "twitterButton")->isEnabled());
+    }
+
+    void aSymbolicLinkShowsItsTargetsSize()
+    {
+        QTemporaryDir folder;
+        const QString link = folder.filePath(QStringLiteral("link.m4a"));
+        QVERIFY(QFile::link(kFixtures + QStringLiteral("moov-first.m4a"), link));
+        ControllerUnderTest app;
+        QVERIFY(app.controller->updateValuesForNewPath(fromQString(link)));
+        QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("link.m4a"));
+        QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("19.6 KB"));
+        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Café Noir"));
+    }
+
+    void aFileWhoseReadFailsShowsItsSizeAndEmptyFields()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("cut.m4a"));
+        // An 'ftyp' atom that claims more than the file holds.
+        writeFile(path, ByteWriter().be32(4096).text("ftypM4A ").fill(8));
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fixture("moov-first.m4a"));
+        QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
+        QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("0.0 KB"));
+        expectEmptiedFields(*app.controller);
+    }
+
+    void pictureBytesThatDoNotDecodeCountAsNoPicture()
+    {
+        // A PNG whose header names 32 x 32 pixels, but whose image data is junk.
+        const Bytes png = ByteWriter()
+                              .bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})
+                              .be32(13)
+                              .text("IHDR")
+                              .be32(32)
+                              .be32(32)
+                              .bytes({8, 3, 0, 0, 0})
+                              .be32(0)
+                              .be32(160)
+                              .text("IDAT")
+                              .fill(160, 0x5A)
+                              .be32(0);
+        const Bytes apic = ByteWriter().u8(0).text("image/png").u8(0).u8(3).u8(0).bytes(png);
+        const Bytes tag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Broken Cover")), id3Frame(3, "APIC", apic)});
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("broken-cover.mp3"));
+        writeFile(path, concat({tag, fixtureBytes("cbr-128k-44100-stereo.mp3")}));
+
+        ControllerUnderTest app;
+        QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
+        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Broken Cover"));
+        QVERIFY(app.controller->currentItem().mp3CoverArt.has_value());
+        QCOMPARE(fieldText(*app.controller, "coverArtDetailsField"), QString());
+        QVERIFY(!showsCover(*app.controller));
+        QCOMPARE(app.icons->lastPath, fromQString(path));
+    }
+
+    void theSamePathTwiceIsNotReadAgain()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("song.m4a"));
+        writeFile(path, fixtureBytes("moov-first.m4a"));
+        ControllerUnderTest app;
+        QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
+        QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
+        writeFile(path, fixtureBytes("pcm-16bit-stereo.wav"));
+        QVERIFY(!app.controller->updateValuesForNewPath(fromQString(path)));
+        QCOMPARE(written.count(), 1);
+        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Café Noir"));
+        // After another path it is read again, as it is now.
+        app.controller->updateValuesForNewPath(fixture("stereo-16bit.aiff"));
+        app.controller->updateValuesForNewPath(fromQString(path));
+        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QString());
+        QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("172.3 KB"));
+    }
+
+    void theLyricsWindowFollowsEveryFile()
+    {
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fixture("moov-first.m4a"));
+        QCOMPARE(lyricsText(*app.controller), QStringLiteral("La la la\nCafé noir, sans sucre"));
+        QVERIFY(control<QPushButton>(*app.controller, "lyricsButton")->isEnabled());
+        app.controller->updateValuesForNewPath(fixture("apic-jpeg-front-cover.mp3"));
+        QCOMPARE(lyricsText(*app.controller), QStringLiteral(" "));
+        QVERIFY(!control<QPushButton>(*app.controller, "lyricsButton")->isEnabled());
+    }
+
+    void theMenusAreBuiltFromTheRecord()
+    {
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fixture("moov-first.m4a"));
+        QCOMPARE(control<QToolButton>(*app.controller, "renamePopup")->menu()->actions().size(), 4);
+        QCOMPARE(control<QToolButton>(*app.controller, "findInNimbaraPopup")->menu()->actions().size(), 6);
+        app.controller->updateValuesForNewPath(fixture("pcm-16bit-stereo.wav"));
+        QCOMPARE(control<QToolButton>(*app.controller, "renamePopup")->menu()->actions().size(), 0);
+        QCOMPARE(control<QToolButton>(*app.controller, "findInNimbaraPopup")->menu()->actions().size(), 0);
+    }
+
+    void everyValueFieldHasAnAccessibleName()
+    {
+        ControllerUnderTest app;
+        for (const ElidedLabel* field : app.controller->mainWindow()->findChildren<ElidedLabel*>()) {
+            QVERIFY2(!field->accessibleName().isEmpty(), qPrintable(field->objectName()));
+            QVERIFY2(field->focusPolicy() & Qt::TabFocus, qPrintable(field->objectName()));
+        }
+        for (const char* name : {"syncCheckbox", "syncMenu", "renamePopup", "findInNimbaraPopup", "editTagsPopup",
+                 "lyricsButton", "twitterButton", "helpButton"})
+            QVERIFY2(!control<QWidget>(*app.controller, name)->accessibleName().isEmpty() ||
+                    !control<QAbstractButton>(*app.controller, name)->text().isEmpty(),
+                name);
+    }
+
+    void aLongTitleIsElidedWithTheWholeTextAsTooltip()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("long.mp3"));
+        const QString title = QStringLiteral("A title far too long for any window ").repeated(6);
+        writeFile(path,
+            concat({id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, title.toStdString()))}),
+                fixtureBytes("cbr-128k-44100-stereo.mp3")}));
+        ControllerUnderTest app;
+        app.controller->mainWindow()->show();
+        app.controller->updateValuesForNewPath(fromQString(path));
+        const auto* field = control<ElidedLabel>(*app.controller, "id3SongTitleField");
+        QCOMPARE(field->fullText(), title);
+        QVERIFY(field->text().size() < title.size());
+        QVERIFY(field->text().contains(QChar(0x2026)));
+        QCOMPARE(field->toolTip(), title);
+        QVERIFY(app.controller->mainWindow()->width() < 1000);
+    }
+};
+
+class SyncTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsFollowingTheCopiedFiles()
+    {
+        ControllerUnderTest app;
+        QCOMPARE(app.controller->syncType(), 5);
+        QCOMPARE(control<QComboBox>(*app.controller, "syncMenu")->currentIndex(), 0);
+        QVERIFY(control<QCheckBox>(*app.controller, "syncCheckbox")->isChecked());
+        const auto* timer = app.controller->findChild<QTimer*>();
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 200);
+        QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("Following: clipboard"));
+        QVERIFY(app.controller->lastPath().isNull());
+    }
+
+    void theStoredKindIsRestored_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("menuIndex");
+        QTest::newRow("copied files") << 5 << 5 << 0;
+        QTest::newRow("player selection") << 6 << 6 << 3;
+        QTest::newRow("current track") << 7 << 7 << 2;
+        QTest::newRow("an invalid kind shows as copied files") << 9 << 5 << 0;
+    }
+
+    void theStoredKindIsRestored()
+    {
+        QFETCH(int, stored);
+        ControllerUnderTest app({{settingKeys::syncKind, stored}});
+        QTEST(app.controller->syncType(), "kind");
+        QTEST(control<QComboBox>(*app.controller, "syncMenu")->currentIndex(), "menuIndex");
+        QCOMPARE(app.defaults->valueForKey(settingKeys::syncKind).toInt(), stored);
+    }
+
+    void theCheckBoxStateIsRestoredAndStored()
+    {
+        ControllerUnderTest app({{settingKeys::finderSync, QStringLiteral("0")}});
+        auto* checkbox = control<QCheckBox>(*app.controller, "syncCheckbox");
+        QVERIFY(!checkbox->isChecked());
+        QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("Not following"));
+        checkbox->click();
+        QCOMPARE(app.defaults->stringForKey(settingKeys::finderSync), QStringLiteral("1"));
+    }
+
+    void withTheCheckBoxOffTicksChangeNothing()
+    {
+        ControllerUnderTest app;
+        control<QCheckBox>(*app.controller, "syncCheckbox")->setChecked(false);
+        app.copiedFiles->paths = PathList{fixture("moov-first.m4a")};
+        app.controller->updateSelection();
+        QVERIFY(app.controller->lastPath().isNull());
+    }
+
+    void onlyExactlyOneItemIsShown()
+    {
+        ControllerUnderTest app;
+        app.copiedFiles->paths = PathList{fixture("moov-first.m4a"), fixture("stereo-16bit.aiff")};
+        app.controller->updateSelection();
+        QVERIFY(app.controller->lastPath().isNull());
+        app.copiedFiles->paths = PathList{};
+        app.controller->updateSelection();
+        QVERIFY(app.controller->lastPath().isNull());
+        app.copiedFiles->paths = PathList{fixture("stereo-16bit.aiff")};
+        app.controller->updateSelection();
+        QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
+    }
+
+    void aTickShowsTheFileWithinOneInterval()
+    {
+        ControllerUnderTest app;
+        app.copiedFiles->paths = PathList{fixture("moov-first.m4a")};
+        QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
+        QVERIFY(written.wait(400));
+        QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("moov-first.m4a"));
+        // The same answer on later ticks reads nothing.
+        QVERIFY(!written.wait(450));
+        QCOMPARE(written.count(), 1);
+    }
+
+    void aCopiedFolderIsShownByItsName()
+    {
+        QTemporaryDir folder;
+        ControllerUnderTest app;
+        app.copiedFiles->paths = PathList{fromQString(folder.path())};
+        app.controller->updateSelection();
+        QCOMPARE(fieldText(*app.controller, "fileNameField"), QFileInfo(folder.path()).fileName());
+        QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("n.a."));
+    }
+
+    void theSyncMenuStoresTheKindAndTicksAtOnce_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("current track") << 2 << 7;
+        QTest::newRow("player selection") << 3 << 6;
+    }
+
+    void theSyncMenuStoresTheKindAndTicksAtOnce()
+    {
+        QFETCH(int, index);
+        ControllerUnderTest app;
+        app.player->answers.push_back(fixture("moov-first.m4a"));
+        auto* menu = control<QComboBox>(*app.controller, "syncMenu");
+        menu->setCurrentIndex(index);
+        emit menu->activated(index);
+        QTEST(app.controller->syncType(), "kind");
+        QTEST(app.defaults->valueForKey(settingKeys::syncKind).toInt(), "kind");
+        QCOMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
+        QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("Following: fake (player)"));
+
+        // Back to the copied files, which answer at once too.
+        app.copiedFiles->paths = PathList{fixture("stereo-16bit.aiff")};
+        menu->setCurrentIndex(0);
+        emit menu->activated(0);
+        QCOMPARE(app.defaults->valueForKey(settingKeys::syncKind).toInt(), 5);
+        QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
+    }
+
+    void thePlayerIsNotAskedWhenNoneRuns()
+    {
+        ControllerUnderTest app({{settingKeys::syncKind, 7}});
+        app.player->running = false;
+        app.player->answers.push_back(fixture("moov-first.m4a"));
+        app.controller->updateSelection();
+        QCOMPARE(app.player->questions, 0);
+        QVERIFY(app.controller->lastPath().isNull());
+    }
+
+    void aPlayerWithoutAnAnswerChangesNothing()
+    {
+        ControllerUnderTest app({{settingKeys::syncKind, 7}});
+        app.controller->updateValuesForNewPath(fixture("stereo-16bit.aiff"));
+        // No answer yet, then a track that is no file, then an empty one.
+        app.player->answers = {std::nullopt, NMBStringRef(), NMBStringGetEmpty()};
+        for (int tick = 0; tick < 4; ++tick) app.controller->updateSelection();
+        QCOMPARE(app.player->questions, 4);
+        QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
+    }
+
+    void openRequestsShowTheFile()
+    {
+        ControllerUnderTest app;
+        QVERIFY(app.controller->applicationOpenFile(fixture("moov-first.m4a")));
+        QVERIFY(app.controller->mainWindow()->isVisible());
+        app.controller->mainWindow()->hide();
+        // The file already shown: the window comes back, and the request says no.
+        QVERIFY(!app.controller->applicationOpenFile(fixture("moov-first.m4a")));
+        QVERIFY(app.controller->mainWindow()->isVisible());
+    }
+
+    void textIsTakenUnchangedAsAPath()
+    {
+        ControllerUnderTest app;
+        app.controller->openFileFromText(QStringLiteral(" ") + kFixtures + QStringLiteral("moov-first.m4a"));
+        QCOMPARE(
+            toQString(app.controller->lastPath()), QStringLiteral(" ") + kFixtures + QStringLiteral("moov-first.m4a"));
+        QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("n.a."));
+
+        QMimeData noText;
+        noText.setData(QStringLiteral("application/octet-stream"), QByteArray("x"));
+        app.controller->mainWindow()->hide();
+        app.controller->openFileFromPasteboard(noText);
+        QVERIFY(app.controller->mainWindow()->isVisible());
+        QCOMPARE(
+            toQString(app.controller->lastPath()), QStringLiteral(" ") + kFixtures + QStringLiteral("moov-first.m4a"));
+    }
+
+    void filesAndTextDroppedOnTheWindowAreShown()
+    {
+        ControllerUnderTest app;
+        QMainWindow* window = app.controller->mainWindow();
+        window->show();
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(kFixtures + QStringLiteral("stereo-16bit.aiff"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QVERIFY(enter.isAccepted());
+        app.controller->openDroppedData(files);
+        QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
+
+        QMimeData text;
+        text.setText(kFixtures + QStringLiteral("moov-first.m4a"));
+        app.controller->openDroppedData(text);
+        QCOMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    int failures = 0;
+    {
+        FileDisplayTest display;
+        failures += QTest::qExec(&display, argc, argv);
+    }
+    {
+        SyncTest sync;
+        failures += QTest::qExec(&sync, argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+#include "appControllerTest.moc"

@@ -1,0 +1,117 @@
+#pragma once
+// Sources, players and icons that a test controls.
+
+#include "app/AppController.h"
+#include "app/platform/copiedFilesSource.h"
+#include "app/platform/fileIcons.h"
+#include "app/platform/mediaPlayerSource.h"
+
+#include "support/byteBuilders.h"
+
+#include <QTemporaryDir>
+
+#include <fstream>
+
+#include <deque>
+
+class FakeCopiedFiles : public CopiedFilesSource {
+public:
+    std::optional<PathList> copiedPaths() const override { return paths; }
+    std::optional<PathList> paths;
+};
+
+class FakePlayer : public MediaPlayerSource {
+public:
+    bool isPlayerRunning() const override { return running; }
+    std::optional<NMBStringRef> takeFreshAnswer() override
+    {
+        ++questions;
+        if (answers.empty()) return std::nullopt;
+        const Answer answer = answers.front();
+        answers.pop_front();
+        if (!answer.given) return std::nullopt;
+        return answer.path;
+    }
+    QString followedPlayerName() const override { return running ? QStringLiteral("fake") : QString(); }
+    QStringList playerNames() const override { return running ? QStringList{QStringLiteral("fake")} : QStringList(); }
+
+    struct Answer {
+        Answer(NMBStringRef answeredPath) : given(true), path(std::move(answeredPath)) { }  // NOLINT: as a path
+        Answer(std::nullopt_t) { }                                                          // NOLINT: no answer came
+        bool given = false;
+        NMBStringRef path;
+    };
+    bool running = true;
+    std::deque<Answer> answers;  // one per question; none left: no answer
+    int questions = 0;
+};
+
+class FakeIcons : public FileIcons {
+public:
+    QIcon iconForFile(const NMBStringRef& path) const override
+    {
+        lastPath = path;
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::gray);
+        return QIcon(pixmap);
+    }
+    mutable NMBStringRef lastPath;
+};
+
+// Settings stored before a controller starts, as a person's earlier choices.
+inline void storeSettings(const QString& settingsFile, const QVariantMap& stored)
+{
+    UserDefaults seed(settingsFile);
+    for (auto entry = stored.constBegin(); entry != stored.constEnd(); ++entry)
+        seed.setValue(entry.value(), entry.key());
+    seed.sync();
+}
+
+inline const QString kFixtures = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/fixtures/");
+
+inline Bytes fixtureBytes(const char* name)
+{
+    std::ifstream in((kFixtures + QLatin1String(name)).toStdString(), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const QString& path, const Bytes& bytes)
+{
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A controller over fakes, with its settings in a folder of its own.
+struct ControllerUnderTest {
+    explicit ControllerUnderTest(const QVariantMap& stored = {})
+    {
+        const QString settingsFile = settingsFolder.filePath(QStringLiteral("tunewell.conf"));
+        {
+            UserDefaults seed(settingsFile);
+            for (auto entry = stored.constBegin(); entry != stored.constEnd(); ++entry)
+                seed.setValue(entry.value(), entry.key());
+            seed.sync();
+        }
+        AppPlatform platform;
+        platform.defaults = std::make_unique<UserDefaults>(settingsFile);
+        defaults = platform.defaults.get();
+        auto copied = std::make_unique<FakeCopiedFiles>();
+        copiedFiles = copied.get();
+        platform.copiedFiles = std::move(copied);
+        auto fakePlayer = std::make_unique<FakePlayer>();
+        player = fakePlayer.get();
+        platform.player = std::move(fakePlayer);
+        auto fakeIcons = std::make_unique<FakeIcons>();
+        icons = fakeIcons.get();
+        platform.icons = std::move(fakeIcons);
+        platform.desktopApps = std::make_unique<GioDesktopApps>();
+        controller = std::make_unique<AppController>(std::move(platform));
+    }
+
+    QTemporaryDir settingsFolder;
+    UserDefaults* defaults = nullptr;
+    FakeCopiedFiles* copiedFiles = nullptr;
+    FakePlayer* player = nullptr;
+    FakeIcons* icons = nullptr;
+    std::unique_ptr<AppController> controller;
+};

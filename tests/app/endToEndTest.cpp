@@ -1,0 +1,230 @@
+// The window against the real thing: a session bus with a media player of our own, an X server
+// with a clipboard, and requests from gdbus and from a second tunewell.
+
+#include "app/AppController.h"
+#include "app/appWiring.h"
+#include "app/elidedLabel.h"
+#include "app/platform/applicationService.h"
+#include "app/platform/copiedFilesSource.h"
+#include "app/platform/fileIcons.h"
+#include "app/platform/mprisPlayerSource.h"
+#include "app/qtStrings.h"
+#include "app/registeredDefaults.h"
+#include "appFakes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kFakePlayer = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/app/fakeMprisPlayer.py");
+
+QString fileUrl(const QString& name) { return QUrl::fromLocalFile(kFixtures + name).toString(QUrl::FullyEncoded); }
+
+// A fake player in a process of its own, gone with the test.
+class FakePlayerProcess {
+public:
+    FakePlayerProcess(const QString& name, const QStringList& options) : name_(name)
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral("/usr/bin/python3"), QStringList{kFakePlayer, name} + options);
+        ready_ = process_.waitForReadyRead(10000) && process_.readLine().startsWith("ready");
+    }
+    ~FakePlayerProcess()
+    {
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+    bool ready() const { return ready_; }
+    void setTrack(const QString& url) const
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(MprisPlayerSource::kBusNamePrefix + name_,
+            QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.tunewell.TestPlayer"),
+            QStringLiteral("SetTrack"));
+        call << url;
+        QDBusConnection::sessionBus().asyncCall(call);
+    }
+
+private:
+    QString name_;
+    QProcess process_;
+    bool ready_ = false;
+};
+
+struct RealApplication {
+    explicit RealApplication(const QVariantMap& stored)
+    {
+        const QString settingsFile = settingsFolder.filePath(QStringLiteral("tunewell.conf"));
+        storeSettings(settingsFile, stored);
+        AppPlatform platform;
+        platform.defaults = std::make_unique<UserDefaults>(settingsFile);
+        UserDefaults* defaults = platform.defaults.get();
+        platform.copiedFiles = std::make_unique<ClipboardCopiedFilesSource>(QApplication::clipboard());
+        platform.player = std::make_unique<MprisPlayerSource>(
+            QDBusConnection::sessionBus(), [defaults] { return defaults->stringForKey(settingKeys::player); });
+        platform.icons = std::make_unique<ThemeFileIcons>();
+        platform.desktopApps = std::make_unique<GioDesktopApps>();
+        controller = std::make_unique<AppController>(std::move(platform));
+        controller->showMainWindow();
+    }
+
+    QString shownName() const
+    {
+        return controller->mainWindow()->findChild<ElidedLabel*>(QStringLiteral("fileNameField"))->fullText();
+    }
+
+    QTemporaryDir settingsFolder;
+    std::unique_ptr<AppController> controller;
+};
+
+}  // namespace
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no session bus");
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "no X server");
+    }
+
+    void theWindowFollowsThePlayersTrack()
+    {
+        FakePlayerProcess player(
+            QStringLiteral("TunewellFake"), {QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a"))});
+        QVERIFY(player.ready());
+        RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong}});
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 3000);
+        QCOMPARE(app.controller->mainWindow()->findChild<QLabel*>(QStringLiteral("statusLine"))->text(),
+            QStringLiteral("Following: TunewellFake (player)"));
+
+        QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
+        QElapsedTimer sinceChange;
+        sinceChange.start();
+        player.setTrack(fileUrl(QStringLiteral("stereo-16bit.aiff")));
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 2000);
+        qInfo("the new track was shown %lld ms after the player changed it", sinceChange.elapsed());
+        // Within one tick of the change.
+        QVERIFY2(sinceChange.elapsed() <= AppController::kUpdateIntervalMilliseconds + 100,
+            qPrintable(QString::number(sinceChange.elapsed())));
+    }
+
+    void thePlayingPlayerIsFollowedUnlessTheSettingNamesOne()
+    {
+        FakePlayerProcess paused(QStringLiteral("TunewellA"),
+            {QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a")), QStringLiteral("--status"),
+                QStringLiteral("Paused")});
+        FakePlayerProcess playing(
+            QStringLiteral("TunewellB"), {QStringLiteral("--url"), fileUrl(QStringLiteral("stereo-16bit.aiff"))});
+        QVERIFY(paused.ready() && playing.ready());
+        {
+            RealApplication app({{settingKeys::syncKind, syncKindITunesSelection}});
+            QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 3000);
+        }
+        RealApplication app(
+            {{settingKeys::syncKind, syncKindITunesSelection}, {settingKeys::player, QStringLiteral("TunewellA")}});
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 3000);
+    }
+
+    void aPlayerThatNeverAnswersDoesNotHoldUpTheWindow()
+    {
+        FakePlayerProcess player(QStringLiteral("TunewellHanging"), {QStringLiteral("--hang")});
+        QVERIFY(player.ready());
+        RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong},
+            {settingKeys::player, QStringLiteral("TunewellHanging")}});
+        QTRY_VERIFY_WITH_TIMEOUT(app.controller->isITunesRunning(), 3000);
+
+        // A timer every 10 ms must keep firing while the ticks ask the player; a call that waited
+        // for the player, even only for its 200 ms timeout, would leave a longer gap.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longestGap = 0;
+        QTimer probe;
+        probe.setInterval(10);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        probe.start();
+        QTest::qWait(1500);
+        QVERIFY2(longestGap < 180, qPrintable(QString::number(longestGap)));
+        QVERIFY(app.controller->lastPath().isNull());
+    }
+
+    void aFileCopiedInTheFileManagerIsShown()
+    {
+        RealApplication app({{settingKeys::syncKind, syncKindFinder}});
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"),
+            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                QStringLiteral("text/uri-list")});
+        QVERIFY(xclip.waitForStarted());
+        xclip.write((fileUrl(QStringLiteral("moov-first.m4a")) + QStringLiteral("\r\n")).toUtf8());
+        xclip.closeWriteChannel();
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 5000);
+        xclip.kill();
+        xclip.waitForFinished(3000);
+    }
+
+    void requestsReachTheRunningInstance()
+    {
+        RealApplication app({{settingKeys::finderSync, QStringLiteral("0")}});
+        ApplicationService service;
+        QCOMPARE(service.registerOn(QDBusConnection::sessionBus()), ApplicationService::Registration::registered);
+        connectApplicationService(service, *app.controller);
+
+        QProcess gdbus;
+        gdbus.start(QStringLiteral("gdbus"),
+            {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                ApplicationService::kBusName, QStringLiteral("--object-path"), ApplicationService::kObjectPath,
+                QStringLiteral("--method"), QStringLiteral("org.freedesktop.Application.Open"),
+                QStringLiteral("['%1']").arg(fileUrl(QStringLiteral("stereo-16bit.aiff"))), QStringLiteral("{}")});
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(gdbus.state() == QProcess::NotRunning, 5000);
+        QCOMPARE(gdbus.exitCode(), 0);
+
+        const struct {
+            QStringList arguments;
+            QString shown;
+        } secondInstances[] = {
+            {{kFixtures + QStringLiteral("moov-first.m4a")}, QStringLiteral("moov-first.m4a")},
+            {{QStringLiteral("--text"), kFixtures + QStringLiteral("pcm-16bit-stereo.wav")},
+                QStringLiteral("pcm-16bit-stereo.wav")},
+        };
+        for (const auto& second : secondInstances) {
+            QProcess tunewell;
+            tunewell.setProcessChannelMode(QProcess::ForwardedChannels);
+            tunewell.start(QStringLiteral(TUNEWELL_BINARY), second.arguments);
+            QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), second.shown, 5000);
+            // The event loop must run while the second instance waits for its answer.
+            QTRY_VERIFY_WITH_TIMEOUT(tunewell.state() == QProcess::NotRunning, 5000);
+            QCOMPARE(tunewell.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(tunewell.exitCode(), 0);
+        }
+        // Started again without a file, tunewell brings the closed window back.
+        app.controller->mainWindow()->close();
+        QVERIFY(!app.controller->mainWindow()->isVisible());
+        QProcess again;
+        again.start(QStringLiteral(TUNEWELL_BINARY), QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(app.controller->mainWindow()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(again.state() == QProcess::NotRunning, 5000);
+        QCOMPARE(again.exitCode(), 0);
+        QDBusConnection::sessionBus().unregisterService(ApplicationService::kBusName);
+    }
+};
+
+QTEST_MAIN(EndToEndTest)
+#include "endToEndTest.moc"
