@@ -20,9 +20,9 @@ namespace {
 
 std::string fixture(const char* name) { return std::string(TUNEWELL_FIXTURES_DIR) + "/" + name; }
 
-void BM_ReadFixture(benchmark::State& state, const char* name)
+// Reads the file once per iteration, with the platform reads and bytes read per file as counters.
+void readCountingPlatformCalls(benchmark::State& state, const NMBStringRef& path, bool needsTitle)
 {
-    const NMBStringRef path = NMBStringFromFileSystemPath(fixture(name));
     const int16_t type = amdAudioFileType(path);
     int64_t reads = 0;
     int64_t bytes = 0;
@@ -30,6 +30,7 @@ void BM_ReadFixture(benchmark::State& state, const char* name)
         FaultyPlatform counting;  // fails nothing; counts what the read asks of the system
         audioTags record;
         if (amdGetAudioMetaDataForFileOfType(path, type, &record) != 0) state.SkipWithError("not read");
+        if (needsTitle && record.mp3SongTitleString.isNull()) state.SkipWithError("tags not read");
         amdReleaseAudioMetaData(&record);
         reads += counting.reads();
         bytes += static_cast<int64_t>(counting.bytesRead());
@@ -37,6 +38,11 @@ void BM_ReadFixture(benchmark::State& state, const char* name)
     const auto files = static_cast<double>(state.iterations());
     state.counters["reads/file"] = static_cast<double>(reads) / files;
     state.counters["bytes/file"] = static_cast<double>(bytes) / files;
+}
+
+void BM_ReadFixture(benchmark::State& state, const char* name)
+{
+    readCountingPlatformCalls(state, NMBStringFromFileSystemPath(fixture(name)), false);
 }
 BENCHMARK_CAPTURE(BM_ReadFixture, mp3_id3v24_no_picture, "id3v24-utf8.mp3");
 BENCHMARK_CAPTURE(BM_ReadFixture, mp3_id3v23_jpeg_cover, "apic-jpeg-front-cover.mp3");
@@ -107,21 +113,7 @@ private:
 void BM_WaveTagsBehindTheSound(benchmark::State& state)
 {
     const TaggedWaveFile file;
-    const NMBStringRef path = file.path();
-    int64_t reads = 0;
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        FaultyPlatform counting;
-        audioTags record;
-        if (amdGetAudioMetaDataForFile(path, &record) != 0 || record.mp3SongTitleString.isNull())
-            state.SkipWithError("tags not read");
-        amdReleaseAudioMetaData(&record);
-        reads += counting.reads();
-        bytes += static_cast<int64_t>(counting.bytesRead());
-    }
-    const auto files = static_cast<double>(state.iterations());
-    state.counters["reads/file"] = static_cast<double>(reads) / files;
-    state.counters["bytes/file"] = static_cast<double>(bytes) / files;
+    readCountingPlatformCalls(state, file.path(), true);
 }
 BENCHMARK(BM_WaveTagsBehindTheSound);
 

@@ -2,6 +2,7 @@
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"
+#include "support/optionalText.h"
 #include "support/readerSweeps.h"
 #include "support/tempFiles.h"
 
@@ -332,18 +333,6 @@ std::vector<AiffTextCase> aiffTextCases()
 }
 
 class AiffTexts : public ::testing::TestWithParam<AiffTextCase> { };
-
-std::optional<std::string> textOf(const NMBStringRef& field)
-{
-    if (field.isNull()) return std::nullopt;
-    return NMBStringCopyUTF8Text(field);
-}
-
-std::optional<std::string> expected(const char* text)
-{
-    if (text == nullptr) return std::nullopt;
-    return std::string(text);
-}
 
 TEST_P(AiffTexts, FillTheRecordWhenNoId3ChunkDoes)
 {

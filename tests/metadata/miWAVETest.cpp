@@ -2,6 +2,7 @@
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"
+#include "support/optionalText.h"
 #include "support/readerSweeps.h"
 #include "support/tempFiles.h"
 
@@ -394,18 +395,6 @@ std::vector<WaveTagCase> waveTagCases()
 }
 
 class WaveTags : public ::testing::TestWithParam<WaveTagCase> { };
-
-std::optional<std::string> textOf(const NMBStringRef& field)
-{
-    if (field.isNull()) return std::nullopt;
-    return NMBStringCopyUTF8Text(field);
-}
-
-std::optional<std::string> expected(const char* text)
-{
-    if (text == nullptr) return std::nullopt;
-    return std::string(text);
-}
 
 TEST_P(WaveTags, FillTheRecord)
 {
