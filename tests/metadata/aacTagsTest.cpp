@@ -249,7 +249,7 @@ Bytes dfLaBox(uint32_t rate, uint32_t channels)
             .be16(4096)  // maximum block size
             .be24(0)     // minimum frame size
             .be24(0)     // maximum frame size
-            .bytes(BitWriter().bits(rate, 20).bits(channels - 1, 3).bits(15, 5).bits(0, 36).get())
+            .bytes(BitWriter().bits(rate, 20).bits(channels - 1, 3).bits(15, 5).bits(0, 4).bits(0, 32).get())
             .fill(16));  // MD5
 }
 
