@@ -267,9 +267,10 @@ bool takeBits(BitReader* reader, uint32_t count, uint32_t* value)
     return true;
 }
 
-// Frequencies by their 4-bit index, shared by the AudioSpecificConfig and ADTS headers.
-constexpr uint32_t kAacFrequencies[] = {
-    96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350, 0, 0};
+// Frequencies by their 4-bit index, shared by the AudioSpecificConfig and ADTS headers: 13 and
+// 14 are reserved, 15 escapes to an explicit frequency (which an ADTS header cannot carry).
+constexpr uint32_t kAacFrequencies[16] = {
+    96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350, 0, 0, 0};
 constexpr uint32_t kFrequencyEscape = 15;
 
 bool takeFrequency(BitReader* reader, uint32_t* frequency)

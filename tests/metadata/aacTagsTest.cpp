@@ -1085,6 +1085,7 @@ std::vector<AdtsCase> adtsCases()
         {"AnUnconfirmedFirstFrame", concat({adtsFrame({}), ByteWriter().fill(500)}), false},
         {"ASecondFrameOfAnotherRate", concat({adtsFrame({}), adtsFrame({.frequencyIndex = kIndex22050})}), false},
         {"AReservedFrequencyIndex", adtsStream(4, {.frequencyIndex = 13}), false},
+        {"TheEscapeFrequencyIndex", adtsStream(4, {.frequencyIndex = 15}), false},
         {"ALayerOtherThanZero", adtsStream(4, {.layer = 1}), false},
         {"AFrameShorterThanItsHeader", adtsStream(4, {.length = 6}), false},
         {"NotAtTheStart", concat({Bytes(1, 0), twoSeconds}), false},
