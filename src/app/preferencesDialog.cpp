@@ -15,6 +15,7 @@ PreferencesDialog::PreferencesDialog(UserDefaults& defaults, const QStringList& 
 {
     setObjectName(QStringLiteral("preferencesDialog"));
     setWindowTitle(tr("Tunewell Preferences"));
+    setMinimumWidth(500);
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
 

@@ -307,11 +307,13 @@ private slots:
             QVERIFY2(!field->accessibleName().isEmpty(), qPrintable(field->objectName()));
             QVERIFY2(field->focusPolicy() & Qt::TabFocus, qPrintable(field->objectName()));
         }
-        for (const char* name : {"syncCheckbox", "syncMenu", "renamePopup", "findInNimbaraPopup", "editTagsPopup",
-                 "lyricsButton", "twitterButton", "helpButton"})
-            QVERIFY2(!control<QWidget>(*app.controller, name)->accessibleName().isEmpty() ||
-                    !control<QAbstractButton>(*app.controller, name)->text().isEmpty(),
-                name);
+        // Every control is named as a person reads it: no mnemonic marks, no markup.
+        const std::pair<const char*, const char*> controls[] = {{"syncMenu", "Source to follow"},
+            {"renamePopup", "Rename"}, {"findInNimbaraPopup", "Find in Nimbara"}, {"editTagsPopup", "Edit tags"},
+            {"lyricsButton", "Lyrics"}, {"twitterButton", "Share"}, {"helpButton", "Help"},
+            {"fileIconField", "Cover or file icon"}};
+        for (const auto& [name, accessibleName] : controls)
+            QCOMPARE(control<QWidget>(*app.controller, name)->accessibleName(), QLatin1String(accessibleName));
     }
 
     void aLongTitleIsElidedWithTheWholeTextAsTooltip()

@@ -17,13 +17,16 @@ root=$work/stage$prefix
 while read -r path; do
   [ -f "$root/$path" ] || fail "not installed: $path"
 done < <(installedFiles "$here/installed-files.txt" "$window")
-for program in bin/tunewell-info share/tunewell/file-manager/nautilus-show-in-tunewell; do
-  [ -x "$root/$program" ] || fail "not executable: $program"
-done
-for page in tunewell tunewell-info; do
-  gzip -t "$root/share/man/man1/$page.1.gz" || fail "$page.1.gz is not gzip"
-done
+[ -x "$root/bin/tunewell-info" ] || fail "not executable: bin/tunewell-info"
+gzip -t "$root/share/man/man1/tunewell-info.1.gz" || fail "tunewell-info.1.gz is not gzip"
+if [ "$window" != 1 ]; then
+  [ ! -e "$root/share/applications" ] || fail "a desktop entry without the window"
+  echo "the install tree is complete, without the window"
+  exit 0
+fi
 
+[ -x "$root/share/tunewell/file-manager/nautilus-show-in-tunewell" ] || fail "the Nautilus script is not executable"
+gzip -t "$root/share/man/man1/tunewell.1.gz" || fail "tunewell.1.gz is not gzip"
 service=$root/share/dbus-1/services/org.tunewell.Tunewell.service
 grep -qx "Name=org.tunewell.Tunewell" "$service" || fail "the service file names another bus name"
 grep -qx "Exec=$prefix/bin/tunewell --service" "$service" || fail "the service file names the wrong binary: $(grep Exec "$service")"

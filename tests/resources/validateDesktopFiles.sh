@@ -10,8 +10,8 @@ need desktop-file-validate desktop-file-utils
 
 desktop-file-validate "$entry" || fail "$entry does not validate"
 
-# KDE's service menus are of Type=Service, which the validator knows only from the old
-# specification: it refuses MimeType and Actions there. Any other finding is a fault.
+# KDE's service menus are of Type=Service, which the validator knows only from older desktop
+# entry rules: it refuses MimeType and Actions there. Any other finding is a fault.
 report=$(desktop-file-validate "$menu" 2>&1 || true)
 unexpected=$(grep -vE 'key "(MimeType|Actions)" is present in group "Desktop Entry", but the type is "Service"' <<<"$report" || true)
 [ -z "$unexpected" ] || fail "$menu: $unexpected"

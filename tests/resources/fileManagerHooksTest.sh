@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The Nautilus script hands the selected file to tunewell as one argument, exactly as named,
-# whatever the name holds: blanks, quotes, a leading dash, shell syntax, a line break. A fake
-# tunewell on PATH records what it receives.
-# Usage: nautilusHookTest.sh SCRIPT
+# The Nautilus script and the Thunar action hand the selected file to tunewell as one argument,
+# exactly as named, whatever the name holds: blanks, quotes, a leading dash, shell syntax, a line
+# break. A fake tunewell on PATH records what it receives.
+# Usage: fileManagerHooksTest.sh NAUTILUS-SCRIPT THUNAR-UCA-XML
 set -euo pipefail
 . "$(dirname "$0")/testTools.sh"
 script=$(realpath "$1")
+uca=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/folder with blanks"
@@ -39,4 +40,20 @@ expect "--text|$folder/first.mp3|" "$(run first.mp3 second.mp3)" "two selected f
 expect "not called" "$(run 'sftp://host/song.mp3')" "a remote location"
 expect "not called" "$(run)" "nothing selected"
 [ ! -e "$folder/pwned" ] || fail "the name was run as a command"
-echo "the Nautilus script hands every name over unchanged"
+
+# Thunar puts the path for %f into the command quoted for the shell, as g_shell_quote does, and
+# runs it with sh -c: the command must leave %f bare for that quoting to hold.
+need xmllint libxml2-utils
+command=$(xmllint --xpath 'string(//action[unique-id="org.tunewell.Tunewell.show"]/command)' "$uca")
+[ -n "$command" ] || fail "no Tunewell action in $uca"
+thunar() {
+  local quoted="'${1//\'/\'\\\'\'}'"
+  rm -f "$FAKE_TUNEWELL_ARGS"
+  (cd "$folder" && PATH=$work/bin:$PATH sh -c "${command//%f/$quoted}") || fail "the Thunar command failed for: $1"
+  tr '\0' '|' <"$FAKE_TUNEWELL_ARGS"
+}
+for path in "$folder/$tricky" "$folder/-" "$folder/two"$'\n'"lines.mp3"; do
+  expect "--text|$path|" "$(thunar "$path")" "the Thunar action"
+done
+[ ! -e "$folder/pwned" ] || fail "the name was run as a command"
+echo "the Nautilus script and the Thunar action hand every name over unchanged"
