@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -20,18 +21,17 @@ namespace {
 
 std::string fixture(const char* name) { return std::string(TUNEWELL_FIXTURES_DIR) + "/" + name; }
 
-void BM_ReadFixture(benchmark::State& state, const char* name)
+// Reads the file once per iteration, with the platform reads and bytes read per file as counters.
+void readCountingPlatformCalls(benchmark::State& state, const NMBStringRef& path, bool needsTitle)
 {
-    const NMBStringRef path = NMBStringFromFileSystemPath(fixture(name));
-    // A name ending in .aifc is no AIFF by name alone; its reader is the AIFF reader.
-    const int16_t byName = amdAudioFileType(path);
-    const int16_t type = byName != amdFileTypeNone ? byName : int16_t{amdFileTypeAIFF};
+    const int16_t type = amdAudioFileType(path);
     int64_t reads = 0;
     int64_t bytes = 0;
     for (auto _ : state) {
         FaultyPlatform counting;  // fails nothing; counts what the read asks of the system
         audioTags record;
         if (amdGetAudioMetaDataForFileOfType(path, type, &record) != 0) state.SkipWithError("not read");
+        if (needsTitle && record.mp3SongTitleString.isNull()) state.SkipWithError("tags not read");
         amdReleaseAudioMetaData(&record);
         reads += counting.reads();
         bytes += static_cast<int64_t>(counting.bytesRead());
@@ -39,6 +39,11 @@ void BM_ReadFixture(benchmark::State& state, const char* name)
     const auto files = static_cast<double>(state.iterations());
     state.counters["reads/file"] = static_cast<double>(reads) / files;
     state.counters["bytes/file"] = static_cast<double>(bytes) / files;
+}
+
+void BM_ReadFixture(benchmark::State& state, const char* name)
+{
+    readCountingPlatformCalls(state, NMBStringFromFileSystemPath(fixture(name)), false);
 }
 BENCHMARK_CAPTURE(BM_ReadFixture, mp3_id3v24_no_picture, "id3v24-utf8.mp3");
 BENCHMARK_CAPTURE(BM_ReadFixture, mp3_id3v23_jpeg_cover, "apic-jpeg-front-cover.mp3");
@@ -51,6 +56,67 @@ BENCHMARK_CAPTURE(BM_ReadFixture, wav_pcm_16bit, "pcm-16bit-stereo.wav");
 BENCHMARK_CAPTURE(BM_ReadFixture, wav_24bit_extensible, "pcm-24bit-extensible.wav");
 BENCHMARK_CAPTURE(BM_ReadFixture, aiff_id3_chunk, "aiff-with-id3-chunk.aiff");
 BENCHMARK_CAPTURE(BM_ReadFixture, aifc_sowt, "aifc-sowt.aifc");
+BENCHMARK_CAPTURE(BM_ReadFixture, aiff_text_chunks, "aiff-text-chunks.aiff");
+BENCHMARK_CAPTURE(BM_ReadFixture, wav_list_info, "pcm-16bit-list-info.wav");
+BENCHMARK_CAPTURE(BM_ReadFixture, wav_id3_chunk_cover, "pcm-id3-chunk-cover.wav");
+BENCHMARK_CAPTURE(BM_ReadFixture, aac_adts_id3v2, "adts-id3v2-22050-mono.aac");
+
+// A WAV file whose LIST/INFO and id3 chunks sit behind 50 MB of sound data: the walk steps over
+// the data and finds both tail chunks in the one window that step loads.
+class TaggedWaveFile {
+public:
+    TaggedWaveFile()
+    {
+        constexpr uint32_t kSoundBytes = 50'000'000;
+        path_ = "/tmp/tunewell-tail-tags-XXXXXX.wav";
+        const int fd = mkstemps(path_.data(), 4);
+        std::vector<uint8_t> tail;
+        const auto le32 = [&tail](uint32_t v) {
+            for (int shift = 0; shift < 32; shift += 8) tail.push_back(static_cast<uint8_t>(v >> shift));
+        };
+        const auto text = [&tail](const char* t) { tail.insert(tail.end(), t, t + std::strlen(t)); };
+        text("LIST");
+        le32(4 + 8 + 10);
+        text("INFOINAM");
+        le32(10);
+        text("Tail Title");
+        text("id3 ");
+        le32(10 + 10 + 10);
+        const uint8_t tag[] = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20, 'T', 'I', 'T', '2', 0, 0, 0, 10, 0, 0, 0};
+        tail.insert(tail.end(), tag, tag + sizeof tag);
+        text("ID3 Title");
+        std::vector<uint8_t> head;
+        const auto put = [&head](const std::vector<uint8_t>& bytes) {
+            head.insert(head.end(), bytes.begin(), bytes.end());
+        };
+        const uint32_t riffSize = 4 + 24 + 8 + kSoundBytes + static_cast<uint32_t>(tail.size());
+        put({'R', 'I', 'F', 'F', static_cast<uint8_t>(riffSize), static_cast<uint8_t>(riffSize >> 8),
+            static_cast<uint8_t>(riffSize >> 16), static_cast<uint8_t>(riffSize >> 24), 'W', 'A', 'V', 'E'});
+        put({'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0});
+        put({'d', 'a', 't', 'a', static_cast<uint8_t>(kSoundBytes), static_cast<uint8_t>(kSoundBytes >> 8),
+            static_cast<uint8_t>(kSoundBytes >> 16), static_cast<uint8_t>(kSoundBytes >> 24)});
+        // The sound data is a hole: the file is sparse, and the reader never reads it.
+        const bool written = fd >= 0 && write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+            pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(head.size() + kSoundBytes)) ==
+                static_cast<ssize_t>(tail.size());
+        if (!written) std::abort();
+        close(fd);
+    }
+    ~TaggedWaveFile() { std::remove(path_.c_str()); }
+    TaggedWaveFile(const TaggedWaveFile&) = delete;
+    TaggedWaveFile& operator=(const TaggedWaveFile&) = delete;
+    NMBStringRef path() const { return NMBStringFromFileSystemPath(path_); }
+
+private:
+    std::string path_;
+};
+
+void BM_WaveTagsBehindTheSound(benchmark::State& state)
+{
+    const TaggedWaveFile file;
+    readCountingPlatformCalls(state, file.path(), true);
+}
+BENCHMARK(BM_WaveTagsBehindTheSound);
 
 // A file of these bytes in the temporary folder, removed afterwards.
 class TemporaryMp3 {

@@ -1,5 +1,5 @@
 #include "metadata/audioMetaData.h"
-#include "metadata/byteOrder.h"
+#include "foundation/byteOrder.h"
 
 #include "foundation/fileEngine.h"
 #include "foundation/platformCalls.h"

@@ -1,5 +1,5 @@
 #include "metadata/miAIFF.h"
-#include "metadata/byteOrder.h"
+#include "foundation/byteOrder.h"
 
 #include "metadata/readCache.h"
 

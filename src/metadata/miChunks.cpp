@@ -1,5 +1,5 @@
 #include "metadata/miChunks.h"
-#include "metadata/byteOrder.h"
+#include "foundation/byteOrder.h"
 
 #include "metadata/mp3tags.h"
 

@@ -2,7 +2,8 @@
 // "Xing" header and the ID3v1 tag at the end of the file.
 
 #include "metadata/mp3tags.h"
-#include "metadata/byteOrder.h"
+#include "foundation/byteOrder.h"
+#include "metadata/genreNames.h"
 
 #include <algorithm>
 #include <array>

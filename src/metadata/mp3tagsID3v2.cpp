@@ -1,8 +1,10 @@
 // ID3v2 tags: the frame walk, the text decoding, track texts and genre names.
 
-#include "metadata/byteOrder.h"
+#include "foundation/byteOrder.h"
+#include "metadata/genreNames.h"
 #include "metadata/mp3tags.h"
 #include "metadata/pictureFormats.h"
+#include "metadata/playerData.h"
 
 #include <zlib.h>
 
@@ -15,9 +17,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int16_t kGenreTable = 513;
-constexpr int32_t kLastGenreCode = 125;
 
 constexpr uint32_t kTagHeaderLength = 10;
 constexpr uint32_t kFrameHeaderLength22 = 6;
@@ -44,7 +43,6 @@ constexpr size_t kMaxJoinedTextUnits = 1 << 20;
 constexpr int32_t kYearDigits = 4;
 
 // Comment and lyrics descriptions that mark player data rather than words; any case.
-constexpr std::array<std::string_view, 4> kPlayerDataMarks{"iTunNORM", "iTunes_CDDB", "iTunSMPB", "iTunPGAP"};
 
 enum class Treatment : uint8_t {
     text,
@@ -486,7 +484,7 @@ void mapGenre(audioTags* record, uint8_t majorVersion)
 {
     if (record->mp3Genre2String.isNull()) return;
     const int32_t code = genreCodeOf(record->mp3Genre2String.view(), majorVersion);
-    if (code < 0 || code > kLastGenreCode) return;
+    if (code < 0 || code > kLastID3v1GenreCode) return;
     NMBStringRef name = mp3GenreNameForCode(code);
     if (!name.isNull()) record->mp3Genre2String = std::move(name);
 }
@@ -731,18 +729,6 @@ OSErr walkFrames(audioTags* record, const TagBytes& tag, const FrameLayout& layo
 }
 
 }  // namespace
-
-NMBStringRef mp3LoadGenreString(int32_t n) noexcept
-{
-    if (n < 1 || n > kLastGenreCode + 1) return {};
-    return NMBStringGetFromTable(kGenreTable, static_cast<int16_t>(n));
-}
-
-NMBStringRef mp3GenreNameForCode(int32_t code) noexcept
-{
-    if (code < 0 || code > kLastGenreCode) return {};
-    return mp3LoadGenreString(code + 1);
-}
 
 void mp3DecodeTrackInfo(const NMBStringRef& text, uint16_t* track, uint16_t* amount) noexcept
 {

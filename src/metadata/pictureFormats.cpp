@@ -1,6 +1,6 @@
 #include "metadata/pictureFormats.h"
 
-#include "metadata/byteOrder.h"
+#include "foundation/byteOrder.h"
 #include "metadata/readCache.h"
 
 #include <algorithm>

@@ -250,7 +250,7 @@ Bytes dfLaBox(uint32_t rate, uint32_t channels)
             .be16(4096)  // maximum block size
             .be24(0)     // minimum frame size
             .be24(0)     // maximum frame size
-            .bytes(BitWriter().bits(rate, 20).bits(channels - 1, 3).bits(15, 5).bits(0, 36).get())
+            .bytes(BitWriter().bits(rate, 20).bits(channels - 1, 3).bits(15, 5).bits(0, 4).bits(0, 32).get())
             .fill(16));  // MD5
 }
 
@@ -1036,6 +1036,120 @@ TEST(ChannelMode, IsUnknownEvenWhenTheReadFails)
     EXPECT_EQ(file.record.mp3ChannelMode, kChannelModeUnknown);
 }
 
+// --- Raw ADTS streams
+
+struct AdtsFields {
+    uint32_t frequencyIndex = kIndex44100;
+    uint32_t channels = 2;
+    uint32_t length = 186;  // header included
+    uint32_t rawBlocks = 1;
+    uint32_t layer = 0;
+};
+
+// One frame: the 7-byte header without CRC, then the rest of its length as payload.
+Bytes adtsFrame(const AdtsFields& f)
+{
+    return ByteWriter()
+        .bytes(BitWriter()
+                   .bits(0xFFF, 12)  // sync
+                   .bits(0, 1)       // MPEG-4
+                   .bits(f.layer, 2)
+                   .bits(1, 1)  // no CRC
+                   .bits(1, 2)  // AAC LC, less one
+                   .bits(f.frequencyIndex, 4)
+                   .bits(0, 1)
+                   .bits(f.channels, 3)
+                   .bits(0, 4)
+                   .bits(f.length, 13)
+                   .bits(0x7FF, 11)  // buffer fullness: variable
+                   .bits(f.rawBlocks - 1, 2)
+                   .get())
+        .fill(f.length > 7 ? f.length - 7 : 0, 0x21);
+}
+
+Bytes adtsStream(size_t frames, const AdtsFields& f = {})
+{
+    const Bytes frame = adtsFrame(f);
+    Bytes stream;
+    stream.reserve(frame.size() * frames);
+    for (size_t i = 0; i < frames; ++i) stream.insert(stream.end(), frame.begin(), frame.end());
+    return stream;
+}
+
+MemoryRead readAac(const Bytes& file) { return readFromMemory("clip.aac", file, aacGetFileInfo); }
+
+struct AdtsCase {
+    std::string name;
+    Bytes file;
+    bool read;
+    uint32_t seconds = 0;
+    uint32_t kbps = 0;
+    uint32_t samplingRate = 0;
+    uint8_t channelMode = 0;
+    const char* title = nullptr;
+};
+
+void PrintTo(const AdtsCase& row, std::ostream* os) { *os << row.name; }
+
+std::vector<AdtsCase> adtsCases()
+{
+    // 87 frames of 1024 samples at 44100 Hz are 2.02 s; 186 bytes each are 64.1 kbit/s.
+    const Bytes twoSeconds = adtsStream(87);
+    const Bytes tag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Raw"))}, 100);
+    const Bytes id3v1 = ByteWriter().text("TAG").fill(125);
+    // 2 MiB of frames: the first MiB is counted, the rest scaled by its size; 352.8 kbit/s.
+    const AdtsFields big{.length = 1024};
+    const Bytes frame = adtsFrame({});
+    const Bytes cutFrame(frame.begin(), frame.begin() + 50);
+    return {
+        {"TwoSecondsStereo", twoSeconds, true, 2, 64, 44100, kStereo},
+        {"BehindAnId3v2Tag", concat({tag, twoSeconds}), true, 2, 64, 44100, kStereo, "Raw"},
+        {"BeforeAnId3v1Tag", concat({twoSeconds, id3v1}), true, 2, 64, 44100, kStereo},
+        {"Mono22050", adtsStream(44, {.frequencyIndex = kIndex22050, .channels = 1, .length = 93}), true, 2, 16, 22050,
+            kMono},
+        {"TwoRawBlocksAFrame", adtsStream(44, {.length = 372, .rawBlocks = 2}), true, 2, 64, 44100, kStereo},
+        {"OneFrameToTheEnd", adtsFrame({}), true, 0, 64, 44100, kStereo},
+        {"LongStreamsAreScaledBeyondTheCountedPart", adtsStream(2048, big), true, 47, 353, 44100, kStereo},
+        {"ACutLastFrameCountsWhatCameBefore", concat({twoSeconds, cutFrame}), true, 2, 64, 44100, kStereo},
+        {"AnUnconfirmedFirstFrame", concat({adtsFrame({}), ByteWriter().fill(500)}), false},
+        {"ASecondFrameOfAnotherRate", concat({adtsFrame({}), adtsFrame({.frequencyIndex = kIndex22050})}), false},
+        {"AReservedFrequencyIndex", adtsStream(4, {.frequencyIndex = 13}), false},
+        {"TheEscapeFrequencyIndex", adtsStream(4, {.frequencyIndex = 15}), false},
+        {"ALayerOtherThanZero", adtsStream(4, {.layer = 1}), false},
+        {"AFrameShorterThanItsHeader", adtsStream(4, {.length = 6}), false},
+        {"NotAtTheStart", concat({Bytes(1, 0), twoSeconds}), false},
+        {"AnId3TagAndNothingBehind", tag, false, 0, 0, 0, 0, "Raw"},
+    };
+}
+
+class AdtsStream : public ::testing::TestWithParam<AdtsCase> { };
+
+TEST_P(AdtsStream, IsRead)
+{
+    const AdtsCase& c = GetParam();
+    const MemoryRead file = readAac(c.file);
+    EXPECT_EQ(file.read, c.read);
+    EXPECT_EQ(textOf(file.record.mp3SongTitleString), c.title ? std::optional<std::string>(c.title) : std::nullopt);
+    if (!c.read) return;
+    EXPECT_EQ(file.record.mp3SongLen, c.seconds);
+    EXPECT_EQ(file.record.mp3BitRate, c.kbps);
+    EXPECT_EQ(file.record.mp3SamplingRate, c.samplingRate);
+    EXPECT_EQ(file.record.mp3ChannelMode, c.channelMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdtsStream, ::testing::ValuesIn(adtsCases()), caseName<AdtsCase>);
+
+TEST(AdtsStreamReads, ALongStreamIsCountedOverItsFirstMebibyteOnly)
+{
+    const Bytes file = adtsStream(8192, {.length = 1024});  // 8 MiB
+    const MemoryRead read = readAac(file);
+    ASSERT_TRUE(read.read);
+    EXPECT_EQ(read.record.mp3SongLen, 190u);  // 8192 × 1024 / 44100
+    // The first window, 64 KiB windows over the rest of the first MiB and its last frame, and one
+    // for an ID3v1 tag at the end.
+    EXPECT_LE(read.platformReads, 19);
+}
+
 // --- Files of 4 GiB and more, and long ones: sparse files on disk
 
 class SparseFile {
@@ -1110,6 +1224,7 @@ struct FixtureCase {
     uint16_t year, track, amount;
     uint32_t coverType;
     size_t coverBytes;
+    std::optional<uint16_t> tagVersion = std::nullopt;  // MP4 when the file has a title
 };
 
 const std::string kLyrics = "La la la\nCaf\u00E9 noir, sans sucre";
@@ -1127,6 +1242,25 @@ std::vector<FixtureCase> fixtureCases()
             std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
         {"Audiobook", "audiobook.m4b", 3, 32, 22050, kMono, "Le Livre", "Zo\u00EB M\u00FCller", "Le Livre",
             std::nullopt, std::nullopt, std::nullopt, std::nullopt, "Audiobook", 0, 2021, 1, 1, 0, 0},
+        // 4379 bytes of 'mdat' over 1 s are 34.2 kbit/s, raised to 40; the 13886-byte cover before
+        // them is no sound.
+        {"MovieFirstWithABigCover", "moov-first-big-cover.m4a", 1, 40, 22050, kMono, "Caf\u00E9 Noir", std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0,
+            fourCharCode("JPEG"), 13886},
+        {"NoItemList", "aac-no-item-list.m4a", 1, 40, 22050, kMono, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        {"AppleLossless96000", "alac-96000-mono.m4a", 1, 8, 96000, kMono, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        {"Flac", "flac-8000-mono.m4a", 1, 40, 8000, kMono, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        {"Opus", "opus-48000-stereo.m4a", 1, 40, 48000, kStereo, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        // 23 frames of 1024 samples at 22050 Hz: 1.068 s; 4532 bytes over it are 33.9 kbit/s.
+        {"Adts", "adts-22050-mono.aac", 1, 34, 22050, kMono, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        {"AdtsBehindAnId3v24Tag", "adts-id3v2-22050-mono.aac", 1, 34, 22050, kMono, "Caf\u00E9 Noir",
+            "Zo\u00EB M\u00FCller", "\u00C9t\u00E9 \u00E0 Paris", std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0, amdTagID3v24},
     };
 }
 
@@ -1153,7 +1287,7 @@ TEST_P(RealFile, ReadsAsMade)
     EXPECT_EQ(record.mp3Year, c.year);
     EXPECT_EQ(record.mp3TheTrack, c.track);
     EXPECT_EQ(record.mp3TrackAmount, c.amount);
-    EXPECT_EQ(record.mp3TagVersion, c.title ? amdTagMP4 : amdTagNone);
+    EXPECT_EQ(record.mp3TagVersion, c.tagVersion.value_or(c.title ? amdTagMP4 : amdTagNone));
     EXPECT_EQ(record.mp3CoverArtType, c.coverType);
     EXPECT_EQ(GetHandleSize(record.mp3CoverArt), c.coverBytes);
     if (c.coverBytes != 0) {
@@ -1197,7 +1331,9 @@ TEST_P(BadInput, TheNthReadFailing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BadInput,
-    ::testing::Values("moov-after-mdat.m4a", "moov-first.m4a", "aac-mono-22050-untagged.m4a", "audiobook.m4b"),
+    ::testing::Values("moov-after-mdat.m4a", "moov-first.m4a", "aac-mono-22050-untagged.m4a", "audiobook.m4b",
+        "moov-first-big-cover.m4a", "aac-no-item-list.m4a", "alac-96000-mono.m4a", "flac-8000-mono.m4a",
+        "opus-48000-stereo.m4a", "adts-22050-mono.aac", "adts-id3v2-22050-mono.aac"),
     [](const ::testing::TestParamInfo<std::string>& row) {
         std::string name;
         for (const char c : row.param) {

@@ -2,6 +2,7 @@
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"
+#include "support/optionalText.h"
 #include "support/readerSweeps.h"
 #include "support/tempFiles.h"
 
@@ -333,18 +334,6 @@ std::vector<AiffTextCase> aiffTextCases()
 
 class AiffTexts : public ::testing::TestWithParam<AiffTextCase> { };
 
-std::optional<std::string> textOf(const NMBStringRef& field)
-{
-    if (field.isNull()) return std::nullopt;
-    return NMBStringCopyUTF8Text(field);
-}
-
-std::optional<std::string> expected(const char* text)
-{
-    if (text == nullptr) return std::nullopt;
-    return std::string(text);
-}
-
 TEST_P(AiffTexts, FillTheRecordWhenNoId3ChunkDoes)
 {
     const AiffTextCase& c = GetParam();
@@ -423,6 +412,13 @@ const AiffFixture kAiffFixtures[] = {
     {"CompressedSowt", "aifc-sowt.aifc", 1, 22050, 2, 0},
     {"CompressedNoneMono", "aifc-none-8000-mono.aifc", 1, 8000, 1, 0},
     {"Id3ChunkAfterTheSoundData", "aiff-with-id3-chunk.aiff", 1, 22050, 2, 3},
+    // ffmpeg's AIFF-C: 8000 frames of 8000 Hz, or 125 ima4 packets of 64 samples.
+    {"CompressedUlaw", "aifc-ulaw-8000-mono.aifc", 1, 8000, 1, 0},
+    {"CompressedAlaw", "aifc-alaw-8000-mono.aifc", 1, 8000, 1, 0},
+    {"CompressedIma4", "aifc-ima4-8000-mono.aifc", 1, 8000, 1, 0},
+    // Its FORM size counts 3 KB of annotation and 3 KB of ID3 tag as well as the samples.
+    {"CompressedWithAnId3Chunk", "aifc-ulaw-id3-chunk.aifc", 1, 8000, 1, 3},
+    {"TextChunks", "aiff-text-chunks.aiff", 1, 4000, 1, amdTagAiffText},
 };
 
 bool readWithSummaryAndRecord(const NMBStringRef& path, audioTags* record)
@@ -478,6 +474,17 @@ TEST(AiffFixtureTags, TheId3ChunkFillsTheRecord)
     EXPECT_EQ(record.mp3TheTrack, 3u);
     EXPECT_EQ(record.mp3TrackAmount, 12u);
     amdReleaseAudioMetaData(&record);
+}
+
+TEST(AiffFixtureTags, TheTextChunksFillTheRecord)
+{
+    miSoundSummary summary;
+    audioTags record;
+    ASSERT_TRUE(miGetAIFFInfo(pathRef(fixturePath("aiff-text-chunks.aiff")), &summary, &record));
+    EXPECT_EQ(textOf(record.mp3SongTitleString), "Caf\u00E9 Noir");
+    EXPECT_EQ(textOf(record.mp3ArtistString), "Zo\u00EB M\u00FCller");
+    EXPECT_EQ(textOf(record.mp3CommentString), "Enregistr\u00E9 \u00E0 Montr\u00E9al");
+    EXPECT_EQ(textOf(record.mp3CopyrightString), "2021 Fixture Label");
 }
 
 TEST(AiffSweeps, EveryTruncationThroughASmallWindow)

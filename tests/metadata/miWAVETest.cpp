@@ -2,6 +2,7 @@
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"
+#include "support/optionalText.h"
 #include "support/readerSweeps.h"
 #include "support/tempFiles.h"
 
@@ -395,18 +396,6 @@ std::vector<WaveTagCase> waveTagCases()
 
 class WaveTags : public ::testing::TestWithParam<WaveTagCase> { };
 
-std::optional<std::string> textOf(const NMBStringRef& field)
-{
-    if (field.isNull()) return std::nullopt;
-    return NMBStringCopyUTF8Text(field);
-}
-
-std::optional<std::string> expected(const char* text)
-{
-    if (text == nullptr) return std::nullopt;
-    return std::string(text);
-}
-
 TEST_P(WaveTags, FillTheRecord)
 {
     const WaveTagCase& c = GetParam();
@@ -564,6 +553,11 @@ const WaveFixture kUncompressedWaveFixtures[] = {
     {"SixChannelExtensible", "pcm-6ch-5.1-extensible.wav", 1, 8000, kChannelModeUnknown},
     {"Float32ExtensibleMono", "float32-extensible-mono.wav", 1, 8000, kMono},
     {"ListInfoBeforeData", "pcm-16bit-list-info.wav", 1, 22050, kStereo},
+    // 64-bit float in an extensible chunk, with a "fact" chunk it does not need.
+    {"Float64", "float64-1000-mono.wav", 1, 1000, kMono},
+    // 7600 bytes of data at 4000 a second; the RIFF size, which counts the ID3 chunk, says 2.3 s.
+    {"DataBeforeAnId3ChunkWithACover", "pcm-id3-chunk-cover.wav", 1, 4000, kMono},
+    {"InfoAndId3", "pcm-info-and-id3.wav", 1, 4000, kMono},
 };
 
 // The ADPCM file's header claims 16000 bytes a second, which would make 4-bit samples 32000 Hz:
@@ -571,6 +565,10 @@ const WaveFixture kUncompressedWaveFixtures[] = {
 const WaveFixture kCompressedWaveFixtures[] = {
     {"AdpcmWithAWrongByteRate", "adpcm-ms-mono.wav", 2, 22050, kMono},
     {"ALawMono", "alaw-8000-mono.wav", 1, 8000, kMono},
+    // The byte rate 16000 is a writer's default: as 4 bits a sample it would be 32000 Hz.
+    {"ImaAdpcm", "ima-adpcm-11025-mono.wav", 1, 11025, kMono},
+    {"MpegLayer3InWave", "mpeg-in-wave-8000-mono.wav", 1, 8000, kMono},
+    {"Gsm610", "gsm-8000-mono.wav", 1, 8000, kMono},
 };
 
 class WaveFixtures : public ::testing::TestWithParam<WaveFixture> {
@@ -602,6 +600,54 @@ TEST_P(WaveFixtures, AFailingReadReadsCleanly) { expectCleanReadsWhenTheNthReadF
 INSTANTIATE_TEST_SUITE_P(
     Uncompressed, WaveFixtures, ::testing::ValuesIn(kUncompressedWaveFixtures), caseName<WaveFixture>);
 INSTANTIATE_TEST_SUITE_P(Compressed, WaveFixtures, ::testing::ValuesIn(kCompressedWaveFixtures), caseName<WaveFixture>);
+
+struct WaveFixtureTags {
+    std::string name;
+    const char* file;
+    uint16_t tagVersion;
+    const char* title;
+    const char* artist;
+    const char* album;
+    uint16_t year;
+    uint16_t track;
+    uint16_t trackCount;
+    const char* genre;
+    const char* comment;
+    size_t coverBytes;
+};
+
+void PrintTo(const WaveFixtureTags& row, std::ostream* os) { *os << row.name; }
+
+const WaveFixtureTags kWaveFixtureTags[] = {
+    {"InfoFromFfmpeg", "pcm-16bit-list-info.wav", amdTagRiffInfo, "Caf\u00E9 Noir", "Zo\u00EB M\u00FCller",
+        "\u00C9t\u00E9 \u00E0 Paris", 2021, 3, 0, "Rock", "Enregistr\u00E9 \u00E0 Montr\u00E9al", 0},
+    {"Id3ChunkFromMutagen", "pcm-id3-chunk-cover.wav", amdTagID3v23, "Caf\u00E9 Noir", "Zo\u00EB M\u00FCller",
+        "\u00C9t\u00E9 \u00E0 Paris", 2021, 3, 12, nullptr, nullptr, 392},
+    // The ID3 tag wins as a whole: the INFO artist is not taken beside it.
+    {"Id3WinsOverInfo", "pcm-info-and-id3.wav", amdTagID3v24, "ID3 Title", nullptr, nullptr, 0, 0, 0, nullptr, nullptr,
+        0},
+};
+
+class WaveFixtureTagsRead : public ::testing::TestWithParam<WaveFixtureTags> { };
+
+TEST_P(WaveFixtureTagsRead, AsWritten)
+{
+    const WaveFixtureTags& f = GetParam();
+    audioTags record;
+    ASSERT_TRUE(waveGetFileInfo(pathRef(fixturePath(f.file)), &record));
+    EXPECT_EQ(record.mp3TagVersion, f.tagVersion);
+    EXPECT_EQ(textOf(record.mp3SongTitleString), expected(f.title));
+    EXPECT_EQ(textOf(record.mp3ArtistString), expected(f.artist));
+    EXPECT_EQ(textOf(record.mp3AlbumString), expected(f.album));
+    EXPECT_EQ(record.mp3Year, f.year);
+    EXPECT_EQ(record.mp3TheTrack, f.track);
+    EXPECT_EQ(record.mp3TrackAmount, f.trackCount);
+    EXPECT_EQ(textOf(record.mp3Genre2String), expected(f.genre));
+    EXPECT_EQ(textOf(record.mp3CommentString), expected(f.comment));
+    EXPECT_EQ(GetHandleSize(record.mp3CoverArt), f.coverBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WaveFixtureTagsRead, ::testing::ValuesIn(kWaveFixtureTags), caseName<WaveFixtureTags>);
 
 TEST(WaveSweeps, EveryTruncationThroughASmallWindow)
 {
