@@ -19,8 +19,10 @@ aac), WAV, and AIFF/AIFF-C. Files are opened read-only: nothing is ever written 
 Text output is one block per file, a "Label: value" line per field that is not empty, with a
 blank line between files. With --json the output is JSON Lines: one object per file with the
 keys path, name, type, read, size, duration, bitrate, vbr, sample_rate, channel_mode,
-tag_version, title, artist, album, composer, encoder, genre, comment, lyrics, year, track,
-track_count, genre_number, mpeg, cover, display and, for a file that could not be read, error.
+tag_version (the ID3 version, 0 for other tags), tag_format (id3v1, id3v2.2, id3v2.3, id3v2.4,
+mp4, riff-info, aiff-text or null), title, artist, album, composer, encoder, genre, comment,
+lyrics, copyright, year, track, track_count, genre_number, mpeg, cover, display and, for a file
+that could not be read, error.
 
 Files are reported in the order of the arguments; the files of a folder (with -r) sorted by
 path, whatever the number of jobs. A file named on the command line is always reported; inside

@@ -30,6 +30,23 @@ void appendField(std::string* block, std::string_view label, const std::string& 
     block->push_back('\n');
 }
 
+// The tag's kind by name; ID3 versions are named by the tag's own version.
+const char* tagFormatName(uint16_t tagVersion)
+{
+    switch (tagVersion) {
+    case amdTagID3v1: return "id3v1";
+    case amdTagID3v22: return "id3v2.2";
+    case amdTagID3v23: return "id3v2.3";
+    case amdTagID3v24: return "id3v2.4";
+    case amdTagMP4: return "mp4";
+    case amdTagRiffInfo: return "riff-info";
+    case amdTagAiffText: return "aiff-text";
+    default: return nullptr;
+    }
+}
+
+bool isID3(uint16_t tagVersion) { return tagVersion >= amdTagID3v1 && tagVersion <= amdTagID3v24; }
+
 }  // namespace
 
 std::string textBlock(const FileReport& report)
@@ -65,7 +82,11 @@ std::string jsonLine(const FileReport& report)
         object.number("channel_mode", r.mp3ChannelMode);
     else
         object.null("channel_mode");
-    object.number("tag_version", r.mp3TagVersion);
+    object.number("tag_version", isID3(r.mp3TagVersion) ? r.mp3TagVersion : 0);
+    if (const char* format = tagFormatName(r.mp3TagVersion))
+        object.string("tag_format", format);
+    else
+        object.null("tag_format");
     object.stringOrNull("title", r.mp3SongTitleString);
     object.stringOrNull("artist", r.mp3ArtistString);
     object.stringOrNull("album", r.mp3AlbumString);
@@ -74,6 +95,7 @@ std::string jsonLine(const FileReport& report)
     object.stringOrNull("genre", r.mp3Genre2String);
     object.stringOrNull("comment", r.mp3CommentString);
     object.stringOrNull("lyrics", r.mp3LyricsString);
+    object.stringOrNull("copyright", r.mp3CopyrightString);
     object.number("year", r.mp3Year);
     object.number("track", r.mp3TheTrack);
     object.number("track_count", r.mp3TrackAmount);

@@ -22,6 +22,9 @@ NMBStringRef tagVersionText(uint16_t tagVersion)
     case 2: return joined("ID3v2.2");
     case 3: return joined("ID3v2.3");
     case 4: return joined("ID3v2.4");
+    case amdTagMP4: return joined("MP4");
+    case amdTagRiffInfo: return joined("RIFF INFO");
+    case amdTagAiffText: return joined("AIFF text");
     default: return emptyText();
     }
 }

@@ -1,6 +1,6 @@
 #include "display/pictureInfo.h"
 
-#include "metadata/byteOrder.h"
+#include "foundation/byteOrder.h"
 
 #include "metadata/audioMetaData.h"
 

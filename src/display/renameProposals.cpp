@@ -12,6 +12,7 @@ std::string_view currentSuffix(int16_t fileType) noexcept
     case amdFileTypeAAC: return "m4a";
     case amdFileTypeProtectedAAC: return "m4p";
     case amdFileTypeAIFF: return "aiff";
+    case amdFileTypeWAVE: return "wav";
     default: return "";
     }
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 // The file-name suffix for a file type, without its dot: "mp3", "m4a", "m4p" (audiobooks and
-// ringtones included), "aiff"; "" for WAV, none and any other value.
+// ringtones included), "aiff", "wav"; "" for none and any other value.
 std::string_view currentSuffix(int16_t fileType) noexcept;
 
 enum class RenameKind { songTitle, trackNumberSongTitle, artistSong, artistAlbumSong };

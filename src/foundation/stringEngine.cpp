@@ -176,18 +176,20 @@ NMBStringRef NMBStringFromCString(const char* bytes, int32_t count) noexcept
     return latin1ToString(reinterpret_cast<const unsigned char*>(bytes), static_cast<size_t>(count));
 }
 
+size_t NMBDecodeUTF8OrLatin1(const char* bytes, size_t count, char16_t* out) noexcept
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+    const size_t length = decodeUTF8(data, count, false, out);
+    if (length != SIZE_MAX) return length;
+    std::copy(data, data + count, out);
+    return count;
+}
+
 NMBStringRef NMBStringFromUTF8(const char* bytes, int32_t count) noexcept
 {
     if (!bytesUsable(bytes, count)) return {};
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
     const auto size = static_cast<size_t>(count);
-    bool notUTF8 = false;
-    NMBStringRef string = NMBStringRef::build(size, [&](char16_t* out) {
-        const size_t length = decodeUTF8(data, size, false, out);
-        notUTF8 = length == SIZE_MAX;
-        return length;
-    });
-    return notUTF8 ? latin1ToString(data, size) : string;
+    return NMBStringRef::build(size, [&](char16_t* out) { return NMBDecodeUTF8OrLatin1(bytes, size, out); });
 }
 
 NMBStringRef NMBStringFromUTF16(const char16_t* units, int32_t count) noexcept

@@ -72,6 +72,9 @@ void uCFRelease(NMBStringRef& string) noexcept;
 NMBStringRef NMBStringFromCString(const char* bytes, int32_t count) noexcept;
 // UTF-8; bytes that are not well-formed UTF-8 are decoded as ISO-8859-1 instead.
 NMBStringRef NMBStringFromUTF8(const char* bytes, int32_t count) noexcept;
+// The units NMBStringFromUTF8 gives, into room for count units (never more are needed), for
+// callers that build one text from many pieces; answers how many were written.
+size_t NMBDecodeUTF8OrLatin1(const char* bytes, size_t count, char16_t* out) noexcept;
 // Units in host order, copied as they are (a byte-order mark stays).
 NMBStringRef NMBStringFromUTF16(const char16_t* units, int32_t count) noexcept;
 // Null when the range does not lie within the string.

@@ -1,7 +1,10 @@
 #include "metadata/aacTags.h"
-#include "metadata/byteOrder.h"
+#include "foundation/byteOrder.h"
 
+#include "metadata/genreNames.h"
 #include "metadata/mp3tags.h"
+#include "metadata/pictureFormats.h"
+#include "metadata/playerData.h"
 
 #include <algorithm>
 #include <cstring>
@@ -162,23 +165,36 @@ uint32_t bitRateEstimate(uint64_t soundBytes, const MovieTimes& times)
     return static_cast<uint32_t>(std::min(k, largest));
 }
 
-// The bytes taken for sound data. When the movie comes first, all that follows its header less an
-// allowance for other atoms (nothing when fewer bytes follow); when the sound data comes first,
-// the bytes between 'ftyp' and 'moov', since what follows the movie header is only the movie.
-uint64_t soundBytesOf(readCache* cache, const AtomSpan& ftyp, const AtomSpan& moov, const AtomSpan& mvhd)
+// The bytes of sound data: the sizes of the top-level 'mdat' atoms together. Without one, all that
+// follows the movie header less an allowance for other atoms (nothing when fewer bytes follow).
+uint64_t soundBytesOf(readCache* cache, const AtomSpan& mvhd)
 {
-    uint64_t position = ftyp.end;
-    QTAtomHeader header;
-    if (findQTAtom(kMdat, &position, moov.start, cache, &header) == noErr) return moov.start - ftyp.end;
-    const uint64_t behindHeader = cache->fileSize - mvhd.start;
+    const uint64_t fileSize = cache->fileSize;
+    uint64_t total = 0;
+    bool found = false;
+    uint64_t position = 0;
+    for (uint32_t visited = 0; visited < kMaxAtomsPerSearch && position < fileSize; ++visited) {
+        QTAtomHeader header;
+        AtomSpan atom;
+        if (fileSize - position < kAtomHeaderLength || readAtomHeader(cache, position, &header) != noErr) break;
+        if (!spanOfFoundAtom(cache, position, header, fileSize, &atom)) break;
+        if (header.type == kMdat) {
+            total += atom.end - atom.start;
+            found = true;
+        }
+        position = atom.end;
+    }
+    if (found) return total;
+    const uint64_t behindHeader = fileSize - mvhd.start;
     return behindHeader < kOtherAtomsAllowance ? 0 : behindHeader - kOtherAtomsAllowance;
 }
 
 // --- Sample description of the first audio track
 
 struct AudioSpecificConfig {
-    uint32_t frequency = 0;  // 0 when the index is reserved
+    uint32_t frequency = 0;  // the output rate; 0 when the index is reserved
     uint8_t channelConfiguration = 0;
+    bool sbr = false;  // the output rate is the doubled core rate
 };
 
 // A region of the file read byte by byte through the cache; nothing is read past its end.
@@ -251,29 +267,91 @@ bool takeBits(BitReader* reader, uint32_t count, uint32_t* value)
     return true;
 }
 
+// Frequencies by their 4-bit index, shared by the AudioSpecificConfig and ADTS headers: 13 and
+// 14 are reserved, 15 escapes to an explicit frequency (which an ADTS header cannot carry).
+constexpr uint32_t kAacFrequencies[16] = {
+    96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350, 0, 0, 0};
+constexpr uint32_t kFrequencyEscape = 15;
+
+bool takeFrequency(BitReader* reader, uint32_t* frequency)
+{
+    uint32_t index = 0;
+    if (!takeBits(reader, 4, &index)) return false;
+    if (index == kFrequencyEscape) return takeBits(reader, 24, frequency);
+    *frequency = kAacFrequencies[index];
+    return true;
+}
+
+bool takeObjectType(BitReader* reader, uint32_t* objectType)
+{
+    constexpr uint32_t kObjectTypeEscape = 31;
+    constexpr uint32_t kEscapedBase = 32;
+    if (!takeBits(reader, 5, objectType)) return false;
+    if (*objectType != kObjectTypeEscape) return true;
+    uint32_t extension = 0;
+    if (!takeBits(reader, 6, &extension)) return false;
+    *objectType = kEscapedBase + extension;
+    return true;
+}
+
+bool isGeneralAudioObject(uint32_t objectType)
+{
+    constexpr uint32_t kGeneralAudio[] = {1, 2, 3, 4, 6, 7, 17, 19, 20, 21, 22, 23};
+    return std::find(std::begin(kGeneralAudio), std::end(kGeneralAudio), objectType) != std::end(kGeneralAudio);
+}
+
+// Behind a general-audio configuration, the backward-compatible signal of SBR: the sync word
+// 0x2B7, object type 5, the present flag and the output frequency. False when it is not there.
+bool takeExplicitSbr(BitReader* reader, uint32_t objectType, uint32_t channelConfiguration, uint32_t* frequency)
+{
+    constexpr uint32_t kSyncExtension = 0x2B7;
+    constexpr uint32_t kSbrObjectType = 5;
+    uint32_t bits = 0;
+    // GASpecificConfig: frame length, core coder (and its delay), extension flag.
+    if (channelConfiguration == 0) return false;  // a program configuration follows, not read here
+    if (!takeBits(reader, 1, &bits) || !takeBits(reader, 1, &bits)) return false;
+    if (bits == 1 && !takeBits(reader, 14, &bits)) return false;
+    uint32_t extensionFlag = 0;
+    if (!takeBits(reader, 1, &extensionFlag)) return false;
+    if ((objectType == 6 || objectType == 20) && !takeBits(reader, 3, &bits)) return false;
+    if (extensionFlag == 1) {
+        if (objectType == 22 && !takeBits(reader, 16, &bits)) return false;
+        if ((objectType == 17 || objectType == 19 || objectType == 20 || objectType == 23) &&
+            !takeBits(reader, 3, &bits))
+            return false;
+        if (!takeBits(reader, 1, &bits)) return false;
+    }
+    uint32_t sync = 0, extensionType = 0, present = 0;
+    if (!takeBits(reader, 11, &sync) || sync != kSyncExtension) return false;
+    if (!takeObjectType(reader, &extensionType) || extensionType != kSbrObjectType) return false;
+    if (!takeBits(reader, 1, &present) || present == 0) return false;
+    return takeFrequency(reader, frequency);
+}
+
 bool parseAudioSpecificConfig(ByteRegion config, AudioSpecificConfig* parsed)
 {
-    // Enough for both escapes: 5 + 6 bits of object type, 4 + 24 of frequency, 4 of channels.
-    constexpr uint32_t kBytesNeeded = 6;
-    constexpr uint32_t kObjectTypeEscape = 31;
-    constexpr uint32_t kFrequencyEscape = 15;
-    constexpr uint32_t kFrequencies[] = {
-        96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350, 0, 0};
+    // Enough for the escapes, the SBR fields and the general-audio fields before the sync word.
+    constexpr uint32_t kBytesNeeded = 16;
+    constexpr uint32_t kSbrObjectType = 5;
+    constexpr uint32_t kParametricStereoObjectType = 29;
     uint8_t bytes[kBytesNeeded] = {};
     uint32_t count = 0;
     while (count < kBytesNeeded && takeByte(&config, &bytes[count])) ++count;
     BitReader reader{bytes, count * 8, 0};
-    uint32_t objectType = 0, objectTypeExtension = 0, frequencyIndex = 0, channels = 0;
-    if (!takeBits(&reader, 5, &objectType)) return false;
-    if (objectType == kObjectTypeEscape && !takeBits(&reader, 6, &objectTypeExtension)) return false;
-    if (!takeBits(&reader, 4, &frequencyIndex)) return false;
-    if (frequencyIndex == kFrequencyEscape) {
-        if (!takeBits(&reader, 24, &parsed->frequency)) return false;
-    } else {
-        parsed->frequency = kFrequencies[frequencyIndex];
-    }
+    uint32_t objectType = 0, channels = 0, coreFrequency = 0;
+    if (!takeObjectType(&reader, &objectType) || !takeFrequency(&reader, &coreFrequency)) return false;
     if (!takeBits(&reader, 4, &channels)) return false;
+    parsed->frequency = coreFrequency;
     parsed->channelConfiguration = static_cast<uint8_t>(channels);
+    // SBR doubles the output rate of the core; the configuration names the output rate.
+    uint32_t outputFrequency = 0;
+    if (objectType == kSbrObjectType || objectType == kParametricStereoObjectType) {
+        if (!takeFrequency(&reader, &outputFrequency)) outputFrequency = 0;
+    } else if (!isGeneralAudioObject(objectType) || !takeExplicitSbr(&reader, objectType, channels, &outputFrequency)) {
+        return true;
+    }
+    parsed->frequency = outputFrequency != 0 ? outputFrequency : coreFrequency * 2;
+    parsed->sbr = true;
     return true;
 }
 
@@ -310,15 +388,6 @@ uint32_t channelsOfConfiguration(uint8_t configuration)
     return kChannels[configuration & 0x0F];
 }
 
-uint8_t channelModeOf(uint32_t channels)
-{
-    constexpr uint8_t kStereo = 0;
-    constexpr uint8_t kMono = 3;
-    if (channels == 1) return kMono;
-    if (channels == 2) return kStereo;
-    return kChannelModeUnknown;
-}
-
 bool isSoundMedia(readCache* cache, const AtomSpan& mdia)
 {
     constexpr uint32_t kHandlerTypeOffset = 8;  // behind version, flags and the component type
@@ -328,18 +397,107 @@ bool isSoundMedia(readCache* cache, const AtomSpan& mdia)
         bigEndian32(handler) == kSoundHandler;
 }
 
-// The first entry of the track's sample description, when it is 'mp4a' or 'alac'. Offsets count
-// from the entry's start.
-void readSampleDescription(readCache* cache, const AtomSpan& mdia, audioTags* record)
+// What a sound sample entry says of rate and channels; the codec's own box may say better.
+struct SoundEntry {
+    uint32_t type = 0;
+    uint32_t samplingRate = 0;
+    uint32_t channels = 0;
+    AtomSpan children;  // the boxes behind the entry's fields
+};
+
+// The generic fields of a sound sample entry. Versions 0 and 1 hold a 16.16 rate, version 2
+// (QuickTime) a 64-bit float; each puts its children behind its own fields.
+bool readSoundEntryFields(readCache* cache, const AtomSpan& entry, SoundEntry* sound)
 {
-    constexpr uint32_t kEntryListOffset = 8;  // behind version, flags and the entry count
-    constexpr uint32_t kEntryFixedLength = 36;
     constexpr uint32_t kVersionOffset = 16;
     constexpr uint32_t kChannelCountOffset = 24;
     constexpr uint32_t kSampleRateOffset = 32;
-    // Sound description versions 0 and 1 share the fields above; 1 adds 16 bytes before the children.
-    constexpr uint32_t kChildrenOffset[] = {36, 52};
+    constexpr uint32_t kVersion2RateOffset = 40;
+    constexpr uint32_t kVersion2ChannelsOffset = 48;
+    constexpr uint32_t kChildrenOffset[] = {36, 52, 72};
+    constexpr uint32_t kLongestFields = 72;
+    constexpr uint32_t kVersion2 = 2;
+    constexpr double kLargestRate = 4294967295.0;
+    uint8_t fields[kLongestFields];
+    if (entry.body != entry.start + kAtomHeaderLength || entry.end - entry.start < kChildrenOffset[0]) return false;
+    if (rcReadFromCache(cache, entry.start, kChildrenOffset[0], fields) != noErr) return false;
+    const uint16_t version = bigEndian16(fields + kVersionOffset);
+    if (version >= std::size(kChildrenOffset)) return false;  // a layout of its own
+    if (entry.end - entry.start < kChildrenOffset[version]) return false;
+    if (version == kVersion2) {
+        if (rcReadFromCache(cache, entry.start, kChildrenOffset[version], fields) != noErr) return false;
+        double rate = 0;
+        const uint64_t bits = bigEndian64(fields + kVersion2RateOffset);
+        std::memcpy(&rate, &bits, sizeof rate);
+        sound->samplingRate = rate > 0 && rate <= kLargestRate ? static_cast<uint32_t>(rate) : 0;
+        sound->channels = bigEndian32(fields + kVersion2ChannelsOffset);
+    } else {
+        sound->channels = bigEndian16(fields + kChannelCountOffset);
+        sound->samplingRate = bigEndian32(fields + kSampleRateOffset) >> 16;
+    }
+    sound->children = entry;
+    sound->children.body = entry.start + kChildrenOffset[version];
+    return true;
+}
 
+// 'esds': writers put 2 channels into the entry even for mono AAC, and the core rate for HE-AAC.
+void applyElementaryStream(readCache* cache, SoundEntry* sound)
+{
+    AtomSpan esds;
+    AudioSpecificConfig config;
+    if (!findChild(cache, sound->children, kEsds, &esds) || !readElementaryStreamDescriptor(cache, esds, &config))
+        return;
+    if (config.channelConfiguration != 0) sound->channels = channelsOfConfiguration(config.channelConfiguration);
+    if (sound->samplingRate == 0 || config.sbr) sound->samplingRate = config.frequency;
+}
+
+// The 'alac' box: the entry's 16.16 rate cannot hold rates above 65535 Hz.
+void applyAppleLossless(readCache* cache, SoundEntry* sound)
+{
+    constexpr uint32_t kChannelsOffset = 13;  // behind version, flags and nine bytes of the config
+    constexpr uint32_t kRateOffset = 24;
+    AtomSpan config;
+    uint8_t channels = 0;
+    uint8_t rate[4];
+    if (!findChild(cache, sound->children, kAlac, &config)) return;
+    if (readInSpan(cache, config, kChannelsOffset, 1, &channels) && channels != 0) sound->channels = channels;
+    if (readInSpan(cache, config, kRateOffset, 4, rate) && bigEndian32(rate) != 0)
+        sound->samplingRate = bigEndian32(rate);
+}
+
+// 'dfLa': the STREAMINFO block, whose 20-bit rate and 3-bit channel count follow ten bytes of sizes.
+void applyFlac(readCache* cache, SoundEntry* sound)
+{
+    constexpr uint32_t kStreamInfoOffset = 8;  // behind version, flags and the block header
+    constexpr uint32_t kRateOffset = kStreamInfoOffset + 10;
+    constexpr uint8_t kStreamInfoType = 0;
+    AtomSpan box;
+    uint8_t blockType = 0;
+    uint8_t bits[3];
+    if (!findChild(cache, sound->children, fourCharCode("dfLa"), &box)) return;
+    if (!readInSpan(cache, box, 4, 1, &blockType) || (blockType & 0x7F) != kStreamInfoType) return;
+    if (!readInSpan(cache, box, kRateOffset, sizeof bits, bits)) return;
+    sound->samplingRate = uint32_t{bits[0]} << 12 | uint32_t{bits[1]} << 4 | uint32_t{bits[2]} >> 4;
+    sound->channels = (uint32_t{bits[2]} >> 1 & 0x7u) + 1;
+}
+
+// 'dOps': the output channel count; Opus always decodes at 48 kHz.
+void applyOpus(readCache* cache, SoundEntry* sound)
+{
+    constexpr uint32_t kOpusRate = 48000;
+    constexpr uint32_t kChannelsOffset = 1;  // behind the version
+    AtomSpan box;
+    uint8_t channels = 0;
+    if (!findChild(cache, sound->children, fourCharCode("dOps"), &box)) return;
+    if (readInSpan(cache, box, kChannelsOffset, 1, &channels) && channels != 0) sound->channels = channels;
+    sound->samplingRate = kOpusRate;
+}
+
+// The first entry of the track's sample description, whatever its codec. Offsets count from the
+// entry's start.
+void readSampleDescription(readCache* cache, const AtomSpan& mdia, audioTags* record)
+{
+    constexpr uint32_t kEntryListOffset = 8;  // behind version, flags and the entry count
     AtomSpan minf, stbl, stsd;
     if (!findChild(cache, mdia, kMinf, &minf) || !findChild(cache, minf, kStbl, &stbl) ||
         !findChild(cache, stbl, kStsd, &stsd))
@@ -350,27 +508,21 @@ void readSampleDescription(readCache* cache, const AtomSpan& mdia, audioTags* re
     QTAtomHeader header;
     AtomSpan entry;
     if (entryStart >= stsd.end || readAtomHeader(cache, entryStart, &header) != noErr) return;
-    if (header.type != kMp4a && header.type != kAlac) return;
     if (!spanOfFoundAtom(cache, entryStart, header, stsd.end, &entry)) return;
-    if (entry.body != entry.start + kAtomHeaderLength || entry.end - entry.start < kEntryFixedLength) return;
-    uint8_t fixed[kEntryFixedLength];
-    if (rcReadFromCache(cache, entry.start, kEntryFixedLength, fixed) != noErr) return;
-    const uint16_t version = bigEndian16(fixed + kVersionOffset);
-    if (version >= std::size(kChildrenOffset)) return;  // a layout of its own
-
-    uint32_t channels = bigEndian16(fixed + kChannelCountOffset);
-    uint32_t samplingRate = bigEndian32(fixed + kSampleRateOffset) >> 16;
-    // Writers put 2 into the entry even for mono AAC: the stream's own configuration decides.
-    AudioSpecificConfig config;
-    AtomSpan children = entry, esds;
-    children.body = entry.start + kChildrenOffset[version];
-    if (header.type == kMp4a && children.body <= children.end && findChild(cache, children, kEsds, &esds) &&
-        readElementaryStreamDescriptor(cache, esds, &config)) {
-        if (config.channelConfiguration != 0) channels = channelsOfConfiguration(config.channelConfiguration);
-        if (samplingRate == 0) samplingRate = config.frequency;
+    SoundEntry sound;
+    sound.type = header.type;
+    if (!readSoundEntryFields(cache, entry, &sound)) return;
+    if (sound.children.body <= sound.children.end) {
+        switch (sound.type) {
+        case kMp4a: applyElementaryStream(cache, &sound); break;
+        case kAlac: applyAppleLossless(cache, &sound); break;
+        case fourCharCode("fLaC"): applyFlac(cache, &sound); break;
+        case fourCharCode("Opus"): applyOpus(cache, &sound); break;
+        default: break;  // 'ac-3', 'ec-3', 'lpcm', 'sowt', 'twos', 'ulaw', 'alaw': the entry says it
+        }
     }
-    record->mp3SamplingRate = samplingRate;
-    record->mp3ChannelMode = channelModeOf(channels);
+    record->mp3SamplingRate = sound.samplingRate;
+    record->mp3ChannelMode = amdChannelModeOfCount(sound.channels);
 }
 
 void readFirstSoundTrack(readCache* cache, const AtomSpan& moov, audioTags* record)
@@ -393,9 +545,8 @@ void readFirstSoundTrack(readCache* cache, const AtomSpan& moov, audioTags* reco
 
 bool isPlayerData(const NMBStringRef& text)
 {
-    constexpr const char* kPlayerDataDescriptions[] = {"iTunNORM", "iTunes_CDDB", "iTunSMPB", "iTunPGAP"};
-    return std::any_of(std::begin(kPlayerDataDescriptions), std::end(kPlayerDataDescriptions),
-        [&](const char* description) { return NMBStringBeginsWithCString(text, description, 0); });
+    return std::any_of(kPlayerDataMarks.begin(), kPlayerDataMarks.end(),
+        [&](std::string_view mark) { return NMBStringBeginsWithCString(text, mark.data(), 0); });
 }
 
 void joinText(NMBStringRef* field, const NMBStringRef& text)
@@ -418,7 +569,7 @@ void joinText(NMBStringRef* field, const NMBStringRef& text)
     }
 }
 
-enum class ItemValue : uint8_t { text, year, genre, track, picture };
+enum class ItemValue : uint8_t { text, year, genre, genreText, track, picture };
 
 struct ItemRule {
     uint32_t type;
@@ -437,6 +588,7 @@ constexpr ItemRule kItemRules[] = {
     {signCode("too"), ItemValue::text, &audioTags::mp3EncoderAppString},
     {signCode("day"), ItemValue::year, nullptr},
     {fourCharCode("gnre"), ItemValue::genre, nullptr},
+    {signCode("gen"), ItemValue::genreText, nullptr},
     {fourCharCode("trkn"), ItemValue::track, nullptr},
     {fourCharCode("covr"), ItemValue::picture, nullptr},
 };
@@ -490,7 +642,34 @@ Walk readTrack(readCache* cache, uint64_t item, uint32_t itemSize, audioTags* re
     return read == ValueRead::failed ? Walk::stop : Walk::goOn;
 }
 
-Walk readItem(readCache* cache, uint64_t item, const QTAtomHeader& header, audioTags* record)
+// The picture is the value behind the item's first 'data' header; its bytes, not its place in the
+// item, tell the format.
+void readCover(readCache* cache, uint64_t item, uint32_t itemSize, audioTags* record)
+{
+    constexpr uint32_t kDataFieldsLength = 16;  // 'data' header, value type and locale
+    constexpr uint32_t kData = fourCharCode("data");
+    QTAtomHeader data;
+    if (itemSize < kItemValueOffset || readAtomHeader(cache, item + kAtomHeaderLength, &data) != noErr) return;
+    if (data.type != kData || data.size < kDataFieldsLength) return;
+    const uint32_t length = data.size - kDataFieldsLength;
+    if (length > itemSize - kItemValueOffset) return;
+    Handle picture = rcReadBlockFromCache(cache, item + kItemValueOffset, length);
+    if (!picture) return;
+    const uint32_t type = amdPictureTypeOfSignature(picture->data(), picture->size());
+    if (type == 0) return;
+    DisposeHandle(record->mp3CoverArt);
+    record->mp3CoverArt = std::move(picture);
+    record->mp3CoverArtType = type;
+}
+
+// What the walk keeps beside the record: a text genre counts only where no 'gnre' item is.
+struct ItemWalkState {
+    NMBStringRef genreText;
+    bool numberedGenre = false;
+    bool itemsFound = false;
+};
+
+Walk readItem(readCache* cache, uint64_t item, const QTAtomHeader& header, audioTags* record, ItemWalkState* state)
 {
     const auto rule = std::find_if(
         std::begin(kItemRules), std::end(kItemRules), [&](const ItemRule& row) { return row.type == header.type; });
@@ -498,9 +677,10 @@ Walk readItem(readCache* cache, uint64_t item, const QTAtomHeader& header, audio
     switch (rule->value) {
     case ItemValue::text: aacReadQuickTimeToNMBStringRef(cache, item, &(record->*rule->field)); return Walk::goOn;
     case ItemValue::year: return readYear(cache, item, header.size, record);
-    case ItemValue::genre: return readGenre(cache, item, header.size, record);
+    case ItemValue::genre: state->numberedGenre = true; return readGenre(cache, item, header.size, record);
+    case ItemValue::genreText: aacReadQuickTimeToNMBStringRef(cache, item, &state->genreText); return Walk::goOn;
     case ItemValue::track: return readTrack(cache, item, header.size, record);
-    case ItemValue::picture: mp3ReadCoverArt(record, item, header.size, cache); return Walk::goOn;
+    case ItemValue::picture: readCover(cache, item, header.size, record); return Walk::goOn;
     }
     return Walk::goOn;
 }
@@ -509,14 +689,113 @@ Walk readItem(readCache* cache, uint64_t item, const QTAtomHeader& header, audio
 // claims more than the list holds ends the walk, as a failed read does.
 void walkItems(readCache* cache, const AtomSpan& ilst, audioTags* record)
 {
+    ItemWalkState state;
     uint64_t position = ilst.body;
     for (uint32_t items = 0; items < kMaxItemsPerList && position < ilst.end; ++items) {
         QTAtomHeader header;
-        if (readAtomHeader(cache, position, &header) != noErr) return;
-        if (header.size < kAtomHeaderLength || header.size > ilst.end - position) return;
-        if (readItem(cache, position, header, record) == Walk::stop) return;
+        if (readAtomHeader(cache, position, &header) != noErr) break;
+        if (header.size < kAtomHeaderLength || header.size > ilst.end - position) break;
+        state.itemsFound = true;
+        if (readItem(cache, position, header, record, &state) == Walk::stop) break;
         position += header.size;
     }
+    if (!state.numberedGenre && !state.genreText.isNull()) record->mp3Genre2String = std::move(state.genreText);
+    if (state.itemsFound) record->mp3TagVersion = amdTagMP4;
+}
+
+// --- ADTS streams
+
+constexpr uint32_t kAdtsHeaderLength = 7;
+constexpr uint32_t kSamplesPerRawBlock = 1024;
+// The frames are counted over this much of the stream; the rest is scaled by its size.
+constexpr uint64_t kAdtsCountedBytes = 1 << 20;
+constexpr uint32_t kId3v1TagLength = 128;
+
+struct AdtsHeader {
+    uint32_t frequencyIndex = 0;
+    uint8_t channelConfiguration = 0;
+    uint32_t frameLength = 0;
+    uint32_t rawBlocks = 0;
+};
+
+// Sync 0xFFF, layer 0, a sampling-frequency index with a rate, and a length that holds the header.
+bool parseAdtsHeader(const uint8_t* b, AdtsHeader* header)
+{
+    if (b[0] != 0xFF || (b[1] & 0xF6) != 0xF0) return false;
+    header->frequencyIndex = (uint32_t{b[2]} >> 2) & 0x0Fu;
+    if (kAacFrequencies[header->frequencyIndex] == 0) return false;
+    header->channelConfiguration = static_cast<uint8_t>((b[2] & 0x01) << 2 | b[3] >> 6);
+    header->frameLength = (uint32_t{b[3]} & 0x03u) << 11 | uint32_t{b[4]} << 3 | uint32_t{b[5]} >> 5;
+    header->rawBlocks = (uint32_t{b[6]} & 0x03u) + 1;
+    return header->frameLength >= kAdtsHeaderLength;
+}
+
+bool readAdtsHeader(readCache* cache, uint64_t position, AdtsHeader* header)
+{
+    uint8_t bytes[kAdtsHeaderLength];
+    if (position > cache->fileSize || cache->fileSize - position < kAdtsHeaderLength) return false;
+    return rcReadFromCache(cache, position, kAdtsHeaderLength, bytes) == noErr && parseAdtsHeader(bytes, header);
+}
+
+bool endsWithId3v1(readCache* cache, uint64_t streamStart)
+{
+    uint8_t tag[3];
+    const uint64_t fileSize = cache->fileSize;
+    return fileSize - streamStart >= kId3v1TagLength &&
+        rcReadFromCache(cache, fileSize - kId3v1TagLength, sizeof tag, tag) == noErr && std::memcmp(tag, "TAG", 3) == 0;
+}
+
+// A raw AAC stream: frames with their own headers, after an optional ID3v2 tag.
+bool readAdtsStream(readCache* cache, audioTags* record)
+{
+    constexpr uint64_t kBitsPerKbit = 1000;
+    uint64_t start = 0;
+    uint8_t magic[3];
+    if (rcReadFromCache(cache, 0, sizeof magic, magic) == noErr && std::memcmp(magic, "ID3", 3) == 0) {
+        mp3ReadV2Tags(record, &start, cache);
+        if (start >= cache->fileSize) return false;
+    }
+    AdtsHeader first;
+    if (!readAdtsHeader(cache, start, &first)) return false;
+    uint64_t streamEnd = cache->fileSize;
+    if (endsWithId3v1(cache, start)) streamEnd -= kId3v1TagLength;
+    // Confirmed like an MPEG frame: a second header at the first one's length, or the end.
+    const uint64_t second = start + first.frameLength;
+    AdtsHeader next;
+    if (second != streamEnd && !(readAdtsHeader(cache, second, &next) && next.frequencyIndex == first.frequencyIndex))
+        return false;
+
+    uint64_t blocks = 0;
+    uint64_t position = start;
+    bool cutShort = false;
+    AdtsHeader frame = first;
+    while (true) {
+        if (frame.frameLength > streamEnd - position) {
+            cutShort = true;  // a frame cut by the end of the file
+            break;
+        }
+        blocks += frame.rawBlocks;
+        position += frame.frameLength;
+        if (position - start >= kAdtsCountedBytes || position == streamEnd) break;
+        if (!readAdtsHeader(cache, position, &frame) || frame.frequencyIndex != first.frequencyIndex) {
+            cutShort = true;
+            break;
+        }
+    }
+    const uint64_t counted = position - start;
+    const uint64_t soundBytes = cutShort ? counted : streamEnd - start;
+    if (counted == 0) return false;
+    const uint32_t rate = kAacFrequencies[first.frequencyIndex];
+    const WideUnsigned samples = static_cast<WideUnsigned>(blocks) * kSamplesPerRawBlock * soundBytes / counted;
+    record->mp3SamplingRate = rate;
+    record->mp3ChannelMode = amdChannelModeOfCount(channelsOfConfiguration(first.channelConfiguration));
+    record->mp3SongLen = static_cast<uint32_t>(std::min<WideUnsigned>(samples / rate, UINT32_MAX));
+    if (samples != 0) {
+        const WideUnsigned bitsPerSecond = static_cast<WideUnsigned>(soundBytes) * 8 * rate;
+        const WideUnsigned kbits = (bitsPerSecond + samples * kBitsPerKbit / 2) / (samples * kBitsPerKbit);
+        record->mp3BitRate = static_cast<uint32_t>(std::min<WideUnsigned>(kbits, UINT32_MAX));
+    }
+    return true;
 }
 
 // --- The file
@@ -539,17 +818,18 @@ bool readMovie(readCache* cache, audioTags* record)
     MovieTimes times;
     if (!readMovieHeader(cache, mvhd, &times)) return false;
     record->mp3SongLen = wholeSeconds(times);
-    record->mp3BitRate = record->mp3SongLen == 0 ? 0 : bitRateEstimate(soundBytesOf(cache, ftyp, moov, mvhd), times);
+    record->mp3BitRate = record->mp3SongLen == 0 ? 0 : bitRateEstimate(soundBytesOf(cache, mvhd), times);
 
     readFirstSoundTrack(cache, moov, record);
 
+    // A file that nobody tagged has no 'udta', 'meta' or 'ilst': it is read, with no tags.
     position = mvhd.end;
-    if (findQTAtom(kUdta, &position, moov.end, cache, &header) != noErr) return false;
-    if (!spanOfFoundAtom(cache, position, header, moov.end, &udta)) return false;
+    if (findQTAtom(kUdta, &position, moov.end, cache, &header) != noErr) return true;
+    if (!spanOfFoundAtom(cache, position, header, moov.end, &udta)) return true;
 
     position = udta.body + kMetaHeaderAndVersion;
-    if (findQTAtom(kIlst, &position, udta.end, cache, &header) != noErr) return false;
-    if (!spanOfFoundAtom(cache, position, header, udta.end, &ilst)) return false;
+    if (findQTAtom(kIlst, &position, udta.end, cache, &header) != noErr) return true;
+    if (!spanOfFoundAtom(cache, position, header, udta.end, &ilst)) return true;
     walkItems(cache, ilst, record);
     return true;
 }
@@ -626,7 +906,9 @@ bool aacGetFileInfo(const NMBStringRef& path, audioTags* record) noexcept
         rcCloseCacheAndFile(&cache);
         return false;
     }
-    const bool found = readMovie(&cache, record);
+    QTAtomHeader first;
+    const bool movie = readAtomHeader(&cache, 0, &first) == noErr && first.type == kFtyp;
+    const bool found = movie ? readMovie(&cache, record) : readAdtsStream(&cache, record);
     rcCloseCacheAndFile(&cache);
     return found;
 }

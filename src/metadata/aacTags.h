@@ -1,6 +1,6 @@
 #pragma once
 // MPEG-4 audio: play time from the movie header, a bit-rate estimate, the sample description of
-// the first audio track, and the tags of the metadata item list.
+// the first audio track, and the tags of the metadata item list; and raw AAC (ADTS) streams.
 
 #include "metadata/audioMetaData.h"
 #include "metadata/readCache.h"
@@ -13,7 +13,8 @@ struct QTAtomHeader {
     uint32_t type = 0;
 };
 
-// True when the movie header and the item list were found.
+// True when the movie header was found; a file without 'ftyp' is read as a raw ADTS stream, true
+// when its first frame is confirmed.
 bool aacGetFileInfo(const NMBStringRef& path, audioTags* record) noexcept;
 
 // Looks for an atom of the type among the atoms that follow each other from *position on, up to

@@ -1,5 +1,5 @@
 #include "metadata/audioMetaData.h"
-#include "metadata/byteOrder.h"
+#include "foundation/byteOrder.h"
 
 #include "foundation/fileEngine.h"
 #include "foundation/platformCalls.h"
@@ -43,7 +43,7 @@ bool mp3PossibleFile(const NMBStringRef& name, uint32_t type, uint32_t creator) 
     if (type == fourCharCode("PLAY") && creator == fourCharCode("mAmp")) return true;
     if (type == fourCharCode("Mp3 ") && (creator == fourCharCode("Audn") || creator == fourCharCode("TVOD")))
         return true;
-    return endsWith(name, ".MP3");
+    return endsWith(name, ".MP3") || endsWith(name, ".MP2");
 }
 
 bool aacPossibleFile(const NMBStringRef& name, uint32_t type, uint32_t creator, bool* isProtected) noexcept
@@ -64,7 +64,7 @@ bool aacPossibleFile(const NMBStringRef& name, uint32_t type, uint32_t creator, 
 bool aiffPossibleFile(const NMBStringRef& name, uint32_t type) noexcept
 {
     return type == fourCharCode("AIFF") || type == fourCharCode("AIFC") || endsWith(name, ".AIFF") ||
-        endsWith(name, ".AIF");
+        endsWith(name, ".AIF") || endsWith(name, ".AIFC");
 }
 
 bool wavePossibleFile(const NMBStringRef& name, uint32_t type) noexcept
@@ -93,7 +93,7 @@ void amdReleaseAudioMetaData(audioTags* record) noexcept
     if (record == nullptr) return;
     for (NMBStringRef* field : {&record->mp3SongTitleString, &record->mp3ArtistString, &record->mp3AlbumString,
              &record->mp3ComposerString, &record->mp3CommentString, &record->mp3Genre2String, &record->mp3LyricsString,
-             &record->mp3EncoderAppString})
+             &record->mp3EncoderAppString, &record->mp3CopyrightString})
         NMBStringRelease(field);
     if (record->mp3CoverArt) DisposeHandle(record->mp3CoverArt);
 }

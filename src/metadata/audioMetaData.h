@@ -16,8 +16,31 @@ constexpr uint32_t fourCharCode(const char (&code)[5]) noexcept
         static_cast<uint32_t>(static_cast<unsigned char>(code[3]));
 }
 
-// What no reader determined reads as unknown, never as stereo.
+// Channel modes as the MPEG frame header codes them; what no reader determined reads as
+// unknown, never as stereo.
+inline constexpr uint8_t kChannelModeStereo = 0;
+inline constexpr uint8_t kChannelModeJointStereo = 1;
+inline constexpr uint8_t kChannelModeDualMono = 2;
+inline constexpr uint8_t kChannelModeMono = 3;
 inline constexpr uint8_t kChannelModeUnknown = 255;
+
+// The mode of a plain channel count: 1 is mono, 2 stereo, any other count unknown.
+constexpr uint8_t amdChannelModeOfCount(int64_t channels) noexcept
+{
+    return channels == 1 ? kChannelModeMono : channels == 2 ? kChannelModeStereo : kChannelModeUnknown;
+}
+
+// Which tag the texts came from: the ID3 versions by their number, then tags of other formats.
+enum : uint16_t {
+    amdTagNone = 0,
+    amdTagID3v1 = 1,
+    amdTagID3v22 = 2,
+    amdTagID3v23 = 3,
+    amdTagID3v24 = 4,
+    amdTagMP4 = 5,
+    amdTagRiffInfo = 6,
+    amdTagAiffText = 7,
+};
 
 struct audioTags {
     uint32_t mp3SongLen = 0;       // seconds
@@ -28,7 +51,7 @@ struct audioTags {
     uint8_t mp3Layer = 0;          // 1 Layer III, 2 Layer II
     uint8_t mp3HasCRC = 0;         // the protection bit as stored: 0 means a CRC follows
     uint8_t mp3HasVBR = 0;
-    uint16_t mp3TagVersion = 0;  // 0 none, 1 ID3v1, 2 to 4 ID3v2.2 to 2.4
+    uint16_t mp3TagVersion = 0;  // an amdTag code
     int16_t mp3Genre = 0;
     uint16_t mp3Year = 0;
     uint16_t mp3TheTrack = 0;
@@ -41,8 +64,9 @@ struct audioTags {
     NMBStringRef mp3Genre2String;
     NMBStringRef mp3LyricsString;
     NMBStringRef mp3EncoderAppString;
-    Handle mp3CoverArt;            // the picture's bytes as stored in the file
-    uint32_t mp3CoverArtType = 0;  // 'JPEG', 'PNGf' or 'BMPf'
+    NMBStringRef mp3CopyrightString;  // only AIFF's "(c) " chunk gives one
+    Handle mp3CoverArt;               // the picture's bytes as stored in the file
+    uint32_t mp3CoverArtType = 0;     // 'JPEG', 'PNGf' or 'BMPf'
 };
 
 enum : int16_t {

@@ -1,12 +1,13 @@
 #include "metadata/miAIFF.h"
-#include "metadata/byteOrder.h"
+#include "foundation/byteOrder.h"
 
-#include "metadata/mp3tags.h"
 #include "metadata/readCache.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -15,9 +16,12 @@ constexpr uint32_t kAiffCode = fourCharCode("AIFF");
 constexpr uint32_t kAifcCode = fourCharCode("AIFC");
 constexpr uint32_t kCommonCode = fourCharCode("COMM");
 constexpr uint32_t kId3Code = fourCharCode("ID3 ");
+constexpr uint32_t kNameCode = fourCharCode("NAME");
+constexpr uint32_t kAuthorCode = fourCharCode("AUTH");
+constexpr uint32_t kAnnotationCode = fourCharCode("ANNO");
+constexpr uint32_t kCopyrightCode = fourCharCode("(c) ");
 
 constexpr uint64_t kFileHeaderSize = 12;
-constexpr uint64_t kChunkHeaderSize = 8;
 constexpr uint64_t kFormSizeCovers = 8;             // the FORM size counts the bytes behind its own field
 constexpr uint32_t kCommonReadSize = 26;            // up to the sample rate
 constexpr uint32_t kCompressedCommonReadSize = 30;  // and the compression type
@@ -30,15 +34,36 @@ struct compressionFactor {
     uint32_t factor;  // how many times the sample size the stored samples are smaller
 };
 
+// Types whose COMM frame count is not known to count samples: their length is estimated.
 constexpr compressionFactor kCompressionFactors[] = {
     {fourCharCode("MAC3"), 3},
     {fourCharCode("MAC6"), 6},
-    {fourCharCode("ima4"), 4},
     {fourCharCode("cdx4"), 4},
     {fourCharCode("cdx2"), 2},
-    {fourCharCode("alaw"), 2},
-    {fourCharCode("ulaw"), 2},
 };
+
+// Types whose COMM frame count is the count of samples per channel.
+constexpr uint32_t kSampleFrameTypes[] = {
+    fourCharCode("NONE"),
+    fourCharCode("twos"),
+    fourCharCode("sowt"),
+    fourCharCode("fl32"),
+    fourCharCode("fl64"),
+    fourCharCode("in24"),
+    fourCharCode("in32"),
+    fourCharCode("raw "),
+    fourCharCode("ulaw"),
+    fourCharCode("alaw"),
+};
+// IMA ADPCM counts packets of 64 samples.
+constexpr uint32_t kIma4Code = fourCharCode("ima4");
+constexpr uint64_t kIma4SamplesPerPacket = 64;
+
+bool countsSampleFrames(uint32_t compressionType)
+{
+    return std::find(std::begin(kSampleFrameTypes), std::end(kSampleFrameTypes), compressionType) !=
+        std::end(kSampleFrameTypes);
+}
 
 uint32_t factorOf(uint32_t compressionType)
 {
@@ -73,17 +98,65 @@ soundNumbers numbersOfCommon(const uint8_t* common, uint32_t formType, uint32_t 
     const uint32_t sampleFrames = bigEndian32(common + 10);
     const auto sampleSize = static_cast<int16_t>(bigEndian16(common + 14));
     numbers.sampleRate = wholeHertz(ConvertFromIeeeExtended(common + 16));
-    if (formType == kAifcCode) {
+    const uint32_t compressionType = formType == kAifcCode ? bigEndian32(common + 26) : fourCharCode("NONE");
+    if (numbers.sampleRate == 0) {
+        numbers.duration = 0;
+    } else if (countsSampleFrames(compressionType)) {
+        numbers.duration = sampleFrames / numbers.sampleRate;
+    } else if (compressionType == kIma4Code) {
+        numbers.duration = saturated32(sampleFrames * kIma4SamplesPerPacket / numbers.sampleRate);
+    } else {
         // An estimate from the FORM size, which counts every chunk and not only the samples.
-        const uint64_t factor = factorOf(bigEndian32(common + 26));
+        const uint64_t factor = factorOf(compressionType);
         const uint64_t sampleBytes = sampleSize > 0 ? (static_cast<uint64_t>(sampleSize) + 7) / 8 : 0;
         const uint64_t channels = numbers.channels > 0 ? static_cast<uint64_t>(numbers.channels) : 0;
         const uint64_t bytesPerSecond = channels * numbers.sampleRate * sampleBytes;
         numbers.duration = bytesPerSecond == 0 ? 0 : saturated32(factor * formSize / bytesPerSecond);
-    } else {
-        numbers.duration = numbers.sampleRate == 0 ? 0 : sampleFrames / numbers.sampleRate;
     }
     return numbers;
+}
+
+// Several annotations are joined by one blank.
+void appendAnnotation(NMBStringRef* field, NMBStringRef&& text)
+{
+    if (field->isNull()) {
+        *field = std::move(text);
+        return;
+    }
+    const std::u16string_view old = field->view();
+    const std::u16string_view more = text.view();
+    NMBStringRef joined = NMBStringRef::build(old.size() + 1 + more.size(), [&](char16_t* units) {
+        std::copy(old.begin(), old.end(), units);
+        units[old.size()] = u' ';
+        std::copy(more.begin(), more.end(), units + old.size() + 1);
+        return old.size() + 1 + more.size();
+    });
+    if (!joined.isNull()) *field = std::move(joined);
+}
+
+void readTextChunk(readCache* cache, uint32_t identifier, uint64_t body, uint32_t bodySize, audioTags* tags)
+{
+    NMBStringRef text = miReadChunkText(cache, body, bodySize);
+    if (text.isNull()) return;
+    switch (identifier) {
+    case kNameCode:
+        if (tags->mp3SongTitleString.isNull()) tags->mp3SongTitleString = std::move(text);
+        break;
+    case kAuthorCode:
+        if (tags->mp3ArtistString.isNull()) tags->mp3ArtistString = std::move(text);
+        break;
+    case kCopyrightCode:
+        if (tags->mp3CopyrightString.isNull()) tags->mp3CopyrightString = std::move(text);
+        break;
+    case kAnnotationCode: appendAnnotation(&tags->mp3CommentString, std::move(text)); break;
+    default: break;
+    }
+}
+
+bool isTextChunk(uint32_t identifier)
+{
+    return identifier == kNameCode || identifier == kAuthorCode || identifier == kAnnotationCode ||
+        identifier == kCopyrightCode;
 }
 
 bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
@@ -100,17 +173,20 @@ bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
     formSize = static_cast<uint32_t>(std::min<uint64_t>(formSize, fileSize - kFormSizeCovers));
 
     bool commonRead = false;
+    audioTags textTags;
     uint64_t position = kFileHeaderSize;
-    while (position < fileSize && fileSize - position > kChunkHeaderSize) {
+    for (uint32_t count = 0; count < kMaxChunksPerWalk && position < fileSize && fileSize - position > kChunkHeaderSize;
+         ++count) {
         uint8_t header[kChunkHeaderSize];
         if (rcReadFromCache(cache, position, kChunkHeaderSize, header) != noErr) return false;
         const uint32_t identifier = bigEndian32(header);
         const uint32_t bodySize = bigEndian32(header + 4);
 
-        if (identifier == kId3Code && record != nullptr) {
-            // The tag reader moves its own copy of the position, never the walk's.
-            uint64_t tagPosition = position + kChunkHeaderSize;
-            mp3ReadV2Tags(record, &tagPosition, cache);
+        const uint64_t body = position + kChunkHeaderSize;
+        if (identifier == kId3Code) {
+            miReadId3Chunk(record, cache, body);
+        } else if (isTextChunk(identifier) && record != nullptr && bodySize <= fileSize - body) {
+            readTextChunk(cache, identifier, body, bodySize, &textTags);
         } else if (identifier == kCommonCode) {
             uint8_t common[kCompressedCommonReadSize] = {};
             const uint32_t readSize = formType == kAifcCode ? kCompressedCommonReadSize : kCommonReadSize;
@@ -123,6 +199,7 @@ bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
         if (bodySize > fileSize - position - kChunkHeaderSize) break;
         position = miNextChunkStart(cache, position, bodySize);
     }
+    if (commonRead) miAdoptChunkTags(record, &textTags, amdTagAiffText);
     return commonRead;
 }
 

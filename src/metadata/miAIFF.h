@@ -1,9 +1,9 @@
 #pragma once
-// AIFF and AIFF-C: the "COMM" chunk's numbers into the sound summary, and an "ID3 " chunk's tag
-// into the record.
+// AIFF and AIFF-C: the "COMM" chunk's numbers into the sound summary, and the tag of an "ID3 "
+// chunk, or else of the text chunks, into the record.
 
 #include "metadata/audioMetaData.h"
-#include "metadata/miWAVE.h"
+#include "metadata/miChunks.h"
 
 #include <cstdint>
 

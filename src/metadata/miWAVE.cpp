@@ -1,8 +1,9 @@
 #include "metadata/miWAVE.h"
-#include "metadata/byteOrder.h"
+#include "foundation/byteOrder.h"
+
+#include "metadata/mp3tags.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -12,37 +13,33 @@ constexpr uint32_t kRiffCode = fourCharCode("RIFF");
 constexpr uint32_t kWaveCode = fourCharCode("WAVE");
 constexpr uint32_t kFormatCode = fourCharCode("fmt ");
 constexpr uint32_t kFactCode = fourCharCode("fact");
+constexpr uint32_t kDataCode = fourCharCode("data");
+constexpr uint32_t kListCode = fourCharCode("LIST");
+constexpr uint32_t kInfoCode = fourCharCode("INFO");
+constexpr uint32_t kId3Code = fourCharCode("id3 ");
+constexpr uint32_t kUpperId3Code = fourCharCode("ID3 ");
 
 constexpr uint64_t kFileHeaderSize = 12;
-constexpr uint64_t kChunkHeaderSize = 8;
 constexpr uint64_t kRiffSizeCovers = 8;       // the RIFF size counts the bytes behind its own field
 constexpr uint32_t kFormatReadSize = 24;      // the header and the first 16 body bytes
 constexpr uint32_t kSubFormatOffset = 32;     // the sub-format GUID of an extensible "fmt " chunk
 constexpr uint32_t kExtensibleBodySize = 40;  // a body that holds the whole GUID
 constexpr uint32_t kFactReadSize = 12;
+constexpr uint32_t kListTypeSize = 4;
 
 constexpr uint16_t kFormatPCM = 1;
 constexpr uint16_t kFormatIEEEFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
-
-constexpr uint8_t kChannelModeStereo = 0;
-constexpr uint8_t kChannelModeMono = 3;
 
 uint32_t saturated32(uint64_t value)
 {
     return static_cast<uint32_t>(std::min<uint64_t>(value, std::numeric_limits<uint32_t>::max()));
 }
 
-bool holdsChunkIdentifier(readCache* cache, uint64_t position)
-{
-    uint8_t identifier[4];
-    if (rcReadFromCache(cache, position, sizeof identifier, identifier) != noErr) return false;
-    return std::all_of(std::begin(identifier), std::end(identifier), [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
-}
-
 struct waveFormat {
     uint16_t tag = 0;  // an extensible chunk's sub-format in place of 0xFFFE
     uint16_t channels = 0;
+    uint32_t sampleRateField = 0;
     uint32_t byteRate = 0;
     uint16_t bitsPerSample = 0;
 };
@@ -53,11 +50,12 @@ bool readFormat(readCache* cache, uint64_t chunkStart, uint32_t bodySize, waveFo
     if (rcReadFromCache(cache, chunkStart, kFormatReadSize, bytes) != noErr) return false;
     format->tag = littleEndian16(bytes + 8);
     format->channels = littleEndian16(bytes + 10);
+    format->sampleRateField = littleEndian32(bytes + 12);
     format->byteRate = littleEndian32(bytes + 16);
     format->bitsPerSample = littleEndian16(bytes + 22);
-    if (format->tag != kFormatExtensible) return true;
-    // The GUID's first two bytes are the format tag it stands for.
-    if (bodySize < kExtensibleBodySize) return false;
+    // The GUID's first two bytes are the format tag it stands for; a chunk too short to hold it
+    // stays a format of its own.
+    if (format->tag != kFormatExtensible || bodySize < kExtensibleBodySize) return true;
     uint8_t subFormat[2];
     if (rcReadFromCache(cache, chunkStart + kSubFormatOffset, sizeof subFormat, subFormat) != noErr) return false;
     format->tag = littleEndian16(subFormat);
@@ -70,6 +68,7 @@ bool isUncompressed(uint16_t tag) { return tag == kFormatPCM || tag == kFormatIE
 uint32_t bytesPerSample(uint16_t bitsPerSample)
 {
     switch (bitsPerSample) {
+    case 64: return 8;
     case 32: return 4;
     case 24: return 3;
     case 16: return 2;
@@ -78,7 +77,101 @@ uint32_t bytesPerSample(uint16_t bitsPerSample)
     }
 }
 
-bool readWave(readCache* cache, miSoundSummary* summary)
+// The INFO texts of a LIST chunk's body into the fields of the table.
+struct infoRule {
+    uint32_t identifier;
+    NMBStringRef audioTags::*field;  // null for the year and the track
+};
+
+constexpr uint32_t kYearCode = fourCharCode("ICRD");
+constexpr uint32_t kTrackCode = fourCharCode("ITRK");
+constexpr uint32_t kPartCode = fourCharCode("IPRT");
+
+constexpr infoRule kInfoRules[] = {
+    {fourCharCode("INAM"), &audioTags::mp3SongTitleString},
+    {fourCharCode("IART"), &audioTags::mp3ArtistString},
+    {fourCharCode("IPRD"), &audioTags::mp3AlbumString},
+    {fourCharCode("IGNR"), &audioTags::mp3Genre2String},
+    {fourCharCode("ICMT"), &audioTags::mp3CommentString},
+    {fourCharCode("ISFT"), &audioTags::mp3EncoderAppString},
+    {fourCharCode("IMUS"), &audioTags::mp3ComposerString},
+    {fourCharCode("IWRI"), &audioTags::mp3ComposerString},
+    {kYearCode, nullptr},
+    {kTrackCode, nullptr},
+    {kPartCode, nullptr},
+};
+
+// The first text of each field counts; a later one that feeds the same field is stepped over.
+void storeInfoText(audioTags* tags, uint32_t identifier, NMBStringRef&& text)
+{
+    const auto rule = std::find_if(std::begin(kInfoRules), std::end(kInfoRules),
+        [identifier](const infoRule& row) { return row.identifier == identifier; });
+    if (rule == std::end(kInfoRules) || text.isNull()) return;
+    if (rule->field != nullptr) {
+        NMBStringRef& field = tags->*rule->field;
+        if (field.isNull()) field = std::move(text);
+    } else if (identifier == kYearCode) {
+        if (tags->mp3Year == 0) tags->mp3Year = miYearOfText(text);
+    } else if (tags->mp3TheTrack == 0) {
+        mp3DecodeTrackInfo(text, &tags->mp3TheTrack, &tags->mp3TrackAmount);
+    }
+}
+
+void readInfoList(readCache* cache, uint64_t body, uint32_t bodySize, audioTags* tags)
+{
+    const uint64_t end = body + bodySize;
+    uint64_t position = body + kListTypeSize;
+    for (uint32_t count = 0; count < kMaxChunksPerWalk && position < end && end - position >= kChunkHeaderSize;
+         ++count) {
+        uint8_t header[kChunkHeaderSize];
+        if (rcReadFromCache(cache, position, kChunkHeaderSize, header) != noErr) return;
+        const uint32_t size = littleEndian32(header + 4);
+        if (size > end - position - kChunkHeaderSize) return;
+        storeInfoText(tags, bigEndian32(header), miReadChunkText(cache, position + kChunkHeaderSize, size));
+        position = miNextChunkStart(cache, position, size);
+    }
+}
+
+bool isInfoList(readCache* cache, uint64_t body, uint32_t bodySize)
+{
+    uint32_t type = 0;
+    return bodySize >= kListTypeSize && rcReadUInt32FromCache(cache, body, rcBigEndian, &type) == noErr &&
+        type == kInfoCode;
+}
+
+// What the walk has found so far. A PCM file is decided by its "fmt " chunk (its duration by the
+// RIFF size until a "data" chunk says better); any other format by a "fact" chunk behind it.
+struct waveWalk {
+    waveFormat format;  // of the last "fmt " chunk
+    bool decided = false;
+    bool awaitingData = false;
+    bool awaitingFact = false;
+    uint32_t duration = 0;
+    uint32_t sampleRate = 0;
+    uint32_t channels = 0;
+};
+
+void takeFormat(waveWalk* walk, uint64_t riffBytes)
+{
+    const waveFormat& format = walk->format;
+    walk->channels = format.channels;
+    if (isUncompressed(format.tag)) {
+        const uint32_t sampleBytes = bytesPerSample(format.bitsPerSample);
+        if (sampleBytes != 0)
+            walk->sampleRate = format.channels == 0 ? 0 : format.byteRate / sampleBytes / format.channels;
+        walk->duration = format.byteRate == 0 ? 0 : saturated32(riffBytes / format.byteRate);
+        walk->decided = true;
+        walk->awaitingData = true;
+        walk->awaitingFact = false;
+    } else {
+        walk->sampleRate = format.sampleRateField;
+        walk->decided = false;
+        walk->awaitingData = false;
+        walk->awaitingFact = true;
+    }
+}
+
+bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
 {
     const uint64_t fileSize = cache->fileSize;
     uint32_t riff = 0;
@@ -90,93 +183,59 @@ bool readWave(readCache* cache, miSoundSummary* summary)
     // A cut recording claims more than it holds: its length is what it holds.
     const uint64_t riffBytes = std::min<uint64_t>(riffSize, fileSize - kRiffSizeCovers);
 
-    uint32_t duration = 0;
-    uint32_t sampleRate = 0;
-    uint32_t channels = 0;
-    const auto store = [&] { miSetSoundSummary(summary, duration, sampleRate, static_cast<int32_t>(channels)); };
+    waveWalk walk;
+    audioTags infoTags;
+    bool id3Read = false;
+    const auto store = [&] {
+        miSetSoundSummary(summary, walk.duration, walk.sampleRate, static_cast<int32_t>(walk.channels));
+    };
 
-    waveFormat format;  // of the last "fmt " chunk
-    bool awaitingFact = false;
+    // Once decided, a damaged chunk further on only ends the walk: what was found stands.
     uint64_t position = kFileHeaderSize;
-    while (position < fileSize && fileSize - position > kChunkHeaderSize) {
+    for (uint32_t count = 0; count < kMaxChunksPerWalk && position < fileSize && fileSize - position > kChunkHeaderSize;
+         ++count) {
         uint8_t header[kChunkHeaderSize];
-        if (rcReadFromCache(cache, position, kChunkHeaderSize, header) != noErr) return false;
+        if (rcReadFromCache(cache, position, kChunkHeaderSize, header) != noErr) break;
         const uint32_t identifier = bigEndian32(header);
         const uint32_t bodySize = littleEndian32(header + 4);
+        const uint64_t body = position + kChunkHeaderSize;
+        const uint64_t heldBody = std::min<uint64_t>(bodySize, fileSize - body);
 
         if (identifier == kFormatCode) {
-            if (!readFormat(cache, position, bodySize, &format)) return false;
-            const uint32_t sampleBytes = bytesPerSample(format.bitsPerSample);
-            if (sampleBytes != 0)
-                sampleRate = format.channels == 0 ? 0 : format.byteRate / sampleBytes / format.channels;
-            channels = format.channels;
+            if (!readFormat(cache, position, bodySize, &walk.format)) break;
+            takeFormat(&walk, riffBytes);
             store();
-            if (isUncompressed(format.tag)) {
-                duration = format.byteRate == 0 ? 0 : saturated32(riffBytes / format.byteRate);
-                store();
-                return true;
-            }
-            awaitingFact = true;
+        } else if (identifier == kDataCode && walk.awaitingData) {
+            walk.duration = walk.format.byteRate == 0 ? 0 : saturated32(heldBody / walk.format.byteRate);
+            walk.awaitingData = false;
+            store();
         } else if (identifier == kFactCode) {
             uint8_t fact[kFactReadSize];
-            if (rcReadFromCache(cache, position, kFactReadSize, fact) != noErr) return false;
-            if (awaitingFact) {
-                const uint64_t bitsPerFrame = uint64_t{format.bitsPerSample} * format.channels;
-                sampleRate = bitsPerFrame == 0 ? 0 : saturated32(uint64_t{format.byteRate} * 8 / bitsPerFrame);
+            if (rcReadFromCache(cache, position, kFactReadSize, fact) != noErr) break;
+            if (walk.awaitingFact) {
                 const uint32_t sampleCount = littleEndian32(fact + 8);
-                duration = sampleRate == 0 ? 0 : sampleCount / sampleRate;
+                walk.duration = walk.sampleRate == 0 ? 0 : sampleCount / walk.sampleRate;
+                walk.awaitingFact = false;
+                walk.decided = true;
                 store();
-                return true;
             }
+        } else if ((identifier == kId3Code || identifier == kUpperId3Code) && record != nullptr && !id3Read) {
+            miReadId3Chunk(record, cache, body);
+            id3Read = true;
+        } else if (identifier == kListCode && record != nullptr && bodySize == heldBody &&
+            isInfoList(cache, body, bodySize)) {
+            readInfoList(cache, body, bodySize, &infoTags);
         }
         // A body that runs past the end of the file ends the walk; nothing of its size is read.
-        if (bodySize > fileSize - position - kChunkHeaderSize) return false;
+        if (bodySize != heldBody) break;
         position = miNextChunkStart(cache, position, bodySize);
     }
-    return false;
+    if (!walk.decided) return false;
+    miAdoptChunkTags(record, &infoTags, amdTagRiffInfo);
+    return true;
 }
 
-}  // namespace
-
-void miSetSoundSummary(miSoundSummary* summary, uint32_t duration, uint32_t sampleRate, int32_t channelCount) noexcept
-{
-    if (summary == nullptr) return;
-    summary->duration = toStoredBigEndian(duration);
-    summary->sampleRate = toStoredBigEndian(sampleRate);
-    summary->channelCount = static_cast<int32_t>(toStoredBigEndian(static_cast<uint32_t>(channelCount)));
-}
-
-uint32_t miSummaryDuration(const miSoundSummary& summary) noexcept { return fromStoredBigEndian(summary.duration); }
-
-uint32_t miSummarySampleRate(const miSoundSummary& summary) noexcept { return fromStoredBigEndian(summary.sampleRate); }
-
-int32_t miSummaryChannelCount(const miSoundSummary& summary) noexcept
-{
-    return static_cast<int32_t>(fromStoredBigEndian(static_cast<uint32_t>(summary.channelCount)));
-}
-
-void miCopySoundSummaryToRecord(const miSoundSummary& summary, audioTags* record) noexcept
-{
-    if (record == nullptr) return;
-    record->mp3SongLen = miSummaryDuration(summary);
-    record->mp3SamplingRate = miSummarySampleRate(summary);
-    switch (miSummaryChannelCount(summary)) {
-    case 1: record->mp3ChannelMode = kChannelModeMono; break;
-    case 2: record->mp3ChannelMode = kChannelModeStereo; break;
-    default: record->mp3ChannelMode = kChannelModeUnknown; break;
-    }
-}
-
-uint64_t miNextChunkStart(readCache* cache, uint64_t chunkStart, uint32_t bodySize) noexcept
-{
-    const uint64_t unpadded = chunkStart + kChunkHeaderSize + bodySize;
-    if (bodySize % 2 == 0) return unpadded;
-    const uint64_t padded = unpadded + 1;
-    if (!holdsChunkIdentifier(cache, padded) && holdsChunkIdentifier(cache, unpadded)) return unpadded;
-    return padded;
-}
-
-bool miGetWAVInfo(const NMBStringRef& path, miSoundSummary* summary) noexcept
+bool readWaveFile(const NMBStringRef& path, miSoundSummary* summary, audioTags* record)
 {
     miSoundSummary unused;
     miSoundSummary* const filled = summary != nullptr ? summary : &unused;
@@ -184,15 +243,22 @@ bool miGetWAVInfo(const NMBStringRef& path, miSoundSummary* summary) noexcept
     const FSIORefNum fork = feOpenExistingDataFile(path, 0);
     if (fork == 0) return false;
     readCache cache;
-    const bool read = rcOpenCache(&cache, fork, rcReaderCapacity()) == noErr && readWave(&cache, filled);
+    const bool read = rcOpenCache(&cache, fork, rcReaderCapacity()) == noErr && readWave(&cache, filled, record);
     rcCloseCacheAndFile(&cache);
     return read;
+}
+
+}  // namespace
+
+bool miGetWAVInfo(const NMBStringRef& path, miSoundSummary* summary) noexcept
+{
+    return readWaveFile(path, summary, nullptr);
 }
 
 bool waveGetFileInfo(const NMBStringRef& path, audioTags* record) noexcept
 {
     miSoundSummary summary;
-    const bool read = miGetWAVInfo(path, &summary);
+    const bool read = readWaveFile(path, &summary, record);
     // Also after a failure: the caller shows no record whose read failed.
     miCopySoundSummaryToRecord(summary, record);
     return read;

@@ -2,7 +2,8 @@
 // "Xing" header and the ID3v1 tag at the end of the file.
 
 #include "metadata/mp3tags.h"
-#include "metadata/byteOrder.h"
+#include "foundation/byteOrder.h"
+#include "metadata/genreNames.h"
 
 #include <algorithm>
 #include <array>
@@ -25,7 +26,6 @@ constexpr uint8_t kVersion2 = 2;
 constexpr uint8_t kVersion1 = 3;
 constexpr uint8_t kLayer3 = 1;
 constexpr uint8_t kLayer2 = 2;
-constexpr uint8_t kChannelModeMono = 3;
 
 constexpr uint32_t kHeaderLength = 4;
 // Positions are 32-bit: the search covers no more of a file than this.

@@ -1,6 +1,6 @@
 #pragma once
-// MPEG audio: the stream's first frame header and "Xing" header, ID3v1 and ID3v2 tags, attached
-// pictures, and the genre names that other readers share.
+// MPEG audio: the stream's first frame header and "Xing" header, ID3v1 and ID3v2 tags, and
+// attached pictures.
 
 #include "metadata/audioMetaData.h"
 #include "metadata/readCache.h"
@@ -16,9 +16,6 @@ OSErr mp3ReadV2Tags(audioTags* record, uint64_t* position, readCache* cache) noe
 
 // Track text "n/m" into its two numbers; null gives 0 and 0.
 void mp3DecodeTrackInfo(const NMBStringRef& text, uint16_t* track, uint16_t* amount) noexcept;
-
-// For n from 1 to 126 the name of ID3v1 genre code n - 1; otherwise null.
-NMBStringRef mp3LoadGenreString(int32_t n) noexcept;
 
 // Stores the picture held in a region of the file (an ID3v2 picture frame behind its encoding
 // byte, or a whole MPEG-4 'covr' item) into the record: 0 when stored, -1 when the region is too
@@ -50,9 +47,6 @@ int16_t mp3ReadPictureFrame(
 // The same for a frame's content already in memory (inflated or resynchronised), which the
 // picture becomes without a further copy.
 int16_t mp3ReadPictureContent(audioTags* record, Handle&& content, bool threeCharacterFormat) noexcept;
-
-// The name of ID3v1 genre code 0 to 125 (table 513, index code + 1); null for any other code.
-NMBStringRef mp3GenreNameForCode(int32_t code) noexcept;
 
 // Frame search: the first position from start on, within the first 4 GiB, whose
 // four bytes are an accepted MPEG audio frame header, and that header; false when there is none.

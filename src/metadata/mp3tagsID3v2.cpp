@@ -1,7 +1,9 @@
 // ID3v2 tags: the frame walk, the text decoding, track texts and genre names.
 
-#include "metadata/byteOrder.h"
+#include "foundation/byteOrder.h"
+#include "metadata/genreNames.h"
 #include "metadata/mp3tags.h"
+#include "metadata/playerData.h"
 
 #include <zlib.h>
 
@@ -14,9 +16,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int16_t kGenreTable = 513;
-constexpr int32_t kLastGenreCode = 125;
 
 constexpr uint32_t kTagHeaderLength = 10;
 constexpr uint32_t kFrameHeaderLength22 = 6;
@@ -43,7 +42,6 @@ constexpr size_t kMaxJoinedTextUnits = 1 << 20;
 constexpr int32_t kYearDigits = 4;
 
 // Comment and lyrics descriptions that mark player data rather than words; any case.
-constexpr std::array<std::string_view, 4> kPlayerDataMarks{"iTunNORM", "iTunes_CDDB", "iTunSMPB", "iTunPGAP"};
 
 enum class Treatment : uint8_t {
     text,
@@ -277,6 +275,51 @@ bool holdsPlayerData(const NMBStringRef& text)
     return false;
 }
 
+// Eight bytes at a time: long texts are the common case in a tag read whole.
+bool isAsciiBytes(const uint8_t* bytes, size_t count)
+{
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    size_t i = 0;
+    for (; count - i >= sizeof(uint64_t); i += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if ((word & kHighBits) != 0) return false;
+    }
+    for (; i < count; ++i) {
+        if (bytes[i] >= 0x80) return false;
+    }
+    return true;
+}
+
+// n UTF-16 units of values that end in zero units, which become blanks; each value starts with
+// its own byte-order mark where marks are allowed, and is big-endian without one.
+size_t widenUTF16Values(const uint8_t* bytes, size_t n, bool marks, char16_t* out)
+{
+    size_t written = 0;
+    bool valueStart = true;
+    bool littleEndian = false;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t first = bytes[2 * i];
+        const uint8_t second = bytes[2 * i + 1];
+        if (valueStart) {
+            valueStart = false;
+            littleEndian = false;
+            if (marks && ((first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF))) {
+                littleEndian = first == 0xFF;
+                continue;
+            }
+        }
+        if (first == 0 && second == 0) {
+            out[written++] = u' ';
+            valueStart = true;
+            continue;
+        }
+        out[written++] =
+            littleEndian ? static_cast<char16_t>(second << 8 | first) : static_cast<char16_t>(first << 8 | second);
+    }
+    return written;
+}
+
 // Values joined by one blank, each appended once, up to kMaxJoinedTextUnits: a value that would
 // pass the cap is left out. `any` tells an empty first value from none.
 struct JoinedText {
@@ -298,6 +341,104 @@ struct JoinedText {
         return true;
     }
     NMBStringRef string() const { return any ? NMBStringRef::fromUnits(std::u16string_view(units)) : NMBStringRef(); }
+
+    // Every value of an ID3v2.4 text frame in one pass: each terminator a blank, the ones at the
+    // end dropped, each value decoded as appendValue would, UTF-16 values with their own marks.
+    // False, with nothing added, past the cap.
+    bool appendValuesWithBlanks(const uint8_t* bytes, size_t count, uint8_t encoding)
+    {
+        const bool wide = isUTF16(encoding);
+        size_t n = wide ? count / 2 : count;  // the units there can be
+        if (wide) {
+            while (n > 0 && bytes[2 * n - 2] == 0 && bytes[2 * n - 1] == 0) --n;
+        } else {
+            while (n > 0 && bytes[n - 1] == 0) --n;
+        }
+        const size_t blank = any ? 1 : 0;
+        if (n > kMaxJoinedTextUnits - blank || units.size() > kMaxJoinedTextUnits - blank - n) return false;
+        try {
+            if (any) units += u' ';
+            const size_t at = units.size();
+            units.resize(at + n);
+            char16_t* out = units.data() + at;
+            size_t written = 0;
+            if (wide) {
+                written = widenUTF16Values(bytes, n, encoding == 1, out);
+            } else if (encoding == 0 || isAsciiBytes(bytes, n)) {
+                std::copy(bytes, bytes + n, out);
+                std::replace(out, out + n, u'\0', u' ');
+                written = n;
+            } else {
+                for (size_t i = 0;;) {
+                    const void* zero = std::memchr(bytes + i, 0, n - i);
+                    const size_t end =
+                        zero == nullptr ? n : static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes);
+                    written += NMBDecodeUTF8OrLatin1(reinterpret_cast<const char*>(bytes + i), end - i, out + written);
+                    if (zero == nullptr) break;
+                    out[written++] = u' ';
+                    i = end + 1;
+                }
+            }
+            units.resize(at + written);
+        } catch (const std::exception&) {
+            return false;
+        }
+        any = true;
+        return true;
+    }
+
+    // One value of the frame's encoding decoded straight into the text, with no string of its
+    // own on the way: a frame may hold tens of thousands. False only when it cannot be decoded;
+    // a value past the cap is left out.
+    bool appendValue(const uint8_t* bytes, size_t count, uint8_t encoding)
+    {
+        if (encoding == 3 && !isAsciiBytes(bytes, count)) {
+            const size_t blank = any ? 1 : 0;
+            // At most one unit a byte, so the cap is checked against the bytes.
+            if (count > kMaxJoinedTextUnits - blank || units.size() > kMaxJoinedTextUnits - blank - count) return true;
+            try {
+                if (any) units += u' ';
+                const size_t at = units.size();
+                units.resize(at + count);
+                units.resize(
+                    at + NMBDecodeUTF8OrLatin1(reinterpret_cast<const char*>(bytes), count, units.data() + at));
+            } catch (const std::exception&) {
+                return true;
+            }
+            any = true;
+            return true;
+        }
+        bool littleEndian = false;
+        if (encoding == 1 && count >= 2 &&
+            ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+            littleEndian = bytes[0] == 0xFF;
+            bytes += 2;
+            count -= 2;
+        }
+        const bool wide = isUTF16(encoding);
+        const size_t length = wide ? count / 2 : count;
+        const size_t blank = any ? 1 : 0;
+        if (length > kMaxJoinedTextUnits - blank || units.size() > kMaxJoinedTextUnits - blank - length) return true;
+        try {
+            if (any) units += u' ';
+            const size_t at = units.size();
+            units.resize(at + length);
+            char16_t* out = units.data() + at;
+            if (!wide) {
+                std::copy(bytes, bytes + length, out);  // ISO-8859-1, and ASCII in UTF-8
+            } else if (littleEndian) {
+                for (size_t i = 0; i < length; ++i)
+                    out[i] = static_cast<char16_t>(bytes[2 * i + 1] << 8 | bytes[2 * i]);
+            } else {
+                for (size_t i = 0; i < length; ++i)
+                    out[i] = static_cast<char16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+            }
+        } catch (const std::exception&) {
+            return true;
+        }
+        any = true;
+        return true;
+    }
 };
 
 // The text of a text frame: the first value, and in ID3v2.4 every further one after a
@@ -307,19 +448,17 @@ bool textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8
 {
     size_t next = 0;
     bool terminated = false;
-    const NMBStringRef first = decodeValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
-    if (first.isNull()) return false;
-    text->append(first.view());
-    if (majorVersion != 4) return true;
-    const size_t unit = isUTF16(encoding) ? 2 : 1;
-    // Zeros at the end are terminators, however many: found once, not for every value.
+    const size_t firstLength = valueLength(bytes, count, encoding, &next, &terminated);
+    if (majorVersion != 4) return text->appendValue(bytes, firstLength, encoding);
+    if (text->appendValuesWithBlanks(bytes, count, encoding)) return true;
+    // Past the cap: value by value, as far as the cap allows. Zeros at the end are terminators.
     size_t end = count;
     while (end > next && bytes[end - 1] == 0) --end;
+    if (!text->appendValue(bytes, firstLength, encoding)) return false;
+    const size_t unit = isUTF16(encoding) ? 2 : 1;
     for (size_t at = next; at < end && count - at >= unit; at += next) {
         const size_t length = valueLength(bytes + at, count - at, encoding, &next, &terminated);
-        const NMBStringRef value = decodeValue(bytes + at, length, encoding);
-        if (value.isNull()) return false;
-        text->append(value.view());
+        if (!text->appendValue(bytes + at, length, encoding)) return false;
     }
     return true;
 }
@@ -339,10 +478,7 @@ bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, J
     if (description.isNull() || holdsPlayerData(description)) return false;
     bytes += next;
     count -= next;
-    const NMBStringRef value = decodeValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
-    if (value.isNull()) return false;
-    text->append(value.view());
-    return true;
+    return text->appendValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
 }
 
 // The text of a frame's content (text-encoding byte first), in a JoinedText of its own; null
@@ -392,7 +528,7 @@ void mapGenre(audioTags* record, uint8_t majorVersion)
 {
     if (record->mp3Genre2String.isNull()) return;
     const int32_t code = genreCodeOf(record->mp3Genre2String.view(), majorVersion);
-    if (code < 0 || code > kLastGenreCode) return;
+    if (code < 0 || code > kLastID3v1GenreCode) return;
     NMBStringRef name = mp3GenreNameForCode(code);
     if (!name.isNull()) record->mp3Genre2String = std::move(name);
 }
@@ -605,18 +741,6 @@ OSErr walkFrames(audioTags* record, const TagBytes& tag, const FrameLayout& layo
 }
 
 }  // namespace
-
-NMBStringRef mp3LoadGenreString(int32_t n) noexcept
-{
-    if (n < 1 || n > kLastGenreCode + 1) return {};
-    return NMBStringGetFromTable(kGenreTable, static_cast<int16_t>(n));
-}
-
-NMBStringRef mp3GenreNameForCode(int32_t code) noexcept
-{
-    if (code < 0 || code > kLastGenreCode) return {};
-    return mp3LoadGenreString(code + 1);
-}
 
 void mp3DecodeTrackInfo(const NMBStringRef& text, uint16_t* track, uint16_t* amount) noexcept
 {

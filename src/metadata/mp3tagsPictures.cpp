@@ -2,6 +2,7 @@
 // picture block and format code.
 
 #include "metadata/mp3tags.h"
+#include "metadata/pictureFormats.h"
 
 #include <array>
 #include <cstring>
@@ -16,9 +17,9 @@ constexpr int16_t kNoPicture = -2;
 // Smaller regions cannot hold a picture worth showing, whatever they claim.
 constexpr uint32_t kSmallestPictureRegion = 100;
 
-constexpr uint32_t kTypeJPEG = fourCharCode("JPEG");
-constexpr uint32_t kTypePNG = fourCharCode("PNGf");
-constexpr uint32_t kTypeBMP = fourCharCode("BMPf");
+constexpr uint32_t kTypeJPEG = kPictureTypeJPEG;
+constexpr uint32_t kTypePNG = kPictureTypePNG;
+constexpr uint32_t kTypeBMP = kPictureTypeBMP;
 
 // A MIME type (or "PIC" format) at the start of the region, and where the picture starts behind
 // it when the description is empty. The terminating zero is part of each prefix.
@@ -126,13 +127,8 @@ size_t skipDescription(const std::vector<uint8_t>& content, size_t from, uint8_t
 // The picture's format by its own first bytes, or 0 when they are no known signature.
 uint32_t signatureTypeAt(const std::vector<uint8_t>& content, size_t at)
 {
-    const auto count = static_cast<uint32_t>(content.size());
-    if (at >= count) return 0;
-    const auto index = static_cast<uint32_t>(at);
-    if (bytesAt(content.data(), count, index, {0xFF, 0xD8})) return kTypeJPEG;
-    if (bytesAt(content.data(), count, index, {0x89, 0x50, 0x4E, 0x47})) return kTypePNG;
-    if (bytesAt(content.data(), count, index, {'B', 'M'})) return kTypeBMP;
-    return 0;
+    if (at >= content.size()) return 0;
+    return amdPictureTypeOfSignature(content.data() + at, content.size() - at);
 }
 
 // The picture start behind the fields of the frame's content (encoding byte at 0), or 0

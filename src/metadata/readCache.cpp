@@ -1,6 +1,6 @@
 #include "metadata/readCache.h"
 
-#include "metadata/byteOrder.h"
+#include "foundation/byteOrder.h"
 
 #include <algorithm>
 #include <new>

@@ -123,6 +123,9 @@ TEST(CommandLine, ParallelRunsGiveTheSameOutputInTheSameOrder)
     EXPECT_EQ(one.status, many.status);
     EXPECT_NE(one.out.find("tests/fixtures/aac-mono-22050-untagged.m4a"), std::string::npos);
     EXPECT_LT(one.out.find("aac-mono-22050-untagged.m4a"), one.out.find("vbr-xing-lame.mp3"));
+    // AIFF-C and MPEG audio Layer II by their names.
+    EXPECT_NE(one.out.find("tests/fixtures/aifc-sowt.aifc"), std::string::npos);
+    EXPECT_NE(one.out.find("tests/fixtures/layer2-48000.mp2"), std::string::npos);
     // Files of a folder that are not audio are not reported.
     EXPECT_EQ(one.out.find("README.md"), std::string::npos);
     EXPECT_EQ(one.out.find("make-fixtures.sh"), std::string::npos);

@@ -51,8 +51,9 @@ TEST(JsonLine, ParsesWithEveryKeyAndTheTextsAsTheyAre)
     std::vector<std::string> keys;
     for (const auto& item : json.items()) keys.push_back(item.key());
     const std::vector<std::string> expected = {"path", "name", "type", "read", "size", "duration", "bitrate", "vbr",
-        "sample_rate", "channel_mode", "tag_version", "title", "artist", "album", "composer", "encoder", "genre",
-        "comment", "lyrics", "year", "track", "track_count", "genre_number", "mpeg", "cover", "display"};
+        "sample_rate", "channel_mode", "tag_version", "tag_format", "title", "artist", "album", "composer", "encoder",
+        "genre", "comment", "lyrics", "copyright", "year", "track", "track_count", "genre_number", "mpeg", "cover",
+        "display"};
     EXPECT_EQ(keys, expected);
 
     EXPECT_EQ(json["path"], "/music/Caf\u00E9 \"Live\".mp3");
@@ -93,6 +94,35 @@ TEST(JsonLine, AFailedReadShowsNothingOfTheRecordAndSaysWhy)
     EXPECT_TRUE(json["cover"].is_null());
     EXPECT_EQ(json["display"]["size"], "n.a.");
     EXPECT_EQ(json["error"], "missing");
+}
+
+TEST(JsonLine, TagFormatNamesTheTagAndTagVersionStaysTheId3Number)
+{
+    const struct {
+        uint16_t tagVersion;
+        const char* format;
+        int version;
+    } rows[] = {{amdTagNone, nullptr, 0}, {amdTagID3v1, "id3v1", 1}, {amdTagID3v22, "id3v2.2", 2},
+        {amdTagID3v23, "id3v2.3", 3}, {amdTagID3v24, "id3v2.4", 4}, {amdTagMP4, "mp4", 0},
+        {amdTagRiffInfo, "riff-info", 0}, {amdTagAiffText, "aiff-text", 0}, {0xFFFF, nullptr, 0}};
+    for (const auto& row : rows) {
+        FileReport report = readReport();
+        report.record.mp3TagVersion = row.tagVersion;
+        const nlohmann::json json = nlohmann::json::parse(jsonLine(report));
+        if (row.format == nullptr)
+            EXPECT_TRUE(json["tag_format"].is_null()) << row.tagVersion;
+        else
+            EXPECT_EQ(json["tag_format"], row.format) << row.tagVersion;
+        EXPECT_EQ(json["tag_version"], row.version) << row.tagVersion;
+    }
+}
+
+TEST(JsonLine, CopyrightIsNullUnlessTheFileHasOne)
+{
+    FileReport report = readReport();
+    EXPECT_TRUE(nlohmann::json::parse(jsonLine(report))["copyright"].is_null());
+    report.record.mp3CopyrightString = lit("\u00A9 2021 Label");
+    EXPECT_EQ(nlohmann::json::parse(jsonLine(report))["copyright"], "\u00A9 2021 Label");
 }
 
 TEST(TextBlock, ShowsFieldsThatAreNotEmptyAndIndentsFollowingLines)

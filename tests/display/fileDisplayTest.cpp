@@ -220,8 +220,9 @@ TEST(FileDisplay, ChannelModes)
 
 TEST(FileDisplay, TagVersions)
 {
-    const std::pair<uint16_t, const char*> cases[] = {
-        {0, ""}, {1, "ID3v1"}, {2, "ID3v2.2"}, {3, "ID3v2.3"}, {4, "ID3v2.4"}, {5, ""}, {0xFFFF, ""}};
+    const std::pair<uint16_t, const char*> cases[] = {{0, ""}, {1, "ID3v1"}, {2, "ID3v2.2"}, {3, "ID3v2.3"},
+        {4, "ID3v2.4"}, {amdTagMP4, "MP4"}, {amdTagRiffInfo, "RIFF INFO"}, {amdTagAiffText, "AIFF text"}, {8, ""},
+        {0xFFFF, ""}};
     for (const auto& [version, expected] : cases) {
         audioTags record;
         record.mp3TagVersion = version;

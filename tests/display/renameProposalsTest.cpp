@@ -17,7 +17,7 @@ NMBStringRef text(std::string_view s) { return NMBStringFromLiteral(s); }
 TEST(CurrentSuffix, ByFileType)
 {
     const std::pair<int16_t, const char*> cases[] = {{amdFileTypeNone, ""}, {amdFileTypeMP3, "mp3"},
-        {amdFileTypeAAC, "m4a"}, {amdFileTypeProtectedAAC, "m4p"}, {amdFileTypeWAVE, ""}, {amdFileTypeAIFF, "aiff"},
+        {amdFileTypeAAC, "m4a"}, {amdFileTypeProtectedAAC, "m4p"}, {amdFileTypeWAVE, "wav"}, {amdFileTypeAIFF, "aiff"},
         {6, ""}, {-1, ""}};
     for (const auto& [type, suffix] : cases) EXPECT_EQ(currentSuffix(type), suffix) << type;
 }
@@ -27,7 +27,7 @@ TEST(CurrentSuffix, FollowsTheTypeNotTheName)
     // Audiobooks and ringtones are classed as protected MPEG-4, short AIFF names as AIFF.
     const std::pair<const char*, const char*> cases[] = {{"book.m4b", "m4p"}, {"tone.M4R", "m4p"}, {"song.m4p", "m4p"},
         {"song.m4a", "m4a"}, {"clip.aac", "m4a"}, {"take.aif", "aiff"}, {"take.AIFF", "aiff"}, {"song.MP3", "mp3"},
-        {"take.wav", ""}};
+        {"take.wav", "wav"}, {"take.WAVE", "wav"}, {"take.aifc", "aiff"}, {"layer2.mp2", "mp3"}};
     for (const auto& [name, suffix] : cases)
         EXPECT_EQ(currentSuffix(amdFileTypeForNameAndCodes(text(name), HFSCodes{})), suffix) << name;
 }
@@ -109,9 +109,9 @@ TEST(RenameItems, SuffixOfEachFileType)
 {
     const std::pair<int16_t, std::vector<std::string>> cases[] = {{amdFileTypeMP3, {"Song.mp3", "Band - Song.mp3"}},
         {amdFileTypeAAC, {"Song.m4a", "Band - Song.m4a"}}, {amdFileTypeProtectedAAC, {"Song.m4p", "Band - Song.m4p"}},
-        {amdFileTypeAIFF, {"Song.aiff", "Band - Song.aiff"}},
+        {amdFileTypeAIFF, {"Song.aiff", "Band - Song.aiff"}}, {amdFileTypeWAVE, {"Song.wav", "Band - Song.wav"}},
         // A name without the suffix would lose the file's type.
-        {amdFileTypeWAVE, {}}, {amdFileTypeNone, {}}};
+        {amdFileTypeNone, {}}};
     for (const auto& [type, expected] : cases) {
         audioTags record;
         record.mp3SongTitleString = text("Song");

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,14 @@ Bytes movieFirst(const Bytes& movieHeader, size_t fileSize)
     return file;
 }
 
+// A movie-first file with 'mdat' atoms of these sizes, headers included, behind the movie.
+Bytes movieThenSound(const Bytes& movieHeader, std::initializer_list<uint32_t> mediaSizes)
+{
+    Bytes file = concat({ftyp(), atom("moov", {movieHeader, udta({ilst({})})})});
+    for (const uint32_t size : mediaSizes) file = concat({file, mdat(size - 8)});
+    return file;
+}
+
 Bytes taggedFile(std::initializer_list<Bytes> items)
 {
     return concat({ftyp(), atom("moov", {mvhd(1000, 2000), udta({ilst(items)})})});
@@ -178,6 +187,109 @@ Bytes audioSpecificConfig(uint32_t objectType, uint32_t frequencyIndex, uint32_t
     return config.bits(channels, 4)
         .bits(0, 3)  // frame length, core coder, extension flags
         .get();
+}
+
+// HE-AAC signalled by its object type: the core's fields, then the output index and the core type.
+Bytes sbrConfig(uint32_t objectType, uint32_t coreIndex, uint32_t channels, uint32_t outputIndex)
+{
+    return BitWriter()
+        .bits(objectType, 5)
+        .bits(coreIndex, 4)
+        .bits(channels, 4)
+        .bits(outputIndex, 4)
+        .bits(kAACLowComplexity, 5)
+        .bits(0, 3)
+        .get();
+}
+
+// HE-AAC signalled behind an AAC LC configuration: sync word 0x2B7, object type 5, the SBR flag.
+Bytes explicitSbrConfig(uint32_t coreIndex, uint32_t channels, uint32_t outputIndex)
+{
+    return BitWriter()
+        .bits(kAACLowComplexity, 5)
+        .bits(coreIndex, 4)
+        .bits(channels, 4)
+        .bits(0, 3)  // frame length, core coder, extension flags
+        .bits(0x2B7, 11)
+        .bits(5, 5)
+        .bits(1, 1)
+        .bits(outputIndex, 4)
+        .get();
+}
+
+// The 'alac' box: version and flags, then the configuration whose 9th byte counts the channels
+// and whose last word is the rate.
+Bytes alacBox(uint32_t rate, uint8_t channels)
+{
+    return atom("alac",
+        ByteWriter()
+            .be32(0)     // version, flags
+            .be32(4096)  // frame length
+            .u8(0)       // compatible version
+            .u8(16)      // bit depth
+            .u8(40)
+            .u8(10)
+            .u8(14)  // rice parameters
+            .u8(channels)
+            .be16(255)  // maximum run
+            .be32(0)    // maximum frame bytes
+            .be32(0)    // average bit rate
+            .be32(rate));
+}
+
+// 'dfLa' with a STREAMINFO block: 20 bits of rate, 3 of channels less one, 5 of bits less one.
+Bytes dfLaBox(uint32_t rate, uint32_t channels)
+{
+    return atom("dfLa",
+        ByteWriter()
+            .be32(0)     // version, flags
+            .u8(0x80)    // last block, type 0 (STREAMINFO)
+            .be24(34)    // its length
+            .be16(4096)  // minimum block size
+            .be16(4096)  // maximum block size
+            .be24(0)     // minimum frame size
+            .be24(0)     // maximum frame size
+            .bytes(BitWriter().bits(rate, 20).bits(channels - 1, 3).bits(15, 5).bits(0, 4).bits(0, 32).get())
+            .fill(16));  // MD5
+}
+
+Bytes dOpsBox(uint8_t channels)
+{
+    return atom("dOps",
+        ByteWriter()
+            .u8(0)  // version
+            .u8(channels)
+            .be16(312)    // pre-skip
+            .be32(44100)  // input rate, not the output rate
+            .be16(0)      // output gain
+            .u8(0));      // channel mapping family
+}
+
+// A QuickTime version 2 sound entry: a 64-bit float rate and a 32-bit channel count.
+Bytes version2Entry(std::string_view type, double rate, uint32_t channels)
+{
+    uint64_t rateBits = 0;
+    std::memcpy(&rateBits, &rate, sizeof rateBits);
+    return atom(type,
+        ByteWriter()
+            .fill(6)  // reserved
+            .be16(1)  // data reference
+            .be16(2)  // version
+            .be16(0)  // revision
+            .be32(0)  // vendor
+            .be16(3)
+            .be16(16)
+            .be16(0xFFFE)
+            .be16(0)
+            .be32(65536)
+            .be32(72)  // size of the fields
+            .be64(rateBits)
+            .be32(channels)
+            .be32(0x7F000000)
+            .be32(16)   // bits per channel
+            .be32(0)    // format flags
+            .be32(2)    // bytes per packet
+            .be32(1));  // frames per packet
 }
 
 // A descriptor whose length takes one byte, or four as some writers write it.
@@ -374,23 +486,40 @@ struct TimeCase {
 
 std::vector<TimeCase> timeCases()
 {
-    // One second whose bytes per second are 128 times k, behind a header at 40 plus 4096 bytes.
-    const auto oneSecondAtK = [](uint32_t k) { return movieFirst(mvhd(1000, 1000), 40 + 4096 + 128 * k); };
+    // One second whose sound data holds 128 times k bytes.
+    const auto oneSecondAtK = [](uint32_t k) { return movieThenSound(mvhd(1000, 1000), {128 * k}); };
+    const Bytes cover = item("covr", ByteWriter().bytes({0xFF, 0xD8}).fill(180000, 0x5A), kJPEGValue);
     return {
         {"FiveMinutesOf128", movieFirst(mvhd(44100, 13230000), 4804136), 300, 128},
         {"KOf128Stays", oneSecondAtK(128), 1, 128},
         {"KOf129RisesTo136", oneSecondAtK(129), 1, 136},
-        {"KOf0Stays", oneSecondAtK(0), 1, 0},
+        {"KOf1RisesTo8", oneSecondAtK(1), 1, 8},
+        // A cover in the movie is no sound: 16000 bytes a second are 128 kbit/s, whatever precedes them.
+        {"ACoverBeforeTheSoundIsNotCounted",
+            concat({ftyp(), atom("moov", {mvhd(1000, 2000), udta({ilst({cover})})}), mdat(32000 - 8)}), 2, 128},
+        {"MediaDataAtomsCountTogether", movieThenSound(mvhd(1000, 2000), {8000, 8000, 16000}), 2, 128},
+        {"AMediaDataOfSizeZeroRunsToTheEnd",
+            concat({ftyp(), atom("moov", {mvhd(1000, 1000), udta({ilst({})})}),
+                ByteWriter().be32(0).text("mdat").fill(16384 - 8)}),
+            1, 128},
+        {"AMediaDataWithA64BitSize",
+            concat({ftyp(), atom("moov", {mvhd(1000, 1000), udta({ilst({})})}),
+                ByteWriter().be32(1).text("mdat").be64(16384).fill(16384 - 16)}),
+            1, 128},
+        // Without sound data the bytes behind the movie header, less 4096 for other atoms, count.
+        {"WithoutMediaDataTheBytesBehindTheHeaderCount",
+            concat({ftyp(), atom("moov", {mvhd(1000, 1000), udta({ilst({})})}),
+                atom("free", ByteWriter().fill(4096 + 16384 - 8 - 156))}),
+            1, 128},
         {"ZeroTimeScale", movieFirst(mvhd(0, 1000), 40 + 4096 + 16384), 0, 0},
         {"ZeroDuration", movieFirst(mvhd(1000, 0), 40 + 4096 + 16384), 0, 0},
         {"UnderASecondHasNoRate", movieFirst(mvhd(1000, 999), 40 + 4096 + 16384), 0, 0},
         {"FewerThan4096BytesBehindTheHeaderGiveNoRate", movieFirst(mvhd(1000, 1000), 0), 1, 0},
         {"MoreThan65535Seconds", movieFirst(mvhd(1, 100000), 0), 100000, 0},
-        {"Version1TimesAt64Bits", movieFirst(mvhdVersion1(1000, 2000), 40 + 4096 + 2 * 16384), 2, 128},
+        {"Version1TimesAt64Bits", movieThenSound(mvhdVersion1(1000, 2000), {2 * 16384}), 2, 128},
         {"Version1DurationBeyond32Bits", movieFirst(mvhdVersion1(48000, 48000ull * 100000), 0), 100000, 0},
-        // The bytes behind the movie are only the movie: the sound lies between 'ftyp' and 'moov'.
-        {"SoundBeforeTheMovieCountsTheBytesBeforeIt",
-            concat({ftyp(), mdat(16000), atom("moov", {mvhd(1000, 1000), udta({ilst({})})})}), 1, 128},
+        {"SoundBeforeTheMovie", concat({ftyp(), mdat(16000), atom("moov", {mvhd(1000, 1000), udta({ilst({})})})}), 1,
+            128},
     };
 }
 
@@ -430,8 +559,10 @@ std::vector<ChainCase> chainCases()
             concat({ftyp(),
                 atom("moov", {atom("mvhd", ByteWriter().be32(0).be32(0).be32(0).be32(1000)), udta({ilst({})})})}),
             false, 0},
-        {"NoUserDataKeepsThePlayTime", concat({ftyp(), atom("moov", {mvhd(1000, 3000)})}), false, 3},
-        {"NoItemListKeepsThePlayTime", concat({ftyp(), atom("moov", {mvhd(1000, 2000), udta({})})}), false},
+        // Nobody tagged these: they are read without tags.
+        {"NoUserData", concat({ftyp(), atom("moov", {mvhd(1000, 3000)})}), true, 3},
+        {"NoItemList", concat({ftyp(), atom("moov", {mvhd(1000, 2000), udta({})})}), true},
+        {"NoMetaInTheUserData", concat({ftyp(), atom("moov", {mvhd(1000, 2000), atom("udta", Bytes{})})}), true},
         {"MovieBehindALargeMediaData", concat({ftyp(), mdat(100000), movie}), true},
         {"MovieBehindA64BitMediaData",
             concat({ftyp(), ByteWriter().be32(1).text("mdat").be64(16 + 70000).fill(70000), movie}), true},
@@ -448,8 +579,9 @@ std::vector<ChainCase> chainCases()
                 movie}),
             false, 0},
         {"AMovieOfSizeZeroRunsToTheEnd", concat({ftyp(), ByteWriter().be32(0).text("moov").bytes(movieBody)}), true},
-        {"UserDataOutsideTheMovieIsNotItsOwn", concat({ftyp(), atom("moov", {mvhd(1000, 2000)}), udta({ilst({})})}),
-            false},
+        {"UserDataOutsideTheMovieIsNotItsOwn",
+            concat({ftyp(), atom("moov", {mvhd(1000, 2000)}), udta({ilst({textItem(sign("nam"), "Not its own")})})}),
+            true},
     };
 }
 
@@ -461,6 +593,8 @@ TEST_P(AtomChain, IsFollowed)
     const MemoryRead file = readM4A(c.file);
     EXPECT_EQ(file.read, c.read);
     EXPECT_EQ(file.record.mp3SongLen, c.seconds);
+    EXPECT_TRUE(file.record.mp3SongTitleString.isNull());
+    EXPECT_EQ(file.record.mp3TagVersion, amdTagNone);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AtomChain, ::testing::ValuesIn(chainCases()), caseName<ChainCase>);
@@ -504,7 +638,16 @@ std::vector<TextCase> textCases()
         {"AnEmptyValueJoinsAsATrailingBlank", concat({textItem(sign("nam"), "first"), textItem(sign("nam"), "")}),
             &audioTags::mp3SongTitleString, "first "},
         {"ADataAtomWithNoRoomForAValue", dataWithoutRoom, &audioTags::mp3CommentString, std::nullopt},
-        {"GenreTextIsNotRead", textItem(sign("gen"), "Rock"), &audioTags::mp3Genre2String, std::nullopt},
+        {"GenreText", textItem(sign("gen"), "Rock"), &audioTags::mp3Genre2String, "Rock"},
+        {"GenreNumberWinsOverTextBeforeIt",
+            concat({textItem(sign("gen"), "Rock"), item("gnre", ByteWriter().be16(10), 0)}),
+            &audioTags::mp3Genre2String, "Metal"},
+        {"GenreNumberWinsOverTextBehindIt",
+            concat({item("gnre", ByteWriter().be16(10), 0), textItem(sign("gen"), "Rock")}),
+            &audioTags::mp3Genre2String, "Metal"},
+        {"AnUnknownGenreNumberStillWinsOverText",
+            concat({item("gnre", ByteWriter().be16(200), 0), textItem(sign("gen"), "Rock")}),
+            &audioTags::mp3Genre2String, std::nullopt},
     };
 }
 
@@ -635,6 +778,60 @@ TEST(CoverItem, TheLastPictureIsKept)
     EXPECT_EQ(*file.record.mp3CoverArt, second);
 }
 
+struct CoverCase {
+    std::string name;
+    Bytes item;
+    uint32_t type;
+    Bytes picture;  // empty when none is stored
+};
+
+void PrintTo(const CoverCase& row, std::ostream* os) { *os << row.name; }
+
+std::vector<CoverCase> coverCases()
+{
+    // A 'data' size of 0xFFD8 makes the item's bytes 00 00 FF D8 at offset 8, and one of 0xFFFE
+    // bytes 00 00 FF FE: both look like the start of a picture that lies further on.
+    const Bytes jpegOfSizeFFD8 = fakeJPEG(0xFFD8 - 16, 0x33);
+    const Bytes png = ByteWriter().bytes({0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A}).fill(0xFFFE - 24, 0x44);
+    const Bytes bmp = ByteWriter().text("BM").fill(300, 0x55);
+    const Bytes jpeg = fakeJPEG(200, 0x66);
+    return {
+        {"DataSizeThatLooksLikeAJpegStart", item("covr", jpegOfSizeFFD8, kJPEGValue), fourCharCode("JPEG"),
+            jpegOfSizeFFD8},
+        {"DataSizeThatLooksLikeAUtf16Mark", item("covr", png, 14), fourCharCode("PNGf"), png},
+        {"BmpByItsSignature", item("covr", bmp, 27), fourCharCode("BMPf"), bmp},
+        {"TheBytesTellTheFormatNotTheValueType", item("covr", jpeg, 14), fourCharCode("JPEG"), jpeg},
+        {"OnlyTheFirstDataCounts",
+            atom("covr",
+                concat({atom("data", ByteWriter().be32(13).be32(0).bytes(jpeg)),
+                    atom("data", ByteWriter().be32(14).be32(0).bytes(png))})),
+            fourCharCode("JPEG"), jpeg},
+        {"NoKnownSignatureIsNoPicture", item("covr", ByteWriter().text("GIF89a").fill(300), 12), 0, {}},
+        {"ADataSizePastTheItemIsNoPicture",
+            ByteWriter().be32(24 + 200).text("covr").be32(16 + 400).text("data").be32(13).be32(0).bytes(jpeg), 0, {}},
+        {"AnotherChildThanDataIsNoPicture", atom("covr", atom("name", ByteWriter().be32(13).be32(0).bytes(jpeg))), 0,
+            {}},
+    };
+}
+
+class CoverValue : public ::testing::TestWithParam<CoverCase> { };
+
+TEST_P(CoverValue, IsThePicture)
+{
+    const CoverCase& c = GetParam();
+    const MemoryRead file = readM4A(taggedFile({c.item}));
+    EXPECT_TRUE(file.read);
+    EXPECT_EQ(file.record.mp3CoverArtType, c.type);
+    if (c.picture.empty()) {
+        EXPECT_FALSE(file.record.mp3CoverArt.has_value());
+    } else {
+        ASSERT_TRUE(file.record.mp3CoverArt.has_value());
+        EXPECT_EQ(*file.record.mp3CoverArt, c.picture);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoverValue, ::testing::ValuesIn(coverCases()), caseName<CoverCase>);
+
 // --- Sizes that claim more than the file holds
 
 TEST(ClaimedSizes, AreNotAllocated)
@@ -738,8 +935,43 @@ std::vector<SoundCase> soundCases()
         {"ADescriptorClaimingMoreThanTheAtomIsNotRead",
             fileWithTracks({track("soun", sampleEntry("mp4a", {.channels = 2}, overlongStream))}), 44100, kStereo},
         {"QuickTimeVersion1Entry", mp4a({.version = 1}, mono22050), 44100, kMono},
-        {"AnEntryLayoutOfItsOwnIsNotRead", mp4a({.version = 2}, mono22050), 0, kChannelModeUnknown},
+        {"AVersion2EntryTooShortForItsFieldsIsNotRead", mp4a({.version = 2}, mono22050), 0, kChannelModeUnknown},
+        {"AnEntryLayoutOfItsOwnIsNotRead", mp4a({.version = 3}, mono22050), 0, kChannelModeUnknown},
+        // HE-AAC: the output rate is twice the core's, however the configuration says so.
+        {"HeAacByObjectType5", mp4a(entry22050, sbrConfig(5, kIndex22050, 2, kIndex44100)), 44100, kStereo},
+        {"HeAacV2ByObjectType29", mp4a(entry22050, sbrConfig(29, kIndex22050, 1, kIndex44100)), 44100, kMono},
+        {"HeAacSignalledBehindTheCoreConfiguration", mp4a(entry22050, explicitSbrConfig(kIndex22050, 2, kIndex44100)),
+            44100, kStereo},
+        {"HeAacWithoutAnOutputIndexDoublesTheCore", mp4a(entry22050, explicitSbrConfig(kIndex22050, 2, 13)), 44100,
+            kStereo},
+        {"AnUnsetSbrFlagLeavesTheCoreRate",
+            mp4a(entry22050,
+                BitWriter()
+                    .bits(2, 5)
+                    .bits(kIndex22050, 4)
+                    .bits(2, 4)
+                    .bits(0, 3)
+                    .bits(0x2B7, 11)
+                    .bits(5, 5)
+                    .bits(0, 1)
+                    .get()),
+            22050, kStereo},
         {"AppleLosslessMono", fileWithTracks({track("soun", sampleEntry("alac", {.channels = 1}))}), 44100, kMono},
+        // Above 65535 Hz the entry's 16.16 field holds 0; the 'alac' box holds the rate.
+        {"AppleLossless96k",
+            fileWithTracks({track("soun", sampleEntry("alac", {.channels = 2, .sampleRate = 0}, alacBox(96000, 1)))}),
+            96000, kMono},
+        {"FlacFromItsStreamInfo",
+            fileWithTracks({track("soun", sampleEntry("fLaC", {.channels = 2, .sampleRate = 0}, dfLaBox(96000, 6)))}),
+            96000, kChannelModeUnknown},
+        {"OpusFromItsHeader",
+            fileWithTracks(
+                {track("soun", sampleEntry("Opus", {.channels = 2, .sampleRate = 48000u << 16}, dOpsBox(1)))}),
+            48000, kMono},
+        {"LinearPcmVersion2", fileWithTracks({track("soun", version2Entry("lpcm", 192000.0, 1))}), 192000, kMono},
+        {"SowtByItsEntry",
+            fileWithTracks({track("soun", sampleEntry("sowt", {.channels = 1, .sampleRate = 22050u << 16}))}), 22050,
+            kMono},
         {"AppleLosslessStereo",
             fileWithTracks({track("soun", sampleEntry("alac", {.channels = 2, .sampleRate = 48000u << 16}))}), 48000,
             kStereo},
@@ -747,7 +979,9 @@ std::vector<SoundCase> soundCases()
             fileWithTracks(
                 {track("text", sampleEntry("mp4a", {.channels = 1})), track("soun", sampleEntry("alac", {}))}),
             44100, kStereo},
-        {"AnotherCodecIsNotRead", fileWithTracks({track("soun", sampleEntry("ac-3", {}))}), 0, kChannelModeUnknown},
+        {"Ac3ByItsEntry", fileWithTracks({track("soun", sampleEntry("ac-3", {.sampleRate = 48000u << 16}))}), 48000,
+            kStereo},
+        {"EnhancedAc3ByItsEntry", fileWithTracks({track("soun", sampleEntry("ec-3", {.channels = 1}))}), 44100, kMono},
         {"NoTrack", fileWithTracks({}), 0, kChannelModeUnknown},
         {"NoSoundTrack", fileWithTracks({track("vide", sampleEntry("mp4a", {}))}), 0, kChannelModeUnknown},
     };
@@ -768,9 +1002,122 @@ INSTANTIATE_TEST_SUITE_P(Cases, SampleDescription, ::testing::ValuesIn(soundCase
 
 TEST(ChannelMode, IsUnknownEvenWhenTheReadFails)
 {
-    const MemoryRead file = readM4A(concat({ftyp(), atom("moov", {mvhd(1000, 2000)})}));
+    const MemoryRead file = readM4A(concat({ftyp(), atom("moov", Bytes{})}));
     EXPECT_FALSE(file.read);
     EXPECT_EQ(file.record.mp3ChannelMode, kChannelModeUnknown);
+}
+
+// --- Raw ADTS streams
+
+struct AdtsFields {
+    uint32_t frequencyIndex = kIndex44100;
+    uint32_t channels = 2;
+    uint32_t length = 186;  // header included
+    uint32_t rawBlocks = 1;
+    uint32_t layer = 0;
+};
+
+// One frame: the 7-byte header without CRC, then the rest of its length as payload.
+Bytes adtsFrame(const AdtsFields& f)
+{
+    return ByteWriter()
+        .bytes(BitWriter()
+                   .bits(0xFFF, 12)  // sync
+                   .bits(0, 1)       // MPEG-4
+                   .bits(f.layer, 2)
+                   .bits(1, 1)  // no CRC
+                   .bits(1, 2)  // AAC LC, less one
+                   .bits(f.frequencyIndex, 4)
+                   .bits(0, 1)
+                   .bits(f.channels, 3)
+                   .bits(0, 4)
+                   .bits(f.length, 13)
+                   .bits(0x7FF, 11)  // buffer fullness: variable
+                   .bits(f.rawBlocks - 1, 2)
+                   .get())
+        .fill(f.length > 7 ? f.length - 7 : 0, 0x21);
+}
+
+Bytes adtsStream(size_t frames, const AdtsFields& f = {})
+{
+    const Bytes frame = adtsFrame(f);
+    Bytes stream;
+    stream.reserve(frame.size() * frames);
+    for (size_t i = 0; i < frames; ++i) stream.insert(stream.end(), frame.begin(), frame.end());
+    return stream;
+}
+
+MemoryRead readAac(const Bytes& file) { return readFromMemory("clip.aac", file, aacGetFileInfo); }
+
+struct AdtsCase {
+    std::string name;
+    Bytes file;
+    bool read;
+    uint32_t seconds = 0;
+    uint32_t kbps = 0;
+    uint32_t samplingRate = 0;
+    uint8_t channelMode = 0;
+    const char* title = nullptr;
+};
+
+void PrintTo(const AdtsCase& row, std::ostream* os) { *os << row.name; }
+
+std::vector<AdtsCase> adtsCases()
+{
+    // 87 frames of 1024 samples at 44100 Hz are 2.02 s; 186 bytes each are 64.1 kbit/s.
+    const Bytes twoSeconds = adtsStream(87);
+    const Bytes tag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Raw"))}, 100);
+    const Bytes id3v1 = ByteWriter().text("TAG").fill(125);
+    // 2 MiB of frames: the first MiB is counted, the rest scaled by its size; 352.8 kbit/s.
+    const AdtsFields big{.length = 1024};
+    const Bytes frame = adtsFrame({});
+    const Bytes cutFrame(frame.begin(), frame.begin() + 50);
+    return {
+        {"TwoSecondsStereo", twoSeconds, true, 2, 64, 44100, kStereo},
+        {"BehindAnId3v2Tag", concat({tag, twoSeconds}), true, 2, 64, 44100, kStereo, "Raw"},
+        {"BeforeAnId3v1Tag", concat({twoSeconds, id3v1}), true, 2, 64, 44100, kStereo},
+        {"Mono22050", adtsStream(44, {.frequencyIndex = kIndex22050, .channels = 1, .length = 93}), true, 2, 16, 22050,
+            kMono},
+        {"TwoRawBlocksAFrame", adtsStream(44, {.length = 372, .rawBlocks = 2}), true, 2, 64, 44100, kStereo},
+        {"OneFrameToTheEnd", adtsFrame({}), true, 0, 64, 44100, kStereo},
+        {"LongStreamsAreScaledBeyondTheCountedPart", adtsStream(2048, big), true, 47, 353, 44100, kStereo},
+        {"ACutLastFrameCountsWhatCameBefore", concat({twoSeconds, cutFrame}), true, 2, 64, 44100, kStereo},
+        {"AnUnconfirmedFirstFrame", concat({adtsFrame({}), ByteWriter().fill(500)}), false},
+        {"ASecondFrameOfAnotherRate", concat({adtsFrame({}), adtsFrame({.frequencyIndex = kIndex22050})}), false},
+        {"AReservedFrequencyIndex", adtsStream(4, {.frequencyIndex = 13}), false},
+        {"TheEscapeFrequencyIndex", adtsStream(4, {.frequencyIndex = 15}), false},
+        {"ALayerOtherThanZero", adtsStream(4, {.layer = 1}), false},
+        {"AFrameShorterThanItsHeader", adtsStream(4, {.length = 6}), false},
+        {"NotAtTheStart", concat({Bytes(1, 0), twoSeconds}), false},
+        {"AnId3TagAndNothingBehind", tag, false, 0, 0, 0, 0, "Raw"},
+    };
+}
+
+class AdtsStream : public ::testing::TestWithParam<AdtsCase> { };
+
+TEST_P(AdtsStream, IsRead)
+{
+    const AdtsCase& c = GetParam();
+    const MemoryRead file = readAac(c.file);
+    EXPECT_EQ(file.read, c.read);
+    EXPECT_EQ(textOf(file.record.mp3SongTitleString), c.title ? std::optional<std::string>(c.title) : std::nullopt);
+    if (!c.read) return;
+    EXPECT_EQ(file.record.mp3SongLen, c.seconds);
+    EXPECT_EQ(file.record.mp3BitRate, c.kbps);
+    EXPECT_EQ(file.record.mp3SamplingRate, c.samplingRate);
+    EXPECT_EQ(file.record.mp3ChannelMode, c.channelMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdtsStream, ::testing::ValuesIn(adtsCases()), caseName<AdtsCase>);
+
+TEST(AdtsStreamReads, ALongStreamIsCountedOverItsFirstMebibyteOnly)
+{
+    const Bytes file = adtsStream(8192, {.length = 1024});  // 8 MiB
+    const MemoryRead read = readAac(file);
+    ASSERT_TRUE(read.read);
+    EXPECT_EQ(read.record.mp3SongLen, 190u);  // 8192 × 1024 / 44100
+    // 64 KiB windows over the first MiB and its last frame, and one for an ID3v1 tag at the end.
+    EXPECT_LE(read.platformReads, 18);
 }
 
 // --- Files of 4 GiB and more, and long ones: sparse files on disk
@@ -847,6 +1194,7 @@ struct FixtureCase {
     uint16_t year, track, amount;
     uint32_t coverType;
     size_t coverBytes;
+    std::optional<uint16_t> tagVersion = std::nullopt;  // MP4 when the file has a title
 };
 
 const std::string kLyrics = "La la la\nCaf\u00E9 noir, sans sucre";
@@ -856,14 +1204,33 @@ std::vector<FixtureCase> fixtureCases()
     return {
         {"MovieAfterMediaData", "moov-after-mdat.m4a", 2, 64, 44100, kStereo, "Caf\u00E9 Noir", "Zo\u00EB M\u00FCller",
             "\u0141\u00F3d\u017A Nights", "J\u00FCrgen \u00C5berg", "Enregistr\u00E9 \u00E0 Montr\u00E9al", kLyrics,
-            "Fixture Encoder", std::nullopt, 0, 2021, 3, 12, 0, 0},
+            "Fixture Encoder", "Rock", 0, 2021, 3, 12, 0, 0},
         {"MovieFirst", "moov-first.m4a", 2, 64, 44100, kStereo, "Caf\u00E9 Noir", "Zo\u00EB M\u00FCller",
             "\u0141\u00F3d\u017A Nights", "J\u00FCrgen \u00C5berg", "Enregistr\u00E9 \u00E0 Montr\u00E9al", kLyrics,
             "Fixture Encoder", "Rock", 18, 2021, 3, 12, fourCharCode("JPEG"), 392},
         {"MonoUntagged", "aac-mono-22050-untagged.m4a", 2, 32, 22050, kMono, std::nullopt, std::nullopt, std::nullopt,
             std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
         {"Audiobook", "audiobook.m4b", 3, 32, 22050, kMono, "Le Livre", "Zo\u00EB M\u00FCller", "Le Livre",
-            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 2021, 1, 1, 0, 0},
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, "Audiobook", 0, 2021, 1, 1, 0, 0},
+        // 4379 bytes of 'mdat' over 1 s are 34.2 kbit/s, raised to 40; the 13886-byte cover before
+        // them is no sound.
+        {"MovieFirstWithABigCover", "moov-first-big-cover.m4a", 1, 40, 22050, kMono, "Caf\u00E9 Noir", std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0,
+            fourCharCode("JPEG"), 13886},
+        {"NoItemList", "aac-no-item-list.m4a", 1, 40, 22050, kMono, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        {"AppleLossless96000", "alac-96000-mono.m4a", 1, 8, 96000, kMono, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        {"Flac", "flac-8000-mono.m4a", 1, 40, 8000, kMono, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        {"Opus", "opus-48000-stereo.m4a", 1, 40, 48000, kStereo, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        // 23 frames of 1024 samples at 22050 Hz: 1.068 s; 4532 bytes over it are 33.9 kbit/s.
+        {"Adts", "adts-22050-mono.aac", 1, 34, 22050, kMono, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        {"AdtsBehindAnId3v24Tag", "adts-id3v2-22050-mono.aac", 1, 34, 22050, kMono, "Caf\u00E9 Noir",
+            "Zo\u00EB M\u00FCller", "\u00C9t\u00E9 \u00E0 Paris", std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0, amdTagID3v24},
     };
 }
 
@@ -890,7 +1257,7 @@ TEST_P(RealFile, ReadsAsMade)
     EXPECT_EQ(record.mp3Year, c.year);
     EXPECT_EQ(record.mp3TheTrack, c.track);
     EXPECT_EQ(record.mp3TrackAmount, c.amount);
-    EXPECT_EQ(record.mp3TagVersion, 0);
+    EXPECT_EQ(record.mp3TagVersion, c.tagVersion.value_or(c.title ? amdTagMP4 : amdTagNone));
     EXPECT_EQ(record.mp3CoverArtType, c.coverType);
     EXPECT_EQ(GetHandleSize(record.mp3CoverArt), c.coverBytes);
     if (c.coverBytes != 0) {
@@ -934,7 +1301,9 @@ TEST_P(BadInput, TheNthReadFailing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BadInput,
-    ::testing::Values("moov-after-mdat.m4a", "moov-first.m4a", "aac-mono-22050-untagged.m4a", "audiobook.m4b"),
+    ::testing::Values("moov-after-mdat.m4a", "moov-first.m4a", "aac-mono-22050-untagged.m4a", "audiobook.m4b",
+        "moov-first-big-cover.m4a", "aac-no-item-list.m4a", "alac-96000-mono.m4a", "flac-8000-mono.m4a",
+        "opus-48000-stereo.m4a", "adts-22050-mono.aac", "adts-id3v2-22050-mono.aac"),
     [](const ::testing::TestParamInfo<std::string>& row) {
         std::string name;
         for (const char c : row.param) {

@@ -112,6 +112,11 @@ const FixtureCase kFixtures[] = {
     {"Mpeg4", "moov-first.m4a", 2, 64, std::nullopt, std::nullopt, "Caf\u00E9 Noir"},
     {"Wave", "pcm-16bit-stereo.wav", 1, 0, 44100, kStereo, nullptr},
     {"Aiff", "aiff-with-id3-chunk.aiff", 1, 0, 22050, kStereo, "Caf\u00E9 Noir"},
+    // Classed by their names alone, with no type codes.
+    {"AiffCNamedAifc", "aifc-sowt.aifc", 1, 0, 22050, kStereo, nullptr},
+    {"MpegLayer2NamedMp2", "layer2-48000.mp2", 2, 192, 48000, kStereo, nullptr},
+    {"AdtsNamedAac", "adts-id3v2-22050-mono.aac", 1, 34, 22050, kMono, "Caf\u00E9 Noir"},
+    {"WaveWithInfo", "pcm-16bit-list-info.wav", 1, 0, 22050, kStereo, "Caf\u00E9 Noir"},
 };
 
 class DispatchOfAFixture : public ::testing::TestWithParam<FixtureCase> { };

@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileType,
         TypeCase{"noname", "M4P ", "", amdFileTypeNone},         // a type code, not a creator code
         TypeCase{"noname.m4a", "M4A ", "M4P ", amdFileTypeAAC},  // the type decides before the creator
         TypeCase{"take.aif", "", "", amdFileTypeAIFF}, TypeCase{"take.AIFF", "", "", amdFileTypeAIFF},
-        TypeCase{"take.aifc", "", "", amdFileTypeNone}, TypeCase{"take.aifc", "AIFC", "", amdFileTypeAIFF},
+        TypeCase{"take.aifc", "", "", amdFileTypeAIFF}, TypeCase{"TAKE.AIFC", "", "", amdFileTypeAIFF},
+        TypeCase{"take.aifc", "AIFC", "", amdFileTypeAIFF}, TypeCase{"layer2.mp2", "", "", amdFileTypeMP3},
+        TypeCase{"LAYER2.MP2", "", "", amdFileTypeMP3}, TypeCase{"take.aifc.txt", "", "", amdFileTypeNone},
         TypeCase{"noname", "AIFF", "", amdFileTypeAIFF}, TypeCase{"take.wav", "", "", amdFileTypeWAVE},
         TypeCase{"take.WAVE", "", "", amdFileTypeWAVE}, TypeCase{"noname", "WAVE", "", amdFileTypeWAVE},
         TypeCase{"notes.txt", "", "", amdFileTypeNone}, TypeCase{"mp3", "", "", amdFileTypeNone},

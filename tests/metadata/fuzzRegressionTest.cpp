@@ -1,6 +1,6 @@
 // Replays through the fuzz targets' own harness every committed fuzz finding (fuzz/regressions/
-// <reader>/) and every fixture of each reader's formats under every window the harness can
-// choose, down to a single byte.
+// <reader>/) and every fixture and seed (fuzz/seeds/<reader>/) of each reader's formats under
+// every window the harness can choose, down to a single byte.
 
 #include "support/fuzzInput.h"
 #include "support/tempFiles.h"
@@ -24,21 +24,31 @@ const ReaderFiles kReaders[] = {
 
 constexpr int kWindowChoices = 6;
 
+std::filesystem::path fuzzFolder()
+{
+    return std::filesystem::path(fixturePath("")).parent_path().parent_path().parent_path() / "fuzz";
+}
+
 TEST(FuzzHarness, EveryFixtureReadsCleanlyUnderEveryWindow)
 {
     int inputs = 0;
     for (const ReaderFiles& files : kReaders) {
         FuzzedReader reader{};
         ASSERT_TRUE(fuzzedReaderFromName(files.reader, &reader));
-        for (const auto& entry : std::filesystem::directory_iterator(fixturePath(""))) {
-            const std::string suffix = entry.path().extension().string();
-            if (std::find(files.suffixes.begin(), files.suffixes.end(), suffix) == files.suffixes.end()) continue;
-            const Bytes file = readWholeFile(entry.path().string());
-            for (int window = 0; window < kWindowChoices; ++window) {
-                Bytes input{static_cast<uint8_t>(window)};
-                input.insert(input.end(), file.begin(), file.end());
-                readFuzzInput(reader, input.data(), input.size());
-                ++inputs;
+        std::vector<std::filesystem::path> folders{fixturePath("")};
+        if (std::filesystem::is_directory(fuzzFolder() / "seeds" / files.reader))
+            folders.push_back(fuzzFolder() / "seeds" / files.reader);
+        for (const std::filesystem::path& folder : folders) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                const std::string suffix = entry.path().extension().string();
+                if (std::find(files.suffixes.begin(), files.suffixes.end(), suffix) == files.suffixes.end()) continue;
+                const Bytes file = readWholeFile(entry.path().string());
+                for (int window = 0; window < kWindowChoices; ++window) {
+                    Bytes input{static_cast<uint8_t>(window)};
+                    input.insert(input.end(), file.begin(), file.end());
+                    readFuzzInput(reader, input.data(), input.size());
+                    ++inputs;
+                }
             }
         }
     }
@@ -47,8 +57,7 @@ TEST(FuzzHarness, EveryFixtureReadsCleanlyUnderEveryWindow)
 
 TEST(FuzzHarness, CommittedFindingsReadCleanly)
 {
-    const std::filesystem::path root =
-        std::filesystem::path(fixturePath("")).parent_path().parent_path().parent_path() / "fuzz" / "regressions";
+    const std::filesystem::path root = fuzzFolder() / "regressions";
     int findings = 0;
     for (const ReaderFiles& files : kReaders) {
         FuzzedReader reader{};

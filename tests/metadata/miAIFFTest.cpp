@@ -2,6 +2,7 @@
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"
+#include "support/optionalText.h"
 #include "support/readerSweeps.h"
 #include "support/tempFiles.h"
 
@@ -11,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -121,7 +123,8 @@ struct AiffCase {
     uint32_t duration = 0;
     uint32_t sampleRate = 0;
     int32_t channels = 0;
-    const char* title = nullptr;  // from an ID3 chunk
+    const char* title = nullptr;
+    uint16_t tagVersion = amdTagID3v23;  // where the title came from
 };
 
 // A failing row shows its name rather than its bytes.
@@ -136,20 +139,38 @@ std::vector<AiffCase> aiffCases()
         {"PlainDurationPastSixteenBits",
             formFile("AIFF", {commChunk({.channels = 1, .sampleFrames = 100000, .sampleRate = 1}), ssndChunk(10)}),
             true, 100000, 1, 1},
-        {"Ima4Mono", compressedFile({.channels = 1, .sampleFrames = 1, .sampleRate = 22050}, "ima4", 110300), true, 10,
-            22050, 1},
-        {"None16BitStereo", compressedFile({.channels = 2, .sampleFrames = 1, .sampleRate = 44100}, "NONE", 1764100),
-            true, 10, 44100, 2},
-        {"None32BitDividesByFourBytes",
-            compressedFile({.channels = 1, .sampleFrames = 1, .sampleSize = 32, .sampleRate = 8000}, "NONE", 320052),
+        // AIFF-C: the frame count gives the length where it counts samples; the FORM size, which
+        // counts every chunk, is twice the sound here.
+        {"Ima4FramesArePacketsOf64Samples",
+            compressedFile({.channels = 1, .sampleFrames = 3446, .sampleRate = 22050}, "ima4", 220600), true, 10, 22050,
+            1},
+        {"None16BitStereo", compressedFile(stereo10s, "NONE", 3528200), true, 10, 44100, 2},
+        {"None32Bit",
+            compressedFile(
+                {.channels = 1, .sampleFrames = 80000, .sampleSize = 32, .sampleRate = 8000}, "NONE", 640052),
             true, 10, 8000, 1},
-        {"Sowt24BitDividesByThreeBytes",
-            compressedFile({.channels = 1, .sampleFrames = 1, .sampleSize = 24, .sampleRate = 8000}, "sowt", 240052),
+        {"Sowt24Bit",
+            compressedFile(
+                {.channels = 1, .sampleFrames = 80000, .sampleSize = 24, .sampleRate = 8000}, "sowt", 480052),
             true, 10, 8000, 1},
-        {"Ulaw8BitTakesItsFactor",
-            compressedFile({.channels = 1, .sampleFrames = 1, .sampleSize = 8, .sampleRate = 8000}, "ulaw", 40000),
+        {"Ulaw8Bit",
+            compressedFile(
+                {.channels = 1, .sampleFrames = 80000, .sampleSize = 16, .sampleRate = 8000}, "ulaw", 160000),
             true, 10, 8000, 1},
-        {"FormTypeDecidesNotTheFrameCount", compressedFile(stereo10s, "NONE", 352800), true, 2, 44100, 2},
+        {"Alaw8Bit",
+            compressedFile(
+                {.channels = 1, .sampleFrames = 80000, .sampleSize = 16, .sampleRate = 8000}, "alaw", 160000),
+            true, 10, 8000, 1},
+        {"Fl64",
+            compressedFile(
+                {.channels = 2, .sampleFrames = 16000, .sampleSize = 64, .sampleRate = 8000}, "fl64", 500000),
+            true, 2, 8000, 2},
+        {"Id3ChunkDoesNotLengthenACompressedFile",
+            formFile("AIFC",
+                {compressedCommChunk(mono, "NONE"), ssndChunk(16000),
+                    id3Chunk("ID3 ", id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Take One"))}, 16000))}),
+            true, 1, 8000, 1, "Take One"},
+        {"OtherCompressionEstimatesFromTheFormSize", compressedFile(stereo10s, "MAC3", 352800), true, 6, 44100, 2},
         {"CompressedDivisorPastThirtyTwoBits",
             compressedFile({.channels = 2, .sampleFrames = 1, .sampleRate = 2147483649u}, "NONE", 100), true, 0,
             2147483649u, 2},
@@ -194,10 +215,11 @@ std::vector<AiffCase> aiffCases()
             true, 1, 8000, 1},
         {"CommLastInAPlainFile", formFile("AIFF", {ssndChunk(100), commChunk(mono)}), true, 1, 8000, 1},
         {"PadByteAfterAnOddBodyIsSteppedOver",
-            formFile("AIFF", {iffChunk("NAME", ByteWriter().text("Take One!")), commChunk(mono)}), true, 1, 8000, 1},
+            formFile("AIFF", {iffChunk("NAME", ByteWriter().text("Take One!")), commChunk(mono)}), true, 1, 8000, 1,
+            "Take One!", amdTagAiffText},
         {"MissingPadByteIsTolerated",
             formFile("AIFF", {iffChunk("NAME", ByteWriter().text("Take One!"), false), commChunk(mono)}), true, 1, 8000,
-            1},
+            1, "Take One!", amdTagAiffText},
         {"EmptyChunkAdvancesByItsHeader",
             formFile("AIFF", {iffChunk("APPL", {}), iffChunk("APPL", {}), commChunk(mono)}), true, 1, 8000, 1},
 
@@ -219,12 +241,12 @@ std::vector<AiffCase> aiffCases()
         {"CutCompressedFileEstimatesFromWhatItHolds",
             [] {
                 Bytes file = compressedFile(
-                    {.channels = 1, .sampleFrames = 1, .sampleSize = 8, .sampleRate = 8000}, "NONE", 16054);
+                    {.channels = 1, .sampleFrames = 1, .sampleSize = 8, .sampleRate = 8000}, "MAC3", 16054);
                 const Bytes claimed = ByteWriter().be32(80054);  // five times what it holds
                 std::copy(claimed.begin(), claimed.end(), file.begin() + 4);
                 return file;
             }(),
-            true, 2, 8000, 1},
+            true, 6, 8000, 1},
         {"CompressedCommCutShort", formFile("AIFC", {commChunk(mono)}), false},
     };
 }
@@ -258,7 +280,7 @@ TEST_P(AiffBytes, Read)
         EXPECT_EQ(got.record.mp3TagVersion, 0u);
     } else {
         EXPECT_EQ(NMBStringCopyUTF8Text(got.record.mp3SongTitleString), c.title);
-        EXPECT_EQ(got.record.mp3TagVersion, 3u);
+        EXPECT_EQ(got.record.mp3TagVersion, c.tagVersion);
     }
     amdReleaseAudioMetaData(&got.record);
     if (!c.read) return;
@@ -268,6 +290,63 @@ TEST_P(AiffBytes, Read)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AiffBytes, ::testing::ValuesIn(aiffCases()), caseName<AiffCase>);
+
+struct AiffTextCase {
+    std::string name;
+    Bytes file;
+    uint16_t tagVersion;
+    const char* title;
+    const char* artist;
+    const char* comment;
+    const char* copyright;
+};
+
+void PrintTo(const AiffTextCase& row, std::ostream* os) { *os << row.name; }
+
+Bytes textChunk(std::string_view identifier, std::string_view text)
+{
+    return iffChunk(identifier, ByteWriter().text(text));
+}
+
+std::vector<AiffTextCase> aiffTextCases()
+{
+    const Common mono{.channels = 1, .sampleFrames = 8000, .sampleSize = 16, .sampleRate = 8000};
+    const Bytes texts = concat({textChunk("NAME", "Take One"), textChunk("AUTH", "Zo\xC3\xAB"),
+        textChunk("ANNO", "first"), textChunk("(c) ", "2021 Label"), textChunk("ANNO", "second")});
+    return {
+        {"EveryTextChunk", formFile("AIFF", {commChunk(mono), texts, ssndChunk(100)}), amdTagAiffText, "Take One",
+            "Zo\u00EB", "first second", "2021 Label"},
+        {"Latin1WhenNotUtf8", formFile("AIFF", {textChunk("NAME", "Caf\xE9"), commChunk(mono)}), amdTagAiffText,
+            "Caf\u00E9", nullptr, nullptr, nullptr},
+        {"TextEndsAtItsFirstNul",
+            formFile("AIFF", {iffChunk("NAME", ByteWriter().text("Take").u8(0).text("junk")), commChunk(mono)}),
+            amdTagAiffText, "Take", nullptr, nullptr, nullptr},
+        {"AnId3ChunkWinsWhereverItStands",
+            formFile("AIFF", {texts, commChunk(mono), ssndChunk(100), id3Chunk("ID3 ", titleTag("From ID3"))}),
+            amdTagID3v23, "From ID3", nullptr, nullptr, nullptr},
+        {"EmptyTextChunksAreATag", formFile("AIFF", {textChunk("NAME", ""), commChunk(mono)}), amdTagAiffText, "",
+            nullptr, nullptr, nullptr},
+        {"ATextPastTheEndIsNotRead",
+            formFile("AIFF", {commChunk(mono), ByteWriter().text("NAME").be32(1000).text("Take One")}), amdTagNone,
+            nullptr, nullptr, nullptr, nullptr},
+    };
+}
+
+class AiffTexts : public ::testing::TestWithParam<AiffTextCase> { };
+
+TEST_P(AiffTexts, FillTheRecordWhenNoId3ChunkDoes)
+{
+    const AiffTextCase& c = GetParam();
+    Read got = readAiff(c.file);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.mp3TagVersion, c.tagVersion);
+    EXPECT_EQ(textOf(got.record.mp3SongTitleString), expected(c.title));
+    EXPECT_EQ(textOf(got.record.mp3ArtistString), expected(c.artist));
+    EXPECT_EQ(textOf(got.record.mp3CommentString), expected(c.comment));
+    EXPECT_EQ(textOf(got.record.mp3CopyrightString), expected(c.copyright));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AiffTexts, ::testing::ValuesIn(aiffTextCases()), caseName<AiffTextCase>);
 
 TEST(AiffArguments, NullSummaryStillReadsTheTag)
 {
@@ -333,6 +412,13 @@ const AiffFixture kAiffFixtures[] = {
     {"CompressedSowt", "aifc-sowt.aifc", 1, 22050, 2, 0},
     {"CompressedNoneMono", "aifc-none-8000-mono.aifc", 1, 8000, 1, 0},
     {"Id3ChunkAfterTheSoundData", "aiff-with-id3-chunk.aiff", 1, 22050, 2, 3},
+    // ffmpeg's AIFF-C: 8000 frames of 8000 Hz, or 125 ima4 packets of 64 samples.
+    {"CompressedUlaw", "aifc-ulaw-8000-mono.aifc", 1, 8000, 1, 0},
+    {"CompressedAlaw", "aifc-alaw-8000-mono.aifc", 1, 8000, 1, 0},
+    {"CompressedIma4", "aifc-ima4-8000-mono.aifc", 1, 8000, 1, 0},
+    // Its FORM size counts 3 KB of annotation and 3 KB of ID3 tag as well as the samples.
+    {"CompressedWithAnId3Chunk", "aifc-ulaw-id3-chunk.aifc", 1, 8000, 1, 3},
+    {"TextChunks", "aiff-text-chunks.aiff", 1, 4000, 1, amdTagAiffText},
 };
 
 bool readWithSummaryAndRecord(const NMBStringRef& path, audioTags* record)
@@ -388,6 +474,17 @@ TEST(AiffFixtureTags, TheId3ChunkFillsTheRecord)
     EXPECT_EQ(record.mp3TheTrack, 3u);
     EXPECT_EQ(record.mp3TrackAmount, 12u);
     amdReleaseAudioMetaData(&record);
+}
+
+TEST(AiffFixtureTags, TheTextChunksFillTheRecord)
+{
+    miSoundSummary summary;
+    audioTags record;
+    ASSERT_TRUE(miGetAIFFInfo(pathRef(fixturePath("aiff-text-chunks.aiff")), &summary, &record));
+    EXPECT_EQ(textOf(record.mp3SongTitleString), "Caf\u00E9 Noir");
+    EXPECT_EQ(textOf(record.mp3ArtistString), "Zo\u00EB M\u00FCller");
+    EXPECT_EQ(textOf(record.mp3CommentString), "Enregistr\u00E9 \u00E0 Montr\u00E9al");
+    EXPECT_EQ(textOf(record.mp3CopyrightString), "2021 Fixture Label");
 }
 
 TEST(AiffSweeps, EveryTruncationThroughASmallWindow)

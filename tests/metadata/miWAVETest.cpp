@@ -2,6 +2,7 @@
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"
+#include "support/optionalText.h"
 #include "support/readerSweeps.h"
 #include "support/tempFiles.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@ constexpr uint16_t kPCM = 1;
 constexpr uint16_t kIEEEFloat = 3;
 constexpr uint16_t kALaw = 6;
 constexpr uint16_t kMSADPCM = 2;
+constexpr uint16_t kIMAADPCM = 0x11;
+constexpr uint16_t kMpegLayer3 = 0x55;
 constexpr uint16_t kExtensible = 0xFFFE;
 
 constexpr uint8_t kStereo = 0;
@@ -124,13 +128,32 @@ std::vector<WaveCase> waveCases()
             waveFile({fmtChunk({.channels = 6, .sampleRateField = 8000, .byteRate = 96000, .blockAlign = 12}),
                 dataChunk(96000)}),
             true, 1, 8000, kChannelModeUnknown},
+        // The "data" chunk measures the samples; the RIFF size also counts tags and other chunks.
+        {"PcmDurationFromTheDataChunk",
+            waveFile({fmtChunk(mono8), dataChunk(15200), riffChunk("JUNK", Bytes(4000, 0))}), true, 1, 8000, kMono},
+        {"PcmDataBehindOtherChunks",
+            waveFile({fmtChunk(mono8), riffChunk("LIST", ByteWriter().text("INFO").fill(9000)), dataChunk(8000)}), true,
+            1, 8000, kMono},
+        {"OnlyTheFirstDataChunkBehindFmtCounts", waveFile({fmtChunk(mono8), dataChunk(16000), dataChunk(100)}), true, 2,
+            8000, kMono},
+        {"DataBeforeFmtLeavesTheRiffSize",
+            waveFile({dataChunk(100), fmtChunk(mono8), riffChunk("JUNK", Bytes(16000, 0))}), true, 2, 8000, kMono},
+        {"Float64HasARate",
+            waveFile({fmtChunk({.tag = kIEEEFloat,
+                          .channels = 1,
+                          .sampleRateField = 8000,
+                          .byteRate = 64000,
+                          .blockAlign = 8,
+                          .bitsPerSample = 64}),
+                dataChunk(64000)}),
+            true, 1, 8000, kMono},
         {"PcmWithoutDataTakesItsDurationFromTheRiffSize",
             waveFile({fmtChunk(mono8), riffChunk("JUNK", Bytes(16000, 0))}), true, 2, 8000, kMono},
         {"PcmDurationPastSixteenBits",
             waveFile(
                 {fmtChunk({.channels = 1, .sampleRateField = 1, .byteRate = 1, .blockAlign = 1, .bitsPerSample = 8}),
                     dataChunk(69964)}),
-            true, 70000, 1, kMono},
+            true, 69964, 1, kMono},
 
         // Odd bodies and the pad byte behind them.
         {"PadByteAfterAnOddBodyIsSteppedOver", waveFile({riffChunk("LIST", list5), fmtChunk(mono8), dataChunk(8000)}),
@@ -160,20 +183,48 @@ std::vector<WaveCase> waveCases()
             true, 3, 22050, kMono},
         {"FactBeforeFmtIsNotEnough", waveFile({factChunk(16000), fmtChunk(aLaw), dataChunk(16000)}), false},
         {"CompressedWithoutFactIsNotEnough", waveFile({fmtChunk(aLaw), dataChunk(16000)}), false},
-        {"ZeroBitsPerSampleGivesNoRate",
+        {"ZeroBitsPerSampleStillHasTheRateOfItsField",
             waveFile(
                 {fmtChunk({.tag = kMSADPCM, .channels = 1, .byteRate = 11025, .blockAlign = 512, .bitsPerSample = 0}),
                     factChunk(66150), dataChunk(100)}),
+            true, 1, 44100, kMono},
+        // A writer's byte rate for ADPCM is often a default, not the stream's: 16000 read as 4 bits
+        // a sample would be 32000 Hz, and 5 s of samples would last 6 s by it.
+        {"ImaAdpcmRateIsTheSampleRateFieldNotTheByteRate",
+            waveFile({fmtChunk({.tag = kIMAADPCM,
+                          .channels = 1,
+                          .sampleRateField = 44100,
+                          .byteRate = 16000,
+                          .blockAlign = 1024,
+                          .bitsPerSample = 4}),
+                factChunk(220500), dataChunk(110592)}),
+            true, 5, 44100, kMono},
+        {"MpegInWaveTakesItsRateFromItsField",
+            waveFile({fmtChunk({.tag = kMpegLayer3,
+                          .channels = 2,
+                          .sampleRateField = 22050,
+                          .byteRate = 4000,
+                          .blockAlign = 1,
+                          .bitsPerSample = 0}),
+                factChunk(66150), dataChunk(12000)}),
+            true, 3, 22050, kStereo},
+        {"ZeroRateFieldGivesNoDuration",
+            waveFile(
+                {fmtChunk({.tag = kALaw, .channels = 1, .sampleRateField = 0, .byteRate = 8000, .bitsPerSample = 8}),
+                    factChunk(8000), dataChunk(8000)}),
             true, 0, 0, kMono},
         {"FactDurationPastSixteenBits",
-            waveFile({fmtChunk({.tag = kALaw, .channels = 1, .byteRate = 1, .blockAlign = 1, .bitsPerSample = 8}),
+            waveFile({fmtChunk({.tag = kALaw,
+                          .channels = 1,
+                          .sampleRateField = 1,
+                          .byteRate = 1,
+                          .blockAlign = 1,
+                          .bitsPerSample = 8}),
                 factChunk(100000), dataChunk(10)}),
             true, 100000, 1, kMono},
-        {"FactRateOfAByteRateWhoseBitsPassThirtyTwoBits",
-            waveFile(
-                {fmtChunk({.tag = kALaw, .channels = 1, .byteRate = 0x80000000u, .blockAlign = 1, .bitsPerSample = 8}),
-                    factChunk(0xFFFFFFFFu), dataChunk(10)}),
-            true, 1, 0x80000000u, kMono},
+        {"FactAfterTheDataIsFound",
+            waveFile({fmtChunk(aLaw), dataChunk(16000), riffChunk("JUNK", Bytes(10, 0)), factChunk(16000)}), true, 2,
+            8000, kMono},
 
         // Extensible "fmt " chunks take the format from their GUID.
         {"ExtensiblePcm", waveFile({riffChunk("fmt ", extensibleBody(stereo24, kPCM)), dataChunk(288000)}), true, 1,
@@ -193,10 +244,15 @@ std::vector<WaveCase> waveCases()
             8000, kMono},
         {"ExtensibleALawWithoutFactIsNotEnough",
             waveFile({riffChunk("fmt ", extensibleBody(aLaw, kALaw)), dataChunk(24000)}), false},
-        {"ExtensibleTooShortForItsGuid",
+        // Too short for its GUID: a format of its own, which needs a "fact" chunk.
+        {"ExtensibleTooShortForItsGuidWithoutFact",
             waveFile({riffChunk("fmt ", ByteWriter().bytes(formatBody({.tag = kExtensible})).le16(22).le16(16).le32(3)),
                 dataChunk(1000)}),
             false},
+        {"ExtensibleTooShortForItsGuidIsReadByItsFact",
+            waveFile({riffChunk("fmt ", ByteWriter().bytes(formatBody({.tag = kExtensible})).le16(22).le16(16).le32(3)),
+                factChunk(88200), dataChunk(1000)}),
+            true, 2, 44100, kStereo},
         {"ExtensibleCutShortInItsGuid",
             waveFile({riffChunk("fmt ", withoutTheLast(2, extensibleBody(stereo24, kPCM))), dataChunk(288000)}), false},
         {"PlainFloatNeedsNoFact",
@@ -244,6 +300,134 @@ TEST_P(WaveBytes, Read)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaveBytes, ::testing::ValuesIn(waveCases()), caseName<WaveCase>);
+
+// An INFO sub-chunk holds its text and a terminating NUL, as writers store it.
+Bytes info(std::string_view identifier, std::string_view text)
+{
+    return riffChunk(identifier, ByteWriter().text(text).u8(0));
+}
+
+Bytes infoList(std::initializer_list<Bytes> texts)
+{
+    return riffChunk("LIST", ByteWriter().text("INFO").bytes(concat(texts)));
+}
+
+Bytes id3TitleTag(int major, std::string_view title)
+{
+    return id3Tag(major, {id3Frame(major, major == 2 ? "TT2" : "TIT2", id3Text(0, title))});
+}
+
+struct WaveTagCase {
+    std::string name;
+    Bytes file;
+    uint16_t tagVersion;
+    const char* title = nullptr;
+    const char* artist = nullptr;
+    const char* album = nullptr;
+    uint16_t year = 0;
+    uint16_t track = 0;
+    uint16_t trackCount = 0;
+    const char* genre = nullptr;
+    const char* comment = nullptr;
+    const char* encoder = nullptr;
+    const char* composer = nullptr;
+};
+
+void PrintTo(const WaveTagCase& row, std::ostream* os) { *os << row.name; }
+
+std::vector<WaveTagCase> waveTagCases()
+{
+    const FormatFields mono8{
+        .channels = 1, .sampleRateField = 8000, .byteRate = 8000, .blockAlign = 1, .bitsPerSample = 8};
+    const FormatFields aLaw{
+        .tag = kALaw, .channels = 1, .sampleRateField = 8000, .byteRate = 8000, .blockAlign = 1, .bitsPerSample = 8};
+    const Bytes everyInfoText = infoList({info("INAM", "Take One"), info("IART", "Zo\xC3\xAB"), info("IPRD", "Album"),
+        info("ICRD", "2021-06-15"), info("IGNR", "Rock"), info("ICMT", "A comment"), info("ITRK", "3/12"),
+        info("ISFT", "Lavf"), info("IMUS", "Composer")});
+    return {
+        {"EveryInfoText", waveFile({fmtChunk(mono8), everyInfoText, dataChunk(8000)}), amdTagRiffInfo, "Take One",
+            "Zo\u00EB", "Album", 2021, 3, 12, "Rock", "A comment", "Lavf", "Composer"},
+        {"InfoBehindTheSoundData", waveFile({fmtChunk(mono8), dataChunk(8000), infoList({info("INAM", "Take One")})}),
+            amdTagRiffInfo, "Take One"},
+        {"InfoOfACompressedFile",
+            waveFile({fmtChunk(aLaw), factChunk(8000), dataChunk(8000), infoList({info("INAM", "Take One")})}),
+            amdTagRiffInfo, "Take One"},
+        {"InfoTextsLatin1WhenNotUtf8", waveFile({fmtChunk(mono8), infoList({info("INAM", "Caf\xE9")}), dataChunk(80)}),
+            amdTagRiffInfo, "Caf\u00E9"},
+        {"InfoPartAndWriterAreTrackAndComposer",
+            waveFile({fmtChunk(mono8), infoList({info("IPRT", "7"), info("IWRI", "Writer")}), dataChunk(80)}),
+            amdTagRiffInfo, nullptr, nullptr, nullptr, 0, 7, 0, nullptr, nullptr, nullptr, "Writer"},
+        {"InfoTextWithoutNulAndOddWithoutPad",
+            waveFile({fmtChunk(mono8),
+                infoList({riffChunk("INAM", ByteWriter().text("Odd"), false), info("IART", "Next")}), dataChunk(80)}),
+            amdTagRiffInfo, "Odd", "Next"},
+        {"InfoYearNeedsFourDigits", waveFile({fmtChunk(mono8), infoList({info("ICRD", "21")}), dataChunk(80)}),
+            amdTagNone},
+        {"ListOfAnotherTypeIsNoTag",
+            waveFile({fmtChunk(mono8), riffChunk("LIST", ByteWriter().text("adtl").bytes(info("INAM", "x"))),
+                dataChunk(80)}),
+            amdTagNone},
+        {"InfoTextPastItsListIsNotRead",
+            waveFile({fmtChunk(mono8),
+                riffChunk("LIST", ByteWriter().text("INFO").text("INAM").le32(100).text("Take One")), dataChunk(80)}),
+            amdTagNone},
+        {"LowerCaseId3Chunk", waveFile({fmtChunk(mono8), dataChunk(80), riffChunk("id3 ", id3TitleTag(3, "From ID3"))}),
+            amdTagID3v23, "From ID3"},
+        {"UpperCaseId3Chunk", waveFile({fmtChunk(mono8), riffChunk("ID3 ", id3TitleTag(4, "From ID3")), dataChunk(80)}),
+            amdTagID3v24, "From ID3"},
+        {"Id3WinsOverInfoBeforeIt",
+            waveFile({fmtChunk(mono8), infoList({info("INAM", "Take One"), info("IART", "Artist")}), dataChunk(80),
+                riffChunk("id3 ", id3TitleTag(3, "From ID3"))}),
+            amdTagID3v23, "From ID3"},
+        {"Id3WinsOverInfoBehindIt",
+            waveFile({fmtChunk(mono8), riffChunk("id3 ", id3TitleTag(2, "From ID3")), dataChunk(80),
+                infoList({info("INAM", "Take One")})}),
+            amdTagID3v22, "From ID3"},
+        {"OnlyTheFirstId3ChunkCounts",
+            waveFile({fmtChunk(mono8), riffChunk("id3 ", id3TitleTag(3, "First")), dataChunk(80),
+                riffChunk("id3 ", id3TitleTag(3, "Second"))}),
+            amdTagID3v23, "First"},
+        {"AnId3ChunkThatHoldsNoTagLeavesInfo",
+            waveFile({fmtChunk(mono8), riffChunk("id3 ", ByteWriter().text("junk").fill(20)),
+                infoList({info("INAM", "Take One")}), dataChunk(80)}),
+            amdTagRiffInfo, "Take One"},
+    };
+}
+
+class WaveTags : public ::testing::TestWithParam<WaveTagCase> { };
+
+TEST_P(WaveTags, FillTheRecord)
+{
+    const WaveTagCase& c = GetParam();
+    const MemoryRead got = readWave(c.file);
+    ASSERT_TRUE(got.read);
+    const audioTags& r = got.record;
+    EXPECT_EQ(r.mp3TagVersion, c.tagVersion);
+    EXPECT_EQ(textOf(r.mp3SongTitleString), expected(c.title));
+    EXPECT_EQ(textOf(r.mp3ArtistString), expected(c.artist));
+    EXPECT_EQ(textOf(r.mp3AlbumString), expected(c.album));
+    EXPECT_EQ(r.mp3Year, c.year);
+    EXPECT_EQ(r.mp3TheTrack, c.track);
+    EXPECT_EQ(r.mp3TrackAmount, c.trackCount);
+    EXPECT_EQ(textOf(r.mp3Genre2String), expected(c.genre));
+    EXPECT_EQ(textOf(r.mp3CommentString), expected(c.comment));
+    EXPECT_EQ(textOf(r.mp3EncoderAppString), expected(c.encoder));
+    EXPECT_EQ(textOf(r.mp3ComposerString), expected(c.composer));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaveTags, ::testing::ValuesIn(waveTagCases()), caseName<WaveTagCase>);
+
+TEST(WaveTagsWithoutARecord, TheSummaryIsStillFilled)
+{
+    MemoryFiles files;
+    const NMBStringRef path = files.add("take.wav",
+        waveFile({fmtChunk({}), infoList({info("INAM", "Take One")}), riffChunk("id3 ", id3TitleTag(3, "x")),
+            dataChunk(176400)}));
+    miSoundSummary summary;
+    EXPECT_TRUE(miGetWAVInfo(path, &summary));
+    EXPECT_EQ(miSummaryDuration(summary), 1u);
+    EXPECT_EQ(files.openDescriptors(), 0);
+}
 
 TEST(WaveSummary, HoldsItsNumbersBigEndian)
 {
@@ -317,11 +501,28 @@ TEST(WaveReads, APcmFileCostsOneReadOfTheReadersWindow)
     }
 }
 
+TEST(WaveReads, TagsBehindTheSoundDataCostOneMoreRead)
+{
+    // The chunk headers at the tail and the texts in them come in the one window that the step
+    // over the sound data loads.
+    const Bytes file = waveFile({fmtChunk({}), dataChunk(2u << 20), infoList({info("INAM", "Take One")}),
+        riffChunk("id3 ", id3TitleTag(3, "From ID3"))});
+    const MemoryRead got = readWave(file);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(NMBStringCopyUTF8Text(got.record.mp3SongTitleString), "From ID3");
+    EXPECT_EQ(got.platformReads, 2);
+}
+
 // The "fmt " chunk straddles the end of a 512-byte window, "fact" lies in a later one.
 Bytes factBehindTheFirstWindow()
 {
     return waveFile({riffChunk("LIST", Bytes(488, 'i')),
-        fmtChunk({.tag = kALaw, .channels = 1, .byteRate = 8000, .blockAlign = 1, .bitsPerSample = 8}),
+        fmtChunk({.tag = kALaw,
+            .channels = 1,
+            .sampleRateField = 8000,
+            .byteRate = 8000,
+            .blockAlign = 1,
+            .bitsPerSample = 8}),
         riffChunk("JUNK", Bytes(1000, 0)), factChunk(24000), dataChunk(24000)});
 }
 
@@ -352,13 +553,22 @@ const WaveFixture kUncompressedWaveFixtures[] = {
     {"SixChannelExtensible", "pcm-6ch-5.1-extensible.wav", 1, 8000, kChannelModeUnknown},
     {"Float32ExtensibleMono", "float32-extensible-mono.wav", 1, 8000, kMono},
     {"ListInfoBeforeData", "pcm-16bit-list-info.wav", 1, 22050, kStereo},
+    // 64-bit float in an extensible chunk, with a "fact" chunk it does not need.
+    {"Float64", "float64-1000-mono.wav", 1, 1000, kMono},
+    // 7600 bytes of data at 4000 a second; the RIFF size, which counts the ID3 chunk, says 2.3 s.
+    {"DataBeforeAnId3ChunkWithACover", "pcm-id3-chunk-cover.wav", 1, 4000, kMono},
+    {"InfoAndId3", "pcm-info-and-id3.wav", 1, 4000, kMono},
 };
 
-// The ADPCM file's header claims 16000 bytes a second: read as 4 bits a sample that is 32000 Hz,
-// and its 44792 samples last 1 s by that rate.
+// The ADPCM file's header claims 16000 bytes a second, which would make 4-bit samples 32000 Hz:
+// its rate field says 22050, and its 44792 samples last 2 s.
 const WaveFixture kCompressedWaveFixtures[] = {
-    {"AdpcmWithAWrongByteRate", "adpcm-ms-mono.wav", 1, 32000, kMono},
+    {"AdpcmWithAWrongByteRate", "adpcm-ms-mono.wav", 2, 22050, kMono},
     {"ALawMono", "alaw-8000-mono.wav", 1, 8000, kMono},
+    // The byte rate 16000 is a writer's default: as 4 bits a sample it would be 32000 Hz.
+    {"ImaAdpcm", "ima-adpcm-11025-mono.wav", 1, 11025, kMono},
+    {"MpegLayer3InWave", "mpeg-in-wave-8000-mono.wav", 1, 8000, kMono},
+    {"Gsm610", "gsm-8000-mono.wav", 1, 8000, kMono},
 };
 
 class WaveFixtures : public ::testing::TestWithParam<WaveFixture> {
@@ -390,6 +600,54 @@ TEST_P(WaveFixtures, AFailingReadReadsCleanly) { expectCleanReadsWhenTheNthReadF
 INSTANTIATE_TEST_SUITE_P(
     Uncompressed, WaveFixtures, ::testing::ValuesIn(kUncompressedWaveFixtures), caseName<WaveFixture>);
 INSTANTIATE_TEST_SUITE_P(Compressed, WaveFixtures, ::testing::ValuesIn(kCompressedWaveFixtures), caseName<WaveFixture>);
+
+struct WaveFixtureTags {
+    std::string name;
+    const char* file;
+    uint16_t tagVersion;
+    const char* title;
+    const char* artist;
+    const char* album;
+    uint16_t year;
+    uint16_t track;
+    uint16_t trackCount;
+    const char* genre;
+    const char* comment;
+    size_t coverBytes;
+};
+
+void PrintTo(const WaveFixtureTags& row, std::ostream* os) { *os << row.name; }
+
+const WaveFixtureTags kWaveFixtureTags[] = {
+    {"InfoFromFfmpeg", "pcm-16bit-list-info.wav", amdTagRiffInfo, "Caf\u00E9 Noir", "Zo\u00EB M\u00FCller",
+        "\u00C9t\u00E9 \u00E0 Paris", 2021, 3, 0, "Rock", "Enregistr\u00E9 \u00E0 Montr\u00E9al", 0},
+    {"Id3ChunkFromMutagen", "pcm-id3-chunk-cover.wav", amdTagID3v23, "Caf\u00E9 Noir", "Zo\u00EB M\u00FCller",
+        "\u00C9t\u00E9 \u00E0 Paris", 2021, 3, 12, nullptr, nullptr, 392},
+    // The ID3 tag wins as a whole: the INFO artist is not taken beside it.
+    {"Id3WinsOverInfo", "pcm-info-and-id3.wav", amdTagID3v24, "ID3 Title", nullptr, nullptr, 0, 0, 0, nullptr, nullptr,
+        0},
+};
+
+class WaveFixtureTagsRead : public ::testing::TestWithParam<WaveFixtureTags> { };
+
+TEST_P(WaveFixtureTagsRead, AsWritten)
+{
+    const WaveFixtureTags& f = GetParam();
+    audioTags record;
+    ASSERT_TRUE(waveGetFileInfo(pathRef(fixturePath(f.file)), &record));
+    EXPECT_EQ(record.mp3TagVersion, f.tagVersion);
+    EXPECT_EQ(textOf(record.mp3SongTitleString), expected(f.title));
+    EXPECT_EQ(textOf(record.mp3ArtistString), expected(f.artist));
+    EXPECT_EQ(textOf(record.mp3AlbumString), expected(f.album));
+    EXPECT_EQ(record.mp3Year, f.year);
+    EXPECT_EQ(record.mp3TheTrack, f.track);
+    EXPECT_EQ(record.mp3TrackAmount, f.trackCount);
+    EXPECT_EQ(textOf(record.mp3Genre2String), expected(f.genre));
+    EXPECT_EQ(textOf(record.mp3CommentString), expected(f.comment));
+    EXPECT_EQ(GetHandleSize(record.mp3CoverArt), f.coverBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WaveFixtureTagsRead, ::testing::ValuesIn(kWaveFixtureTags), caseName<WaveFixtureTags>);
 
 TEST(WaveSweeps, EveryTruncationThroughASmallWindow)
 {

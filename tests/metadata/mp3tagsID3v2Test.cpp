@@ -1,6 +1,7 @@
 // ID3v2 tag reading: text frames, track and year texts,
 // genre texts, frame sizes of ID3v2.4 tags and extended headers.
 
+#include "metadata/genreNames.h"
 #include "metadata/mp3tags.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
@@ -142,12 +143,26 @@ INSTANTIATE_TEST_SUITE_P(SeveralValues, TextFrame,
             &audioTags::mp3Genre2String, "Rock Pop"},
         TextFrameCase{"Version24Latin1Terminated", 4, "TPE1", id3Text(0, std::string_view("A\0B\0C\0", 6)),
             &audioTags::mp3ArtistString, "A B C"},
+        TextFrameCase{"Version24EmptyValuesInside", 4, "TPE1", id3Text(0, std::string_view("A\0\0B\0\0", 6)),
+            &audioTags::mp3ArtistString, "A  B"},
+        TextFrameCase{"Version24Utf8Accents", 4, "TPE1",
+            id3Text(3, std::string_view("Zo\xC3\xAB\0M\xC3\xBCller\0", 13)), &audioTags::mp3ArtistString,
+            "Zo\u00EB M\u00FCller"},
+        // Each value falls back on its own: Latin-1 bytes among UTF-8 values.
+        TextFrameCase{"Version24Utf8AndLatin1Values", 4, "TPE1",
+            id3Text(3, std::string_view("Zo\xC3\xAB\0\xE9t\xE9", 8)), &audioTags::mp3ArtistString,
+            "Zo\u00EB \u00E9t\u00E9"},
         TextFrameCase{
             "Version24TrailingTerminators", 4, "TIT2", id3Text(0, std::string_view("A\0\0\0", 4)), title, "A"},
         TextFrameCase{"Version24EmptyValueInside", 4, "TIT2", id3Text(0, std::string_view("A\0\0B", 4)), title, "A  B"},
         TextFrameCase{"Version24Utf16EachWithItsMark", 4, "TIT2",
             id3Text(1, Bytes{0xFF, 0xFE, 'A', 0, 0, 0, 0xFE, 0xFF, 0, 'B', 0, 0}), title, "A B"},
         TextFrameCase{"Version24Utf16BigEndian", 4, "TIT2", id3Text(2, Bytes{0, 'A', 0, 0, 0, 'B'}), title, "A B"},
+        // A value without a mark is big-endian, whatever the value before it had.
+        TextFrameCase{"Version24Utf16MarkOnlyOnTheFirst", 4, "TIT2",
+            id3Text(1, Bytes{0xFF, 0xFE, 'A', 0, 0, 0, 0, 'B', 0}), title, "A B"},
+        TextFrameCase{"Version24Utf16MarkAloneIsAnEmptyValue", 4, "TIT2",
+            id3Text(1, Bytes{0xFF, 0xFE, 0, 0, 0xFF, 0xFE, 'B', 0}), title, " B"},
         TextFrameCase{
             "Version24Utf8", 4, "TIT2", id3Text(3, std::string_view("\xC3\xA9\0\xC3\xA0\0", 6)), title, "é à"}),
     caseName<TextFrameCase>);

@@ -1,0 +1,48 @@
+#pragma once
+// What the RIFF (WAV) and IFF (AIFF) readers share: the sound summary, the step from one chunk to
+// the next, the hand-over of an ID3 chunk to the ID3v2 reader, and the texts of INFO and AIFF
+// text chunks.
+
+#include "metadata/audioMetaData.h"
+#include "metadata/readCache.h"
+
+#include <cstdint>
+
+// Each number held big-endian; use the accessors below rather than the fields.
+struct miSoundSummary {
+    uint32_t duration = 0;    // seconds
+    uint32_t sampleRate = 0;  // Hz
+    int32_t channelCount = 0;
+};
+
+void miSetSoundSummary(miSoundSummary* summary, uint32_t duration, uint32_t sampleRate, int32_t channelCount) noexcept;
+uint32_t miSummaryDuration(const miSoundSummary& summary) noexcept;
+uint32_t miSummarySampleRate(const miSoundSummary& summary) noexcept;
+int32_t miSummaryChannelCount(const miSoundSummary& summary) noexcept;
+
+// Duration, sampling rate and channel mode of the summary into the record: 1 channel is mono (3),
+// 2 stereo (0), any other count unknown (255).
+void miCopySoundSummaryToRecord(const miSoundSummary& summary, audioTags* record) noexcept;
+
+inline constexpr uint64_t kChunkHeaderSize = 8;
+// A walk that meets more chunks than this is over a file that is no recording.
+inline constexpr uint32_t kMaxChunksPerWalk = 1 << 16;
+
+// Where the chunk behind the one at chunkStart begins, in a RIFF or IFF walk: behind the pad byte
+// that follows an odd body, unless only the position without it holds a chunk header (some
+// writers leave the pad out).
+uint64_t miNextChunkStart(readCache* cache, uint64_t chunkStart, uint32_t bodySize) noexcept;
+
+// The ID3v2 tag in the body of an ID3 chunk into the record; the walk's position stays.
+void miReadId3Chunk(audioTags* record, readCache* cache, uint64_t bodyPosition) noexcept;
+
+// A chunk's text: the size bytes at position up to the first NUL, UTF-8 when well-formed, else
+// ISO-8859-1. Null when the bytes cannot be read or exceed what a text can be.
+NMBStringRef miReadChunkText(readCache* cache, uint64_t position, uint32_t size) noexcept;
+
+// The year of a date text by its first four characters, when they are digits; else 0.
+uint16_t miYearOfText(const NMBStringRef& text) noexcept;
+
+// Tags read from a format's own chunks go into the record unless an ID3 chunk already gave it
+// tags; the record then shows the given tag code. Nothing happens when the chunks held no tag.
+void miAdoptChunkTags(audioTags* record, audioTags* chunkTags, uint16_t tagCode) noexcept;
