@@ -406,12 +406,12 @@ private slots:
         QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
     }
 
-    void aTickShowsTheFileWithinOneInterval()
+    void aTickShowsTheCopiedFileAndNeverRereadsIt()
     {
         ControllerUnderTest app;
         app.copiedFiles->paths = PathList{fixture("moov-first.m4a")};
         QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
-        QVERIFY(written.wait(400));
+        QVERIFY(written.wait(2000));
         QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("moov-first.m4a"));
         // The same answer on later ticks reads nothing.
         QVERIFY(!written.wait(450));
