@@ -32,8 +32,9 @@ enum class id3TextLayout : uint8_t {
 
 // Decodes the text frame whose content (text-encoding byte first) is the size bytes at position,
 // by the ID3v2 text encodings, and stores the text into the field: an existing string (also an
-// empty one) becomes the old string, one blank and the new text. Player data ("iTunNORM" and its
-// like) and undecodable content store nothing. majorVersion is the tag's (4 reads several values).
+// empty one) becomes the old string, one blank and the new text. A comment or lyrics frame whose
+// description marks player data ("iTunNORM" and its like) and undecodable content store nothing.
+// majorVersion is the tag's (4 reads several values). The tag walk itself joins each field once.
 void mp3ReadNMBStringFromFile(readCache* cache, uint64_t position, uint32_t size, NMBStringRef* field,
     uint8_t majorVersion, id3TextLayout layout) noexcept;
 

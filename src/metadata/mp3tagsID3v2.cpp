@@ -387,56 +387,11 @@ struct JoinedText {
         return true;
     }
 
-    // One value of the frame's encoding decoded straight into the text, with no string of its
-    // own on the way: a frame may hold tens of thousands. False only when it cannot be decoded;
-    // a value past the cap is left out.
+    // One value (no terminator inside) decoded straight into the text, with no string of its own
+    // on the way: a frame may hold tens of thousands. A value past the cap is left out.
     bool appendValue(const uint8_t* bytes, size_t count, uint8_t encoding)
     {
-        if (encoding == 3 && !isAsciiBytes(bytes, count)) {
-            const size_t blank = any ? 1 : 0;
-            // At most one unit a byte, so the cap is checked against the bytes.
-            if (count > kMaxJoinedTextUnits - blank || units.size() > kMaxJoinedTextUnits - blank - count) return true;
-            try {
-                if (any) units += u' ';
-                const size_t at = units.size();
-                units.resize(at + count);
-                units.resize(
-                    at + NMBDecodeUTF8OrLatin1(reinterpret_cast<const char*>(bytes), count, units.data() + at));
-            } catch (const std::exception&) {
-                return true;
-            }
-            any = true;
-            return true;
-        }
-        bool littleEndian = false;
-        if (encoding == 1 && count >= 2 &&
-            ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
-            littleEndian = bytes[0] == 0xFF;
-            bytes += 2;
-            count -= 2;
-        }
-        const bool wide = isUTF16(encoding);
-        const size_t length = wide ? count / 2 : count;
-        const size_t blank = any ? 1 : 0;
-        if (length > kMaxJoinedTextUnits - blank || units.size() > kMaxJoinedTextUnits - blank - length) return true;
-        try {
-            if (any) units += u' ';
-            const size_t at = units.size();
-            units.resize(at + length);
-            char16_t* out = units.data() + at;
-            if (!wide) {
-                std::copy(bytes, bytes + length, out);  // ISO-8859-1, and ASCII in UTF-8
-            } else if (littleEndian) {
-                for (size_t i = 0; i < length; ++i)
-                    out[i] = static_cast<char16_t>(bytes[2 * i + 1] << 8 | bytes[2 * i]);
-            } else {
-                for (size_t i = 0; i < length; ++i)
-                    out[i] = static_cast<char16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
-            }
-        } catch (const std::exception&) {
-            return true;
-        }
-        any = true;
+        appendValuesWithBlanks(bytes, count, encoding);
         return true;
     }
 };
