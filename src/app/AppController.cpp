@@ -315,7 +315,7 @@ bool AppController::updateValuesForNewPath(const NMBStringRef& path)
         cocoaUtils::setStringValue(ui_->coverArtDetailsField, texts.coverArtDetails);
         showCover(cover);
     } else {
-        cocoaUtils::setStringValue(ui_->coverArtDetailsField, NMBStringGetEmpty());
+        cocoaUtils::setStringValue(ui_->coverArtDetailsField, NMBStringRef());
         showFileIcon(path);
     }
 

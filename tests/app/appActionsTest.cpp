@@ -90,6 +90,15 @@ private slots:
         QVERIFY(dataHome.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         QVERIFY(QDir(dataHome.path()).mkpath(QStringLiteral("applications")));
+        // Entries are written before GIO first scans for them: it sees later ones only once its
+        // file monitor has spoken.
+        const QString received = dataHome.filePath(QStringLiteral("received"));
+        writeEntry(QStringLiteral("org.tunewell.FakeEditor.desktop"),
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=Fake Editor\n"
+                           "Exec=sh -c 'printf %s \"$1\" > %1' fake-editor %f\n")
+                .arg(received));
+        writeEntry(QStringLiteral("org.kde.kid3.desktop"),
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=Kid3\nExec=true %f\n"));
     }
 
     void renameItemsFollowTheTags_data()
@@ -347,17 +356,7 @@ private slots:
 
     void aMappedEditorReceivesTheFile()
     {
-        QTemporaryDir& data = dataHome;
-        const QString received = data.filePath(QStringLiteral("received"));
-        const QString entry = data.filePath(QStringLiteral("applications/org.tunewell.FakeEditor.desktop"));
-        QFile desktopFile(entry);
-        QVERIFY(desktopFile.open(QIODevice::WriteOnly));
-        desktopFile.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Fake Editor\n"
-                                         "Exec=sh -c 'printf %s \"$1\" > %1' fake-editor %f\n")
-                              .arg(received)
-                              .toUtf8());
-        desktopFile.close();
-
+        const QString received = dataHome.filePath(QStringLiteral("received"));
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("it's a \"song\" $(x).m4a"));
         QVERIFY(QFile::copy(kFixtures + QStringLiteral("moov-first.m4a"), path));
@@ -375,10 +374,6 @@ private slots:
 
     void installedEditorsAreListedAfterTheThree()
     {
-        QFile entry(dataHome.filePath(QStringLiteral("applications/org.kde.kid3.desktop")));
-        QVERIFY(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Kid3\nExec=true %f\n");
-        entry.close();
         ControllerUnderTest app;
         const QList<QAction*> items =
             app.controller->mainWindow()->findChild<QToolButton*>(QStringLiteral("editTagsPopup"))->menu()->actions();
@@ -386,7 +381,6 @@ private slots:
         QStringList titles;
         for (const QAction* item : items) titles.push_back(item->isSeparator() ? QStringLiteral("-") : item->text());
         QCOMPARE(titles, (QStringList{"Media Rage", "The Tagger", "ID3X", "-", "Kid3"}));
-        QVERIFY(entry.remove());
     }
 
     void noFileShownLaunchesNothing()
@@ -435,6 +429,13 @@ private slots:
     }
 
 private:
+    void writeEntry(const QString& id, const QString& text)
+    {
+        QFile entry(dataHome.filePath(QStringLiteral("applications/") + id));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write(text.toUtf8());
+    }
+
     QTemporaryDir dataHome;
 };
 

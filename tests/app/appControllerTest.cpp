@@ -472,7 +472,7 @@ private slots:
         ControllerUnderTest app({{settingKeys::syncKind, 7}});
         app.controller->updateValuesForNewPath(fixture("stereo-16bit.aiff"));
         // No answer yet, then a track that is no file, then an empty one.
-        app.player->answers = {std::nullopt, NMBStringRef(), NMBStringGetEmpty()};
+        app.player->answers = {std::nullopt, NMBStringRef(), NMBStringFromLiteral("")};
         for (int tick = 0; tick < 4; ++tick) app.controller->updateSelection();
         QCOMPARE(app.player->questions, 4);
         QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
