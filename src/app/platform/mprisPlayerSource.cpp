@@ -80,8 +80,9 @@ void MprisPlayerSource::onNameOwnerChanged(const QString& name, const QString& o
         players_.erase(name);
     } else {
         // A new owner is a new player: what the old one answered no longer holds.
-        players_[name] = Player();
-        askPlayer(name, players_[name]);
+        Player& player = players_[name] = Player();
+        player.owner = ++owners_;
+        askPlayer(name, player);
     }
     noteFollowedPlayer();
     emit playersChanged();
@@ -109,14 +110,15 @@ void MprisPlayerSource::askPlayer(const QString& busName, Player& player)
     player.questionOpen = true;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(getAll, kCallTimeoutMilliseconds), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-        [this, busName](QDBusPendingCallWatcher* finished) { playerAnswered(busName, finished); });
+        [this, busName, owner = player.owner](
+            QDBusPendingCallWatcher* finished) { playerAnswered(busName, owner, finished); });
 }
 
-void MprisPlayerSource::playerAnswered(const QString& busName, QDBusPendingCallWatcher* watcher)
+void MprisPlayerSource::playerAnswered(const QString& busName, uint64_t owner, QDBusPendingCallWatcher* watcher)
 {
     watcher->deleteLater();
     const auto found = players_.find(busName);
-    if (found == players_.end()) return;
+    if (found == players_.end() || found->second.owner != owner) return;
     Player& player = found->second;
     player.questionOpen = false;
     const QDBusPendingReply<QVariantMap> reply = *watcher;

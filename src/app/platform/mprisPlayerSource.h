@@ -39,12 +39,14 @@ private:
         NMBStringRef trackPath;
         bool answered = false;
         bool questionOpen = false;
+        // Tells this owner of the name from an earlier one whose answer may still come.
+        uint64_t owner = 0;
     };
 
     void askForPlayers();
     void askPlayers();
     void askPlayer(const QString& busName, Player& player);
-    void playerAnswered(const QString& busName, QDBusPendingCallWatcher* watcher);
+    void playerAnswered(const QString& busName, uint64_t owner, QDBusPendingCallWatcher* watcher);
     const QString* followedBusName() const;
     void noteFollowedPlayer();
 
@@ -54,4 +56,5 @@ private:
     QString followed_;
     NMBStringRef followedPath_;
     bool fresh_ = false;
+    uint64_t owners_ = 0;
 };
