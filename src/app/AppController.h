@@ -125,7 +125,7 @@ private:
     WebSettings webSettings() const;
     void renameWith(RenameKind kind);
     void openNimbaraSearch(NimbaraSearchKind kind);
-    void openWebPage(const NMBStringRef& address);
+    void openAddress(const NMBStringRef& address);
     void editWithCreator(uint32_t creatorCode, const QString& alertText);
     bool openInEditor(const QString& desktopId);
     void setupEditTagsMenu();

@@ -79,7 +79,7 @@ bool AppController::renameFileAtPath(const NMBStringRef& path, const NMBStringRe
 void AppController::openNimbaraSearch(NimbaraSearchKind kind)
 {
     for (const NimbaraSearch& search : nimbaraSearches(currentItem_))
-        if (search.kind == kind) QDesktopServices::openUrl(QUrl(toQString(search.url), QUrl::StrictMode));
+        if (search.kind == kind) openAddress(search.url);
 }
 
 void AppController::nmbFindSong() { openNimbaraSearch(NimbaraSearchKind::song); }
@@ -98,15 +98,15 @@ void AppController::showLyrics()
         currentItem_.mp3LyricsString.isNull() ? QStringLiteral(" ") : toQString(currentItem_.mp3LyricsString));
 }
 
-void AppController::openWebPage(const NMBStringRef& address)
+void AppController::openAddress(const NMBStringRef& address)
 {
     if (!address.isNull()) QDesktopServices::openUrl(QUrl(toQString(address), QUrl::StrictMode));
 }
 
-void AppController::sendToTwitter() { openWebPage(listeningStatusURL(currentItem_, webSettings().twitterHost)); }
+void AppController::sendToTwitter() { openAddress(listeningStatusURL(currentItem_, webSettings().twitterHost)); }
 
-void AppController::poweredByNimbara() { openWebPage(homePageURL(webSettings())); }
-void AppController::donate() { openWebPage(donationPageURL(webSettings())); }
+void AppController::poweredByNimbara() { openAddress(homePageURL(webSettings())); }
+void AppController::donate() { openAddress(donationPageURL(webSettings())); }
 
 void AppController::showHelp()
 {
@@ -145,15 +145,15 @@ bool AppController::openInEditor(const QString& desktopId)
 
 void AppController::editWithMediaRage()
 {
-    editWithCreator(0x4D6564A8, QStringLiteral("The application Media Rage could not be found and launched."));
+    editWithCreator(kMediaRageCreator, QStringLiteral("The application Media Rage could not be found and launched."));
 }
 void AppController::editWithTheTagger()
 {
-    editWithCreator(0x54616772, QStringLiteral("The application The Tagger could not be found and launched."));
+    editWithCreator(kTheTaggerCreator, QStringLiteral("The application The Tagger could not be found and launched."));
 }
 void AppController::editWithID3X()
 {
-    editWithCreator(0x69643378, QStringLiteral("The application ID3X could not be found and launched."));
+    editWithCreator(kID3XCreator, QStringLiteral("The application ID3X could not be found and launched."));
 }
 
 void AppController::setupEditTagsMenu()

@@ -35,9 +35,9 @@ PreferencesDialog::PreferencesDialog(UserDefaults& defaults, const QStringList& 
     const std::pair<QString, QString> rows[] = {{settingKeys::twitterHost, tr("&Status page host:")},
         {settingKeys::makerHost, tr("&Home page host:")}, {settingKeys::donationHost, tr("&Donation host:")},
         {settingKeys::donationButtonId, tr("Donation &button:")},
-        {settingKeys::editorForCreator(0x4D6564A8), tr("Media Rage editor:")},
-        {settingKeys::editorForCreator(0x54616772), tr("The Tagger editor:")},
-        {settingKeys::editorForCreator(0x69643378), tr("ID3X editor:")}};
+        {settingKeys::editorForCreator(kMediaRageCreator), tr("Media Rage editor:")},
+        {settingKeys::editorForCreator(kTheTaggerCreator), tr("The Tagger editor:")},
+        {settingKeys::editorForCreator(kID3XCreator), tr("ID3X editor:")}};
     for (const auto& [key, label] : rows) {
         auto* field = new QLineEdit(defaults_.stringForKey(key), this);
         field->setObjectName(QString(key).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral("Setting"));

@@ -24,8 +24,8 @@ QVariantMap registeredDefaults()
         {settingKeys::applicationIdentifier,
             QString::fromUtf8(
                 kTunewellApplicationIdentifier.data(), static_cast<qsizetype>(kTunewellApplicationIdentifier.size()))},
-        {settingKeys::editorForCreator(0x4D6564A8), QString()},
-        {settingKeys::editorForCreator(0x54616772), QString()},
-        {settingKeys::editorForCreator(0x69643378), QString()},
+        {settingKeys::editorForCreator(kMediaRageCreator), QString()},
+        {settingKeys::editorForCreator(kTheTaggerCreator), QString()},
+        {settingKeys::editorForCreator(kID3XCreator), QString()},
     };
 }

@@ -2,7 +2,9 @@
 // Every setting of the window with its registered default, in one place.
 
 #include <QString>
+
 #include <QVariantMap>
+#include <cstdint>
 
 namespace settingKeys {
 inline const QString syncKind = QStringLiteral("syncKindDefaultKey");
@@ -16,6 +18,9 @@ inline const QString applicationIdentifier = QStringLiteral("applicationIdentifi
 // The desktop entry id that stands for an editor's creator code, e.g. "editors/54616772".
 QString editorForCreator(uint32_t creatorCode);
 }  // namespace settingKeys
+
+// The creator codes of the three tag editors that the edit popup offers first.
+enum : uint32_t { kMediaRageCreator = 0x4D6564A8, kTheTaggerCreator = 0x54616772, kID3XCreator = 0x69643378 };
 
 enum : int { syncKindFinder = 5, syncKindITunesSelection = 6, syncKindCurrentITunesSong = 7 };
 
