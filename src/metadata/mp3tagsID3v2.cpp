@@ -127,9 +127,7 @@ struct TagBytes {
                 return nullptr;
             return body->data() + (position - bodyStart);
         }
-        if (cache->buffer != nullptr && position >= cache->windowStart && count <= cache->valid &&
-            position - cache->windowStart <= cache->valid - count)
-            return cache->buffer.get() + (position - cache->windowStart);
+        if (const uint8_t* held = rcBytesInCache(cache, position, count)) return held;
         // Checked against the file before anything of its size is allocated.
         if (position > cache->fileSize || count > cache->fileSize - position) return nullptr;
         try {

@@ -28,6 +28,8 @@ OSErr rcOpenCache(readCache* cache, FSIORefNum fork, uint32_t capacityWanted) no
     // The fork first, so that closing closes it even when the open fails.
     cache->forkRef = fork;
     cache->buffer.reset();
+    cache->head.reset();
+    cache->headValid = 0;
     cache->capacity = 0;
     cache->windowStart = 0;
     cache->valid = 0;
@@ -54,14 +56,35 @@ OSErr rcOpenCache(readCache* cache, FSIORefNum fork, uint32_t capacityWanted) no
     return readResult;
 }
 
+namespace {
+
+// The window is about to leave the start of the file: its bytes become the head, and the window
+// gets a buffer of its own. Without memory for one, the cache goes on without a head.
+void keepHead(readCache* cache) noexcept
+{
+    if (cache->head != nullptr || cache->windowStart != 0 || cache->valid == 0) return;
+    std::unique_ptr<uint8_t[]> window(new (std::nothrow) uint8_t[cache->capacity]);
+    if (window == nullptr) return;
+    cache->head = std::move(cache->buffer);
+    cache->headValid = cache->valid;
+    cache->buffer = std::move(window);
+}
+
+}  // namespace
+
 OSErr rcReadFromCacheSlowPath(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept
 {
     if (cache->buffer == nullptr) return rcNoBufferErr;
+    if (cache->head != nullptr && position <= cache->headValid && count <= cache->headValid - position) {
+        if (count > 0) std::memmove(destination, cache->head.get() + position, count);
+        return noErr;
+    }
     if (count > cache->capacity) return feReadFromFile(cache->forkRef, position, count, destination);
 
     const bool hit = position >= cache->windowStart && count <= cache->valid &&
         position - cache->windowStart <= cache->valid - count;
     if (!hit) {
+        keepHead(cache);
         // A read that goes on past the window's end is a forward scan, which gets the whole
         // capacity; a jump elsewhere gets a first window again.
         const bool onwards = position >= cache->windowStart && position - cache->windowStart <= cache->valid;
@@ -112,6 +135,8 @@ OSErr rcReadUInt32FromCache(readCache* cache, uint64_t position, uint16_t byteOr
 OSErr rcCloseCacheAndFile(readCache* cache) noexcept
 {
     cache->buffer.reset();
+    cache->head.reset();
+    cache->headValid = 0;
     cache->capacity = 0;
     cache->windowStart = 0;
     cache->valid = 0;

@@ -3,7 +3,9 @@
 // the window is a copy; any other read moves the window to start at the read's position; a read
 // larger than the window goes straight to the file. A file no larger than the capacity is read
 // whole at the open; of a larger one the window takes a first few KiB, and the whole capacity
-// once reads go on past its end.
+// once reads go on past its end. What the window held at the start of the file stays at hand
+// when it moves on: readers come back to a file's first bytes after a jump to its end (an MP3's
+// tag after its first frame, an MPEG-4 file's top-level atoms after its 'moov').
 
 #include "foundation/carbonStandIns.h"
 #include "foundation/fileEngine.h"
@@ -31,6 +33,9 @@ struct readCache {
     uint64_t windowStart = 0;
     uint32_t valid = 0;
     uint64_t fileSize = 0;
+    // The file's first headValid bytes, once the window has left them.
+    std::unique_ptr<uint8_t[]> head;
+    uint32_t headValid = 0;
 
     readCache() = default;
     readCache(const readCache&) = delete;
@@ -66,6 +71,18 @@ OSErr rcCloseCacheAndFile(readCache* cache) noexcept;
 // Reads count bytes at position into a new block: null when the file does not hold them (checked
 // before anything of that size is allocated), when memory runs out, or when the read fails.
 Handle rcReadBlockFromCache(readCache* cache, uint64_t position, uint32_t count) noexcept;
+
+// Where the cache already holds count bytes at position, in the window or the head; null when it
+// does not. The pointer holds until the next read.
+inline const uint8_t* rcBytesInCache(const readCache* cache, uint64_t position, uint32_t count) noexcept
+{
+    if (cache->buffer != nullptr && count <= cache->valid && position >= cache->windowStart &&
+        position - cache->windowStart <= cache->valid - count)
+        return cache->buffer.get() + (position - cache->windowStart);
+    if (cache->head != nullptr && position <= cache->headValid && count <= cache->headValid - position)
+        return cache->head.get() + position;
+    return nullptr;
+}
 
 // The hit is inline: a frame search makes one such read per byte of the file.
 inline OSErr rcReadFromCache(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept

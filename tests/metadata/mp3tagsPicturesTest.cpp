@@ -398,6 +398,7 @@ Bytes songWithCover(const Bytes& picture)
 struct CoverRead {
     audioTags record;
     uint64_t bytesRead = 0;
+    int reads = 0;
 };
 
 CoverRead readSong(const Bytes& file, uint8_t wanted)
@@ -409,6 +410,7 @@ CoverRead readSong(const Bytes& file, uint8_t wanted)
     read.record.mp3CoverArtWanted = wanted;
     EXPECT_TRUE(mp3GetFileInfo(path, &read.record));
     read.bytesRead = files.bytesRead();
+    read.reads = files.reads();
     return read;
 }
 

@@ -106,7 +106,8 @@ TEST_F(CacheOn, AWindowOpensSmallAndGrowsOnlyForReadsThatGoOnPastIt)
         {150000, 4, kReaderFirstWindow},                                         // a jump
         {150000 + kReaderFirstWindow, 4, 200000 - 150000 - kReaderFirstWindow},  // onwards, to the end
         {50000, 20000, 20000},                                                   // a jump larger than a first window
-        {10, 4, kReaderFirstWindow},                                             // behind the window is a jump too
+        {10, 4, 0},                                                              // the file's start is kept
+        {150010, 4, kReaderFirstWindow},                                         // behind the window is a jump
     };
     for (const auto& step : steps) {
         const uint64_t before = platform->bytesRead();
@@ -116,6 +117,27 @@ TEST_F(CacheOn, AWindowOpensSmallAndGrowsOnlyForReadsThatGoOnPastIt)
         EXPECT_EQ(platform->bytesRead() - before, step.windowRead) << step.position;
     }
     EXPECT_EQ(platform->reads(), 6);
+}
+
+// Readers go back to a file's start after a jump to its end: neither costs a second read.
+TEST_F(CacheOn, TheFileStartOutlivesAJumpToTheEnd)
+{
+    open(500000);
+    ASSERT_EQ(openResult, noErr);
+    uint8_t got[16];
+    for (const uint64_t position : {uint64_t{0}, uint64_t{490000}, uint64_t{10}, uint64_t{490008}, uint64_t{8176}}) {
+        ASSERT_EQ(rcReadFromCache(&cache, position, sizeof got, got), noErr) << position;
+        expectBytesAt(position, got, sizeof got);
+        const uint8_t* held = rcBytesInCache(&cache, position, sizeof got);
+        ASSERT_NE(held, nullptr) << position;
+        expectBytesAt(position, held, sizeof got);
+    }
+    EXPECT_EQ(platform->reads(), 2);
+    // Only what the first window held is kept: a read across its end goes to the file.
+    ASSERT_EQ(rcReadFromCache(&cache, kReaderFirstWindow - 8, sizeof got, got), noErr);
+    expectBytesAt(kReaderFirstWindow - 8, got, sizeof got);
+    EXPECT_EQ(platform->reads(), 3);
+    EXPECT_EQ(rcBytesInCache(&cache, 300000, 4), nullptr);
 }
 
 TEST_F(CacheOn, AFileTheWindowHoldsIsReadWholeAtOpen)
