@@ -20,6 +20,45 @@ std::string statusProblem(const std::string& path, int error)
     return accessProblem(error);
 }
 
+// Its byte count and pixel size are all that is shown of a cover.
+bool readRecord(const NMBStringRef& path, int16_t fileType, audioTags* record)
+{
+    record->mp3CoverArtWanted = amdPictureHead;
+    if (amdGetAudioMetaDataForFileOfType(path, fileType, record) == 0) return true;
+    // What a failed read left behind is never shown.
+    amdReleaseAudioMetaData(record);
+    *record = audioTags{};
+    return false;
+}
+
+// Says what the file is when it is no regular file or cannot be read, and reads it when asked.
+void statAndRead(const LibraryEntry& entry, const NMBStringRef& openString, bool readWanted, FileReport* report)
+{
+    const std::string& pathToOpen = entry.pathToOpen();
+    FileStatus status;
+    if (entry.status) {
+        status = *entry.status;
+    } else if (stat(pathToOpen.c_str(), &status.status) != 0) {
+        status.error = errno;
+    }
+    if (status.error != 0) {
+        report->error = statusProblem(pathToOpen, status.error);
+    } else if (S_ISDIR(status.status.st_mode)) {
+        report->error = kFolder;
+    } else if (!S_ISREG(status.status.st_mode)) {
+        report->error = kNotRegular;
+    } else {
+        report->size = static_cast<uint64_t>(status.status.st_size);
+        if (report->fileType == amdFileTypeNone) {
+            report->error = kNotAudio;
+            return;
+        }
+        if (readWanted) report->read = readRecord(openString, report->fileType, &report->record);
+        // Only a failure needs telling apart: a file we may not open, or one with nothing to read.
+        if (!report->read) report->error = access(pathToOpen.c_str(), R_OK) != 0 ? accessProblem(errno) : kNoMetadata;
+    }
+}
+
 }  // namespace
 
 const char* fileTypeName(int16_t fileType) noexcept
@@ -50,34 +89,14 @@ std::optional<FileReport> reportFile(const LibraryEntry& entry)
     report.fileType = amdAudioFileType(openString);
     if (entry.foundInFolder && report.fileType == amdFileTypeNone) return std::nullopt;
 
-    FileStatus status;
-    if (entry.status) {
-        status = *entry.status;
-    } else if (stat(pathToOpen.c_str(), &status.status) != 0) {
-        status.error = errno;
-    }
-    if (status.error != 0) {
-        report.error = statusProblem(pathToOpen, status.error);
-    } else if (S_ISDIR(status.status.st_mode)) {
-        report.error = kFolder;
-    } else if (!S_ISREG(status.status.st_mode)) {
-        report.error = kNotRegular;
+    // An audio file that its folder lists as regular goes straight to its reader, whose own stat
+    // gives the size; every other file, and a failed read, is stat'ed to say what it is.
+    const bool readFirst = entry.regularFile && !entry.status && report.fileType != amdFileTypeNone;
+    if (readFirst) report.read = readRecord(openString, report.fileType, &report.record);
+    if (report.read) {
+        report.size = report.record.fileSize;
     } else {
-        report.size = static_cast<uint64_t>(status.status.st_size);
-        if (report.fileType == amdFileTypeNone) {
-            report.error = kNotAudio;
-        } else {
-            // Its byte count and pixel size are all that is shown of a cover.
-            report.record.mp3CoverArtWanted = amdPictureHead;
-            report.read = amdGetAudioMetaDataForFileOfType(openString, report.fileType, &report.record) == 0;
-            // Only a failure needs telling apart: a file we may not open, or one with nothing to read.
-            if (!report.read) report.error = access(pathToOpen.c_str(), R_OK) != 0 ? accessProblem(errno) : kNoMetadata;
-        }
-    }
-    if (!report.read) {
-        // What a failed read left behind is never shown.
-        amdReleaseAudioMetaData(&report.record);
-        report.record = audioTags{};
+        statAndRead(entry, openString, !readFirst, &report);
     }
     report.texts = fileDisplayTexts(report.pathString, report.size, report.fileType, report.read, report.record);
     if (report.record.mp3CoverArt) {

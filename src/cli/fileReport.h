@@ -31,8 +31,8 @@ struct FileReport {
 };
 
 // Reads one file; nothing for a file found in a folder that is not audio. Opens it read-only and
-// writes nothing anywhere. The entry's stat serves when the walk made one; otherwise this makes
-// the one stat of the file.
+// writes nothing anywhere. The entry's stat serves when the walk made one, and the reader's when
+// the folder's listing told a regular file; otherwise this makes the one stat of the file.
 std::optional<FileReport> reportFile(const LibraryEntry& entry);
 
 // "mp3", "aac", "protected-aac", "wave", "aiff" or "none".

@@ -17,6 +17,7 @@ constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 struct Found {
     std::string key;  // the name, with a slash after a folder's, so that the order is the paths' order
     bool folder = false;
+    bool regularFile = false;  // listed as one, without a stat
     std::optional<FileStatus> status;
     std::string_view name() const { return folder ? std::string_view(key).substr(0, key.size() - 1) : key; }
 };
@@ -29,7 +30,10 @@ bool classify(int folder, const char* name, unsigned char type, Found* found)
         found->folder = true;
         return true;
     }
-    if (type == DT_REG) return true;
+    if (type == DT_REG) {
+        found->regularFile = true;
+        return true;
+    }
     FileStatus status;
     if (type != DT_LNK) {
         if (fstatat(folder, name, &status.status, AT_SYMLINK_NOFOLLOW) != 0) return false;
@@ -143,7 +147,10 @@ private:
                 if (!walkFolder(child.get(), path)) return false;
                 continue;
             }
-            LibraryEntry entry{.path = *path, .foundInFolder = true, .status = std::move(found.status)};
+            LibraryEntry entry{.path = *path,
+                .foundInFolder = true,
+                .status = std::move(found.status),
+                .regularFile = found.regularFile};
             if (path->size() >= PATH_MAX) {
                 // Too long to open by name: the file is reached through a copy of its folder's descriptor.
                 if (!kept) {

@@ -1,6 +1,7 @@
 #include "metadata/aacTags.h"
 #include "foundation/byteOrder.h"
 
+#include "metadata/cachedFileRead.h"
 #include "metadata/genreNames.h"
 #include "metadata/mp3tags.h"
 #include "metadata/pictureFormats.h"
@@ -900,16 +901,9 @@ bool aacGetFileInfo(const NMBStringRef& path, audioTags* record) noexcept
     if (record == nullptr) return false;
     // Set before anything can fail: no reader determined the channels yet.
     record->mp3ChannelMode = kChannelModeUnknown;
-    const FSIORefNum fork = feOpenExistingDataFile(path, 0);
-    if (fork == 0) return false;
-    readCache cache;
-    if (rcOpenCache(&cache, fork, rcReaderCapacity()) != noErr) {
-        rcCloseCacheAndFile(&cache);
-        return false;
-    }
-    QTAtomHeader first;
-    const bool movie = readAtomHeader(&cache, 0, &first) == noErr && first.type == kFtyp;
-    const bool found = movie ? readMovie(&cache, record) : readAdtsStream(&cache, record);
-    rcCloseCacheAndFile(&cache);
-    return found;
+    return amdReadThroughCache(path, record, [&](readCache* cache) {
+        QTAtomHeader first;
+        const bool movie = readAtomHeader(cache, 0, &first) == noErr && first.type == kFtyp;
+        return movie ? readMovie(cache, record) : readAdtsStream(cache, record);
+    });
 }

@@ -76,6 +76,7 @@ struct audioTags {
     uint32_t mp3CoverArtType = 0;     // 'JPEG', 'PNGf' or 'BMPf'
     uint64_t mp3CoverArtSize = 0;     // the picture's size in the file, whether all of it is kept or not
     uint8_t mp3CoverArtWanted = 0;    // an amdPicture code, set by the caller before the read
+    uint64_t fileSize = 0;            // the file's size in bytes when the reader opened it
 };
 
 enum : int16_t {

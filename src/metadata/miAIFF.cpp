@@ -1,7 +1,7 @@
 #include "metadata/miAIFF.h"
 #include "foundation/byteOrder.h"
 
-#include "metadata/readCache.h"
+#include "metadata/cachedFileRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,12 +207,7 @@ bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
 
 bool miGetAIFFInfo(const NMBStringRef& path, miSoundSummary* summary, audioTags* record) noexcept
 {
-    const FSIORefNum fork = feOpenExistingDataFile(path, 0);
-    if (fork == 0) return false;
-    readCache cache;
-    const bool read = rcOpenCache(&cache, fork, rcReaderCapacity()) == noErr && readAiff(&cache, summary, record);
-    rcCloseCacheAndFile(&cache);
-    return read;
+    return amdReadThroughCache(path, record, [&](readCache* cache) { return readAiff(cache, summary, record); });
 }
 
 double ConvertFromIeeeExtended(const uint8_t bytes[10]) noexcept

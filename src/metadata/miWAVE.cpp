@@ -1,6 +1,7 @@
 #include "metadata/miWAVE.h"
 #include "foundation/byteOrder.h"
 
+#include "metadata/cachedFileRead.h"
 #include "metadata/mp3tags.h"
 
 #include <algorithm>
@@ -240,12 +241,7 @@ bool readWaveFile(const NMBStringRef& path, miSoundSummary* summary, audioTags* 
     miSoundSummary unused;
     miSoundSummary* const filled = summary != nullptr ? summary : &unused;
     miSetSoundSummary(filled, 0, 0, 0);
-    const FSIORefNum fork = feOpenExistingDataFile(path, 0);
-    if (fork == 0) return false;
-    readCache cache;
-    const bool read = rcOpenCache(&cache, fork, rcReaderCapacity()) == noErr && readWave(&cache, filled, record);
-    rcCloseCacheAndFile(&cache);
-    return read;
+    return amdReadThroughCache(path, record, [&](readCache* cache) { return readWave(cache, filled, record); });
 }
 
 }  // namespace

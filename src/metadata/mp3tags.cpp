@@ -3,6 +3,7 @@
 
 #include "metadata/mp3tags.h"
 #include "foundation/byteOrder.h"
+#include "metadata/cachedFileRead.h"
 #include "metadata/genreNames.h"
 
 #include <algorithm>
@@ -448,10 +449,5 @@ bool readOpenFile(audioTags* record, readCache* cache)
 
 bool mp3GetFileInfo(const NMBStringRef& path, audioTags* record) noexcept
 {
-    const FSIORefNum fork = feOpenExistingDataFile(path, 0);
-    if (fork == 0) return false;
-    readCache cache;
-    const bool read = rcOpenCache(&cache, fork, rcReaderCapacity()) == noErr && readOpenFile(record, &cache);
-    rcCloseCacheAndFile(&cache);
-    return read;
+    return amdReadThroughCache(path, record, [&](readCache* cache) { return readOpenFile(record, cache); });
 }

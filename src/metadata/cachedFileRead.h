@@ -1,0 +1,21 @@
+#pragma once
+// The one way a reader gets at a file: opened read-only behind a read cache, both closed again
+// whatever the reader does.
+
+#include "metadata/audioMetaData.h"
+#include "metadata/readCache.h"
+
+// Hands the open cache to read(readCache*) and answers what it answers; false when the file
+// cannot be opened. Once the file is open, record->fileSize holds its size, so that a caller
+// needs no stat of its own.
+template <class Read> bool amdReadThroughCache(const NMBStringRef& path, audioTags* record, Read read) noexcept
+{
+    const FSIORefNum fork = feOpenExistingDataFile(path, 0);
+    if (fork == 0) return false;
+    readCache cache;
+    const OSErr opened = rcOpenCache(&cache, fork, rcReaderCapacity());
+    if (record != nullptr) record->fileSize = cache.fileSize;
+    const bool done = opened == noErr && read(&cache);
+    rcCloseCacheAndFile(&cache);
+    return done;
+}
