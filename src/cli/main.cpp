@@ -10,6 +10,7 @@
 #include "foundation/numberFormatting.h"
 #include "foundation/stringEngine.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -75,6 +76,17 @@ void raiseDescriptorLimit()
     }
 }
 
+// Every worker's heap is made large enough at once for what reading a file takes. Grown page by
+// page, as it is by default, each growth is a change of the address space that stops every other
+// thread's page faults until it is done; given back when it is freed, the next file grows it again.
+constexpr int kHeapGrowthBytes = 8 * 1024 * 1024;
+
+void sizeWorkerHeaps()
+{
+    mallopt(M_TOP_PAD, kHeapGrowthBytes);
+    mallopt(M_TRIM_THRESHOLD, 2 * kHeapGrowthBytes);
+}
+
 // A closed pipe with SIGPIPE at its default ends the process quietly before this is reached;
 // every other failed write (a full disk, a closed pipe with SIGPIPE ignored) is said.
 void sayWriteFailed(ProgressLine* progress, int error)
@@ -101,6 +113,7 @@ int main(int argc, char** argv)
     initStringBundle(NMBStringFromLiteral(kTunewellApplicationIdentifier));
     nmbStringInitString();
     raiseDescriptorLimit();
+    sizeWorkerHeaps();
     if (isatty(STDOUT_FILENO) != 1) std::setvbuf(stdout, nullptr, _IOFBF, kOutputBufferBytes);
 
     const unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
