@@ -7,8 +7,14 @@
 // start as items arrive; the delivering thread counts as one of the threads asked for and works
 // on items while it waits for the next result, so that no more threads work than there are items.
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <new>
@@ -19,6 +25,45 @@
 
 inline constexpr size_t kMinimumRingSlots = 256;
 inline constexpr size_t kRingSlotsPerThread = 64;
+
+// A word that threads sleep on until another moves it on. Waking costs a system call only while
+// somebody sleeps, and wakes no more sleepers than asked for.
+class WakeWord {
+public:
+    uint32_t current() const noexcept { return word_.load(std::memory_order_seq_cst); }
+
+    // Returns once the word has moved on from seen, or spuriously: the caller checks again.
+    void sleep(uint32_t seen) noexcept
+    {
+        // A spin first: waking a sleeping thread costs the waker far more than the usual gap
+        // between two batches of items lasts.
+        for (int spin = 0; spin < kSpins; ++spin) {
+            if (current() != seen) return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        sleepers_.fetch_add(1, std::memory_order_seq_cst);
+        if (current() == seen) syscall(SYS_futex, address(), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+        sleepers_.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    void wake(int count) noexcept
+    {
+        word_.fetch_add(1, std::memory_order_seq_cst);
+        if (sleepers_.load(std::memory_order_seq_cst) > 0)
+            syscall(SYS_futex, address(), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+    }
+    void wakeAll() noexcept { wake(INT_MAX); }
+
+private:
+    static constexpr int kSpins = 2000;
+    uint32_t* address() noexcept { return reinterpret_cast<uint32_t*>(&word_); }
+
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+    std::atomic<uint32_t> word_{0};
+    std::atomic<uint32_t> sleepers_{0};
+};
 
 // produce(emit) calls emit(Item&&, bool moreAtOnce) for every item in order, moreAtOnce when the
 // next item follows without a wait (the workers then see both at once); emit answers false once the
@@ -74,59 +119,64 @@ void runInOrder(unsigned threads, Produce produce, Job job, Failed failed, Deliv
     std::atomic<size_t> nextToClaim{0};
     std::atomic<size_t> delivered{0};
     std::atomic<bool> cancelled{false};
+    // Moved on by every batch and by the end of the list, for the workers.
+    WakeWord itemsPublished;
+    // Moved on by every finished item, every batch and the end, for the delivering thread: it
+    // waits for the next result and works on items meanwhile.
+    WakeWord deliveryCalled;
+    // Moved on by every delivery, for a producer a whole ring ahead.
+    WakeWord slotFreed;
 
-    // Waits until item index is published; false when it never will be.
-    const auto awaitItem = [&](size_t index) {
-        for (size_t state = published.load(std::memory_order_acquire);;
-             state = published.load(std::memory_order_acquire)) {
-            if ((state & ~kNoMore) > index) return true;
-            if ((state & kNoMore) != 0) return false;
-            published.wait(state, std::memory_order_acquire);
-        }
-    };
     const auto workOn = [&](size_t index) {
         Slot& slot = ring[index % ringSize];
         const Item item = std::move(*slot.item);
         slot.item.reset();
         slot.result = safeResultOf(item);
         slot.ready.store(true, std::memory_order_release);
-        slot.ready.notify_one();
+        deliveryCalled.wake(1);
     };
-    // Claims the next item and works on it; false when there is none left.
-    const auto workOnNext = [&] {
-        if (cancelled.load(std::memory_order_relaxed)) return false;
-        const size_t index = nextToClaim.fetch_add(1, std::memory_order_relaxed);
-        if (!awaitItem(index)) return false;
-        workOn(index);
-        return true;
-    };
-    // The same without waiting: false when no published item is left to claim.
+    // Claims a published item and works on it; false when none is left to claim. Items of a batch
+    // are handed on from worker to worker: whoever claims one while more wait wakes one more
+    // worker, so that the producer wakes one thread a batch, however many the batch holds.
     const auto tryWorkOnPublished = [&] {
+        if (cancelled.load(std::memory_order_relaxed)) return false;
         size_t index = nextToClaim.load(std::memory_order_relaxed);
+        size_t available = 0;
         do {
-            if (index >= (published.load(std::memory_order_acquire) & ~kNoMore)) return false;
+            available = published.load(std::memory_order_acquire) & ~kNoMore;
+            if (index >= available) return false;
         } while (!nextToClaim.compare_exchange_weak(index, index + 1, std::memory_order_relaxed));
+        if (index + 1 < available) itemsPublished.wake(1);
         workOn(index);
         return true;
     };
     const auto work = [&] {
-        while (workOnNext()) { }
+        for (;;) {
+            const uint32_t seen = itemsPublished.current();
+            if (tryWorkOnPublished()) continue;
+            if (cancelled.load(std::memory_order_relaxed)) return;
+            const size_t state = published.load(std::memory_order_acquire);
+            if ((state & kNoMore) != 0 && nextToClaim.load(std::memory_order_relaxed) >= (state & ~kNoMore)) return;
+            itemsPublished.sleep(seen);
+        }
     };
     const auto producer = [&] {
         std::vector<std::thread> workers;
         size_t count = 0;
-        // Items of a batch become visible together, since each wake-up of the workers costs more
+        // Items of a batch become visible together, since each wake-up of a worker costs more
         // than finding an item does.
         const auto publish = [&] {
             if (published.load(std::memory_order_relaxed) == count) return;
             published.store(count, std::memory_order_release);
-            published.notify_all();
+            itemsPublished.wake(1);
+            deliveryCalled.wake(1);
         };
         const auto emit = [&](Item&& item, bool moreAtOnce = false) {
-            for (size_t done = delivered.load(std::memory_order_acquire); count >= done + ringSize;
-                 done = delivered.load(std::memory_order_acquire)) {
+            for (;;) {
+                const uint32_t seen = slotFreed.current();
+                if (count < delivered.load(std::memory_order_acquire) + ringSize) break;
                 publish();
-                delivered.wait(done, std::memory_order_acquire);
+                slotFreed.sleep(seen);
             }
             if (cancelled.load(std::memory_order_relaxed)) return false;
             ring[count % ringSize].item.emplace(std::move(item));
@@ -148,7 +198,8 @@ void runInOrder(unsigned threads, Produce produce, Job job, Failed failed, Deliv
             // A walk that fails midway ends the list of items; what it found is still delivered.
         }
         published.store(count | kNoMore, std::memory_order_release);
-        published.notify_all();
+        itemsPublished.wakeAll();
+        deliveryCalled.wakeAll();
         for (std::thread& worker : workers) worker.join();
     };
 
@@ -156,25 +207,31 @@ void runInOrder(unsigned threads, Produce produce, Job job, Failed failed, Deliv
     const auto cancel = [&] {
         cancelled.store(true, std::memory_order_relaxed);
         delivered.store(kCancelledDelivery, std::memory_order_release);
-        delivered.notify_all();
+        slotFreed.wakeAll();
     };
     std::exception_ptr thrown;
     for (size_t i = 0;; ++i) {
-        if (!awaitItem(i)) break;
         Slot& slot = ring[i % ringSize];
         // Waiting for the next result, the delivering thread works on items of its own: one
         // more reader, and a thread that seldom has to be woken.
-        while (!slot.ready.load(std::memory_order_acquire)) {
-            if (!tryWorkOnPublished()) {
-                slot.ready.wait(false, std::memory_order_acquire);
+        bool ended = false;
+        for (;;) {
+            const uint32_t seen = deliveryCalled.current();
+            const size_t state = published.load(std::memory_order_acquire);
+            if ((state & ~kNoMore) > i) {
+                if (slot.ready.load(std::memory_order_acquire)) break;
+            } else if ((state & kNoMore) != 0) {
+                ended = true;
                 break;
             }
+            if (!tryWorkOnPublished()) deliveryCalled.sleep(seen);
         }
+        if (ended) break;
         std::optional<Result> result = std::move(slot.result);
         slot.result.reset();
         slot.ready.store(false, std::memory_order_relaxed);
         delivered.store(i + 1, std::memory_order_release);
-        delivered.notify_all();
+        slotFreed.wake(1);
         bool going = true;
         try {
             if (result) going = deliver(std::move(*result));
