@@ -48,13 +48,15 @@ public:
         sleepers_.fetch_sub(1, std::memory_order_relaxed);
     }
 
-    void wake(int count) noexcept
+    // How many sleepers woke; 0 when none slept.
+    long wake(int count) noexcept
     {
         word_.fetch_add(1, std::memory_order_seq_cst);
         if (sleepers_.load(std::memory_order_seq_cst) > 0)
-            syscall(SYS_futex, address(), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+            return syscall(SYS_futex, address(), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+        return 0;
     }
-    void wakeAll() noexcept { wake(INT_MAX); }
+    void wakeAll() noexcept { (void)wake(INT_MAX); }
 
 private:
     static constexpr int kSpins = 2000;
@@ -168,8 +170,8 @@ void runInOrder(unsigned threads, Produce produce, Job job, Failed failed, Deliv
         const auto publish = [&] {
             if (published.load(std::memory_order_relaxed) == count) return;
             published.store(count, std::memory_order_release);
-            itemsPublished.wake(1);
-            deliveryCalled.wake(1);
+            // The delivering thread only when no worker slept: a woken worker's result wakes it.
+            if (itemsPublished.wake(1) <= 0) deliveryCalled.wake(1);
         };
         const auto emit = [&](Item&& item, bool moreAtOnce = false) {
             for (;;) {
