@@ -77,7 +77,7 @@ warm="$python $helper warm $library"
 
 results=$(mktemp)
 cold=$(mktemp)
-hyperfine --warmup 2 --runs 10 --prepare "$warm" --export-json "$results" -N \
+hyperfine --warmup 2 --runs 20 --prepare "$warm" --export-json "$results" -N \
   -n "tunewell-info -j 1" "$one" -n "tunewell-info -j $cores" "$all" -n "taglib FileRef" "$yard" >&2
 hyperfine --runs 5 --prepare "$evict" --export-json "$cold" -N \
   -n "cold tunewell-info -j 1" "$one" -n "cold tunewell-info -j $cores" "$all" -n "cold taglib FileRef" "$yard" >&2
