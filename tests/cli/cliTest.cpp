@@ -232,6 +232,26 @@ TEST_F(AwkwardLibrary, ADashReadsPathsFromStandardInput)
     expectGolden("null-separated.txt", separated.out);
 }
 
+// A walked file's size comes from its reader rather than from a stat of its own: the walk and a
+// file named one by one must still report it alike, read or not.
+TEST(CommandLine, AWalkedFileReportsWhatItsNameReports)
+{
+    TempDir dir;
+    const Bytes song = readWholeFile(fixturePath("apic-jpeg-front-cover.mp3"));
+    dir.write("a song.mp3", song);
+    dir.write("b silence.mp3", Bytes(70000, 0));
+    dir.write("c movie.m4a", readWholeFile(fixturePath("moov-after-mdat.m4a")));
+    EXPECT_EQ(symlink("a song.mp3", (dir.path() + "/d link.mp3").c_str()), 0);
+    const CliRun walked = runInfo("--json --no-progress -r .", dir.path());
+    const CliRun named =
+        runInfo("--json --no-progress './a song.mp3' './b silence.mp3' './c movie.m4a' './d link.mp3'", dir.path());
+    EXPECT_EQ(walked.status, 1);
+    EXPECT_EQ(walked.out, named.out);
+    EXPECT_EQ(walked.err, named.err);
+    EXPECT_NE(walked.out.find("\"size\":" + std::to_string(song.size()) + ","), std::string::npos);
+    EXPECT_NE(walked.out.find("\"size\":70000,"), std::string::npos);
+}
+
 struct ClosedPipeRun {
     int exitStatus = -1;
     int signal = 0;
