@@ -80,13 +80,10 @@ AppController::~AppController() { amdReleaseAudioMetaData(&currentItem_); }
 void AppController::init()
 {
     Q_INIT_RESOURCE(help);
-    // The defaults are registered only later, so the identifier's default is taken from the table.
-    const QVariant identifier = platform_.defaults->isStored(settingKeys::applicationIdentifier)
-        ? platform_.defaults->valueForKey(settingKeys::applicationIdentifier)
-        : registeredDefaults().value(settingKeys::applicationIdentifier);
-    initStringBundle(fromQString(identifier.toString()));
+    // First of all: the string tables are chosen by a setting.
+    platform_.defaults->registerDefaults(registeredDefaults());
+    initStringBundle(fromQString(platform_.defaults->stringForKey(settingKeys::applicationIdentifier)));
     nmbStringInitString();
-    syncType_ = syncKindFinder;
 
     myWindow_ = std::make_unique<QMainWindow>();
     ui_ = std::make_unique<Ui::MainWindow>();
@@ -153,8 +150,6 @@ void AppController::init()
 
 void AppController::awakeFromNib()
 {
-    platform_.defaults->registerDefaults(registeredDefaults());
-
     gUpdateTimer_ = new QTimer(this);
     gUpdateTimer_->setInterval(kUpdateIntervalMilliseconds);
     connect(gUpdateTimer_, &QTimer::timeout, this, &AppController::updateSelection);
@@ -196,12 +191,7 @@ void AppController::openFileFromText(const QString& text)
     openFileFromPasteboard(pasteboard);
 }
 
-void AppController::showMainWindow()
-{
-    myWindow_->show();
-    myWindow_->raise();
-    myWindow_->activateWindow();
-}
+void AppController::showMainWindow() { cocoaUtils::makeKeyAndOrderFront(myWindow_.get()); }
 
 void AppController::chooseSyncKind(int kind)
 {
@@ -284,7 +274,7 @@ bool AppController::updateValuesForNewPath(const NMBStringRef& path)
 
     const std::optional<uint64_t> size = regularFileSize(path);
     const bool accepted = acceptPath(path);
-    const bool read = accepted && amdGetAudioMetaDataForFile(path, &currentItem_) == 0;
+    const bool read = accepted && amdGetAudioMetaDataForFileOfType(path, currentItemType_, &currentItem_) == 0;
     const FileDisplayTexts texts = fileDisplayTexts(path, size, currentItemType_, read, currentItem_);
 
     cocoaUtils::setStringValue(ui_->fileNameField, texts.fileName);
@@ -310,7 +300,7 @@ bool AppController::updateValuesForNewPath(const NMBStringRef& path)
 
     // The details come from the picture's header, as on the command line; a picture that does
     // not decode counts as none.
-    const QImage cover = read && texts.coverArtShown ? amdGetCoverArt(currentItem_) : QImage();
+    const QImage cover = texts.coverArtShown ? amdGetCoverArt(currentItem_) : QImage();
     if (!cover.isNull()) {
         cocoaUtils::setStringValue(ui_->coverArtDetailsField, texts.coverArtDetails);
         showCover(cover);
@@ -324,13 +314,6 @@ bool AppController::updateValuesForNewPath(const NMBStringRef& path)
     enableTwitterButton();
     emit fieldsWritten();
     return accepted;
-}
-
-void AppController::enableTwitterButton()
-{
-    ui_->twitterButton->setEnabled(!currentItem_.mp3SongTitleString.isNull() &&
-        !currentItem_.mp3ArtistString.isNull() &&
-        !platform_.defaults->stringForKey(settingKeys::twitterHost).isEmpty());
 }
 
 void AppController::setupRenameMenu()

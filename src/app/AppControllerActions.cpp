@@ -2,6 +2,7 @@
 // status, help, home and donation pages, and the tag editors.
 
 #include "app/AppController.h"
+#include "app/cocoaUtils.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
 #include "display/nimbaraSearch.h"
@@ -89,18 +90,18 @@ void AppController::nmbFindYear() { openNimbaraSearch(NimbaraSearchKind::year); 
 void AppController::nmbFindGenre() { openNimbaraSearch(NimbaraSearchKind::genre); }
 void AppController::nmbFindComposer() { openNimbaraSearch(NimbaraSearchKind::composer); }
 
-void AppController::showLyrics()
-{
-    lyricsWindow_->show();
-    lyricsWindow_->raise();
-    lyricsWindow_->activateWindow();
-    lyricsUi_->lyricsText->setPlainText(
-        currentItem_.mp3LyricsString.isNull() ? QStringLiteral(" ") : toQString(currentItem_.mp3LyricsString));
-}
+// The text was set with the file's other fields.
+void AppController::showLyrics() { cocoaUtils::makeKeyAndOrderFront(lyricsWindow_.get()); }
 
 void AppController::openAddress(const NMBStringRef& address)
 {
     if (!address.isNull()) QDesktopServices::openUrl(QUrl(toQString(address), QUrl::StrictMode));
+}
+
+// Enabled exactly when there is a status page to open.
+void AppController::enableTwitterButton()
+{
+    ui_->twitterButton->setEnabled(!listeningStatusURL(currentItem_, webSettings().twitterHost).isNull());
 }
 
 void AppController::sendToTwitter() { openAddress(listeningStatusURL(currentItem_, webSettings().twitterHost)); }
@@ -119,9 +120,7 @@ void AppController::showHelp()
             tr("<p>This help is also <a href=\"%1\">online</a>.</p>").arg(toQString(online).toHtmlEscaped()));
     }
     helpUi_->helpWebView->setHtml(html);
-    helpWindow_->show();
-    helpWindow_->raise();
-    helpWindow_->activateWindow();
+    cocoaUtils::makeKeyAndOrderFront(helpWindow_.get());
 }
 
 void AppController::editWithCreator(uint32_t creatorCode, const QString& alertText)

@@ -17,4 +17,11 @@ void setStringValue(QPlainTextEdit* control, const NMBStringRef& string)
     control->setPlainText(string.isNull() ? QString(QLatin1String("")) : toQString(string));
 }
 
+void makeKeyAndOrderFront(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 }  // namespace cocoaUtils

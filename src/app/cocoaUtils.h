@@ -1,15 +1,19 @@
 #pragma once
-// Setting a control's text from a string that may be missing.
+// Setting a control's text from a string that may be missing, and bringing a window to the front.
 
 #include "foundation/stringEngine.h"
 
 class ElidedLabel;
 class QPlainTextEdit;
+class QWidget;
 
 namespace cocoaUtils {
 
 // The string, or "" when it is missing.
 void setStringValue(ElidedLabel* control, const NMBStringRef& string);
 void setStringValue(QPlainTextEdit* control, const NMBStringRef& string);
+
+// Shows the window, raised and active.
+void makeKeyAndOrderFront(QWidget* window);
 
 }  // namespace cocoaUtils

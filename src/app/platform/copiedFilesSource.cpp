@@ -24,15 +24,18 @@ std::optional<PathList> pathsOfUrlLines(const QStringList& lines)
     return paths;
 }
 
-QStringList linesOf(const QByteArray& bytes)
+QStringList linesOfText(const QString& text)
 {
-    return QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    return text.split(lineBreak);
 }
+
+QStringList linesOf(const QByteArray& bytes) { return linesOfText(QString::fromUtf8(bytes)); }
 
 std::optional<PathList> pathsOfPlainText(const QString& text)
 {
     PathList paths;
-    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+    for (const QString& line : linesOfText(text)) {
         if (line.isEmpty()) continue;
         if (line.startsWith(QLatin1Char('/'))) {
             paths.push_back(fromQString(line));

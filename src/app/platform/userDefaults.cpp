@@ -11,11 +11,7 @@ UserDefaults::UserDefaults(const QString& fileName)
 {
 }
 
-void UserDefaults::registerDefaults(const QVariantMap& defaults)
-{
-    for (auto entry = defaults.constBegin(); entry != defaults.constEnd(); ++entry)
-        registered_.insert(entry.key(), entry.value());
-}
+void UserDefaults::registerDefaults(const QVariantMap& defaults) { registered_.insert(defaults); }
 
 QVariant UserDefaults::valueForKey(const QString& key) const
 {
