@@ -80,7 +80,7 @@ ParseOutcome parseCliOptions(int argc, char** argv, CliOptions* options)
         std::cerr << "tunewell-info: " << error.what() << "\nTry 'tunewell-info --help'.\n";
         return ParseOutcome::usageError;
     }
-    if (!jobs.empty() || app.count("--jobs") != 0) {
+    if (app.count("--jobs") != 0) {
         const char* problem = parseJobs(jobs, &options->jobs);
         if (problem != nullptr) {
             std::cerr << "tunewell-info: -j: " << problem << "\nTry 'tunewell-info --help'.\n";

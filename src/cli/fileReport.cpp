@@ -91,7 +91,7 @@ std::optional<FileReport> reportFile(const LibraryEntry& entry)
 
     // An audio file that its folder lists as regular goes straight to its reader, whose own stat
     // gives the size; every other file, and a failed read, is stat'ed to say what it is.
-    const bool readFirst = entry.regularFile && !entry.status && report.fileType != amdFileTypeNone;
+    const bool readFirst = entry.regularFile && report.fileType != amdFileTypeNone;
     if (readFirst) report.read = readRecord(openString, report.fileType, &report.record);
     if (report.read) {
         report.size = report.record.fileSize;
@@ -100,9 +100,8 @@ std::optional<FileReport> reportFile(const LibraryEntry& entry)
     }
     report.texts = fileDisplayTexts(report.pathString, report.size, report.fileType, report.read, report.record);
     if (report.record.mp3CoverArt) {
-        const uint64_t bytes = report.record.mp3CoverArtSize != 0 ? report.record.mp3CoverArtSize
-                                                                  : GetHandleSize(report.record.mp3CoverArt);
-        report.cover = CoverSummary{report.record.mp3CoverArtType, bytes, pictureDimensions(report.record.mp3CoverArt)};
+        report.cover = CoverSummary{report.record.mp3CoverArtType, pictureByteCount(report.record),
+            pictureDimensions(report.record.mp3CoverArt)};
         DisposeHandle(report.record.mp3CoverArt);
     }
     return report;

@@ -52,16 +52,16 @@ bool classify(int folder, const char* name, unsigned char type, Found* found)
     return true;
 }
 
-// The entries of a folder, sorted; false with errno set when the folder cannot be listed.
-bool listFolder(int folder, std::vector<Found>* entries)
+// The entries of a folder, sorted; false with errno set when the folder cannot be listed. buffer
+// holds kDirectoryBufferBytes.
+bool listFolder(int folder, char* buffer, std::vector<Found>* entries)
 {
-    std::unique_ptr<char[]> buffer(new char[kDirectoryBufferBytes]);
     for (;;) {
-        const ssize_t filled = getdents64(folder, buffer.get(), kDirectoryBufferBytes);
+        const ssize_t filled = getdents64(folder, buffer, kDirectoryBufferBytes);
         if (filled < 0) return false;
         if (filled == 0) break;
         for (size_t offset = 0; offset < static_cast<size_t>(filled);) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + offset);
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
             offset += entry->d_reclen;
             const char* name = entry->d_name;
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
@@ -128,7 +128,7 @@ private:
     bool walkFolder(int folder, std::string* path)
     {
         std::vector<Found> entries;
-        if (!listFolder(folder, &entries)) return problem(*path, errno);
+        if (!listFolder(folder, directoryBuffer_.get(), &entries)) return problem(*path, errno);
         if (path->empty() || path->back() != '/') path->push_back('/');
         const size_t base = path->size();
         std::shared_ptr<const FolderDescriptor> kept;
@@ -137,9 +137,10 @@ private:
             const bool fileFollows = i + 1 < entries.size() && !entries[i + 1].folder;
             path->resize(base);
             path->append(found.name());
-            const std::string name(found.name());
+            // The path ends in the name; it changes only once a folder's walk has used it.
+            const char* const name = path->c_str() + base;
             if (found.folder) {
-                const FolderDescriptor child(openat(folder, name.c_str(), kFolderOpenFlags | O_NOFOLLOW));
+                const FolderDescriptor child(openat(folder, name, kFolderOpenFlags | O_NOFOLLOW));
                 if (child.get() < 0) {
                     if (!problem(*path, errno)) return false;
                     continue;
@@ -173,6 +174,8 @@ private:
     const WalkOptions& options_;
     std::FILE* pathList_;
     const EmitEntry& emit_;
+    // Each folder is listed whole before the walk goes down into it: one buffer serves them all.
+    const std::unique_ptr<char[]> directoryBuffer_{new char[kDirectoryBufferBytes]};
 };
 
 }  // namespace

@@ -38,7 +38,7 @@ struct LibraryEntry {
     std::string path{};                  // file-system bytes, as given or as walked; what the output shows
     bool foundInFolder = false;          // reported only when it is audio; a named file always is
     std::optional<FileStatus> status{};  // when the walk has made the file's one stat already
-    bool regularFile = false;            // the folder's listing says so: the read's own stat gives the size
+    bool regularFile = false;  // the folder's listing says so, and no stat was made: the read's own gives the size
     // For a path of PATH_MAX bytes or more: a short path that opens the same file through its
     // folder's descriptor, which the entry keeps open.
     std::string accessPath{};

@@ -36,16 +36,17 @@ struct FormattedReport {
     std::string output;  // the text block or the JSON line; empty for a folder that could not be walked
 };
 
+FormattedReport formatted(const FileReport& report, bool json)
+{
+    FormattedReport formatted{true, report.path, report.error, {}};
+    if (!report.problemOnly) formatted.output = json ? jsonLine(report) + "\n" : textBlock(report);
+    return formatted;
+}
+
 FormattedReport formattedReport(const LibraryEntry& entry, bool json)
 {
-    FormattedReport formatted;
     const std::optional<FileReport> report = reportFile(entry);
-    if (!report) return formatted;
-    formatted.reported = true;
-    formatted.path = report->path;
-    formatted.error = report->error;
-    if (!report->problemOnly) formatted.output = json ? jsonLine(*report) + "\n" : textBlock(*report);
-    return formatted;
+    return report ? formatted(*report, json) : FormattedReport{};
 }
 
 // A job that failed on its worker still names its file.
@@ -56,9 +57,7 @@ FormattedReport failedReport(const LibraryEntry& entry, const char* reason, bool
     report.pathString = NMBStringFromFileSystemPath(entry.path);
     report.error = std::string("not read: ") + reason;
     report.texts = fileDisplayTexts(report.pathString, std::nullopt, amdFileTypeNone, false, report.record);
-    FormattedReport formatted{true, report.path, report.error, {}};
-    formatted.output = json ? jsonLine(report) + "\n" : textBlock(report);
-    return formatted;
+    return formatted(report, json);
 }
 
 void complain(const std::string& path, const std::string& reason)

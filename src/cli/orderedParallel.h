@@ -76,20 +76,17 @@ template <class Item, class Result, class Produce, class Job, class Failed, clas
 void runInOrder(unsigned threads, Produce produce, Job job, Failed failed, Deliver deliver, size_t ringSlots = 0)
 {
     // The result of one item, whatever the job does.
-    const auto resultOf = [&](const Item& item) -> std::optional<Result> {
-        try {
-            return job(item);
-        } catch (const std::bad_alloc&) {
-            return failed(item, "out of memory");
-        } catch (const std::exception& error) {
-            return failed(item, error.what());
-        } catch (...) {
-            return failed(item, "unknown failure");
-        }
-    };
     const auto safeResultOf = [&](const Item& item) -> std::optional<Result> {
         try {
-            return resultOf(item);
+            try {
+                return job(item);
+            } catch (const std::bad_alloc&) {
+                return failed(item, "out of memory");
+            } catch (const std::exception& error) {
+                return failed(item, error.what());
+            } catch (...) {
+                return failed(item, "unknown failure");
+            }
         } catch (...) {
             return std::nullopt;  // the failure's own report failed: nothing to deliver
         }

@@ -59,9 +59,10 @@ void ProgressLine::fileDone(size_t found, bool walkDone)
 
 void ProgressLine::draw(size_t found, bool walkDone)
 {
-    if (!drawn_) {
+    if (!handlersInstalled_) {
         for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
             if (std::signal(signalNumber, clearLineAndStop) == SIG_IGN) std::signal(signalNumber, SIG_IGN);
+        handlersInstalled_ = true;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const double rate = seconds > 0 ? static_cast<double>(done_) / seconds : 0;

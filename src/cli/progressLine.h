@@ -18,7 +18,6 @@ public:
     void fileDone(size_t found, bool walkDone);
     // Takes the line away so that a message can be printed in its place.
     void clear();
-    bool enabled() const { return enabled_; }
 
 private:
     void draw(size_t found, bool walkDone);
@@ -26,6 +25,7 @@ private:
     size_t done_ = 0;
     bool enabled_;
     bool drawn_ = false;
+    bool handlersInstalled_ = false;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDraw_;
 };

@@ -9,13 +9,12 @@ using displayText::Decimal;
 using displayText::emptyText;
 using displayText::joined;
 
-namespace {
-
-// The size the reader found; a record that keeps only the picture's head holds fewer bytes.
-uint64_t pictureByteCount(const audioTags& record)
+uint64_t pictureByteCount(const audioTags& record) noexcept
 {
     return record.mp3CoverArtSize != 0 ? record.mp3CoverArtSize : GetHandleSize(record.mp3CoverArt);
 }
+
+namespace {
 
 NMBStringRef orEmpty(const NMBStringRef& string) { return string ? string : emptyText(); }
 

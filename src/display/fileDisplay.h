@@ -39,6 +39,9 @@ struct FileDisplayTexts {
 // regularFileSize: the size when the path names a regular file (a link followed), else nullopt.
 // fileType: amdAudioFileType of the path. metadataRead: whether the read into the record
 // succeeded; not looked at for amdFileTypeNone. The record is shown only after a successful read.
+// The picture's size as the reader found it; a record that keeps only its head holds fewer bytes.
+uint64_t pictureByteCount(const audioTags& record) noexcept;
+
 FileDisplayTexts fileDisplayTexts(const NMBStringRef& path, std::optional<uint64_t> regularFileSize, int16_t fileType,
     bool metadataRead, const audioTags& record) noexcept;
 
