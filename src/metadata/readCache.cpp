@@ -75,38 +75,31 @@ void keepHead(readCache* cache) noexcept
 OSErr rcReadFromCacheSlowPath(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept
 {
     if (cache->buffer == nullptr) return rcNoBufferErr;
-    if (cache->head != nullptr && position <= cache->headValid && count <= cache->headValid - position) {
-        if (count > 0) std::memmove(destination, cache->head.get() + position, count);
+    if (const uint8_t* held = rcBytesInCache(cache, position, count)) {
+        if (count > 0) std::memmove(destination, held, count);
         return noErr;
     }
     if (count > cache->capacity) return feReadFromFile(cache->forkRef, position, count, destination);
 
-    const bool hit = position >= cache->windowStart && count <= cache->valid &&
-        position - cache->windowStart <= cache->valid - count;
-    if (!hit) {
-        keepHead(cache);
-        // A read that goes on past the window's end is a forward scan, which gets the whole
-        // capacity; a jump elsewhere gets a first window again.
-        const bool onwards = position >= cache->windowStart && position - cache->windowStart <= cache->valid;
-        const uint32_t wanted =
-            onwards ? cache->capacity : std::min(cache->capacity, std::max(count, kReaderFirstWindow));
-        cache->windowStart = position;
-        if (position >= cache->fileSize) {
-            cache->valid = 0;
-            return count == 0 && position == cache->fileSize ? noErr : eofErr;
-        }
-        cache->valid = static_cast<uint32_t>(std::min<uint64_t>(wanted, cache->fileSize - position));
-        const OSErr readResult = feReadFromFile(cache->forkRef, position, cache->valid, cache->buffer.get());
-        if (readResult != noErr) {
-            // Never serve later reads from a buffer that was not filled.
-            cache->valid = 0;
-            return readResult;
-        }
-        if (count > cache->valid) return eofErr;
+    keepHead(cache);
+    // A read that goes on past the window's end is a forward scan, which gets the whole capacity;
+    // a jump elsewhere gets a first window again.
+    const bool onwards = position >= cache->windowStart && position - cache->windowStart <= cache->valid;
+    const uint32_t wanted = onwards ? cache->capacity : std::min(cache->capacity, std::max(count, kReaderFirstWindow));
+    cache->windowStart = position;
+    if (position >= cache->fileSize) {
+        cache->valid = 0;
+        return count == 0 && position == cache->fileSize ? noErr : eofErr;
     }
-    const uint64_t offset = position - cache->windowStart;
-    if (offset > cache->valid) return rcOutsideWindowErr;
-    if (count > 0) std::memmove(destination, cache->buffer.get() + offset, count);
+    cache->valid = static_cast<uint32_t>(std::min<uint64_t>(wanted, cache->fileSize - position));
+    const OSErr readResult = feReadFromFile(cache->forkRef, position, cache->valid, cache->buffer.get());
+    if (readResult != noErr) {
+        // Never serve later reads from a buffer that was not filled.
+        cache->valid = 0;
+        return readResult;
+    }
+    if (count > cache->valid) return eofErr;
+    if (count > 0) std::memmove(destination, cache->buffer.get(), count);
     return noErr;
 }
 

@@ -72,13 +72,20 @@ OSErr rcCloseCacheAndFile(readCache* cache) noexcept;
 // before anything of that size is allocated), when memory runs out, or when the read fails.
 Handle rcReadBlockFromCache(readCache* cache, uint64_t position, uint32_t count) noexcept;
 
-// Where the cache already holds count bytes at position, in the window or the head; null when it
-// does not. The pointer holds until the next read.
-inline const uint8_t* rcBytesInCache(const readCache* cache, uint64_t position, uint32_t count) noexcept
+// Where the window holds count bytes at position; null when it does not.
+inline const uint8_t* rcBytesInWindow(const readCache* cache, uint64_t position, uint32_t count) noexcept
 {
     if (cache->buffer != nullptr && count <= cache->valid && position >= cache->windowStart &&
         position - cache->windowStart <= cache->valid - count)
         return cache->buffer.get() + (position - cache->windowStart);
+    return nullptr;
+}
+
+// Where the cache already holds count bytes at position, in the window or the head; null when it
+// does not. The pointer holds until the next read.
+inline const uint8_t* rcBytesInCache(const readCache* cache, uint64_t position, uint32_t count) noexcept
+{
+    if (const uint8_t* held = rcBytesInWindow(cache, position, count)) return held;
     if (cache->head != nullptr && position <= cache->headValid && count <= cache->headValid - position)
         return cache->head.get() + position;
     return nullptr;
@@ -87,9 +94,8 @@ inline const uint8_t* rcBytesInCache(const readCache* cache, uint64_t position, 
 // The hit is inline: a frame search makes one such read per byte of the file.
 inline OSErr rcReadFromCache(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept
 {
-    if (cache->buffer != nullptr && count <= cache->valid && position >= cache->windowStart &&
-        position - cache->windowStart <= cache->valid - count) {
-        if (count > 0) std::memmove(destination, cache->buffer.get() + (position - cache->windowStart), count);
+    if (const uint8_t* held = rcBytesInWindow(cache, position, count)) {
+        if (count > 0) std::memmove(destination, held, count);
         return noErr;
     }
     return rcReadFromCacheSlowPath(cache, position, count, destination);
