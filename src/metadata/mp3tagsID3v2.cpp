@@ -388,33 +388,45 @@ struct JoinedText {
 
     // One value (no terminator inside) decoded straight into the text, with no string of its own
     // on the way: a frame may hold tens of thousands. A value past the cap is left out.
-    bool appendValue(const uint8_t* bytes, size_t count, uint8_t encoding)
+    void appendValue(const uint8_t* bytes, size_t count, uint8_t encoding)
     {
         appendValuesWithBlanks(bytes, count, encoding);
-        return true;
+    }
+
+    // The field gets this text, after a blank when it holds one already; left alone past the cap.
+    void joinInto(NMBStringRef* field) const
+    {
+        if (field->isNull()) {
+            *field = string();
+            return;
+        }
+        JoinedText joined;
+        joined.append(field->view());
+        if (joined.append(units)) *field = joined.string();
     }
 };
 
 // The text of a text frame: the first value, and in ID3v2.4 every further one after a
-// terminator, joined by one blank. Empty values at the end are the writer's terminators. False
-// when a value cannot be decoded.
-bool textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8_t majorVersion, JoinedText* text)
+// terminator, joined by one blank. Empty values at the end are the writer's terminators.
+void textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8_t majorVersion, JoinedText* text)
 {
     size_t next = 0;
     bool terminated = false;
     const size_t firstLength = valueLength(bytes, count, encoding, &next, &terminated);
-    if (majorVersion != 4) return text->appendValue(bytes, firstLength, encoding);
-    if (text->appendValuesWithBlanks(bytes, count, encoding)) return true;
+    if (majorVersion != 4) {
+        text->appendValue(bytes, firstLength, encoding);
+        return;
+    }
+    if (text->appendValuesWithBlanks(bytes, count, encoding)) return;
     // Past the cap: value by value, as far as the cap allows. Zeros at the end are terminators.
     size_t end = count;
     while (end > next && bytes[end - 1] == 0) --end;
-    if (!text->appendValue(bytes, firstLength, encoding)) return false;
+    text->appendValue(bytes, firstLength, encoding);
     const size_t unit = isUTF16(encoding) ? 2 : 1;
     for (size_t at = next; at < end && count - at >= unit; at += next) {
         const size_t length = valueLength(bytes + at, count - at, encoding, &next, &terminated);
-        if (!text->appendValue(bytes + at, length, encoding)) return false;
+        text->appendValue(bytes + at, length, encoding);
     }
-    return true;
 }
 
 // "COMM" and "USLT": the language, a description ending in a terminator, then the text. False
@@ -432,7 +444,8 @@ bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, J
     if (description.isNull() || holdsPlayerData(description)) return false;
     bytes += next;
     count -= next;
-    return text->appendValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
+    text->appendValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
+    return true;
 }
 
 // The text of a frame's content (text-encoding byte first), in a JoinedText of its own; null
@@ -442,9 +455,10 @@ bool textOfContent(const uint8_t* content, size_t size, uint8_t majorVersion, id
     if (size == 0) return false;  // not even the encoding byte
     const uint8_t encoding = content[0];
     if (encoding > 3) return false;
-    return layout == id3TextLayout::languageAndDescription
-        ? textOfLanguageFrame(content + 1, size - 1, encoding, text)
-        : textOfTextFrame(content + 1, size - 1, encoding, majorVersion, text);
+    if (layout == id3TextLayout::languageAndDescription)
+        return textOfLanguageFrame(content + 1, size - 1, encoding, text);
+    textOfTextFrame(content + 1, size - 1, encoding, majorVersion, text);
+    return true;
 }
 
 uint16_t low16(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_t>(value)); }
@@ -623,14 +637,7 @@ struct TagTexts {
         for (size_t i = 0; i < kFrameKinds.size(); ++i) {
             const JoinedText& text = byKind[i];
             if (!text.any || kFrameKinds[i].field == nullptr) continue;
-            NMBStringRef* field = &(record->*kFrameKinds[i].field);
-            if (field->isNull()) {
-                *field = text.string();
-                continue;
-            }
-            JoinedText joined;
-            joined.append(field->view());
-            if (joined.append(text.units)) *field = joined.string();
+            text.joinInto(&(record->*kFrameKinds[i].field));
         }
     }
 };
@@ -658,7 +665,7 @@ void handleFrame(
         return;
     }
     JoinedText scratchText;
-    if (!textOfContent(content.bytes, content.size, layout.major, textLayout, &scratchText)) scratchText = {};
+    textOfContent(content.bytes, content.size, layout.major, textLayout, &scratchText);  // nothing when it fails
     const NMBStringRef scratch = scratchText.string();
     if (kind.treatment == Treatment::track) {
         mp3DecodeTrackInfo(scratch, &record->mp3TheTrack, &record->mp3TrackAmount);
@@ -752,14 +759,7 @@ void mp3ReadNMBStringFromFile(readCache* cache, uint64_t position, uint32_t size
     const uint8_t* content = file.view(position, size, &scratch);
     if (content == nullptr) return;
     JoinedText text;
-    if (!textOfContent(content, size, majorVersion, layout, &text)) return;
-    if (field->isNull()) {
-        *field = text.string();
-        return;
-    }
-    JoinedText joined;
-    joined.append(field->view());
-    if (joined.append(text.units)) *field = joined.string();
+    if (textOfContent(content, size, majorVersion, layout, &text)) text.joinInto(field);
 }
 
 OSErr mp3ReadV2Tags(audioTags* record, uint64_t* position, readCache* cache) noexcept
