@@ -128,14 +128,9 @@ struct TagBytes {
             return body->data() + (position - bodyStart);
         }
         if (const uint8_t* held = rcBytesInCache(cache, position, count)) return held;
-        // Checked against the file before anything of its size is allocated.
-        if (position > cache->fileSize || count > cache->fileSize - position) return nullptr;
-        try {
-            scratch->resize(count);
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-        if (rcReadFromCache(cache, position, count, scratch->data()) != noErr) return nullptr;
+        Handle block = rcReadBlockFromCache(cache, position, count);
+        if (!block) return nullptr;
+        *scratch = std::move(*block);
         return scratch->data();
     }
 
