@@ -20,10 +20,15 @@ bool holdsChunkIdentifier(readCache* cache, uint64_t position)
     return std::all_of(std::begin(identifier), std::end(identifier), [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
 }
 
+// The texts that chunk tags can give.
+constexpr NMBStringRef audioTags::*kChunkTextFields[] = {&audioTags::mp3SongTitleString, &audioTags::mp3ArtistString,
+    &audioTags::mp3AlbumString, &audioTags::mp3ComposerString, &audioTags::mp3CommentString,
+    &audioTags::mp3Genre2String, &audioTags::mp3EncoderAppString, &audioTags::mp3CopyrightString};
+
 bool holdsTags(const audioTags& tags)
 {
-    return tags.mp3SongTitleString || tags.mp3ArtistString || tags.mp3AlbumString || tags.mp3ComposerString ||
-        tags.mp3CommentString || tags.mp3Genre2String || tags.mp3EncoderAppString || tags.mp3CopyrightString ||
+    return std::any_of(std::begin(kChunkTextFields), std::end(kChunkTextFields),
+               [&](NMBStringRef audioTags::*field) { return !(tags.*field).isNull(); }) ||
         tags.mp3Year != 0 || tags.mp3TheTrack != 0 || tags.mp3TrackAmount != 0;
 }
 
@@ -102,10 +107,7 @@ uint16_t miYearOfText(const NMBStringRef& text) noexcept
 void miAdoptChunkTags(audioTags* record, audioTags* chunkTags, uint16_t tagCode) noexcept
 {
     if (record == nullptr || record->mp3TagVersion != amdTagNone || !holdsTags(*chunkTags)) return;
-    for (NMBStringRef audioTags::*field : {&audioTags::mp3SongTitleString, &audioTags::mp3ArtistString,
-             &audioTags::mp3AlbumString, &audioTags::mp3ComposerString, &audioTags::mp3CommentString,
-             &audioTags::mp3Genre2String, &audioTags::mp3EncoderAppString, &audioTags::mp3CopyrightString})
-        record->*field = std::move(chunkTags->*field);
+    for (NMBStringRef audioTags::*field : kChunkTextFields) record->*field = std::move(chunkTags->*field);
     record->mp3Year = chunkTags->mp3Year;
     record->mp3TheTrack = chunkTags->mp3TheTrack;
     record->mp3TrackAmount = chunkTags->mp3TrackAmount;
