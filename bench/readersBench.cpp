@@ -4,6 +4,7 @@
 
 #include "metadata/audioMetaData.h"
 #include "metadata/mp3tags.h"
+#include "support/byteBuilders.h"
 #include "support/faultInjection.h"
 
 #include <benchmark/benchmark.h>
@@ -61,89 +62,53 @@ BENCHMARK_CAPTURE(BM_ReadFixture, wav_list_info, "pcm-16bit-list-info.wav");
 BENCHMARK_CAPTURE(BM_ReadFixture, wav_id3_chunk_cover, "pcm-id3-chunk-cover.wav");
 BENCHMARK_CAPTURE(BM_ReadFixture, aac_adts_id3v2, "adts-id3v2-22050-mono.aac");
 
-// A WAV file whose LIST/INFO and id3 chunks sit behind 50 MB of sound data: the walk steps over
-// the data and finds both tail chunks in the one window that step loads.
-class TaggedWaveFile {
+// A file in the temporary folder of head and, from tailAt on, tail; what lies between is a hole,
+// so that a long file costs no disk. Removed afterwards.
+class TemporaryFile {
 public:
-    TaggedWaveFile()
+    TemporaryFile(const char* suffix, const Bytes& head, const Bytes& tail = {}, uint64_t tailAt = 0)
     {
-        constexpr uint32_t kSoundBytes = 50'000'000;
-        path_ = "/tmp/tunewell-tail-tags-XXXXXX.wav";
-        const int fd = mkstemps(path_.data(), 4);
-        std::vector<uint8_t> tail;
-        const auto le32 = [&tail](uint32_t v) {
-            for (int shift = 0; shift < 32; shift += 8) tail.push_back(static_cast<uint8_t>(v >> shift));
-        };
-        const auto text = [&tail](const char* t) { tail.insert(tail.end(), t, t + std::strlen(t)); };
-        text("LIST");
-        le32(4 + 8 + 10);
-        text("INFOINAM");
-        le32(10);
-        text("Tail Title");
-        text("id3 ");
-        le32(10 + 10 + 10);
-        const uint8_t tag[] = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20, 'T', 'I', 'T', '2', 0, 0, 0, 10, 0, 0, 0};
-        tail.insert(tail.end(), tag, tag + sizeof tag);
-        text("ID3 Title");
-        std::vector<uint8_t> head;
-        const auto put = [&head](const std::vector<uint8_t>& bytes) {
-            head.insert(head.end(), bytes.begin(), bytes.end());
-        };
-        const uint32_t riffSize = 4 + 24 + 8 + kSoundBytes + static_cast<uint32_t>(tail.size());
-        put({'R', 'I', 'F', 'F', static_cast<uint8_t>(riffSize), static_cast<uint8_t>(riffSize >> 8),
-            static_cast<uint8_t>(riffSize >> 16), static_cast<uint8_t>(riffSize >> 24), 'W', 'A', 'V', 'E'});
-        put({'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0});
-        put({'d', 'a', 't', 'a', static_cast<uint8_t>(kSoundBytes), static_cast<uint8_t>(kSoundBytes >> 8),
-            static_cast<uint8_t>(kSoundBytes >> 16), static_cast<uint8_t>(kSoundBytes >> 24)});
-        // The sound data is a hole: the file is sparse, and the reader never reads it.
+        path_ = std::string("/tmp/tunewell-bench-XXXXXX") + suffix;
+        const int fd = mkstemps(path_.data(), static_cast<int>(std::strlen(suffix)));
         const bool written = fd >= 0 && write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
-            pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(head.size() + kSoundBytes)) ==
-                static_cast<ssize_t>(tail.size());
+            (tail.empty() ||
+                pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(tailAt)) == static_cast<ssize_t>(tail.size()));
         if (!written) std::abort();
         close(fd);
     }
-    ~TaggedWaveFile() { std::remove(path_.c_str()); }
-    TaggedWaveFile(const TaggedWaveFile&) = delete;
-    TaggedWaveFile& operator=(const TaggedWaveFile&) = delete;
+    ~TemporaryFile() { std::remove(path_.c_str()); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
     NMBStringRef path() const { return NMBStringFromFileSystemPath(path_); }
 
 private:
     std::string path_;
 };
 
+// A WAV file whose LIST/INFO and id3 chunks sit behind 50 MB of sound data: the walk steps over
+// the data and finds both tail chunks in the one window that step loads. The reader never reads
+// the sound data.
 void BM_WaveTagsBehindTheSound(benchmark::State& state)
 {
-    const TaggedWaveFile file;
+    constexpr uint32_t kSoundBytes = 50'000'000;
+    const Bytes tail = concat(
+        {riffChunk("LIST", concat({ByteWriter().text("INFO"), riffChunk("INAM", ByteWriter().text("Tail Title"))})),
+            riffChunk("id3 ", id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "ID3 Title"))}))});
+    const Bytes format = ByteWriter().le16(1).le16(2).le32(44100).le32(176400).le16(4).le16(16);
+    const Bytes head = concat(
+        {ByteWriter().text("RIFF").le32(static_cast<uint32_t>(4 + 24 + 8 + kSoundBytes + tail.size())).text("WAVE"),
+            riffChunk("fmt ", format), ByteWriter().text("data").le32(kSoundBytes)});
+    const TemporaryFile file(".wav", head, tail, head.size() + kSoundBytes);
     readCountingPlatformCalls(state, file.path(), true);
 }
 BENCHMARK(BM_WaveTagsBehindTheSound);
 
-// A file of these bytes in the temporary folder, removed afterwards.
-class TemporaryMp3 {
-public:
-    explicit TemporaryMp3(const std::vector<uint8_t>& bytes)
-    {
-        path_ = "/tmp/tunewell-bench-XXXXXX.mp3";
-        const int fd = mkstemps(path_.data(), 4);
-        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-        close(fd);
-    }
-    ~TemporaryMp3() { std::remove(path_.c_str()); }
-    TemporaryMp3(const TemporaryMp3&) = delete;
-    TemporaryMp3& operator=(const TemporaryMp3&) = delete;
-    NMBStringRef path() const { return NMBStringFromFileSystemPath(path_); }
-
-private:
-    std::string path_;
-};
-
 // Two 417-byte frames of MPEG-1 Layer III at 128 kbit/s: a stream that confirms itself.
-void appendTwoFrames(std::vector<uint8_t>* bytes)
+void appendTwoFrames(Bytes* bytes)
 {
     for (int frame = 0; frame < 2; ++frame) {
-        const uint8_t header[] = {0xFF, 0xFB, 0x90, 0x00};
-        bytes->insert(bytes->end(), header, header + 4);
-        bytes->resize(bytes->size() + 413, 0);
+        const Bytes header = ByteWriter().bytes({0xFF, 0xFB, 0x90, 0x00}).fill(413);
+        bytes->insert(bytes->end(), header.begin(), header.end());
     }
 }
 
@@ -151,9 +116,9 @@ void appendTwoFrames(std::vector<uint8_t>* bytes)
 // per byte of junk.
 enum class Junk { zeros, random, ffPairs };
 
-std::vector<uint8_t> junkFile(size_t junkBytes, Junk junk)
+Bytes junkFile(size_t junkBytes, Junk junk)
 {
-    std::vector<uint8_t> bytes(junkBytes, 0);
+    Bytes bytes(junkBytes, 0);
     std::mt19937 random(11);
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (junk == Junk::random) bytes[i] = static_cast<uint8_t>(random());
@@ -169,7 +134,7 @@ std::vector<uint8_t> junkFile(size_t junkBytes, Junk junk)
 void BM_FrameSearchOverJunk(benchmark::State& state, Junk junk)
 {
     constexpr size_t kJunk = (1u << 20) - 4;
-    const TemporaryMp3 file(junkFile(kJunk, junk));
+    const TemporaryFile file(".mp3", junkFile(kJunk, junk));
     const NMBStringRef path = file.path();
     for (auto _ : state) {
         audioTags record;
@@ -182,27 +147,16 @@ BENCHMARK_CAPTURE(BM_FrameSearchOverJunk, zeros, Junk::zeros)->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_FrameSearchOverJunk, random_bytes, Junk::random)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FrameSearchOverJunk, ff_00_pairs, Junk::ffPairs)->Unit(benchmark::kMillisecond);
 
-void appendBigEndian32(std::vector<uint8_t>* bytes, uint32_t value, bool synchsafe)
-{
-    const uint32_t shift = synchsafe ? 7 : 8;
-    const uint32_t mask = synchsafe ? 0x7F : 0xFF;
-    for (uint32_t i = 4; i-- > 0;) bytes->push_back(static_cast<uint8_t>(value >> (shift * i) & mask));
-}
-
 // An ID3v2.4 tag of `frames` artist frames, each of `values` values "a" ended by a terminator,
 // before the stream.
-std::vector<uint8_t> manyValuesFile(uint32_t frames, uint32_t values)
+Bytes manyValuesFile(uint32_t frames, uint32_t values)
 {
-    std::vector<uint8_t> body;
-    for (uint32_t f = 0; f < frames; ++f) {
-        body.insert(body.end(), {'T', 'P', 'E', '1'});
-        appendBigEndian32(&body, 1 + 2 * values, true);
-        body.insert(body.end(), {0, 0, 0});  // flags, then the encoding: ISO-8859-1
-        for (uint32_t v = 0; v < values; ++v) body.insert(body.end(), {'a', 0});
-    }
-    std::vector<uint8_t> file{'I', 'D', '3', 4, 0, 0};
-    appendBigEndian32(&file, static_cast<uint32_t>(body.size()), true);
-    file.insert(file.end(), body.begin(), body.end());
+    ByteWriter valueBytes;
+    for (uint32_t v = 0; v < values; ++v) valueBytes.bytes({'a', 0});
+    const Bytes frame = id3Frame(4, "TPE1", id3Text(0, valueBytes.get()));
+    Bytes body;
+    for (uint32_t f = 0; f < frames; ++f) body.insert(body.end(), frame.begin(), frame.end());
+    Bytes file = id3Tag(4, {body});
     appendTwoFrames(&file);
     return file;
 }
@@ -212,7 +166,7 @@ void BM_ManyShortValues(benchmark::State& state)
 {
     const auto frames = static_cast<uint32_t>(state.range(0));
     const auto values = static_cast<uint32_t>(state.range(1));
-    const TemporaryMp3 file(manyValuesFile(frames, values));
+    const TemporaryFile file(".mp3", manyValuesFile(frames, values));
     const NMBStringRef path = file.path();
     for (auto _ : state) {
         audioTags record;
