@@ -173,32 +173,29 @@ bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
     formSize = static_cast<uint32_t>(std::min<uint64_t>(formSize, fileSize - kFormSizeCovers));
 
     bool commonRead = false;
+    bool failed = false;
     audioTags textTags;
-    uint64_t position = kFileHeaderSize;
-    for (uint32_t count = 0; count < kMaxChunksPerWalk && position < fileSize && fileSize - position > kChunkHeaderSize;
-         ++count) {
-        uint8_t header[kChunkHeaderSize];
-        if (rcReadFromCache(cache, position, kChunkHeaderSize, header) != noErr) return false;
-        const uint32_t identifier = bigEndian32(header);
-        const uint32_t bodySize = bigEndian32(header + 4);
-
-        const uint64_t body = position + kChunkHeaderSize;
-        if (identifier == kId3Code) {
-            miReadId3Chunk(record, cache, body);
-        } else if (isTextChunk(identifier) && record != nullptr && bodySize <= fileSize - body) {
-            readTextChunk(cache, identifier, body, bodySize, &textTags);
-        } else if (identifier == kCommonCode) {
-            uint8_t common[kCompressedCommonReadSize] = {};
-            const uint32_t readSize = formType == kAifcCode ? kCompressedCommonReadSize : kCommonReadSize;
-            if (rcReadFromCache(cache, position, readSize, common) != noErr) return false;
-            const soundNumbers numbers = numbersOfCommon(common, formType, formSize);
-            miSetSoundSummary(summary, numbers.duration, numbers.sampleRate, numbers.channels);
-            commonRead = true;
-        }
-        // A body that runs past the end of the file ends the walk; nothing of its size is read.
-        if (bodySize > fileSize - position - kChunkHeaderSize) break;
-        position = miNextChunkStart(cache, position, bodySize);
-    }
+    const bool walked = miWalkChunks(
+        cache, kFileHeaderSize, rcBigEndian, [&](uint32_t identifier, uint64_t position, uint32_t bodySize) {
+            const uint64_t body = position + kChunkHeaderSize;
+            if (identifier == kId3Code) {
+                miReadId3Chunk(record, cache, body);
+            } else if (isTextChunk(identifier) && record != nullptr && bodySize <= fileSize - body) {
+                readTextChunk(cache, identifier, body, bodySize, &textTags);
+            } else if (identifier == kCommonCode) {
+                uint8_t common[kCompressedCommonReadSize] = {};
+                const uint32_t readSize = formType == kAifcCode ? kCompressedCommonReadSize : kCommonReadSize;
+                if (rcReadFromCache(cache, position, readSize, common) != noErr) {
+                    failed = true;
+                    return false;
+                }
+                const soundNumbers numbers = numbersOfCommon(common, formType, formSize);
+                miSetSoundSummary(summary, numbers.duration, numbers.sampleRate, numbers.channels);
+                commonRead = true;
+            }
+            return true;
+        });
+    if (!walked || failed) return false;
     if (commonRead) miAdoptChunkTags(record, &textTags, amdTagAiffText);
     return commonRead;
 }

@@ -3,6 +3,7 @@
 // the next, the hand-over of an ID3 chunk to the ID3v2 reader, and the texts of INFO and AIFF
 // text chunks.
 
+#include "foundation/byteOrder.h"
 #include "metadata/audioMetaData.h"
 #include "metadata/readCache.h"
 
@@ -32,6 +33,28 @@ inline constexpr uint32_t kMaxChunksPerWalk = 1 << 16;
 // that follows an odd body, unless only the position without it holds a chunk header (some
 // writers leave the pad out).
 uint64_t miNextChunkStart(readCache* cache, uint64_t chunkStart, uint32_t bodySize) noexcept;
+
+// Walks the chunks from position on, calling visit(identifier, chunkStart, bodySize) for each
+// until it answers false, the chunks run out, or a body runs past the end of the file (nothing of
+// its size is read). Sizes are little-endian in RIFF, big-endian in IFF. False when a chunk's
+// header could not be read.
+template <class Visit>
+bool miWalkChunks(readCache* cache, uint64_t position, uint16_t sizeByteOrder, Visit visit) noexcept
+{
+    const uint64_t fileSize = cache->fileSize;
+    for (uint32_t count = 0; count < kMaxChunksPerWalk && position < fileSize && fileSize - position > kChunkHeaderSize;
+         ++count) {
+        uint8_t header[kChunkHeaderSize];
+        if (rcReadFromCache(cache, position, kChunkHeaderSize, header) != noErr) return false;
+        const uint32_t identifier = bigEndian32(header);
+        const uint32_t bodySize =
+            sizeByteOrder == rcLittleEndian ? littleEndian32(header + 4) : bigEndian32(header + 4);
+        if (!visit(identifier, position, bodySize)) return true;
+        if (bodySize > fileSize - position - kChunkHeaderSize) return true;
+        position = miNextChunkStart(cache, position, bodySize);
+    }
+    return true;
+}
 
 // The ID3v2 tag in the body of an ID3 chunk into the record; the walk's position stays.
 void miReadId3Chunk(audioTags* record, readCache* cache, uint64_t bodyPosition) noexcept;

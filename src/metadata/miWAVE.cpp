@@ -192,45 +192,37 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
     };
 
     // Once decided, a damaged chunk further on only ends the walk: what was found stands.
-    uint64_t position = kFileHeaderSize;
-    for (uint32_t count = 0; count < kMaxChunksPerWalk && position < fileSize && fileSize - position > kChunkHeaderSize;
-         ++count) {
-        uint8_t header[kChunkHeaderSize];
-        if (rcReadFromCache(cache, position, kChunkHeaderSize, header) != noErr) break;
-        const uint32_t identifier = bigEndian32(header);
-        const uint32_t bodySize = littleEndian32(header + 4);
-        const uint64_t body = position + kChunkHeaderSize;
-        const uint64_t heldBody = std::min<uint64_t>(bodySize, fileSize - body);
-
-        if (identifier == kFormatCode) {
-            if (!readFormat(cache, position, bodySize, &walk.format)) break;
-            takeFormat(&walk, riffBytes);
-            store();
-        } else if (identifier == kDataCode && walk.awaitingData) {
-            walk.duration = walk.format.byteRate == 0 ? 0 : saturated32(heldBody / walk.format.byteRate);
-            walk.awaitingData = false;
-            store();
-        } else if (identifier == kFactCode) {
-            uint8_t fact[kFactReadSize];
-            if (rcReadFromCache(cache, position, kFactReadSize, fact) != noErr) break;
-            if (walk.awaitingFact) {
-                const uint32_t sampleCount = littleEndian32(fact + 8);
-                walk.duration = walk.sampleRate == 0 ? 0 : sampleCount / walk.sampleRate;
-                walk.awaitingFact = false;
-                walk.decided = true;
+    miWalkChunks(
+        cache, kFileHeaderSize, rcLittleEndian, [&](uint32_t identifier, uint64_t position, uint32_t bodySize) {
+            const uint64_t body = position + kChunkHeaderSize;
+            const uint64_t heldBody = std::min<uint64_t>(bodySize, fileSize - body);
+            if (identifier == kFormatCode) {
+                if (!readFormat(cache, position, bodySize, &walk.format)) return false;
+                takeFormat(&walk, riffBytes);
                 store();
+            } else if (identifier == kDataCode && walk.awaitingData) {
+                walk.duration = walk.format.byteRate == 0 ? 0 : saturated32(heldBody / walk.format.byteRate);
+                walk.awaitingData = false;
+                store();
+            } else if (identifier == kFactCode) {
+                uint8_t fact[kFactReadSize];
+                if (rcReadFromCache(cache, position, kFactReadSize, fact) != noErr) return false;
+                if (walk.awaitingFact) {
+                    const uint32_t sampleCount = littleEndian32(fact + 8);
+                    walk.duration = walk.sampleRate == 0 ? 0 : sampleCount / walk.sampleRate;
+                    walk.awaitingFact = false;
+                    walk.decided = true;
+                    store();
+                }
+            } else if ((identifier == kId3Code || identifier == kUpperId3Code) && record != nullptr && !id3Read) {
+                miReadId3Chunk(record, cache, body);
+                id3Read = true;
+            } else if (identifier == kListCode && record != nullptr && bodySize == heldBody &&
+                isInfoList(cache, body, bodySize)) {
+                readInfoList(cache, body, bodySize, &infoTags);
             }
-        } else if ((identifier == kId3Code || identifier == kUpperId3Code) && record != nullptr && !id3Read) {
-            miReadId3Chunk(record, cache, body);
-            id3Read = true;
-        } else if (identifier == kListCode && record != nullptr && bodySize == heldBody &&
-            isInfoList(cache, body, bodySize)) {
-            readInfoList(cache, body, bodySize, &infoTags);
-        }
-        // A body that runs past the end of the file ends the walk; nothing of its size is read.
-        if (bodySize != heldBody) break;
-        position = miNextChunkStart(cache, position, bodySize);
-    }
+            return true;
+        });
     if (!walk.decided) return false;
     miAdoptChunkTags(record, &infoTags, amdTagRiffInfo);
     return true;
