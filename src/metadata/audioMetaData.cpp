@@ -97,7 +97,7 @@ void amdReleaseAudioMetaData(audioTags* record) noexcept
     if (record == nullptr) return;
     for (NMBStringRef* field : {&record->mp3SongTitleString, &record->mp3ArtistString, &record->mp3AlbumString,
              &record->mp3ComposerString, &record->mp3CommentString, &record->mp3Genre2String, &record->mp3LyricsString,
-             &record->mp3EncoderAppString, &record->mp3CopyrightString})
+             &record->mp3EncoderAppString, &record->mp3CopyrightString, &record->mp3AlbumArtistString})
         NMBStringRelease(field);
     if (record->mp3CoverArt) DisposeHandle(record->mp3CoverArt);
 }

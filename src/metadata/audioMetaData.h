@@ -77,6 +77,13 @@ struct audioTags {
     uint64_t mp3CoverArtSize = 0;     // the picture's size in the file, whether all of it is kept or not
     uint8_t mp3CoverArtWanted = 0;    // an amdPicture code, set by the caller before the read
     uint64_t fileSize = 0;            // the file's size in bytes when the reader opened it
+    // What newer formats carry, and older ones too where the file gives it; 0 or null when not.
+    uint64_t mp3SongLenMs = 0;           // the exact length in milliseconds, from sample or frame counts
+    uint16_t mp3BitsPerSample = 0;       // lossless and PCM streams only
+    uint16_t mp3ChannelCount = 0;        // the count of channels as the stream declares it
+    uint16_t mp3TheDisc = 0;
+    uint16_t mp3DiscAmount = 0;
+    NMBStringRef mp3AlbumArtistString;
 };
 
 enum : int16_t {
