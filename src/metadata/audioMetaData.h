@@ -40,6 +40,8 @@ enum : uint16_t {
     amdTagMP4 = 5,
     amdTagRiffInfo = 6,
     amdTagAiffText = 7,
+    amdTagVorbisComment = 8,
+    amdTagAPEv2 = 9,
 };
 
 // What a read keeps of a cover picture. The window shows the picture and needs all of it; the
