@@ -86,6 +86,8 @@ struct audioTags {
     uint16_t mp3TheDisc = 0;
     uint16_t mp3DiscAmount = 0;
     NMBStringRef mp3AlbumArtistString;
+    // The type the reader found inside a file whose name stands for several (an Ogg file's codec).
+    int16_t mp3ContentFileType = 0;
 };
 
 enum : int16_t {
@@ -95,6 +97,10 @@ enum : int16_t {
     amdFileTypeProtectedAAC = 3,
     amdFileTypeWAVE = 4,
     amdFileTypeAIFF = 5,
+    amdFileTypeFLAC = 6,
+    amdFileTypeOggVorbis = 7,
+    amdFileTypeOpus = 8,
+    amdFileTypeOggFLAC = 9,
 };
 
 // The HFS type and creator codes that files copied from a Mac keep in an extended attribute;
