@@ -4,7 +4,7 @@
 #include "metadata/genreNames.h"
 #include "metadata/mp3tags.h"
 #include "metadata/pictureFormats.h"
-#include "metadata/playerData.h"
+#include "metadata/tagTexts.h"
 
 #include <zlib.h>
 
@@ -38,11 +38,7 @@ constexpr uint16_t kFlag24DataLength = 0x0001;  // a 4-byte synchsafe data lengt
 constexpr uint32_t kInflatedSizeLength = 4;
 // No frame we show needs more; a compressed frame claiming more is skipped, not inflated.
 constexpr uint32_t kMaxInflatedFrame = 16 << 20;
-// Values of one field, from one frame or many, are joined up to this many UTF-16 units.
-constexpr size_t kMaxJoinedTextUnits = 1 << 20;
 constexpr int32_t kYearDigits = 4;
-
-// Comment and lyrics descriptions that mark player data rather than words; any case.
 
 enum class Treatment : uint8_t {
     text,
@@ -246,29 +242,6 @@ size_t valueLength(const uint8_t* bytes, size_t count, uint8_t encoding, size_t*
     return count;
 }
 
-char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-// The marks are ASCII, so "in any mix of upper and lower case" is an ASCII comparison; the
-// string layer's Unicode search would cost more than the rest of a tag's reading.
-bool containsIgnoringAsciiCase(std::u16string_view text, std::string_view mark)
-{
-    if (mark.size() > text.size()) return false;
-    for (size_t at = 0; at <= text.size() - mark.size(); ++at) {
-        size_t i = 0;
-        while (i < mark.size() && asciiLower(text[at + i]) == asciiLower(static_cast<char16_t>(mark[i]))) ++i;
-        if (i == mark.size()) return true;
-    }
-    return false;
-}
-
-bool holdsPlayerData(const NMBStringRef& text)
-{
-    for (const std::string_view mark : kPlayerDataMarks) {
-        if (containsIgnoringAsciiCase(text.view(), mark)) return true;
-    }
-    return false;
-}
-
 // Eight bytes at a time: long texts are the common case in a tag read whole.
 bool isAsciiBytes(const uint8_t* bytes, size_t count)
 {
@@ -314,119 +287,70 @@ size_t widenUTF16Values(const uint8_t* bytes, size_t n, bool marks, char16_t* ou
     return written;
 }
 
-// Values joined by one blank, each appended once, up to kMaxJoinedTextUnits: a value that would
-// pass the cap is left out. `any` tells an empty first value from none.
-struct JoinedText {
-    std::u16string units;
-    bool any = false;
-
-    bool append(std::u16string_view value)
-    {
-        const size_t blank = any ? 1 : 0;
-        if (value.size() > kMaxJoinedTextUnits - blank || units.size() > kMaxJoinedTextUnits - blank - value.size())
-            return false;
-        try {
-            if (any) units += u' ';
-            units += value;
-        } catch (const std::exception&) {
-            return false;
-        }
-        any = true;
-        return true;
+// Every value of an ID3v2.4 text frame in one pass: each terminator a blank, the ones at the end
+// dropped, each value decoded as decodeValue would, UTF-16 values with their own marks. False,
+// with nothing added, past the cap.
+bool appendValues(ttJoinedText* text, const uint8_t* bytes, size_t count, uint8_t encoding)
+{
+    const bool wide = isUTF16(encoding);
+    size_t n = wide ? count / 2 : count;  // the units there can be
+    if (wide) {
+        while (n > 0 && bytes[2 * n - 2] == 0 && bytes[2 * n - 1] == 0) --n;
+    } else {
+        while (n > 0 && bytes[n - 1] == 0) --n;
     }
-    NMBStringRef string() const { return any ? NMBStringRef::fromUnits(std::u16string_view(units)) : NMBStringRef(); }
-
-    // Every value of an ID3v2.4 text frame in one pass: each terminator a blank, the ones at the
-    // end dropped, each value decoded as appendValue would, UTF-16 values with their own marks.
-    // False, with nothing added, past the cap.
-    bool appendValuesWithBlanks(const uint8_t* bytes, size_t count, uint8_t encoding)
-    {
-        const bool wide = isUTF16(encoding);
-        size_t n = wide ? count / 2 : count;  // the units there can be
-        if (wide) {
-            while (n > 0 && bytes[2 * n - 2] == 0 && bytes[2 * n - 1] == 0) --n;
-        } else {
-            while (n > 0 && bytes[n - 1] == 0) --n;
+    return text->appendDecoded(n, [&](char16_t* out) -> size_t {
+        if (wide) return widenUTF16Values(bytes, n, encoding == 1, out);
+        if (encoding == 0 || isAsciiBytes(bytes, n)) {
+            std::copy(bytes, bytes + n, out);
+            std::replace(out, out + n, u'\0', u' ');
+            return n;
         }
-        const size_t blank = any ? 1 : 0;
-        if (n > kMaxJoinedTextUnits - blank || units.size() > kMaxJoinedTextUnits - blank - n) return false;
-        try {
-            if (any) units += u' ';
-            const size_t at = units.size();
-            units.resize(at + n);
-            char16_t* out = units.data() + at;
-            size_t written = 0;
-            if (wide) {
-                written = widenUTF16Values(bytes, n, encoding == 1, out);
-            } else if (encoding == 0 || isAsciiBytes(bytes, n)) {
-                std::copy(bytes, bytes + n, out);
-                std::replace(out, out + n, u'\0', u' ');
-                written = n;
-            } else {
-                for (size_t i = 0;;) {
-                    const void* zero = std::memchr(bytes + i, 0, n - i);
-                    const size_t end =
-                        zero == nullptr ? n : static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes);
-                    written += NMBDecodeUTF8OrLatin1(reinterpret_cast<const char*>(bytes + i), end - i, out + written);
-                    if (zero == nullptr) break;
-                    out[written++] = u' ';
-                    i = end + 1;
-                }
-            }
-            units.resize(at + written);
-        } catch (const std::exception&) {
-            return false;
+        size_t written = 0;
+        for (size_t i = 0;;) {
+            const void* zero = std::memchr(bytes + i, 0, n - i);
+            const size_t end = zero == nullptr ? n : static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes);
+            written += NMBDecodeUTF8OrLatin1(reinterpret_cast<const char*>(bytes + i), end - i, out + written);
+            if (zero == nullptr) return written;
+            out[written++] = u' ';
+            i = end + 1;
         }
-        any = true;
-        return true;
-    }
+    });
+}
 
-    // One value (no terminator inside) decoded straight into the text, with no string of its own
-    // on the way: a frame may hold tens of thousands. A value past the cap is left out.
-    void appendValue(const uint8_t* bytes, size_t count, uint8_t encoding)
-    {
-        appendValuesWithBlanks(bytes, count, encoding);
-    }
-
-    // The field gets this text, after a blank when it holds one already; left alone past the cap.
-    void joinInto(NMBStringRef* field) const
-    {
-        if (field->isNull()) {
-            *field = string();
-            return;
-        }
-        JoinedText joined;
-        joined.append(field->view());
-        if (joined.append(units)) *field = joined.string();
-    }
-};
+// One value (no terminator inside) decoded straight into the text, with no string of its own on
+// the way: a frame may hold tens of thousands. A value past the cap is left out.
+void appendValue(ttJoinedText* text, const uint8_t* bytes, size_t count, uint8_t encoding)
+{
+    appendValues(text, bytes, count, encoding);
+}
 
 // The text of a text frame: the first value, and in ID3v2.4 every further one after a
 // terminator, joined by one blank. Empty values at the end are the writer's terminators.
-void textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8_t majorVersion, JoinedText* text)
+void textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8_t majorVersion, ttJoinedText* text)
 {
     size_t next = 0;
     bool terminated = false;
     const size_t firstLength = valueLength(bytes, count, encoding, &next, &terminated);
     if (majorVersion != 4) {
-        text->appendValue(bytes, firstLength, encoding);
+        appendValue(text, bytes, firstLength, encoding);
         return;
     }
-    if (text->appendValuesWithBlanks(bytes, count, encoding)) return;
+    if (appendValues(text, bytes, count, encoding)) return;
     // Past the cap: value by value, as far as the cap allows. Zeros at the end are terminators.
     size_t end = count;
     while (end > next && bytes[end - 1] == 0) --end;
-    text->appendValue(bytes, firstLength, encoding);
+    appendValue(text, bytes, firstLength, encoding);
     const size_t unit = isUTF16(encoding) ? 2 : 1;
     for (size_t at = next; at < end && count - at >= unit; at += next) {
         const size_t length = valueLength(bytes + at, count - at, encoding, &next, &terminated);
-        text->appendValue(bytes + at, length, encoding);
+        appendValue(text, bytes + at, length, encoding);
     }
 }
 
 // "COMM" and "USLT": the language, a description ending in a terminator, then the text. False
 // when the description has no end or names player data.
-bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, JoinedText* text)
+bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, ttJoinedText* text)
 {
     if (count < kLanguageLength) return false;
     bytes += kLanguageLength;
@@ -436,16 +360,16 @@ bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, J
     const size_t descriptionLength = valueLength(bytes, count, encoding, &next, &terminated);
     if (!terminated) return false;
     const NMBStringRef description = decodeValue(bytes, descriptionLength, encoding);
-    if (description.isNull() || holdsPlayerData(description)) return false;
+    if (description.isNull() || ttIsPlayerData(description.view())) return false;
     bytes += next;
     count -= next;
-    text->appendValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
+    appendValue(text, bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
     return true;
 }
 
-// The text of a frame's content (text-encoding byte first), in a JoinedText of its own; null
+// The text of a frame's content (text-encoding byte first), in a joined text of its own; null
 // when the content cannot be decoded.
-bool textOfContent(const uint8_t* content, size_t size, uint8_t majorVersion, id3TextLayout layout, JoinedText* text)
+bool textOfContent(const uint8_t* content, size_t size, uint8_t majorVersion, id3TextLayout layout, ttJoinedText* text)
 {
     if (size == 0) return false;  // not even the encoding byte
     const uint8_t encoding = content[0];
@@ -617,9 +541,9 @@ bool decodedContent(
 
 // What one tag's frames gave each text field, joined once when the walk ends.
 struct TagTexts {
-    std::array<JoinedText, kFrameKinds.size()> byKind;
+    std::array<ttJoinedText, kFrameKinds.size()> byKind;
 
-    JoinedText& of(const FrameKind& kind)
+    ttJoinedText& of(const FrameKind& kind)
     {
         // Kinds that share a field share its text: "YTDS" adds to the lyrics of "USLT".
         for (size_t i = 0; i < kFrameKinds.size(); ++i) {
@@ -630,8 +554,8 @@ struct TagTexts {
     void storeInto(audioTags* record) const
     {
         for (size_t i = 0; i < kFrameKinds.size(); ++i) {
-            const JoinedText& text = byKind[i];
-            if (!text.any || kFrameKinds[i].field == nullptr) continue;
+            const ttJoinedText& text = byKind[i];
+            if (!text.holdsValue() || kFrameKinds[i].field == nullptr) continue;
             text.joinInto(&(record->*kFrameKinds[i].field));
         }
     }
@@ -654,12 +578,12 @@ void handleFrame(
         return;
     }
     if (kind.treatment == Treatment::text || kind.treatment == Treatment::languageText) {
-        JoinedText frameText;
+        ttJoinedText frameText;
         if (textOfContent(content.bytes, content.size, layout.major, textLayout, &frameText))
-            texts->of(kind).append(frameText.units);
+            texts->of(kind).append(frameText.units());
         return;
     }
-    JoinedText scratchText;
+    ttJoinedText scratchText;
     textOfContent(content.bytes, content.size, layout.major, textLayout, &scratchText);  // nothing when it fails
     const NMBStringRef scratch = scratchText.string();
     if (kind.treatment == Treatment::track) {
@@ -753,7 +677,7 @@ void mp3ReadNMBStringFromFile(readCache* cache, uint64_t position, uint32_t size
     std::vector<uint8_t> scratch;
     const uint8_t* content = file.view(position, size, &scratch);
     if (content == nullptr) return;
-    JoinedText text;
+    ttJoinedText text;
     if (textOfContent(content, size, majorVersion, layout, &text)) text.joinInto(field);
 }
 
