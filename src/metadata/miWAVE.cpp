@@ -2,7 +2,7 @@
 #include "foundation/byteOrder.h"
 
 #include "metadata/cachedFileRead.h"
-#include "metadata/mp3tags.h"
+#include "metadata/id3v2.h"
 #include "metadata/tagTexts.h"
 
 #include <algorithm>
