@@ -44,7 +44,7 @@ void readPicture(readCache* cache, uint64_t body, uint32_t length, audioTags* re
     };
     flacPictureLayout layout;
     if (!flacReadPictureLayout(length, read, &layout) || !vorbisWantsPicture(*pictures, layout.type)) return;
-    Handle picture = amdReadPicture(cache, body + layout.dataOffset, layout.dataLength, record->mp3CoverArtWanted);
+    Handle picture = amdReadPicture(cache, body + layout.dataOffset, layout.dataLength, pictures->wanted);
     vorbisStorePicture(record, pictures, layout.type, std::move(picture), layout.dataLength);
 }
 
@@ -76,6 +76,7 @@ bool readFlac(readCache* cache, audioTags* record)
     if (info.sampleRate == 0) return false;
 
     vorbisPictureChoice pictures;
+    pictures.wanted = cache->request.picture;
     BlockHeader header = streamInfoHeader;
     // The blocks follow each other by their lengths up to the one flagged last.
     for (uint32_t blocks = 0; blocks < kMaxFlacBlocks; ++blocks) {
@@ -140,8 +141,8 @@ void flacReadBlockInMemory(
     if (header.type == kFlacBlockPicture) flacStorePictureBlock(body, held, record, pictures);
 }
 
-bool flacGetFileInfo(const NMBStringRef& path, audioTags* record) noexcept
+bool flacGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
 {
     if (record == nullptr) return false;
-    return amdReadThroughCache(path, record, [&](readCache* cache) { return readFlac(cache, record); });
+    return amdReadThroughCache(path, request, record, [&](readCache* cache) { return readFlac(cache, record); });
 }

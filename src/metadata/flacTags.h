@@ -36,4 +36,4 @@ void flacStoreLength(audioTags* record, uint64_t samples, uint32_t rate, uint64_
 void flacReadBlockInMemory(
     const uint8_t* bytes, size_t count, audioTags* record, vorbisPictureChoice* pictures) noexcept;
 
-bool flacGetFileInfo(const NMBStringRef& path, audioTags* record) noexcept;
+bool flacGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request = {}) noexcept;

@@ -175,6 +175,7 @@ uint64_t readHeaders(readCache* cache, Stream* stream, audioTags* record)
     std::vector<uint8_t> pageBytes;
     std::vector<uint8_t> packet;
     vorbisPictureChoice pictures;
+    pictures.wanted = cache->request.picture;
     uint32_t index = 0;
     uint64_t position = 0;
     try {
@@ -277,8 +278,8 @@ uint32_t oggPageCrc(const uint8_t* page, size_t count) noexcept
     return crc;
 }
 
-bool oggGetFileInfo(const NMBStringRef& path, audioTags* record) noexcept
+bool oggGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
 {
     if (record == nullptr) return false;
-    return amdReadThroughCache(path, record, [&](readCache* cache) { return readOgg(cache, record); });
+    return amdReadThroughCache(path, request, record, [&](readCache* cache) { return readOgg(cache, record); });
 }

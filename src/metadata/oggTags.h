@@ -3,6 +3,7 @@
 // data and comments) and its length by the granule position of its last page.
 
 #include "metadata/audioMetaData.h"
+#include "metadata/readRequest.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,4 +21,4 @@ uint32_t oggPageCrc(const uint8_t* page, size_t count) noexcept;
 
 // True when the first stream's codec is one of the three; the record's mp3ContentFileType then
 // names it (amdFileTypeOggVorbis, amdFileTypeOpus or amdFileTypeOggFLAC).
-bool oggGetFileInfo(const NMBStringRef& path, audioTags* record) noexcept;
+bool oggGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request = {}) noexcept;

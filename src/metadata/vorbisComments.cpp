@@ -1,10 +1,9 @@
 #include "metadata/vorbisComments.h"
 
 #include "foundation/byteOrder.h"
-#include "metadata/miChunks.h"
 #include "metadata/mp3tags.h"
 #include "metadata/pictureFormats.h"
-#include "metadata/playerData.h"
+#include "metadata/tagTexts.h"
 
 #include <algorithm>
 #include <array>
@@ -16,10 +15,6 @@
 #include <string_view>
 
 namespace {
-
-// Values of one field are joined by a blank up to this many UTF-16 units; a value that would pass
-// the cap is left out.
-constexpr size_t kMaxJoinedTextUnits = 1 << 20;
 
 enum class Treatment : uint8_t {
     text,
@@ -87,45 +82,15 @@ bool keyEquals(std::string_view key, std::string_view upperKey)
         std::equal(key.begin(), key.end(), upperKey.begin(), [](char a, char b) { return asciiUpper(a) == b; });
 }
 
-bool holdsPlayerData(const NMBStringRef& text)
-{
-    const std::u16string_view units = text.view();
-    return std::any_of(kPlayerDataMarks.begin(), kPlayerDataMarks.end(), [&](std::string_view mark) {
-        if (mark.size() > units.size()) return false;
-        for (size_t at = 0; at <= units.size() - mark.size(); ++at) {
-            size_t i = 0;
-            while (i < mark.size() && units[at + i] < 0x80 &&
-                asciiUpper(static_cast<char>(units[at + i])) == asciiUpper(mark[i]))
-                ++i;
-            if (i == mark.size()) return true;
-        }
-        return false;
-    });
-}
-
 // What the comments gave, put into the record once all are read.
 struct CommentValues {
-    std::array<std::optional<std::u16string>, kTextFields> texts;
+    std::array<ttJoinedText, kTextFields> texts;
     uint16_t dateYear = 0;
     uint16_t yearYear = 0;
     uint16_t track = 0, trackAmount = 0, trackTotal = 0;
     uint16_t disc = 0, discAmount = 0, discTotal = 0;
 
-    void join(Field field, const NMBStringRef& value)
-    {
-        std::optional<std::u16string>& joined = texts[static_cast<size_t>(field)];
-        const std::u16string_view more = value.view();
-        try {
-            if (!joined) {
-                if (more.size() <= kMaxJoinedTextUnits) joined.emplace(more);
-                return;
-            }
-            if (more.size() >= kMaxJoinedTextUnits || joined->size() > kMaxJoinedTextUnits - 1 - more.size()) return;
-            joined->append(1, u' ').append(more);
-        } catch (const std::bad_alloc&) {
-            // The field keeps what it held.
-        }
-    }
+    void join(Field field, const NMBStringRef& value) { texts[static_cast<size_t>(field)].append(value.view()); }
 };
 
 uint16_t numberOf(const NMBStringRef& text) { return static_cast<uint16_t>(NMBStringGetIntValue(text)); }
@@ -192,7 +157,7 @@ void readCoverArt(const uint8_t* text, size_t count, audioTags* record, vorbisPi
     Handle picture = decodeBase64(text, count);
     if (!picture) return;
     const uint64_t size = picture->size();
-    keepWhatIsWanted(&picture, record->mp3CoverArtWanted);
+    keepWhatIsWanted(&picture, pictures->wanted);
     vorbisStorePicture(record, pictures, kOtherPicture, std::move(picture), size);
 }
 
@@ -215,15 +180,15 @@ void readComment(
     if (text.isNull()) return;
     switch (rule->treatment) {
     case Treatment::commentText:
-        if (holdsPlayerData(text)) return;
+        if (ttIsPlayerData(text.view())) return;
         values->join(rule->field, text);
         return;
     case Treatment::text: values->join(rule->field, text); return;
     case Treatment::date:
-        if (values->dateYear == 0) values->dateYear = miYearOfText(text);
+        if (values->dateYear == 0) values->dateYear = ttYearOfDate(text);
         return;
     case Treatment::year:
-        if (values->yearYear == 0) values->yearYear = miYearOfText(text);
+        if (values->yearYear == 0) values->yearYear = ttYearOfDate(text);
         return;
     case Treatment::track:
         if (values->track == 0) mp3DecodeTrackInfo(text, &values->track, &values->trackAmount);
@@ -245,7 +210,7 @@ void readComment(
 void storeValues(const CommentValues& values, const NMBStringRef& vendor, audioTags* record)
 {
     for (size_t i = 0; i < kTextFields; ++i) {
-        if (values.texts[i]) record->*kFieldMembers[i] = NMBStringRef::fromUnits(std::u16string_view(*values.texts[i]));
+        if (values.texts[i].holdsValue()) record->*kFieldMembers[i] = values.texts[i].string();
     }
     // The encoder a person named wins over the library's own name.
     NMBStringRef& encoder = record->mp3EncoderAppString;
@@ -262,6 +227,7 @@ void storeValues(const CommentValues& values, const NMBStringRef& vendor, audioT
 
 bool vorbisWantsPicture(const vorbisPictureChoice& choice, uint32_t pictureType) noexcept
 {
+    if (choice.wanted == amdPictureNone) return false;
     return !choice.stored || (!choice.front && pictureType == kFlacPictureFrontCover);
 }
 
@@ -293,7 +259,7 @@ void flacStorePictureBlock(
     Handle picture = NewHandleClear(layout.dataLength);
     if (!picture) return;
     std::memcpy(picture->data(), block + layout.dataOffset, layout.dataLength);
-    keepWhatIsWanted(&picture, record->mp3CoverArtWanted);
+    keepWhatIsWanted(&picture, pictures->wanted);
     vorbisStorePicture(record, pictures, layout.type, std::move(picture), layout.dataLength);
 }
 

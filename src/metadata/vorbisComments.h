@@ -3,6 +3,7 @@
 // comments into the record, pictures included, and the FLAC picture block that both formats use.
 
 #include "metadata/audioMetaData.h"
+#include "metadata/readRequest.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,9 @@ inline constexpr uint32_t kMaxVorbisCommentLength = 1 << 24;
 inline constexpr uint32_t kFlacPictureFrontCover = 3;
 
 // Which picture the record keeps of several: the first front cover, else the first picture.
+// The choice also carries what of a picture the caller asked for.
 struct vorbisPictureChoice {
+    uint8_t wanted = amdPictureWhole;  // an amdPicture code
     bool stored = false;
     bool front = false;
 };

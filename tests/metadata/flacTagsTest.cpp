@@ -163,8 +163,7 @@ TEST(FlacFile, APictureHeadIsReadWithoutThePicture)
     const NMBStringRef path = files.add("cover.flac", file);
     files.resetCounts();
     audioTags record;
-    record.mp3CoverArtWanted = amdPictureHead;
-    ASSERT_TRUE(flacGetFileInfo(path, &record));
+    ASSERT_TRUE(flacGetFileInfo(path, &record, amdReadRequest{.picture = amdPictureHead}));
     ASSERT_TRUE(record.mp3CoverArt);
     EXPECT_LT(record.mp3CoverArt->size(), 20000u);
     EXPECT_EQ(record.mp3CoverArtSize, 200000u);

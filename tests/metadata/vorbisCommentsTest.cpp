@@ -20,8 +20,8 @@ struct Read {
 Read readComments(const Bytes& block, uint8_t wanted = amdPictureWhole)
 {
     Read got;
-    got.record.mp3CoverArtWanted = wanted;
     vorbisPictureChoice pictures;
+    pictures.wanted = wanted;
     got.read = vorbisReadComments(block.data(), block.size(), &got.record, &pictures);
     return got;
 }
