@@ -3,6 +3,7 @@
 
 #include "metadata/mp3tags.h"
 #include "foundation/byteOrder.h"
+#include "metadata/apeTags.h"
 #include "metadata/cachedFileRead.h"
 #include "metadata/genreNames.h"
 #include "metadata/id3v2.h"
@@ -355,20 +356,22 @@ bool vbriSummary(readCache* cache, uint64_t framePosition, StreamSummary* summar
 }
 
 // Step 6: the whole stream's numbers from the header in the first frame, when it has one. The
-// frame count gives the duration; a variable stream also gets its average bit rate.
-void readStreamSummary(audioTags* record, readCache* cache, uint32_t h, uint64_t framePosition)
+// frame count gives the duration; a variable stream also gets its average bit rate. False when
+// there is no such header.
+bool readStreamSummary(audioTags* record, readCache* cache, uint32_t h, uint64_t framePosition)
 {
     const FrameHeader f = fieldsOf(h);
     StreamSummary summary;
-    if (!xingSummary(cache, f, framePosition, &summary) && !vbriSummary(cache, framePosition, &summary)) return;
+    if (!xingSummary(cache, f, framePosition, &summary) && !vbriSummary(cache, framePosition, &summary)) return false;
     const uint32_t rate = record->mp3SamplingRate;
     record->mp3SongLen = clampedTo32(uint64_t{summary.frames} * samplesPerFrame(f) / rate);
-    if (!summary.variable) return;
+    if (!summary.variable) return true;
     const float bytesPerFrame = static_cast<float>(summary.bytes) / static_cast<float>(summary.frames);
     const float product = static_cast<float>(rate) * bytesPerFrame;
     record->mp3BitRate =
         truncatedBitRate(static_cast<double>(product) / (halfFrames(f) ? kBitRateDivisor576 : kBitRateDivisor1152));
     record->mp3HasVBR = 1;
+    return true;
 }
 
 // An ID3v1 text: from the field's first byte to its last that is neither 0 nor a blank; null
@@ -441,7 +444,14 @@ bool readOpenFile(audioTags* record, readCache* cache)
     uint32_t header = 0;
     if (!mp3FindFirstFrame(cache, position, &framePosition, &header)) return false;
     readStreamFields(record, header, cache->fileSize, framePosition);
-    readStreamSummary(record, cache, header, framePosition);
+    const bool summarised = readStreamSummary(record, cache, header, framePosition);
+    // An APEv2 tag at the end is no part of the stream; its texts come before ID3v1's. Looked
+    // for only where the length or the texts need it.
+    apeTagPlace ape;
+    const bool hasApe = (!tagHasText || !summarised) && apeFindTag(cache, &ape);
+    if (hasApe && !summarised && ape.start > framePosition)
+        record->mp3SongLen = secondsOf(ape.start - framePosition, record->mp3BitRate);
+    if (!tagHasText && hasApe) tagHasText = apeReadTag(cache, ape, record);
     if (!tagHasText) readID3v1(record, cache);
     return true;
 }
