@@ -71,18 +71,21 @@ bool footerAt(readCache* cache, uint64_t footer, apeTagPlace* place)
     return true;
 }
 
-// The values of a text item, separated by zero bytes, joined by blanks.
-NMBStringRef textOf(const uint8_t* bytes, uint32_t size)
+// The values of a text item, separated by zero bytes, joined by blanks; an empty item is one
+// empty value.
+NMBStringRef textOf(const uint8_t* bytes, size_t size)
 {
     ttJoinedText joined;
-    const uint8_t* const end = bytes + size;
-    for (const uint8_t* value = bytes; value <= end;) {
-        const auto* stop = static_cast<const uint8_t*>(std::memchr(value, 0, static_cast<size_t>(end - value)));
-        const uint8_t* const valueEnd = stop != nullptr ? stop : end;
+    size_t start = 0;
+    for (;;) {
+        size_t stop = start;
+        while (stop < size && bytes[stop] != 0) ++stop;
+        if (stop == start && stop == size && start > 0) break;  // the writer's last terminator
         const NMBStringRef text =
-            NMBStringFromUTF8(reinterpret_cast<const char*>(value), static_cast<int32_t>(valueEnd - value));
+            NMBStringFromUTF8(reinterpret_cast<const char*>(bytes) + start, static_cast<int32_t>(stop - start));
         if (!text.isNull()) joined.append(text.view());
-        value = valueEnd + 1;
+        if (stop >= size) break;
+        start = stop + 1;
     }
     return joined.string();
 }

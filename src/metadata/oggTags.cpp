@@ -19,6 +19,9 @@ constexpr uint8_t kContinuedPacket = 0x01;
 constexpr uint8_t kFirstPage = 0x02;
 constexpr uint64_t kNoGranule = ~uint64_t{0};
 constexpr uint32_t kOpusRate = 48000;
+// Each capture pattern in the tail costs a checksum over up to a page: audio bytes that repeat
+// the pattern must not make the search quadratic.
+constexpr uint32_t kMaxTailCandidates = 256;
 
 constexpr std::array<uint32_t, 256> kCrcTable = [] {
     std::array<uint32_t, 256> table{};
@@ -179,7 +182,6 @@ uint64_t readHeaders(readCache* cache, Stream* stream, audioTags* record)
     uint32_t index = 0;
     uint64_t position = 0;
     try {
-        pageBytes.reserve(kOggMaxPageSize);
         for (uint32_t pages = 0; pages < kMaxOggHeaderPages && !stream->headersDone; ++pages) {
             Page page;
             if (!readPage(cache, position, &pageBytes, &page)) break;
@@ -224,8 +226,10 @@ uint64_t lastGranule(readCache* cache, uint32_t serial)
     const Handle tail = rcReadBlockFromCache(cache, fileSize - count, count);
     if (!tail || count < kPageHeaderLength) return 0;
     const uint8_t* bytes = tail->data();
-    for (size_t at = count - kPageHeaderLength + 1; at-- > 0;) {
-        if (bytes[at] != 'O') continue;
+    uint32_t candidates = 0;
+    for (size_t at = count - kPageHeaderLength + 1; at-- > 0 && candidates < kMaxTailCandidates;) {
+        if (bytes[at] != 'O' || std::memcmp(bytes + at, "OggS", 4) != 0) continue;
+        ++candidates;
         Page page;
         if (pageAt(bytes + at, count - at, &page) && page.serial == serial && page.granule != kNoGranule)
             return page.granule;

@@ -76,6 +76,16 @@ TEST(ApeTag, TheTagIsNoPartOfTheStreamsLength)
     EXPECT_EQ(textOf(readMp3(tail).record.mp3CommentString), std::string(20000, 'c'));
 }
 
+TEST(ApeTag, TextValuesSplitByZeroBytes)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"A\0B"s, "A B"}, {"A\0"s, "A"}, {""s, ""}, {"\0B"s, " B"}, {"A\0\0B"s, "A  B"}};
+    for (const auto& [value, shown] : cases) {
+        const MemoryRead got = readMp3(concat({stream(16680), apeTag({apeItem("Title", value)})}));
+        EXPECT_EQ(textOf(got.record.mp3SongTitleString), shown) << value.size();
+    }
+}
+
 struct PrecedenceCase {
     std::string name;
     Bytes file;

@@ -285,6 +285,25 @@ TEST(OggTail, OnlyAPageWithAGoodChecksumGivesTheLength)
     EXPECT_EQ(got.record.mp3SongLenMs, 1000u);
 }
 
+TEST(OggTail, ASearchThroughManyFalsePatternsStopsAtItsCap)
+{
+    // Capture patterns in the audio behind the last page, each with a claim the checksum refutes:
+    // a few are passed over, hundreds end the search without a length.
+    const auto withPatterns = [](size_t count) {
+        Bytes file = kPlainVorbis;
+        for (size_t i = 0; i < count; ++i) {
+            const Bytes pattern = ByteWriter().text("OggS").u8(0).u8(0).fill(21, 0xEE).u8(0);
+            file.insert(file.end(), pattern.begin(), pattern.end());
+        }
+        return file;
+    };
+    EXPECT_EQ(readOgg(withPatterns(10)).record.mp3SongLenMs, 1000u);
+    const MemoryRead flooded = readOgg(withPatterns(1000));
+    ASSERT_TRUE(flooded.read);
+    EXPECT_EQ(flooded.record.mp3SongLenMs, 0u);
+    EXPECT_EQ(flooded.record.mp3SamplingRate, 44100u);
+}
+
 TEST(OggChecksum, IsTheOneOfTheFormat)
 {
     // The identification page of a fixture, as oggenc wrote it.

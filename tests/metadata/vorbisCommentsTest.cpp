@@ -184,6 +184,17 @@ TEST(VorbisCommentPictures, AHeadIsAllThatIsKeptWhenAskedFor)
     EXPECT_EQ(got.record.mp3CoverArtType, kPictureTypeJPEG);
 }
 
+TEST(VorbisCommentPictures, TagsOnlyStoreNoPicture)
+{
+    const Read got = readComments(
+        vorbisCommentBody("v",
+            {pictureComment(3, pngPicture(300, 8, 8)), "COVERART=" + base64Text(pngPicture(150, 4, 4)), "TITLE=T"}),
+        amdPictureNone);
+    EXPECT_FALSE(got.record.mp3CoverArt);
+    EXPECT_EQ(got.record.mp3CoverArtSize, 0u);
+    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "T");
+}
+
 struct BadPictureCase {
     std::string name;
     std::string comment;
