@@ -23,15 +23,33 @@ constexpr uint32_t kOpusRate = 48000;
 // the pattern must not make the search quadratic.
 constexpr uint32_t kMaxTailCandidates = 256;
 
-constexpr std::array<uint32_t, 256> kCrcTable = [] {
-    std::array<uint32_t, 256> table{};
+// Tables for eight bytes at a time: table k gives a byte's remainder followed by k zero bytes,
+// since a page's body is most of what a read of the file costs.
+constexpr std::array<std::array<uint32_t, 256>, 8> kCrcTables = [] {
+    std::array<std::array<uint32_t, 256>, 8> tables{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t crc = i << 24;
         for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
-        table[i] = crc;
+        tables[0][i] = crc;
     }
-    return table;
+    for (size_t k = 1; k < tables.size(); ++k)
+        for (uint32_t i = 0; i < 256; ++i) tables[k][i] = tables[k - 1][i] << 8 ^ tables[0][tables[k - 1][i] >> 24];
+    return tables;
 }();
+
+uint32_t crcOf(uint32_t crc, const uint8_t* bytes, size_t count)
+{
+    const auto& t = kCrcTables;
+    size_t i = 0;
+    for (; count - i >= 8; i += 8) {
+        const uint32_t high = crc ^ bigEndian32(bytes + i);
+        const uint32_t low = bigEndian32(bytes + i + 4);
+        crc = t[7][high >> 24] ^ t[6][high >> 16 & 0xFF] ^ t[5][high >> 8 & 0xFF] ^ t[4][high & 0xFF] ^
+            t[3][low >> 24] ^ t[2][low >> 16 & 0xFF] ^ t[1][low >> 8 & 0xFF] ^ t[0][low & 0xFF];
+    }
+    for (; i < count; ++i) crc = crc << 8 ^ t[0][(crc >> 24 ^ bytes[i]) & 0xFF];
+    return crc;
+}
 
 struct Page {
     uint8_t type = 0;
@@ -274,12 +292,12 @@ bool readOgg(readCache* cache, audioTags* record)
 
 uint32_t oggPageCrc(const uint8_t* page, size_t count) noexcept
 {
-    uint32_t crc = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t byte = i >= kCrcOffset && i < kCrcOffset + 4 ? 0 : page[i];
-        crc = crc << 8 ^ kCrcTable[(crc >> 24 ^ byte) & 0xFF];
-    }
-    return crc;
+    constexpr uint8_t kZeros[4] = {};
+    const size_t head = std::min(count, kCrcOffset);
+    uint32_t crc = crcOf(0, page, head);
+    // The checksum field itself counts as zeros.
+    crc = crcOf(crc, kZeros, std::min(count, kCrcOffset + 4) - head);
+    return count > kCrcOffset + 4 ? crcOf(crc, page + kCrcOffset + 4, count - kCrcOffset - 4) : crc;
 }
 
 bool oggGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
