@@ -229,6 +229,9 @@ uint64_t readHeaders(readCache* cache, Stream* stream, audioTags* record)
                 packet.clear();
             }
         }
+        // A file cut inside a header packet gives what that packet held before the cut.
+        if (!stream->headersDone && index > 0 && !packet.empty())
+            readHeaderPacket(index, packet, stream, record, &pictures);
     } catch (const std::bad_alloc&) {
         // What was read stands.
     }

@@ -207,6 +207,22 @@ TEST(OggComments, ACommentPacketOverSeveralPagesIsJoined)
     EXPECT_EQ(got.record.mp3SongLenMs, 1000u);
 }
 
+TEST(OggComments, AFileCutInsideTheCommentPacketKeepsTheCommentsBeforeTheCut)
+{
+    const Bytes file =
+        oggStream({.headers = {vorbisId(2, 44100, 0),
+                       vorbisCommentPacket({"TITLE=Before", "ARTIST=" + std::string(3000, 'a')}), Bytes(40, 5)},
+            .granule = 44100,
+            .maxSegments = 4});
+    // The identification page is 58 bytes; two pages of the comment packet stay whole.
+    const size_t commentPage = 27 + 4 + 4 * 255;
+    const MemoryRead got = readOgg(Bytes(file.begin(), file.begin() + 58 + 2 * commentPage + 100));
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "Before");
+    EXPECT_EQ(textOf(got.record.mp3ArtistString), std::nullopt);
+    EXPECT_EQ(got.record.mp3TagVersion, amdTagVorbisComment);
+}
+
 TEST(OggComments, ABadChecksumInsideTheCommentPacketKeepsTheStreamData)
 {
     const Bytes file = oggStream(
