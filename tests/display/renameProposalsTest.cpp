@@ -18,7 +18,8 @@ TEST(CurrentSuffix, ByFileType)
 {
     const std::pair<int16_t, const char*> cases[] = {{amdFileTypeNone, ""}, {amdFileTypeMP3, "mp3"},
         {amdFileTypeAAC, "m4a"}, {amdFileTypeProtectedAAC, "m4p"}, {amdFileTypeWAVE, "wav"}, {amdFileTypeAIFF, "aiff"},
-        {6, ""}, {-1, ""}};
+        {amdFileTypeFLAC, "flac"}, {amdFileTypeOggVorbis, "ogg"}, {amdFileTypeOpus, "opus"},
+        {amdFileTypeOggFLAC, "oga"}, {100, ""}, {-1, ""}};
     for (const auto& [type, suffix] : cases) EXPECT_EQ(currentSuffix(type), suffix) << type;
 }
 
@@ -27,7 +28,8 @@ TEST(CurrentSuffix, FollowsTheTypeNotTheName)
     // Audiobooks and ringtones are classed as protected MPEG-4, short AIFF names as AIFF.
     const std::pair<const char*, const char*> cases[] = {{"book.m4b", "m4p"}, {"tone.M4R", "m4p"}, {"song.m4p", "m4p"},
         {"song.m4a", "m4a"}, {"clip.aac", "m4a"}, {"take.aif", "aiff"}, {"take.AIFF", "aiff"}, {"song.MP3", "mp3"},
-        {"take.wav", "wav"}, {"take.WAVE", "wav"}, {"take.aifc", "aiff"}, {"layer2.mp2", "mp3"}};
+        {"take.wav", "wav"}, {"take.WAVE", "wav"}, {"take.aifc", "aiff"}, {"layer2.mp2", "mp3"}, {"take.FLAC", "flac"},
+        {"take.oga", "ogg"}, {"take.ogg", "ogg"}, {"take.opus", "opus"}};
     for (const auto& [name, suffix] : cases)
         EXPECT_EQ(currentSuffix(amdFileTypeForNameAndCodes(text(name), HFSCodes{})), suffix) << name;
 }
