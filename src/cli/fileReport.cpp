@@ -89,6 +89,9 @@ std::optional<FileReport> reportFile(const LibraryEntry& entry)
     } else {
         statAndRead(entry, openString, !readFirst, &report);
     }
+    // A name that stands for several types (an Ogg file's codecs) is told apart by what was read.
+    if (report.read && report.record.mp3ContentFileType != amdFileTypeNone)
+        report.fileType = report.record.mp3ContentFileType;
     report.texts = fileDisplayTexts(report.pathString, report.size, report.fileType, report.read, report.record);
     if (report.record.mp3CoverArt) {
         report.cover = CoverSummary{report.record.mp3CoverArtType, pictureByteCount(report.record),

@@ -131,7 +131,7 @@ TEST_P(UnreadFile, ShowsOnlyNameAndSize)
 
 INSTANTIATE_TEST_SUITE_P(States, UnreadFile,
     ::testing::Values(ReadStateCase{"TypeNotAccepted", amdFileTypeNone, true},
-        ReadStateCase{"TypeNotAcceptedNotRead", amdFileTypeNone, false}, ReadStateCase{"TypeOutOfRange", 6, true},
+        ReadStateCase{"TypeNotAcceptedNotRead", amdFileTypeNone, false}, ReadStateCase{"TypeOutOfRange", 100, true},
         ReadStateCase{"ReadFailedMp3", amdFileTypeMP3, false}, ReadStateCase{"ReadFailedAiff", amdFileTypeAIFF, false}),
     caseName<ReadStateCase>);
 
@@ -228,8 +228,8 @@ TEST(FileDisplay, ChannelModes)
 TEST(FileDisplay, TagVersions)
 {
     const std::pair<uint16_t, const char*> cases[] = {{0, ""}, {1, "ID3v1"}, {2, "ID3v2.2"}, {3, "ID3v2.3"},
-        {4, "ID3v2.4"}, {amdTagMP4, "MP4"}, {amdTagRiffInfo, "RIFF INFO"}, {amdTagAiffText, "AIFF text"}, {8, ""},
-        {0xFFFF, ""}};
+        {4, "ID3v2.4"}, {amdTagMP4, "MP4"}, {amdTagRiffInfo, "RIFF INFO"}, {amdTagAiffText, "AIFF text"},
+        {amdTagVorbisComment, "Vorbis comment"}, {100, ""}, {0xFFFF, ""}};
     for (const auto& [version, expected] : cases) {
         audioTags record;
         record.mp3TagVersion = version;

@@ -18,7 +18,8 @@ TEST(CurrentSuffix, ByFileType)
 {
     const std::pair<int16_t, const char*> cases[] = {{amdFileTypeNone, ""}, {amdFileTypeMP3, "mp3"},
         {amdFileTypeAAC, "m4a"}, {amdFileTypeProtectedAAC, "m4p"}, {amdFileTypeWAVE, "wav"}, {amdFileTypeAIFF, "aiff"},
-        {6, ""}, {-1, ""}};
+        {amdFileTypeFLAC, "flac"}, {amdFileTypeOggVorbis, "ogg"}, {amdFileTypeOpus, "opus"},
+        {amdFileTypeOggFLAC, "oga"}, {100, ""}, {-1, ""}};
     for (const auto& [type, suffix] : cases) EXPECT_EQ(currentSuffix(text("/music/noname"), type), suffix) << type;
 }
 
@@ -41,7 +42,9 @@ INSTANTIATE_TEST_SUITE_P(Names, CurrentSuffixOfName,
     ::testing::Values(SuffixCase{"book.m4b", "m4b"}, SuffixCase{"tone.M4R", "m4r"}, SuffixCase{"song.m4p", "m4p"},
         SuffixCase{"song.m4a", "m4a"}, SuffixCase{"clip.aac", "aac"}, SuffixCase{"take.aif", "aiff"},
         SuffixCase{"take.AIFF", "aiff"}, SuffixCase{"song.MP3", "mp3"}, SuffixCase{"take.wav", "wav"},
-        SuffixCase{"take.WAVE", "wave"}, SuffixCase{"take.aifc", "aifc"}, SuffixCase{"layer2.mp2", "mp2"}),
+        SuffixCase{"take.WAVE", "wave"}, SuffixCase{"take.aifc", "aifc"}, SuffixCase{"layer2.mp2", "mp2"},
+        SuffixCase{"take.FLAC", "flac"}, SuffixCase{"take.oga", "oga"}, SuffixCase{"take.ogg", "ogg"},
+        SuffixCase{"take.opus", "opus"}),
     caseIndexName<SuffixCase>);
 
 struct TagsCase {
