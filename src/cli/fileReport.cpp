@@ -37,12 +37,7 @@ bool readRecord(const NMBStringRef& path, int16_t fileType, audioTags* record)
 void statAndRead(const LibraryEntry& entry, const NMBStringRef& openString, bool readWanted, FileReport* report)
 {
     const std::string& pathToOpen = entry.pathToOpen();
-    FileStatus status;
-    if (entry.status) {
-        status = *entry.status;
-    } else if (stat(pathToOpen.c_str(), &status.status) != 0) {
-        status.error = errno;
-    }
+    const FileStatus status = entry.status ? *entry.status : feStatItem(pathToOpen);
     if (status.error != 0) {
         report->error = statusProblem(pathToOpen, status.error);
     } else if (S_ISDIR(status.status.st_mode)) {
@@ -50,7 +45,7 @@ void statAndRead(const LibraryEntry& entry, const NMBStringRef& openString, bool
     } else if (!S_ISREG(status.status.st_mode)) {
         report->error = kNotRegular;
     } else {
-        report->size = static_cast<uint64_t>(status.status.st_size);
+        report->size = feRegularFileSize(status);
         if (report->fileType == amdFileTypeNone) {
             report->error = kNotAudio;
             return;

@@ -132,6 +132,13 @@ TEST(CommandLine, UsageErrorsGiveStatus2)
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
 }
 
+TEST(CommandLine, SaysTheProjectsVersion)
+{
+    const CliRun run = runInfo("--version");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("tunewell-info ") + TUNEWELL_PROJECT_VERSION + "\n");
+}
+
 TEST(CommandLine, ParallelRunsGiveTheSameOutputInTheSameOrder)
 {
     const CliRun one = runInfo("--json -r -j 1 tests/fixtures");
