@@ -17,7 +17,7 @@ constexpr size_t kPageHeaderLength = 27;
 constexpr size_t kCrcOffset = 22;
 constexpr uint8_t kContinuedPacket = 0x01;
 constexpr uint8_t kFirstPage = 0x02;
-constexpr uint64_t kNoGranule = ~uint64_t{0};
+constexpr uint64_t kFirstNegativeGranule = uint64_t{1} << 63;
 constexpr uint32_t kOpusRate = 48000;
 // Each capture pattern in the tail costs a checksum over up to a page: audio bytes that repeat
 // the pattern must not make the search quadratic.
@@ -252,7 +252,8 @@ uint64_t lastGranule(readCache* cache, uint32_t serial)
         if (bytes[at] != 'O' || std::memcmp(bytes + at, "OggS", 4) != 0) continue;
         ++candidates;
         Page page;
-        if (pageAt(bytes + at, count - at, &page) && page.serial == serial && page.granule != kNoGranule)
+        // Positions are signed: -1 marks a page on which no packet ends, and no other negative is one.
+        if (pageAt(bytes + at, count - at, &page) && page.serial == serial && page.granule < kFirstNegativeGranule)
             return page.granule;
     }
     return 0;

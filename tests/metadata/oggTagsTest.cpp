@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -128,6 +129,19 @@ const StreamCase kStreamCases[] = {
     {"NoGranuleAnywhere",
         oggStream({.headers = {vorbisId(1, 8000, 0), vorbisCommentPacket({}), Bytes(30, 5)}, .granule = ~uint64_t{0}}),
         amdFileTypeOggVorbis, 8000, 1, 0, 0, 0},
+    // A negative position other than -1 is none either; the page before it counts.
+    {"NegativeGranuleOnTheLastPage",
+        [] {
+            Bytes file = oggStream({.headers = {opusHead(1, 0, 48000), opusTags({})}, .granule = 96000});
+            OggPageFields fields{.headerType = 4, .granule = uint64_t{1} << 63 | 5, .serial = 1, .sequence = 9};
+            const Bytes last = oggPagesOfPacket(&fields, Bytes(10, 1));
+            file.insert(file.end(), last.begin(), last.end());
+            return file;
+        }(),
+        amdFileTypeOpus, 48000, 1, 0, 2000, 1},
+    // The largest position a page can hold: the milliseconds do not overflow; the seconds saturate.
+    {"HugeGranule", oggStream({.headers = {opusHead(1, 0, 48000), opusTags({})}, .granule = (uint64_t{1} << 63) - 1}),
+        amdFileTypeOpus, 48000, 1, 0, 192153584101141163, 0},
 };
 
 class OggStreams : public ::testing::TestWithParam<StreamCase> { };
@@ -143,7 +157,7 @@ TEST_P(OggStreams, Read)
     EXPECT_EQ(got.record.mp3ChannelMode, amdChannelModeOfCount(row.channels));
     EXPECT_EQ(got.record.mp3BitsPerSample, row.bits);
     EXPECT_EQ(got.record.mp3SongLenMs, row.ms);
-    EXPECT_EQ(got.record.mp3SongLen, row.ms / 1000);
+    EXPECT_EQ(got.record.mp3SongLen, std::min<uint64_t>(row.ms / 1000, UINT32_MAX));
     EXPECT_EQ(got.record.mp3BitRate, row.kbits);
 }
 
