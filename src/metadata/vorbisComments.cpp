@@ -9,9 +9,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
-#include <new>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace {
