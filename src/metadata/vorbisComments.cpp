@@ -264,6 +264,7 @@ void flacStorePictureBlock(
     };
     flacPictureLayout layout;
     if (!flacReadPictureLayout(count, read, &layout) || !vorbisWantsPicture(*pictures, layout.type)) return;
+    if (layout.dataLength == 0) return;  // no picture, and no bytes to copy
     Handle picture = NewHandleClear(layout.dataLength);
     if (!picture) return;
     std::memcpy(picture->data(), block + layout.dataOffset, layout.dataLength);

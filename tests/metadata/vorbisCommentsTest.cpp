@@ -212,6 +212,7 @@ const BadPictureCase kBadPictures[] = {
          body.pop_back();
          return body;
      }())},
+    {"NoPictureData", pictureComment(3, Bytes{})},
     {"MimeLengthPastTheBlock", "METADATA_BLOCK_PICTURE=" + base64Text(ByteWriter().be32(3).be32(0xFFFFFFF0).text("x"))},
 };
 
