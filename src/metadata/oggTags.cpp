@@ -204,9 +204,12 @@ uint64_t readHeaders(readCache* cache, Stream* stream, audioTags* record)
             Page page;
             if (!readPage(cache, position, &pageBytes, &page)) break;
             position += page.length;
-            if (pages == 0) {
+            if (stream->codec == Codec::unknown) {
+                // Every stream's first page comes before any other page: the first of them whose
+                // packet names a codec the reader knows (not a Skeleton index, say) is the stream.
                 if ((page.type & kFirstPage) == 0) return 0;
                 stream->serial = page.serial;
+                packet.clear();
             } else if (page.serial != stream->serial) {
                 continue;  // a page of another stream woven in
             }
@@ -221,7 +224,11 @@ uint64_t readHeaders(readCache* cache, Stream* stream, audioTags* record)
                 body += lace;
                 if (lace == 255) continue;
                 if (index == 0) {
-                    if (!identify(packet, stream)) return 0;
+                    if (!identify(packet, stream)) {
+                        *stream = Stream{};
+                        packet.clear();
+                        break;
+                    }
                 } else {
                     readHeaderPacket(index, packet, stream, record, &pictures);
                 }

@@ -302,6 +302,26 @@ TEST(OggStreamsWoven, PagesOfAnotherStreamAreSteppedOver)
     EXPECT_EQ(got.record.mp3SongLenMs, 2000u);
 }
 
+TEST(OggStreamsWoven, AStreamOfAnUnknownCodecBeforeOneWeReadIsSteppedOver)
+{
+    // A Skeleton index stream first, as some writers put it, then Opus.
+    OggPageFields skeleton{.headerType = kFirst, .granule = 0, .serial = 3, .sequence = 0};
+    OggPageFields opus{.headerType = kFirst, .granule = 0, .serial = 4, .sequence = 0};
+    Bytes file = oggPagesOfPacket(&skeleton, ByteWriter().text("fishead").u8(0).fill(56));
+    for (const Bytes& pages :
+        {oggPagesOfPacket(&opus, opusHead(2, 0, 48000)), oggPagesOfPacket(&opus, opusTags({"TITLE=Second stream"}))})
+        file.insert(file.end(), pages.begin(), pages.end());
+    opus.headerType = kLast;
+    opus.granule = 48000;
+    const Bytes last = oggPagesOfPacket(&opus, Bytes(100, 1));
+    file.insert(file.end(), last.begin(), last.end());
+    const MemoryRead got = readOgg(file);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.mp3ContentFileType, amdFileTypeOpus);
+    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "Second stream");
+    EXPECT_EQ(got.record.mp3SongLenMs, 1000u);
+}
+
 TEST(OggTail, OnlyAPageWithAGoodChecksumGivesTheLength)
 {
     Bytes file = kPlainVorbis;
