@@ -1,9 +1,9 @@
 #include "display/fileDisplay.h"
 
 #include "display/displayText.h"
-#include "display/pictureInfo.h"
 #include "foundation/fileEngine.h"
 #include "foundation/numberFormatting.h"
+#include "metadata/pictures.h"
 
 using displayText::Decimal;
 using displayText::emptyText;

@@ -4,7 +4,7 @@
 
 #include "foundation/byteOrder.h"
 #include "metadata/id3v2Texts.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 
 #include <zlib.h>
 

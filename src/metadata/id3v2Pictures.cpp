@@ -2,7 +2,7 @@
 // block and format code.
 
 #include "metadata/id3v2.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 
 #include <array>
 #include <cstring>

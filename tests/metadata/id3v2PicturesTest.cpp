@@ -3,7 +3,7 @@
 
 #include "metadata/id3v2.h"
 #include "metadata/mp3tags.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"
