@@ -14,7 +14,7 @@ template <class Read> bool amdReadThroughCache(const NMBStringRef& path, audioTa
     if (fork == 0) return false;
     readCache cache;
     const OSErr opened = rcOpenCache(&cache, fork, rcReaderCapacity());
-    if (record != nullptr) record->fileSize = cache.fileSize;
+    if (record != nullptr) record->fileSize = rcFileSize(&cache);
     const bool done = opened == noErr && read(&cache);
     rcCloseCacheAndFile(&cache);
     return done;

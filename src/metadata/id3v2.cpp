@@ -349,7 +349,7 @@ void readPictureHead(
     audioTags* record, readCache* cache, const FrameLayout& layout, uint64_t contentStart, uint32_t size)
 {
     // A frame that claims more than the file holds is no picture, as when it is read whole.
-    if (contentStart > cache->fileSize || size > cache->fileSize - contentStart) return;
+    if (contentStart > rcFileSize(cache) || size > rcFileSize(cache) - contentStart) return;
     const uint32_t headSize = std::min(size, kPictureHeadBytes);
     Handle head = rcReadBlockFromCache(cache, contentStart, headSize);
     if (!head) return;
@@ -431,7 +431,7 @@ OSErr mp3ReadV2Tags(audioTags* record, uint64_t* position, readCache* cache) noe
         if (unsynchronised && major != 4) {
             const uint64_t bodyStart = start + kTagHeaderLength;
             // A tag that claims more than the file holds is read up to the end of the file.
-            const uint64_t stored = std::min(tagEnd, std::max(cache->fileSize, bodyStart)) - bodyStart;
+            const uint64_t stored = std::min(tagEnd, std::max(rcFileSize(cache), bodyStart)) - bodyStart;
             Handle storedBody = rcReadBlockFromCache(cache, bodyStart, static_cast<uint32_t>(stored));
             if (storedBody) {
                 body = std::move(*storedBody);

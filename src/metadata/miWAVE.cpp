@@ -175,7 +175,7 @@ void takeFormat(waveWalk* walk, uint64_t riffBytes)
 
 bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
 {
-    const uint64_t fileSize = cache->fileSize;
+    const uint64_t fileSize = rcFileSize(cache);
     uint32_t riff = 0;
     uint32_t riffSize = 0;
     uint32_t form = 0;
