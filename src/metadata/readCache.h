@@ -81,6 +81,8 @@ Handle rcReadBlockFromCache(readCache* cache, uint64_t position, uint32_t count)
 inline uint64_t rcFileSize(const readCache* cache) noexcept { return cache->fileSize; }
 // The most the window holds; smaller windows cross boundaries more often.
 inline uint32_t rcCapacity(const readCache* cache) noexcept { return cache->capacity; }
+// What the caller of the read wants of the file.
+inline const amdReadRequest& rcRequest(const readCache* cache) noexcept { return cache->request; }
 
 // The bytes the window holds now, for a scan that reads them in place; count is 0 when it holds
 // none. They stay valid until the next read.
