@@ -119,7 +119,6 @@ bool NMBStringGetFileSystemPath(const NMBStringRef& string, std::string* path) n
 
 // String tables: table "Localizable", keys "STR#table:index". A key that no table holds answers
 // the key text. The localization comes from LC_ALL, LC_MESSAGES or LANG.
-inline constexpr std::string_view kTunewellApplicationIdentifier = "org.tunewell.Tunewell";
 void initStringBundle(const NMBStringRef& bundleIdentifier) noexcept;
 // As initStringBundle, with the localization given ("de_DE", "de", "en"); for tests and tools.
 void initStringBundleWithLocalization(const NMBStringRef& bundleIdentifier, std::string_view localization) noexcept;
