@@ -400,17 +400,6 @@ OSErr walkFrames(audioTags* record, const TagBytes& tag, const FrameLayout& layo
 
 }  // namespace
 
-void mp3ReadNMBStringFromFile(readCache* cache, uint64_t position, uint32_t size, NMBStringRef* field,
-    uint8_t majorVersion, id3TextLayout layout) noexcept
-{
-    const TagBytes file{cache};
-    std::vector<uint8_t> scratch;
-    const uint8_t* content = file.view(position, size, &scratch);
-    if (content == nullptr) return;
-    ttJoinedText text;
-    if (id3TextOfContent(content, size, majorVersion, layout, &text)) text.joinInto(field);
-}
-
 OSErr mp3ReadV2Tags(audioTags* record, uint64_t* position, readCache* cache) noexcept
 {
     const uint64_t start = *position;

@@ -296,20 +296,22 @@ TEST(TextFrames, AFrameEndingAtTheEndOfTheFileIsRead)
     EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
 }
 
-TEST(TextFrames, ReadDirectlyWithTheDeclaredLayout)
+// The same content is a comment behind its language and description, and a title as it stands.
+TEST(TextFrames, TheFrameDecidesTheLayout)
 {
-    MemoryFiles files;
-    const NMBStringRef path = files.add("frame", languageFrame(0, "eng", latin1({"d\0", 2}), latin1("text")));
-    readCache cache;
-    ASSERT_EQ(rcOpenCache(&cache, feOpenExistingDataFile(path, 0), rcReaderCapacity()), noErr);
-    NMBStringRef field;
-    mp3ReadNMBStringFromFile(&cache, 0, 10, &field, 3, id3TextLayout::languageAndDescription);
-    EXPECT_EQ(textOf(field), "text");
-    mp3ReadNMBStringFromFile(&cache, 0, 10, &field, 3, id3TextLayout::text);  // "eng" read as a text
-    EXPECT_EQ(textOf(field), "text engd");
-    mp3ReadNMBStringFromFile(&cache, 0, 11, &field, 3, id3TextLayout::text);  // one byte more than the file
-    EXPECT_EQ(textOf(field), "text engd");
-    rcCloseCacheAndFile(&cache);
+    const Bytes content = languageFrame(0, "eng", latin1({"d\0", 2}), latin1("text"));
+    const TagRead read = readTag(id3Tag(3, {id3Frame(3, "COMM", content), id3Frame(3, "TIT2", content)}));
+    EXPECT_EQ(textOf(read.record.mp3CommentString), "text");
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "engd");
+}
+
+TEST(TextFrames, AFrameRunningPastTheEndOfTheFileGivesNothing)
+{
+    Bytes tag = id3Tag(3, {id3Frame(3, "TPE1", id3Text(0, "Kept")), id3Frame(3, "TIT2", id3Text(0, "Hello"))});
+    tag.pop_back();
+    const TagRead read = readTag(tag);
+    EXPECT_EQ(textOf(read.record.mp3ArtistString), "Kept");
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "<null>");
 }
 
 // ---------------------------------------------------------------------------------------------
