@@ -229,8 +229,10 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
     return true;
 }
 
-bool readWaveFile(
-    const NMBStringRef& path, miSoundSummary* summary, audioTags* record, const amdReadRequest& request = {})
+}  // namespace
+
+bool miGetWAVInfo(
+    const NMBStringRef& path, miSoundSummary* summary, audioTags* record, const amdReadRequest& request) noexcept
 {
     miSoundSummary unused;
     miSoundSummary* const filled = summary != nullptr ? summary : &unused;
@@ -239,17 +241,10 @@ bool readWaveFile(
         path, request, record, [&](readCache* cache) { return readWave(cache, filled, record); });
 }
 
-}  // namespace
-
-bool miGetWAVInfo(const NMBStringRef& path, miSoundSummary* summary) noexcept
-{
-    return readWaveFile(path, summary, nullptr);
-}
-
 bool waveGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
 {
     miSoundSummary summary;
-    const bool read = readWaveFile(path, &summary, record, request);
+    const bool read = miGetWAVInfo(path, &summary, record, request);
     // Also after a failure: the caller shows no record whose read failed.
     miCopySoundSummaryToRecord(summary, record);
     return read;
