@@ -65,7 +65,6 @@ bool NMBStringIsValid(const NMBStringRef& string) noexcept;
 int32_t NMBStringRelease(NMBStringRef* string) noexcept;
 // The variable no longer refers to the string; other holders keep it alive.
 void NMBStringInvalidate(NMBStringRef* string) noexcept;
-void uCFRelease(NMBStringRef& string) noexcept;
 
 // Creation. Each returns a new string, or null for a negative count, missing bytes or no memory.
 // 8-bit text is ISO-8859-1: every byte is one character, a zero byte included.

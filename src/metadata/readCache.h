@@ -16,8 +16,7 @@
 #include <memory>
 
 enum : OSErr {
-    rcNoBufferErr = -108,       // allocation failed, or the cache was never opened
-    rcOutsideWindowErr = -109,  // cannot occur while the window's invariants hold
+    rcNoBufferErr = -108,  // allocation failed, or the cache was never opened
 };
 
 enum : uint16_t {
