@@ -69,6 +69,8 @@ const std::array<FrameKind, 13> kFrameKinds{{
     {"", "TDRC", nullptr, Treatment::year},
 }};
 
+bool isIdentifierCharacter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
 // How one tag's frame headers read.
 struct FrameLayout {
     uint8_t major = 3;
@@ -86,6 +88,13 @@ struct FrameLayout {
         if (headerLength == kFrameHeaderLength22) return header[0] == 0;
         return header[0] == 0 && header[1] == 0 && header[2] == 0 && header[3] == 0;
     }
+    // Four characters A-Z and 0-9, three in 2.2: a frame, whatever its size, and not padding.
+    bool identifierIsValid(const uint8_t* header) const
+    {
+        const std::string_view identifier = identifierOf(header);
+        return std::all_of(identifier.begin(), identifier.end(),
+            [](char c) { return isIdentifierCharacter(static_cast<uint8_t>(c)); });
+    }
     std::string_view identifierOf(const uint8_t* header) const
     {
         return {reinterpret_cast<const char*>(header), headerLength == kFrameHeaderLength22 ? 3u : 4u};
@@ -101,8 +110,6 @@ const FrameKind* frameKindOf(const FrameLayout& layout, const uint8_t* header)
     }
     return nullptr;
 }
-
-bool isIdentifierCharacter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // Where a tag's bytes come from: the file through the cache or, for a tag unsynchronised as a
 // whole, its body undone into memory, standing for the file from bodyStart on.
@@ -153,11 +160,8 @@ bool sizesWalkTheTag(const TagBytes& tag, uint64_t frame, uint64_t tagEnd, bool 
         }
         if (tag.read(frame, kFrameHeaderLength23, header) != noErr) return true;
         if (header[0] == 0) return true;
-        for (size_t i = 0; i < 4; ++i) {
-            if (!isIdentifierCharacter(header[i])) return false;
-        }
+        if (!layout.identifierIsValid(header)) return false;
         const uint32_t size = layout.sizeOf(header);
-        if (size == 0) return true;  // ends the walk whichever way the sizes read
         if (size > tagEnd - frame - kFrameHeaderLength23) return false;
         frame += kFrameHeaderLength23 + size;
     }
@@ -372,7 +376,10 @@ OSErr walkFrames(audioTags* record, const TagBytes& tag, const FrameLayout& layo
         last = tag.read(frame, layout.headerLength, header);
         if (last != noErr) break;
         const uint32_t size = layout.sizeOf(header);
-        if (size == 0 || layout.identifierIsEmpty(header)) break;
+        if (layout.identifierIsEmpty(header)) break;
+        // Some writers leave empty frames ("TENC", "WXXX") in a tag: stepped over. Zeros or
+        // junk where a frame belongs end the walk.
+        if (size == 0 && !layout.identifierIsValid(header)) break;
         const uint64_t contentStart = frame + layout.headerLength;
         if (const FrameKind* kind = frameKindOf(layout, header)) {
             if (kind->treatment == Treatment::picture && rcRequest(tag.cache).picture == amdPictureNone) {

@@ -513,12 +513,64 @@ TEST(TagWalk, MajorVersions0And1ReadNoFramesButAdvance)
     }
 }
 
-TEST(TagWalk, FrameOfSizeZeroEndsTheWalk)
+// A frame of size 0 with a valid identifier is stepped over; where no frame can stand, the walk
+// ends. Each tag holds a title, the frame in question, then an album.
+struct ZeroSizeCase {
+    std::string name;
+    Bytes tag;
+    const char* album;  // "<null>" when the walk ends before it
+};
+
+void PrintTo(const ZeroSizeCase& row, std::ostream* out) { *out << row.name; }
+
+// A frame header with the given identifier bytes and size 0.
+Bytes emptyFrame(int major, const Bytes& identifier)
 {
-    const TagRead read = readTag(id3Tag(
-        3, {id3Frame(3, "TIT2", id3Text(0, "A")), id3Frame(3, "TPE1", {}), id3Frame(3, "TALB", id3Text(0, "B"))}));
+    return major == 2 ? ByteWriter().bytes(identifier).be24(0) : ByteWriter().bytes(identifier).be32(0).be16(0);
+}
+
+Bytes withBetween(int major, const Bytes& between)
+{
+    const char* titleFrame = major == 2 ? "TT2" : "TIT2";
+    const char* albumFrame = major == 2 ? "TAL" : "TALB";
+    return id3Tag(major,
+        {id3Frame(major, titleFrame, id3Text(0, "A")), between, id3Frame(major, albumFrame, id3Text(0, "B"))}, 16);
+}
+
+class ZeroSizeFrame : public ::testing::TestWithParam<ZeroSizeCase> { };
+
+TEST_P(ZeroSizeFrame, IsSteppedOverWhenItIsAFrame)
+{
+    const TagRead read = readTag(GetParam().tag);
     EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A");
-    EXPECT_TRUE(read.record.mp3AlbumString.isNull());
+    EXPECT_EQ(textOf(read.record.mp3AlbumString), GetParam().album);
+    EXPECT_EQ(textOf(read.record.mp3EncoderAppString), "<null>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ZeroSizeFrame,
+    ::testing::Values(ZeroSizeCase{"EmptyEncoderFrame", withBetween(3, emptyFrame(3, latin1("TENC"))), "B"},
+        ZeroSizeCase{"EmptyLinkFrame", withBetween(3, emptyFrame(3, latin1("WXXX"))), "B"},
+        ZeroSizeCase{"TwoEmptyFrames",
+            withBetween(3, concat({emptyFrame(3, latin1("TENC")), emptyFrame(3, latin1("WXXX"))})), "B"},
+        ZeroSizeCase{"EmptyFrameOf22", withBetween(2, emptyFrame(2, latin1("TEN"))), "B"},
+        ZeroSizeCase{"EmptyFrameOf24", withBetween(4, emptyFrame(4, latin1("TENC"))), "B"},
+        ZeroSizeCase{"LowerCaseIdentifierEnds", withBetween(3, emptyFrame(3, latin1("tenc"))), "<null>"},
+        ZeroSizeCase{"ControlCharacterEnds", withBetween(3, emptyFrame(3, Bytes{'T', 0x01, 'N', 'C'})), "<null>"},
+        ZeroSizeCase{"PaddingEnds", withBetween(3, Bytes(10, 0)), "<null>"},
+        ZeroSizeCase{"PaddingOf22Ends", withBetween(2, Bytes(6, 0)), "<null>"}),
+    caseName<ZeroSizeCase>);
+
+// An empty frame decides nothing about how a 2.4 tag's sizes read: the frames behind it do, written
+// synchsafe or, by some writers, plainly. 328 bytes written plainly read as 200 synchsafe.
+TEST(TagWalk, AnEmptyFrameLeavesTheSizesOfA24TagToTheRest)
+{
+    const Bytes long328 = id3Text(0, std::string(327, 'x'));
+    for (const int sizes : {4, 3}) {
+        const TagRead read = readTag(id3Tag(4,
+            {emptyFrame(4, latin1("TENC")), id3Frame(sizes, "TXXX", long328), id3Frame(sizes, "TALB", id3Text(0, "B"))},
+            16));
+        EXPECT_EQ(textOf(read.record.mp3AlbumString), "B") << (sizes == 4 ? "synchsafe" : "plain");
+    }
 }
 
 TEST(TagWalk, EmptyIdentifierEndsTheWalk)
