@@ -42,6 +42,7 @@ enum class Treatment : uint8_t {
     text,
     languageText,  // "COMM", "USLT": language and description before the text
     track,         // "n/m" into the two numbers
+    disc,          // "TPOS": "n/m" into the disc and the disc count
     year,          // "TYER", "TDRC": the integer value of the first four characters
     picture,
 };
@@ -53,7 +54,7 @@ struct FrameKind {
     Treatment treatment;
 };
 
-const std::array<FrameKind, 13> kFrameKinds{{
+const std::array<FrameKind, 15> kFrameKinds{{
     {"TT2", "TIT2", &audioTags::mp3SongTitleString, Treatment::text},
     {"TP1", "TPE1", &audioTags::mp3ArtistString, Treatment::text},
     {"TAL", "TALB", &audioTags::mp3AlbumString, Treatment::text},
@@ -67,6 +68,8 @@ const std::array<FrameKind, 13> kFrameKinds{{
     {"TYE", "TYER", nullptr, Treatment::year},
     {"PIC", "APIC", nullptr, Treatment::picture},
     {"", "TDRC", nullptr, Treatment::year},
+    {"TP2", "TPE2", &audioTags::mp3AlbumArtistString, Treatment::text},
+    {"TPA", "TPOS", nullptr, Treatment::disc},
 }};
 
 bool isIdentifierCharacter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
@@ -335,6 +338,8 @@ void handleFrame(
     const NMBStringRef scratch = scratchText.string();
     if (kind.treatment == Treatment::track) {
         mp3DecodeTrackInfo(scratch, &record->mp3TheTrack, &record->mp3TrackAmount);
+    } else if (kind.treatment == Treatment::disc) {
+        mp3DecodeTrackInfo(scratch, &record->mp3TheDisc, &record->mp3DiscAmount);
     } else {
         record->mp3Year = id3YearOfText(scratch);
     }

@@ -248,6 +248,10 @@ INSTANTIATE_TEST_SUITE_P(Fields, TextFrame,
         TextFrameCase{"TCM", 2, "TCM", id3Text(0, "x"), &audioTags::mp3ComposerString, "x"},
         TextFrameCase{"TEN", 2, "TEN", id3Text(0, "x"), &audioTags::mp3EncoderAppString, "x"},
         TextFrameCase{"TCO", 2, "TCO", id3Text(0, "x"), &audioTags::mp3Genre2String, "x"},
+        TextFrameCase{"TPE2", 3, "TPE2", id3Text(0, "x"), &audioTags::mp3AlbumArtistString, "x"},
+        TextFrameCase{"TPE2SeveralValues", 4, "TPE2", id3Text(3, {"x\0y", 3}), &audioTags::mp3AlbumArtistString, "x y"},
+        TextFrameCase{"TP2", 2, "TP2", id3Text(0, "x"), &audioTags::mp3AlbumArtistString, "x"},
+        TextFrameCase{"TPE2IsNoArtist", 3, "TPE2", id3Text(0, "x"), &audioTags::mp3ArtistString, "<null>"},
         TextFrameCase{"Version23IdentifierInVersion22TagIsUnknown", 2, "TIT", id3Text(0, "x"), title, "<null>"},
         TextFrameCase{"OtherFramesAreSkipped", 3, "TIT1", id3Text(0, "x"), title, "<null>"}),
     caseName<TextFrameCase>);
@@ -352,6 +356,24 @@ TEST(TrackFrames, FillTrackAndAmount)
         readTag(id3Tag(3, {id3Frame(3, "TRCK", id3Text(1, Bytes{0xFF, 0xFE, '3', 0, '/', 0, '1', 0, '2', 0, 0, 0}))}));
     EXPECT_EQ(read.record.mp3TheTrack, 3);
     EXPECT_EQ(read.record.mp3TrackAmount, 12);
+}
+
+// The disc frame splits as the track frame does, into numbers of its own.
+TEST(TrackFrames, TheDiscFrameGivesDiscAndDiscCount)
+{
+    for (const int major : {2, 3, 4}) {
+        const TagRead read = readTag(id3Tag(major,
+            {id3Frame(major, major == 2 ? "TRK" : "TRCK", id3Text(0, "3/12")),
+                id3Frame(major, major == 2 ? "TPA" : "TPOS", id3Text(0, "2/3"))}));
+        EXPECT_EQ(read.record.mp3TheDisc, 2) << major;
+        EXPECT_EQ(read.record.mp3DiscAmount, 3) << major;
+        EXPECT_EQ(read.record.mp3TheTrack, 3) << major;
+        EXPECT_EQ(read.record.mp3TrackAmount, 12) << major;
+    }
+    const TagRead alone = readTag(id3Tag(3, {id3Frame(3, "TPOS", id3Text(0, "1"))}));
+    EXPECT_EQ(alone.record.mp3TheDisc, 1);
+    EXPECT_EQ(alone.record.mp3DiscAmount, 0);
+    EXPECT_EQ(alone.record.mp3TheTrack, 0);
 }
 
 TEST(TrackFrames, ALaterFrameOverwrites)
