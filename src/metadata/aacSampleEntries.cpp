@@ -1,0 +1,170 @@
+#include "metadata/aacSampleEntries.h"
+
+#include "foundation/byteOrder.h"
+#include "metadata/aacDescriptors.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+constexpr uint32_t kTrak = fourCharCode("trak");
+constexpr uint32_t kMdia = fourCharCode("mdia");
+constexpr uint32_t kHdlr = fourCharCode("hdlr");
+constexpr uint32_t kMinf = fourCharCode("minf");
+constexpr uint32_t kStbl = fourCharCode("stbl");
+constexpr uint32_t kStsd = fourCharCode("stsd");
+constexpr uint32_t kEsds = fourCharCode("esds");
+constexpr uint32_t kMp4a = fourCharCode("mp4a");
+constexpr uint32_t kAlac = fourCharCode("alac");
+constexpr uint32_t kSoundHandler = fourCharCode("soun");
+
+bool isSoundMedia(readCache* cache, const AtomSpan& mdia)
+{
+    constexpr uint32_t kHandlerTypeOffset = 8;  // behind version, flags and the component type
+    AtomSpan hdlr;
+    uint8_t handler[4];
+    return aacFindChild(cache, mdia, kHdlr, &hdlr) && aacReadInSpan(cache, hdlr, kHandlerTypeOffset, 4, handler) &&
+        bigEndian32(handler) == kSoundHandler;
+}
+
+// What a sound sample entry says of rate and channels; the codec's own box may say better.
+struct SoundEntry {
+    uint32_t type = 0;
+    uint32_t samplingRate = 0;
+    uint32_t channels = 0;
+    AtomSpan children;  // the boxes behind the entry's fields
+};
+
+// The generic fields of a sound sample entry. Versions 0 and 1 hold a 16.16 rate, version 2
+// (QuickTime) a 64-bit float; each puts its children behind its own fields.
+bool readSoundEntryFields(readCache* cache, const AtomSpan& entry, SoundEntry* sound)
+{
+    constexpr uint32_t kVersionOffset = 16;
+    constexpr uint32_t kChannelCountOffset = 24;
+    constexpr uint32_t kSampleRateOffset = 32;
+    constexpr uint32_t kVersion2RateOffset = 40;
+    constexpr uint32_t kVersion2ChannelsOffset = 48;
+    constexpr uint32_t kChildrenOffset[] = {36, 52, 72};
+    constexpr uint32_t kLongestFields = 72;
+    constexpr uint32_t kVersion2 = 2;
+    constexpr double kLargestRate = 4294967295.0;
+    uint8_t fields[kLongestFields];
+    if (entry.body != entry.start + kAtomHeaderLength || entry.end - entry.start < kChildrenOffset[0]) return false;
+    if (rcReadFromCache(cache, entry.start, kChildrenOffset[0], fields) != noErr) return false;
+    const uint16_t version = bigEndian16(fields + kVersionOffset);
+    if (version >= std::size(kChildrenOffset)) return false;  // a layout of its own
+    if (entry.end - entry.start < kChildrenOffset[version]) return false;
+    if (version == kVersion2) {
+        if (rcReadFromCache(cache, entry.start, kChildrenOffset[version], fields) != noErr) return false;
+        double rate = 0;
+        const uint64_t bits = bigEndian64(fields + kVersion2RateOffset);
+        std::memcpy(&rate, &bits, sizeof rate);
+        sound->samplingRate = rate > 0 && rate <= kLargestRate ? static_cast<uint32_t>(rate) : 0;
+        sound->channels = bigEndian32(fields + kVersion2ChannelsOffset);
+    } else {
+        sound->channels = bigEndian16(fields + kChannelCountOffset);
+        sound->samplingRate = bigEndian32(fields + kSampleRateOffset) >> 16;
+    }
+    sound->children = entry;
+    sound->children.body = entry.start + kChildrenOffset[version];
+    return true;
+}
+
+// 'esds': writers put 2 channels into the entry even for mono AAC, and the core rate for HE-AAC.
+void applyElementaryStream(readCache* cache, SoundEntry* sound)
+{
+    AtomSpan esds;
+    AudioSpecificConfig config;
+    if (!aacFindChild(cache, sound->children, kEsds, &esds) || !aacReadElementaryStreamDescriptor(cache, esds, &config))
+        return;
+    if (config.channelConfiguration != 0) sound->channels = aacChannelsOfConfiguration(config.channelConfiguration);
+    if (sound->samplingRate == 0 || config.sbr) sound->samplingRate = config.frequency;
+}
+
+// The 'alac' box: the entry's 16.16 rate cannot hold rates above 65535 Hz.
+void applyAppleLossless(readCache* cache, SoundEntry* sound)
+{
+    constexpr uint32_t kChannelsOffset = 13;  // behind version, flags and nine bytes of the config
+    constexpr uint32_t kRateOffset = 24;
+    AtomSpan config;
+    uint8_t channels = 0;
+    uint8_t rate[4];
+    if (!aacFindChild(cache, sound->children, kAlac, &config)) return;
+    if (aacReadInSpan(cache, config, kChannelsOffset, 1, &channels) && channels != 0) sound->channels = channels;
+    if (aacReadInSpan(cache, config, kRateOffset, 4, rate) && bigEndian32(rate) != 0)
+        sound->samplingRate = bigEndian32(rate);
+}
+
+// 'dfLa': the STREAMINFO block, whose 20-bit rate and 3-bit channel count follow ten bytes of sizes.
+void applyFlac(readCache* cache, SoundEntry* sound)
+{
+    constexpr uint32_t kStreamInfoOffset = 8;  // behind version, flags and the block header
+    constexpr uint32_t kRateOffset = kStreamInfoOffset + 10;
+    constexpr uint8_t kStreamInfoType = 0;
+    AtomSpan box;
+    uint8_t blockType = 0;
+    uint8_t bits[3];
+    if (!aacFindChild(cache, sound->children, fourCharCode("dfLa"), &box)) return;
+    if (!aacReadInSpan(cache, box, 4, 1, &blockType) || (blockType & 0x7F) != kStreamInfoType) return;
+    if (!aacReadInSpan(cache, box, kRateOffset, sizeof bits, bits)) return;
+    sound->samplingRate = uint32_t{bits[0]} << 12 | uint32_t{bits[1]} << 4 | uint32_t{bits[2]} >> 4;
+    sound->channels = (uint32_t{bits[2]} >> 1 & 0x7u) + 1;
+}
+
+// 'dOps': the output channel count; Opus always decodes at 48 kHz.
+void applyOpus(readCache* cache, SoundEntry* sound)
+{
+    constexpr uint32_t kOpusRate = 48000;
+    constexpr uint32_t kChannelsOffset = 1;  // behind the version
+    AtomSpan box;
+    uint8_t channels = 0;
+    if (!aacFindChild(cache, sound->children, fourCharCode("dOps"), &box)) return;
+    if (aacReadInSpan(cache, box, kChannelsOffset, 1, &channels) && channels != 0) sound->channels = channels;
+    sound->samplingRate = kOpusRate;
+}
+
+// The first entry of the track's sample description, whatever its codec. Offsets count from the
+// entry's start.
+void readSampleDescription(readCache* cache, const AtomSpan& mdia, audioTags* record)
+{
+    constexpr uint32_t kEntryListOffset = 8;  // behind version, flags and the entry count
+    AtomSpan stsd;
+    if (!aacFindPath(cache, mdia, {kMinf, kStbl, kStsd}, &stsd)) return;
+    uint8_t counts[kEntryListOffset];
+    if (!aacReadInSpan(cache, stsd, 0, kEntryListOffset, counts) || bigEndian32(counts + 4) == 0) return;
+    const uint64_t entryStart = stsd.body + kEntryListOffset;
+    QTAtomHeader header;
+    AtomSpan entry;
+    if (!aacAtomAt(cache, entryStart, stsd.end, &header, &entry)) return;
+    SoundEntry sound;
+    sound.type = header.type;
+    if (!readSoundEntryFields(cache, entry, &sound)) return;
+    if (sound.children.body <= sound.children.end) {
+        switch (sound.type) {
+        case kMp4a: applyElementaryStream(cache, &sound); break;
+        case kAlac: applyAppleLossless(cache, &sound); break;
+        case fourCharCode("fLaC"): applyFlac(cache, &sound); break;
+        case fourCharCode("Opus"): applyOpus(cache, &sound); break;
+        default: break;  // 'ac-3', 'ec-3', 'lpcm', 'sowt', 'twos', 'ulaw', 'alaw': the entry says it
+        }
+    }
+    record->mp3SamplingRate = sound.samplingRate;
+    record->mp3ChannelMode = amdChannelModeOfCount(sound.channels);
+}
+
+}  // namespace
+
+void aacReadFirstSoundTrack(readCache* cache, const AtomSpan& moov, audioTags* record) noexcept
+{
+    AtomSpan rest = moov;  // the tracks not yet looked at
+    for (uint32_t tracks = 0; tracks < kMaxAtomsPerSearch; ++tracks) {
+        AtomSpan trak, mdia;
+        if (!aacFindChild(cache, rest, kTrak, &trak)) return;
+        if (aacFindChild(cache, trak, kMdia, &mdia) && isSoundMedia(cache, mdia)) {
+            readSampleDescription(cache, mdia, record);
+            return;
+        }
+        rest.body = trak.end;
+    }
+}
