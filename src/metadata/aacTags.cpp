@@ -13,9 +13,8 @@ constexpr uint32_t kFtyp = fourCharCode("ftyp");
 constexpr uint32_t kMoov = fourCharCode("moov");
 constexpr uint32_t kMvhd = fourCharCode("mvhd");
 constexpr uint32_t kUdta = fourCharCode("udta");
+constexpr uint32_t kMeta = fourCharCode("meta");
 constexpr uint32_t kIlst = fourCharCode("ilst");
-// 'meta' is taken to be the first child of 'udta': its header, then its version and flags.
-constexpr uint64_t kMetaHeaderAndVersion = 12;
 
 bool readMovie(readCache* cache, audioTags* record)
 {
@@ -33,10 +32,7 @@ bool readMovie(readCache* cache, audioTags* record)
 
     // A file that nobody tagged has no 'udta', 'meta' or 'ilst': it is read, with no tags.
     const AtomSpan behindMovieHeader{moov.start, mvhd.end, moov.end};
-    AtomSpan udta;
-    if (!aacFindChild(cache, behindMovieHeader, kUdta, &udta)) return true;
-    const AtomSpan behindMetaHeader{udta.start, udta.body + kMetaHeaderAndVersion, udta.end};
-    if (aacFindChild(cache, behindMetaHeader, kIlst, &ilst)) aacWalkItems(cache, ilst, record);
+    if (aacFindPath(cache, behindMovieHeader, {kUdta, kMeta, kIlst}, &ilst)) aacWalkItems(cache, ilst, record);
     return true;
 }
 

@@ -726,6 +726,13 @@ std::vector<WalkCase> walkCases()
 {
     const Bytes title = textItem(sign("nam"), "A");
     const Bytes artist = textItem(sign("ART"), "B");
+    const Bytes chapterList = atom("chpl",
+        ByteWriter()
+            .be32(0x01000000)  // version 1, flags
+            .u8(1)             // one chapter
+            .be64(0)           // its start, in 100 ns units
+            .u8(3)
+            .text("One"));
     return {
         {"ReadsEveryItem", udta({ilst({title, artist})}), "A", "B"},
         {"EndsAtTheEndOfTheList", udta({ilst({title}), artist}), "A", std::nullopt},
@@ -742,6 +749,12 @@ std::vector<WalkCase> walkCases()
                 {ByteWriter().be32(26).text(sign("nam")).be32(100).text("data").be32(1).be32(0).text("AB"), artist})}),
             std::nullopt, "B"},
         {"TheListMayFollowOtherAtomsInMeta", udta({atom("free", Bytes(20)), ilst({title})}), "A", std::nullopt},
+        // Nero's chapter list often comes first in the user data.
+        {"MetaMayFollowOtherAtomsInTheUserData",
+            atom("udta", {chapterList, atom("meta", {ByteWriter().be32(0), handlerAtom("mdir"), ilst({title})})}), "A",
+            std::nullopt},
+        {"AListBesideMetaIsNotItsList", atom("udta", {atom("meta", ByteWriter().be32(0)), ilst({title})}), std::nullopt,
+            std::nullopt},
     };
 }
 
