@@ -1,0 +1,142 @@
+#include "metadata/aacTags.h"
+#include "support/caseNames.h"
+#include "support/mp4Builders.h"
+#include "support/optionalText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// --- Sample description of the first audio track
+
+struct SoundCase {
+    std::string name;
+    Bytes file;
+    uint32_t samplingRate;
+    uint8_t channelMode;
+};
+
+std::vector<SoundCase> soundCases()
+{
+    const auto mp4a = [](EntryFields fields, const Bytes& config) {
+        return fileWithTracks({track("soun", sampleEntry("mp4a", fields, esds(config)))});
+    };
+    const Bytes stereo44100 = audioSpecificConfig(kAACLowComplexity, kIndex44100, 2);
+    const Bytes mono22050 = audioSpecificConfig(kAACLowComplexity, kIndex22050, 1);
+    const EntryFields entry22050{.channels = 2, .sampleRate = 22050u << 16};
+    const Bytes overlongStream = atom("esds",
+        ByteWriter()
+            .be32(0)   // version, flags
+            .u8(0x03)  // ES_Descriptor
+            .u8(0x7F)  // its length, more than the atom holds
+            .be16(1)   // ES_ID
+            .u8(0)     // flags
+            .bytes(descriptor(0x04, ByteWriter().fill(13).bytes(descriptor(0x05, mono22050)))));
+    return {
+        {"Stereo", mp4a({}, stereo44100), 44100, kStereo},
+        {"MonoByTheConfigurationThoughTheEntrySaysTwo", mp4a(entry22050, mono22050), 22050, kMono},
+        {"FivePointOneIsNeitherMonoNorStereo", mp4a({.channels = 6}, audioSpecificConfig(2, kIndex44100, 6)), 44100,
+            kChannelModeUnknown},
+        {"ConfigurationZeroLeavesItToTheEntry", mp4a({.channels = 1}, audioSpecificConfig(2, kIndex44100, 0)), 44100,
+            kMono},
+        {"NoDescriptorLeavesItToTheEntry", fileWithTracks({track("soun", sampleEntry("mp4a", {.channels = 1}))}), 44100,
+            kMono},
+        {"DescriptorLengthsInFourBytes",
+            fileWithTracks({track("soun", sampleEntry("mp4a", entry22050, esds(mono22050, 4)))}), 22050, kMono},
+        {"StreamFlagsWithTheirFields",
+            fileWithTracks({track("soun",
+                sampleEntry("mp4a", entry22050,
+                    esds(mono22050, 1, 0x80 | 0x40 | 0x20,
+                        ByteWriter()
+                            .be16(7)  // depends on ES_ID
+                            .u8(3)    // URL length
+                            .text("a:b")
+                            .be16(9))))}),  // OCR ES_ID
+            22050, kMono},
+        {"ObjectTypeEscape", mp4a({}, audioSpecificConfig(42, kIndex44100, 1)), 44100, kMono},
+        {"FrequencyEscapeFillsAnEmptyRate",
+            mp4a({.sampleRate = 0}, audioSpecificConfig(2, kExplicitFrequency, 1, 37800)), 37800, kMono},
+        {"FrequencyIndexFillsAnEmptyRate", mp4a({.sampleRate = 0}, mono22050), 22050, kMono},
+        {"TheEntrysRateWinsOverTheConfiguration", mp4a({.sampleRate = 48000u << 16}, mono22050), 48000, kMono},
+        {"ADescriptorClaimingMoreThanTheAtomIsNotRead",
+            fileWithTracks({track("soun", sampleEntry("mp4a", {.channels = 2}, overlongStream))}), 44100, kStereo},
+        {"QuickTimeVersion1Entry", mp4a({.version = 1}, mono22050), 44100, kMono},
+        {"AVersion2EntryTooShortForItsFieldsIsNotRead", mp4a({.version = 2}, mono22050), 0, kChannelModeUnknown},
+        {"AnEntryLayoutOfItsOwnIsNotRead", mp4a({.version = 3}, mono22050), 0, kChannelModeUnknown},
+        // HE-AAC: the output rate is twice the core's, however the configuration says so.
+        {"HeAacByObjectType5", mp4a(entry22050, sbrConfig(5, kIndex22050, 2, kIndex44100)), 44100, kStereo},
+        {"HeAacV2ByObjectType29", mp4a(entry22050, sbrConfig(29, kIndex22050, 1, kIndex44100)), 44100, kMono},
+        {"HeAacSignalledBehindTheCoreConfiguration", mp4a(entry22050, explicitSbrConfig(kIndex22050, 2, kIndex44100)),
+            44100, kStereo},
+        {"HeAacWithoutAnOutputIndexDoublesTheCore", mp4a(entry22050, explicitSbrConfig(kIndex22050, 2, 13)), 44100,
+            kStereo},
+        {"AnUnsetSbrFlagLeavesTheCoreRate",
+            mp4a(entry22050,
+                BitWriter()
+                    .bits(2, 5)
+                    .bits(kIndex22050, 4)
+                    .bits(2, 4)
+                    .bits(0, 3)
+                    .bits(0x2B7, 11)
+                    .bits(5, 5)
+                    .bits(0, 1)
+                    .get()),
+            22050, kStereo},
+        {"AppleLosslessMono", fileWithTracks({track("soun", sampleEntry("alac", {.channels = 1}))}), 44100, kMono},
+        // Above 65535 Hz the entry's 16.16 field holds 0; the 'alac' box holds the rate.
+        {"AppleLossless96k",
+            fileWithTracks({track("soun", sampleEntry("alac", {.channels = 2, .sampleRate = 0}, alacBox(96000, 1)))}),
+            96000, kMono},
+        {"FlacFromItsStreamInfo",
+            fileWithTracks({track("soun", sampleEntry("fLaC", {.channels = 2, .sampleRate = 0}, dfLaBox(96000, 6)))}),
+            96000, kChannelModeUnknown},
+        {"OpusFromItsHeader",
+            fileWithTracks(
+                {track("soun", sampleEntry("Opus", {.channels = 2, .sampleRate = 48000u << 16}, dOpsBox(1)))}),
+            48000, kMono},
+        {"LinearPcmVersion2", fileWithTracks({track("soun", version2Entry("lpcm", 192000.0, 1))}), 192000, kMono},
+        {"SowtByItsEntry",
+            fileWithTracks({track("soun", sampleEntry("sowt", {.channels = 1, .sampleRate = 22050u << 16}))}), 22050,
+            kMono},
+        {"AppleLosslessStereo",
+            fileWithTracks({track("soun", sampleEntry("alac", {.channels = 2, .sampleRate = 48000u << 16}))}), 48000,
+            kStereo},
+        {"ATrackOfAnotherHandlerIsSkipped",
+            fileWithTracks(
+                {track("text", sampleEntry("mp4a", {.channels = 1})), track("soun", sampleEntry("alac", {}))}),
+            44100, kStereo},
+        {"Ac3ByItsEntry", fileWithTracks({track("soun", sampleEntry("ac-3", {.sampleRate = 48000u << 16}))}), 48000,
+            kStereo},
+        {"EnhancedAc3ByItsEntry", fileWithTracks({track("soun", sampleEntry("ec-3", {.channels = 1}))}), 44100, kMono},
+        {"NoTrack", fileWithTracks({}), 0, kChannelModeUnknown},
+        {"NoSoundTrack", fileWithTracks({track("vide", sampleEntry("mp4a", {}))}), 0, kChannelModeUnknown},
+    };
+}
+
+class SampleDescription : public ::testing::TestWithParam<SoundCase> { };
+
+TEST_P(SampleDescription, GivesRateAndChannels)
+{
+    const SoundCase& c = GetParam();
+    const MemoryRead file = readM4A(c.file);
+    EXPECT_TRUE(file.read);
+    EXPECT_EQ(file.record.mp3SamplingRate, c.samplingRate);
+    EXPECT_EQ(file.record.mp3ChannelMode, c.channelMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SampleDescription, ::testing::ValuesIn(soundCases()), caseName<SoundCase>);
+
+TEST(ChannelMode, IsUnknownEvenWhenTheReadFails)
+{
+    const MemoryRead file = readM4A(concat({ftyp(), atom("moov", Bytes{})}));
+    EXPECT_FALSE(file.read);
+    EXPECT_EQ(file.record.mp3ChannelMode, kChannelModeUnknown);
+}
+
+}  // namespace
