@@ -124,6 +124,37 @@ void applyOpus(readCache* cache, SoundEntry* sound)
     sound->samplingRate = kOpusRate;
 }
 
+// Channels of the Dolby coding modes (1+1, 1/0, 2/0, 3/0, 2/1, 3/1, 2/2, 3/2), the LFE channel aside.
+constexpr uint8_t kDolbyChannels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
+
+uint32_t dolbyChannels(uint8_t codingMode, uint8_t lfe) { return kDolbyChannels[codingMode & 7] + (lfe & 1); }
+
+// 'dac3': writers put 2 channels into the entry whatever the stream holds; its coding mode and
+// LFE flag follow the rate code, the stream id and the service mode.
+void applyAc3(readCache* cache, SoundEntry* sound)
+{
+    AtomSpan box;
+    uint8_t bits[2];
+    if (!aacFindChild(cache, sound->children, fourCharCode("dac3"), &box) || !aacReadInSpan(cache, box, 0, 2, bits))
+        return;
+    sound->channels = dolbyChannels(bits[1] >> 3, bits[1] >> 2);
+}
+
+// 'dec3': the first independent substream's coding mode. Further substreams add channels that
+// it does not count, so then the count is left unknown.
+void applyEnhancedAc3(readCache* cache, SoundEntry* sound)
+{
+    constexpr uint32_t kFirstSubstreamLength = 3;  // rate and stream id, modes, dependent count
+    AtomSpan box;
+    uint8_t bits[2 + kFirstSubstreamLength];
+    if (!aacFindChild(cache, sound->children, fourCharCode("dec3"), &box) ||
+        !aacReadInSpan(cache, box, 0, sizeof bits, bits))
+        return;
+    const uint32_t furtherIndependent = bits[1] & 7u;
+    const uint32_t dependent = uint32_t{bits[4]} >> 1 & 0xFu;
+    sound->channels = furtherIndependent == 0 && dependent == 0 ? dolbyChannels(bits[3] >> 1, bits[3]) : 0;
+}
+
 // The first entry of the track's sample description, whatever its codec. Offsets count from the
 // entry's start.
 void readSampleDescription(readCache* cache, const AtomSpan& mdia, audioTags* record)
@@ -146,7 +177,9 @@ void readSampleDescription(readCache* cache, const AtomSpan& mdia, audioTags* re
         case kAlac: applyAppleLossless(cache, &sound); break;
         case fourCharCode("fLaC"): applyFlac(cache, &sound); break;
         case fourCharCode("Opus"): applyOpus(cache, &sound); break;
-        default: break;  // 'ac-3', 'ec-3', 'lpcm', 'sowt', 'twos', 'ulaw', 'alaw': the entry says it
+        case fourCharCode("ac-3"): applyAc3(cache, &sound); break;
+        case fourCharCode("ec-3"): applyEnhancedAc3(cache, &sound); break;
+        default: break;  // 'lpcm', 'sowt', 'twos', 'ulaw', 'alaw': the entry says it
         }
     }
     record->mp3SamplingRate = sound.samplingRate;

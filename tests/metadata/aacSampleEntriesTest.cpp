@@ -22,6 +22,40 @@ struct SoundCase {
     uint8_t channelMode;
 };
 
+// 'dac3': rate code, stream id and service mode, then the coding mode and the LFE flag.
+Bytes dac3Box(uint32_t codingMode, uint32_t lfe)
+{
+    return atom("dac3",
+        BitWriter()
+            .bits(1, 2)  // 44100 Hz
+            .bits(8, 5)  // stream id
+            .bits(0, 3)  // service mode
+            .bits(codingMode, 3)
+            .bits(lfe, 1)
+            .bits(8, 5)  // 64 kbit/s
+            .bits(0, 5)
+            .get());
+}
+
+// 'dec3' with one independent substream, and dependent ones behind it when asked.
+Bytes dec3Box(uint32_t codingMode, uint32_t lfe, uint32_t dependent = 0)
+{
+    BitWriter bits;
+    bits.bits(96, 13)  // kbit/s
+        .bits(0, 3)    // independent substreams, less one
+        .bits(0, 2)    // 48000 Hz
+        .bits(16, 5)   // stream id
+        .bits(0, 1)
+        .bits(0, 1)  // main service
+        .bits(0, 3)  // service mode
+        .bits(codingMode, 3)
+        .bits(lfe, 1)
+        .bits(0, 3)
+        .bits(dependent, 4);
+    if (dependent == 0) return atom("dec3", bits.bits(0, 1).get());
+    return atom("dec3", bits.bits(0x100, 9).get());  // where the dependent channels lie
+}
+
 std::vector<SoundCase> soundCases()
 {
     const auto mp4a = [](EntryFields fields, const Bytes& config) {
@@ -114,6 +148,19 @@ std::vector<SoundCase> soundCases()
         {"Ac3ByItsEntry", fileWithTracks({track("soun", sampleEntry("ac-3", {.sampleRate = 48000u << 16}))}), 48000,
             kStereo},
         {"EnhancedAc3ByItsEntry", fileWithTracks({track("soun", sampleEntry("ec-3", {.channels = 1}))}), 44100, kMono},
+        {"Ac3MonoByItsConfigurationThoughTheEntrySaysTwo",
+            fileWithTracks({track("soun", sampleEntry("ac-3", {}, dac3Box(1, 0)))}), 44100, kMono},
+        {"Ac3CountsItsLfeChannel", fileWithTracks({track("soun", sampleEntry("ac-3", {}, dac3Box(2, 1)))}), 44100,
+            kChannelModeUnknown},
+        {"Ac3DualMonoIsTwoChannels",
+            fileWithTracks({track("soun", sampleEntry("ac-3", {.channels = 1}, dac3Box(0, 0)))}), 44100, kStereo},
+        {"AShortDac3LeavesItToTheEntry",
+            fileWithTracks({track("soun", sampleEntry("ac-3", {.channels = 1}, atom("dac3", Bytes{0x50})))}), 44100,
+            kMono},
+        {"EnhancedAc3MonoByItsSubstream", fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(1, 0)))}),
+            44100, kMono},
+        {"EnhancedAc3WithDependentSubstreamsIsNeitherMonoNorStereo",
+            fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(2, 0, 1)))}), 44100, kChannelModeUnknown},
         {"NoTrack", fileWithTracks({}), 0, kChannelModeUnknown},
         {"NoSoundTrack", fileWithTracks({track("vide", sampleEntry("mp4a", {}))}), 0, kChannelModeUnknown},
     };

@@ -59,6 +59,12 @@ std::vector<FixtureCase> fixtureCases()
             std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
         {"Opus", "opus-48000-stereo.m4a", 1, 40, 48000, kStereo, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
             std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        // mvhd 1005/1000 and 8088 bytes of 'mdat': 62.9 k units, raised to 64; 'dac3' says mono.
+        {"Ac3", "ac3-44100-mono.m4a", 1, 64, 44100, kMono, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
+        // mvhd 1019/1000 and 12296 bytes of 'mdat': 94.3 k units, raised to 96.
+        {"EnhancedAc3", "eac3-48000-stereo.m4a", 1, 96, 48000, kStereo, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
         // 23 frames of 1024 samples at 22050 Hz: 1.068 s; 4532 bytes over it are 33.9 kbit/s.
         {"Adts", "adts-22050-mono.aac", 1, 34, 22050, kMono, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
             std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0},
@@ -137,7 +143,8 @@ TEST_P(BadInput, TheNthReadFailing)
 INSTANTIATE_TEST_SUITE_P(Fixtures, BadInput,
     ::testing::Values("moov-after-mdat.m4a", "moov-first.m4a", "aac-mono-22050-untagged.m4a", "audiobook.m4b",
         "moov-first-big-cover.m4a", "aac-no-item-list.m4a", "alac-96000-mono.m4a", "flac-8000-mono.m4a",
-        "opus-48000-stereo.m4a", "adts-22050-mono.aac", "adts-id3v2-22050-mono.aac"),
+        "opus-48000-stereo.m4a", "ac3-44100-mono.m4a", "eac3-48000-stereo.m4a", "adts-22050-mono.aac",
+        "adts-id3v2-22050-mono.aac"),
     [](const ::testing::TestParamInfo<std::string>& row) {
         std::string name;
         for (const char c : row.param) {
