@@ -1,4 +1,5 @@
 #include "metadata/aacTags.h"
+#include "foundation/byteOrder.h"
 #include "support/caseNames.h"
 #include "support/mp4Builders.h"
 #include "support/optionalText.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstddef>
+#include <string_view>
 
 #include <optional>
 #include <string>
@@ -120,6 +123,39 @@ TEST(ProtectedType, IsReadLikeAnyOther)
     EXPECT_EQ(protectedFile.mp3BitRate, plain.mp3BitRate);
     EXPECT_EQ(protectedFile.mp3SongTitleString, plain.mp3SongTitleString);
     EXPECT_EQ(protectedFile.mp3CoverArt, plain.mp3CoverArt);
+}
+
+// Nero's chapter list ahead of 'meta' in the user data, as some audiobook tools write it: the
+// audiobook with its two children swapped reads as the file itself.
+TEST(ChapterList, BeforeTheMetadataChangesNothing)
+{
+    const Bytes book = readWholeFile(fixturePath("audiobook.m4b"));
+    const std::string_view bytes(reinterpret_cast<const char*>(book.data()), book.size());
+    const size_t udta = bytes.rfind("udta") - 4;
+    const size_t meta = udta + 8;
+    ASSERT_EQ(bytes.substr(meta + 4, 4), "meta");
+    const size_t chpl = meta + bigEndian32(book.data() + meta);
+    ASSERT_EQ(bytes.substr(chpl + 4, 4), "chpl");
+    const size_t end = chpl + bigEndian32(book.data() + chpl);
+    ASSERT_EQ(end, udta + bigEndian32(book.data() + udta));
+    Bytes swapped(book.begin(), book.begin() + static_cast<std::ptrdiff_t>(meta));
+    swapped.insert(swapped.end(), book.begin() + static_cast<std::ptrdiff_t>(chpl),
+        book.begin() + static_cast<std::ptrdiff_t>(end));
+    swapped.insert(swapped.end(), book.begin() + static_cast<std::ptrdiff_t>(meta),
+        book.begin() + static_cast<std::ptrdiff_t>(chpl));
+    swapped.insert(swapped.end(), book.begin() + static_cast<std::ptrdiff_t>(end), book.end());
+
+    const MemoryRead original = readFromMemory("book.m4b", book, aacGetFileInfo);
+    const MemoryRead variant = readFromMemory("book.m4b", swapped, aacGetFileInfo);
+    ASSERT_TRUE(variant.read);
+    EXPECT_EQ(variant.record.mp3SongLen, 3u);
+    EXPECT_EQ(variant.record.mp3BitRate, 32u);
+    EXPECT_EQ(variant.record.mp3BitRate, original.record.mp3BitRate);
+    EXPECT_EQ(textOf(variant.record.mp3SongTitleString), "Le Livre");
+    EXPECT_EQ(variant.record.mp3SongTitleString, original.record.mp3SongTitleString);
+    EXPECT_EQ(variant.record.mp3Genre2String, original.record.mp3Genre2String);
+    EXPECT_EQ(variant.record.mp3TheTrack, original.record.mp3TheTrack);
+    EXPECT_EQ(variant.record.mp3TagVersion, original.record.mp3TagVersion);
 }
 
 // --- Bad input built from the real files
