@@ -138,7 +138,7 @@ void readCover(readCache* cache, uint64_t item, uint32_t itemSize, audioTags* re
     if (data.type != kData || data.size < kDataFieldsLength) return;
     const uint32_t length = data.size - kDataFieldsLength;
     if (length > itemSize - kItemValueOffset) return;
-    Handle picture = amdReadPicture(cache, item + kItemValueOffset, length, record->mp3CoverArtWanted);
+    Handle picture = amdReadPicture(cache, item + kItemValueOffset, length, cache->request.picture);
     if (!picture) return;
     const uint32_t type = amdPictureTypeOfSignature(picture->data(), picture->size());
     if (type == 0) return;

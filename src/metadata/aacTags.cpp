@@ -38,12 +38,12 @@ bool readMovie(readCache* cache, audioTags* record)
 
 }  // namespace
 
-bool aacGetFileInfo(const NMBStringRef& path, audioTags* record) noexcept
+bool aacGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
 {
     if (record == nullptr) return false;
     // Set before anything can fail: no reader determined the channels yet.
     record->mp3ChannelMode = kChannelModeUnknown;
-    return amdReadThroughCache(path, record, [&](readCache* cache) {
+    return amdReadThroughCache(path, request, record, [&](readCache* cache) {
         QTAtomHeader first;
         const bool movie = aacReadAtomHeader(cache, 0, &first) == noErr && first.type == kFtyp;
         return movie ? readMovie(cache, record) : aacReadAdtsStream(cache, record);
