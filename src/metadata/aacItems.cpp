@@ -4,13 +4,12 @@
 #include "metadata/genreNames.h"
 #include "metadata/mp3tags.h"
 #include "metadata/pictureFormats.h"
-#include "metadata/playerData.h"
+#include "metadata/tagTexts.h"
 
 #include <algorithm>
 #include <iterator>
 #include <memory>
 #include <new>
-#include <string>
 
 namespace {
 
@@ -18,40 +17,12 @@ namespace {
 constexpr uint32_t kMaxItemsPerList = 1024;
 // A tag text is a line or a page; a value beyond this is taken for a damaged size.
 constexpr uint32_t kMaxTextValueBytes = 16 << 20;
-// Joining stops here, so that many items feeding one field cannot copy without end.
-constexpr size_t kMaxJoinedTextUnits = 1 << 20;
 
 // Item types that begin with the copyright sign, the single byte 0xA9.
 constexpr uint32_t signCode(const char (&rest)[4]) noexcept
 {
     return uint32_t{0xA9} << 24 | uint32_t{static_cast<unsigned char>(rest[0])} << 16 |
         uint32_t{static_cast<unsigned char>(rest[1])} << 8 | uint32_t{static_cast<unsigned char>(rest[2])};
-}
-
-bool isPlayerData(const NMBStringRef& text)
-{
-    return std::any_of(kPlayerDataMarks.begin(), kPlayerDataMarks.end(),
-        [&](std::string_view mark) { return NMBStringBeginsWithCString(text, mark.data(), 0); });
-}
-
-void joinText(NMBStringRef* field, const NMBStringRef& text)
-{
-    if (field->isNull()) {
-        *field = text;
-        return;
-    }
-    const std::u16string_view old = field->view();
-    const std::u16string_view more = text.view();
-    if (more.size() >= kMaxJoinedTextUnits || old.size() > kMaxJoinedTextUnits - 1 - more.size()) return;
-    try {
-        std::u16string joined;
-        joined.reserve(old.size() + 1 + more.size());
-        joined.append(old).append(1, u' ').append(more);
-        NMBStringRef result = NMBStringRef::fromUnits(std::move(joined));
-        if (!result.isNull()) *field = std::move(result);
-    } catch (const std::bad_alloc&) {
-        // Keeps what the field held.
-    }
 }
 
 enum class ItemValue : uint8_t { text, year, genre, genreText, track, picture };
@@ -215,6 +186,6 @@ OSErr aacReadQuickTimeToNMBStringRef(readCache* cache, uint64_t itemPosition, NM
     }
     const NMBStringRef text = NMBStringFromUTF8(bytes.get(), static_cast<int32_t>(length));
     if (text.isNull()) return memFullErr;
-    if (!isPlayerData(text)) joinText(field, text);
+    if (!ttIsPlayerData(text.view())) ttJoinText(field, text);
     return noErr;
 }
