@@ -25,12 +25,14 @@ constexpr uint32_t signCode(const char (&rest)[4]) noexcept
         uint32_t{static_cast<unsigned char>(rest[1])} << 8 | uint32_t{static_cast<unsigned char>(rest[2])};
 }
 
-enum class ItemValue : uint8_t { text, year, genre, genreText, track, picture };
+enum class ItemValue : uint8_t { text, year, genre, genreText, numberOfCount, picture };
 
 struct ItemRule {
     uint32_t type;
     ItemValue value;
-    NMBStringRef audioTags::*field;  // text items only
+    NMBStringRef audioTags::*field = nullptr;  // text items
+    uint16_t audioTags::*number = nullptr;     // number-of-count items: the number and the count
+    uint16_t audioTags::*count = nullptr;
 };
 
 constexpr ItemRule kItemRules[] = {
@@ -42,11 +44,13 @@ constexpr ItemRule kItemRules[] = {
     {signCode("lyr"), ItemValue::text, &audioTags::mp3LyricsString},
     {fourCharCode("desc"), ItemValue::text, &audioTags::mp3LyricsString},
     {signCode("too"), ItemValue::text, &audioTags::mp3EncoderAppString},
-    {signCode("day"), ItemValue::year, nullptr},
-    {fourCharCode("gnre"), ItemValue::genre, nullptr},
-    {signCode("gen"), ItemValue::genreText, nullptr},
-    {fourCharCode("trkn"), ItemValue::track, nullptr},
-    {fourCharCode("covr"), ItemValue::picture, nullptr},
+    {fourCharCode("aART"), ItemValue::text, &audioTags::mp3AlbumArtistString},
+    {signCode("day"), ItemValue::year},
+    {fourCharCode("gnre"), ItemValue::genre},
+    {signCode("gen"), ItemValue::genreText},
+    {fourCharCode("trkn"), ItemValue::numberOfCount, nullptr, &audioTags::mp3TheTrack, &audioTags::mp3TrackAmount},
+    {fourCharCode("disk"), ItemValue::numberOfCount, nullptr, &audioTags::mp3TheDisc, &audioTags::mp3DiscAmount},
+    {fourCharCode("covr"), ItemValue::picture},
 };
 
 constexpr uint32_t kItemValueOffset = 24;  // item header, 'data' header, value type and locale
@@ -86,15 +90,16 @@ Walk readGenre(readCache* cache, uint64_t item, uint32_t itemSize, audioTags* re
     return Walk::goOn;
 }
 
-Walk readTrack(readCache* cache, uint64_t item, uint32_t itemSize, audioTags* record)
+// 'trkn' and 'disk': a 16-bit number and count behind two bytes that no writer fills.
+Walk readNumberOfCount(readCache* cache, uint64_t item, uint32_t itemSize, const ItemRule& rule, audioTags* record)
 {
-    constexpr uint32_t kTrackOffset = 26;
-    constexpr uint32_t kAmountOffset = 28;
+    constexpr uint32_t kNumberOffset = 26;
+    constexpr uint32_t kCountOffset = 28;
     uint8_t number[2];
-    if (readItemValue(cache, item, itemSize, kTrackOffset, 2, number) == ValueRead::read)
-        record->mp3TheTrack = bigEndian16(number);
-    const ValueRead read = readItemValue(cache, item, itemSize, kAmountOffset, 2, number);
-    if (read == ValueRead::read) record->mp3TrackAmount = bigEndian16(number);
+    if (readItemValue(cache, item, itemSize, kNumberOffset, 2, number) == ValueRead::read)
+        record->*rule.number = bigEndian16(number);
+    const ValueRead read = readItemValue(cache, item, itemSize, kCountOffset, 2, number);
+    if (read == ValueRead::read) record->*rule.count = bigEndian16(number);
     return read == ValueRead::failed ? Walk::stop : Walk::goOn;
 }
 
@@ -136,7 +141,7 @@ Walk readItem(readCache* cache, uint64_t item, const QTAtomHeader& header, audio
     case ItemValue::year: return readYear(cache, item, header.size, record);
     case ItemValue::genre: state->numberedGenre = true; return readGenre(cache, item, header.size, record);
     case ItemValue::genreText: aacReadQuickTimeToNMBStringRef(cache, item, &state->genreText); return Walk::goOn;
-    case ItemValue::track: return readTrack(cache, item, header.size, record);
+    case ItemValue::numberOfCount: return readNumberOfCount(cache, item, header.size, *rule, record);
     case ItemValue::picture: readCover(cache, item, header.size, record); return Walk::goOn;
     }
     return Walk::goOn;

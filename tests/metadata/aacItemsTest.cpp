@@ -67,6 +67,7 @@ std::vector<TextCase> textCases()
         {"Lyrics", textItem(sign("lyr"), "La la\nla"), &audioTags::mp3LyricsString, "La la\nla"},
         {"DescriptionGoesToTheLyrics", textItem("desc", "About"), &audioTags::mp3LyricsString, "About"},
         {"EncodingTool", textItem(sign("too"), "Encoder"), &audioTags::mp3EncoderAppString, "Encoder"},
+        {"AlbumArtist", textItem("aART", "Les Fr\u00E8res"), &audioTags::mp3AlbumArtistString, "Les Fr\u00E8res"},
         {"TwoCommentsJoin", concat({textItem(sign("cmt"), "first"), textItem(sign("cmt"), "second")}),
             &audioTags::mp3CommentString, "first second"},
         {"LyricsAndDescriptionJoinInFileOrder", concat({textItem("desc", "one"), textItem(sign("lyr"), "two")}),
@@ -120,6 +121,8 @@ struct NumberCase {
     std::optional<std::string> genreName = std::nullopt;
     uint16_t track = 0;
     uint16_t amount = 0;
+    uint16_t disc = 0;
+    uint16_t discs = 0;
 };
 
 std::vector<NumberCase> numberCases()
@@ -136,8 +139,13 @@ std::vector<NumberCase> numberCases()
         {"GenreCodeAndName", item("gnre", ByteWriter().be16(18), 0), 0, 18, "Rock"},
         {"GenreZeroHasNoName", item("gnre", ByteWriter().be16(0), 0), 0, 0, std::nullopt},
         {"Genre200HasNoName", item("gnre", ByteWriter().be16(200), 0), 0, 200, std::nullopt},
+        // The disc's value is two bytes shorter than the track's.
+        {"DiscAndCount", item("disk", ByteWriter().be16(0).be16(1).be16(2), 0), 0, 0, std::nullopt, 0, 0, 1, 2},
+        {"DiscWithoutACount", item("disk", ByteWriter().be16(0).be16(3), 0), 0, 0, std::nullopt, 0, 0, 3, 0},
+        {"TrackAndDiscKeepApart", concat({item("disk", ByteWriter().be16(0).be16(1).be16(2), 0), trackOf12}), 0, 0,
+            std::nullopt, 5, 12, 1, 2},
         {"OtherItemsAreSteppedOver",
-            concat({item("disk", ByteWriter().be16(0).be16(1).be16(2), 0), item("----", ByteWriter().text("x")),
+            concat({item("tmpo", ByteWriter().be16(120), 21), item("----", ByteWriter().text("x")),
                 textItem(sign("day"), "2021")}),
             2021},
     };
@@ -155,6 +163,8 @@ TEST_P(NumberItem, GoesToItsFields)
     EXPECT_EQ(textOf(file.record.mp3Genre2String), c.genreName);
     EXPECT_EQ(file.record.mp3TheTrack, c.track);
     EXPECT_EQ(file.record.mp3TrackAmount, c.amount);
+    EXPECT_EQ(file.record.mp3TheDisc, c.disc);
+    EXPECT_EQ(file.record.mp3DiscAmount, c.discs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NumberItem, ::testing::ValuesIn(numberCases()), caseName<NumberCase>);
