@@ -94,7 +94,9 @@ bool aacReadAdtsStream(readCache* cache, audioTags* record) noexcept
     const uint32_t rate = kAacFrequencies[first.frequencyIndex];
     const WideUnsigned samples = static_cast<WideUnsigned>(blocks) * kSamplesPerRawBlock * soundBytes / counted;
     record->mp3SamplingRate = rate;
-    record->mp3ChannelMode = amdChannelModeOfCount(aacChannelsOfConfiguration(first.channelConfiguration));
+    const uint32_t channels = aacChannelsOfConfiguration(first.channelConfiguration);
+    record->mp3ChannelMode = amdChannelModeOfCount(channels);
+    record->mp3ChannelCount = static_cast<uint16_t>(channels);
     record->mp3SongLen = static_cast<uint32_t>(std::min<WideUnsigned>(samples / rate, UINT32_MAX));
     if (samples != 0) {
         const WideUnsigned bitsPerSecond = static_cast<WideUnsigned>(soundBytes) * 8 * rate;

@@ -33,7 +33,9 @@ struct SoundEntry {
     uint32_t type = 0;
     uint32_t samplingRate = 0;
     uint32_t channels = 0;
-    AtomSpan children;  // the boxes behind the entry's fields
+    uint32_t sampleSize = 0;     // the entry's own field, which only PCM entries fill truly
+    uint32_t bitsPerSample = 0;  // lossless and PCM streams only
+    AtomSpan children;           // the boxes behind the entry's fields
 };
 
 // The generic fields of a sound sample entry. Versions 0 and 1 hold a 16.16 rate, version 2
@@ -42,9 +44,11 @@ bool readSoundEntryFields(readCache* cache, const AtomSpan& entry, SoundEntry* s
 {
     constexpr uint32_t kVersionOffset = 16;
     constexpr uint32_t kChannelCountOffset = 24;
+    constexpr uint32_t kSampleSizeOffset = 26;
     constexpr uint32_t kSampleRateOffset = 32;
     constexpr uint32_t kVersion2RateOffset = 40;
     constexpr uint32_t kVersion2ChannelsOffset = 48;
+    constexpr uint32_t kVersion2BitsOffset = 56;
     constexpr uint32_t kChildrenOffset[] = {36, 52, 72};
     constexpr uint32_t kLongestFields = 72;
     constexpr uint32_t kVersion2 = 2;
@@ -62,8 +66,10 @@ bool readSoundEntryFields(readCache* cache, const AtomSpan& entry, SoundEntry* s
         std::memcpy(&rate, &bits, sizeof rate);
         sound->samplingRate = rate > 0 && rate <= kLargestRate ? static_cast<uint32_t>(rate) : 0;
         sound->channels = bigEndian32(fields + kVersion2ChannelsOffset);
+        sound->sampleSize = bigEndian32(fields + kVersion2BitsOffset);
     } else {
         sound->channels = bigEndian16(fields + kChannelCountOffset);
+        sound->sampleSize = bigEndian16(fields + kSampleSizeOffset);
         sound->samplingRate = bigEndian32(fields + kSampleRateOffset) >> 16;
     }
     sound->children = entry;
@@ -85,18 +91,22 @@ void applyElementaryStream(readCache* cache, SoundEntry* sound)
 // The 'alac' box: the entry's 16.16 rate cannot hold rates above 65535 Hz.
 void applyAppleLossless(readCache* cache, SoundEntry* sound)
 {
+    constexpr uint32_t kBitDepthOffset = 9;   // behind version, flags, frame length and version
     constexpr uint32_t kChannelsOffset = 13;  // behind version, flags and nine bytes of the config
     constexpr uint32_t kRateOffset = 24;
     AtomSpan config;
     uint8_t channels = 0;
+    uint8_t depth = 0;
     uint8_t rate[4];
     if (!aacFindChild(cache, sound->children, kAlac, &config)) return;
+    if (aacReadInSpan(cache, config, kBitDepthOffset, 1, &depth)) sound->bitsPerSample = depth;
     if (aacReadInSpan(cache, config, kChannelsOffset, 1, &channels) && channels != 0) sound->channels = channels;
     if (aacReadInSpan(cache, config, kRateOffset, 4, rate) && bigEndian32(rate) != 0)
         sound->samplingRate = bigEndian32(rate);
 }
 
-// 'dfLa': the STREAMINFO block, whose 20-bit rate and 3-bit channel count follow ten bytes of sizes.
+// 'dfLa': the STREAMINFO block, whose 20-bit rate, 3-bit channel count and 5-bit sample size
+// follow ten bytes of sizes.
 void applyFlac(readCache* cache, SoundEntry* sound)
 {
     constexpr uint32_t kStreamInfoOffset = 8;  // behind version, flags and the block header
@@ -110,6 +120,9 @@ void applyFlac(readCache* cache, SoundEntry* sound)
     if (!aacReadInSpan(cache, box, kRateOffset, sizeof bits, bits)) return;
     sound->samplingRate = uint32_t{bits[0]} << 12 | uint32_t{bits[1]} << 4 | uint32_t{bits[2]} >> 4;
     sound->channels = (uint32_t{bits[2]} >> 1 & 0x7u) + 1;
+    uint8_t lastBits = 0;
+    if (aacReadInSpan(cache, box, kRateOffset + sizeof bits, 1, &lastBits))
+        sound->bitsPerSample = ((uint32_t{bits[2]} & 1u) << 4 | uint32_t{lastBits} >> 4) + 1;
 }
 
 // 'dOps': the output channel count; Opus always decodes at 48 kHz.
@@ -179,11 +192,18 @@ void readSampleDescription(readCache* cache, const AtomSpan& mdia, audioTags* re
         case fourCharCode("Opus"): applyOpus(cache, &sound); break;
         case fourCharCode("ac-3"): applyAc3(cache, &sound); break;
         case fourCharCode("ec-3"): applyEnhancedAc3(cache, &sound); break;
-        default: break;  // 'lpcm', 'sowt', 'twos', 'ulaw', 'alaw': the entry says it
+        case fourCharCode("lpcm"):
+        case fourCharCode("sowt"):
+        case fourCharCode("twos"):
+        case fourCharCode("raw "): sound.bitsPerSample = sound.sampleSize; break;
+        default: break;  // 'ulaw', 'alaw' and the like: the entry says it
         }
     }
     record->mp3SamplingRate = sound.samplingRate;
     record->mp3ChannelMode = amdChannelModeOfCount(sound.channels);
+    // A count or size that the record cannot hold is no stream's: it stays unknown.
+    if (sound.channels <= UINT16_MAX) record->mp3ChannelCount = static_cast<uint16_t>(sound.channels);
+    if (sound.bitsPerSample <= UINT16_MAX) record->mp3BitsPerSample = static_cast<uint16_t>(sound.bitsPerSample);
 }
 
 }  // namespace

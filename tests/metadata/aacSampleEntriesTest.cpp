@@ -20,6 +20,8 @@ struct SoundCase {
     Bytes file;
     uint32_t samplingRate;
     uint8_t channelMode;
+    uint16_t channels;
+    uint16_t bitsPerSample = 0;  // lossless and PCM entries only
 };
 
 // 'dac3': rate code, stream id and service mode, then the coding mode and the LFE flag.
@@ -73,16 +75,16 @@ std::vector<SoundCase> soundCases()
             .u8(0)     // flags
             .bytes(descriptor(0x04, ByteWriter().fill(13).bytes(descriptor(0x05, mono22050)))));
     return {
-        {"Stereo", mp4a({}, stereo44100), 44100, kStereo},
-        {"MonoByTheConfigurationThoughTheEntrySaysTwo", mp4a(entry22050, mono22050), 22050, kMono},
+        {"Stereo", mp4a({}, stereo44100), 44100, kStereo, 2},
+        {"MonoByTheConfigurationThoughTheEntrySaysTwo", mp4a(entry22050, mono22050), 22050, kMono, 1},
         {"FivePointOneIsNeitherMonoNorStereo", mp4a({.channels = 6}, audioSpecificConfig(2, kIndex44100, 6)), 44100,
-            kChannelModeUnknown},
+            kChannelModeUnknown, 6},
         {"ConfigurationZeroLeavesItToTheEntry", mp4a({.channels = 1}, audioSpecificConfig(2, kIndex44100, 0)), 44100,
-            kMono},
+            kMono, 1},
         {"NoDescriptorLeavesItToTheEntry", fileWithTracks({track("soun", sampleEntry("mp4a", {.channels = 1}))}), 44100,
-            kMono},
+            kMono, 1},
         {"DescriptorLengthsInFourBytes",
-            fileWithTracks({track("soun", sampleEntry("mp4a", entry22050, esds(mono22050, 4)))}), 22050, kMono},
+            fileWithTracks({track("soun", sampleEntry("mp4a", entry22050, esds(mono22050, 4)))}), 22050, kMono, 1},
         {"StreamFlagsWithTheirFields",
             fileWithTracks({track("soun",
                 sampleEntry("mp4a", entry22050,
@@ -92,24 +94,24 @@ std::vector<SoundCase> soundCases()
                             .u8(3)    // URL length
                             .text("a:b")
                             .be16(9))))}),  // OCR ES_ID
-            22050, kMono},
-        {"ObjectTypeEscape", mp4a({}, audioSpecificConfig(42, kIndex44100, 1)), 44100, kMono},
+            22050, kMono, 1},
+        {"ObjectTypeEscape", mp4a({}, audioSpecificConfig(42, kIndex44100, 1)), 44100, kMono, 1},
         {"FrequencyEscapeFillsAnEmptyRate",
-            mp4a({.sampleRate = 0}, audioSpecificConfig(2, kExplicitFrequency, 1, 37800)), 37800, kMono},
-        {"FrequencyIndexFillsAnEmptyRate", mp4a({.sampleRate = 0}, mono22050), 22050, kMono},
-        {"TheEntrysRateWinsOverTheConfiguration", mp4a({.sampleRate = 48000u << 16}, mono22050), 48000, kMono},
+            mp4a({.sampleRate = 0}, audioSpecificConfig(2, kExplicitFrequency, 1, 37800)), 37800, kMono, 1},
+        {"FrequencyIndexFillsAnEmptyRate", mp4a({.sampleRate = 0}, mono22050), 22050, kMono, 1},
+        {"TheEntrysRateWinsOverTheConfiguration", mp4a({.sampleRate = 48000u << 16}, mono22050), 48000, kMono, 1},
         {"ADescriptorClaimingMoreThanTheAtomIsNotRead",
-            fileWithTracks({track("soun", sampleEntry("mp4a", {.channels = 2}, overlongStream))}), 44100, kStereo},
-        {"QuickTimeVersion1Entry", mp4a({.version = 1}, mono22050), 44100, kMono},
-        {"AVersion2EntryTooShortForItsFieldsIsNotRead", mp4a({.version = 2}, mono22050), 0, kChannelModeUnknown},
-        {"AnEntryLayoutOfItsOwnIsNotRead", mp4a({.version = 3}, mono22050), 0, kChannelModeUnknown},
+            fileWithTracks({track("soun", sampleEntry("mp4a", {.channels = 2}, overlongStream))}), 44100, kStereo, 2},
+        {"QuickTimeVersion1Entry", mp4a({.version = 1}, mono22050), 44100, kMono, 1},
+        {"AVersion2EntryTooShortForItsFieldsIsNotRead", mp4a({.version = 2}, mono22050), 0, kChannelModeUnknown, 0},
+        {"AnEntryLayoutOfItsOwnIsNotRead", mp4a({.version = 3}, mono22050), 0, kChannelModeUnknown, 0},
         // HE-AAC: the output rate is twice the core's, however the configuration says so.
-        {"HeAacByObjectType5", mp4a(entry22050, sbrConfig(5, kIndex22050, 2, kIndex44100)), 44100, kStereo},
-        {"HeAacV2ByObjectType29", mp4a(entry22050, sbrConfig(29, kIndex22050, 1, kIndex44100)), 44100, kMono},
+        {"HeAacByObjectType5", mp4a(entry22050, sbrConfig(5, kIndex22050, 2, kIndex44100)), 44100, kStereo, 2},
+        {"HeAacV2ByObjectType29", mp4a(entry22050, sbrConfig(29, kIndex22050, 1, kIndex44100)), 44100, kMono, 1},
         {"HeAacSignalledBehindTheCoreConfiguration", mp4a(entry22050, explicitSbrConfig(kIndex22050, 2, kIndex44100)),
-            44100, kStereo},
+            44100, kStereo, 2},
         {"HeAacWithoutAnOutputIndexDoublesTheCore", mp4a(entry22050, explicitSbrConfig(kIndex22050, 2, 13)), 44100,
-            kStereo},
+            kStereo, 2},
         {"AnUnsetSbrFlagLeavesTheCoreRate",
             mp4a(entry22050,
                 BitWriter()
@@ -121,48 +123,53 @@ std::vector<SoundCase> soundCases()
                     .bits(5, 5)
                     .bits(0, 1)
                     .get()),
-            22050, kStereo},
-        {"AppleLosslessMono", fileWithTracks({track("soun", sampleEntry("alac", {.channels = 1}))}), 44100, kMono},
+            22050, kStereo, 2},
+        {"AppleLosslessMono", fileWithTracks({track("soun", sampleEntry("alac", {.channels = 1}))}), 44100, kMono, 1},
         // Above 65535 Hz the entry's 16.16 field holds 0; the 'alac' box holds the rate.
         {"AppleLossless96k",
-            fileWithTracks({track("soun", sampleEntry("alac", {.channels = 2, .sampleRate = 0}, alacBox(96000, 1)))}),
-            96000, kMono},
+            fileWithTracks(
+                {track("soun", sampleEntry("alac", {.channels = 2, .sampleRate = 0}, alacBox(96000, 1, 24)))}),
+            96000, kMono, 1, 24},
         {"FlacFromItsStreamInfo",
-            fileWithTracks({track("soun", sampleEntry("fLaC", {.channels = 2, .sampleRate = 0}, dfLaBox(96000, 6)))}),
-            96000, kChannelModeUnknown},
+            fileWithTracks(
+                {track("soun", sampleEntry("fLaC", {.channels = 2, .sampleRate = 0}, dfLaBox(96000, 6, 24)))}),
+            96000, kChannelModeUnknown, 6, 24},
         {"OpusFromItsHeader",
             fileWithTracks(
                 {track("soun", sampleEntry("Opus", {.channels = 2, .sampleRate = 48000u << 16}, dOpsBox(1)))}),
-            48000, kMono},
-        {"LinearPcmVersion2", fileWithTracks({track("soun", version2Entry("lpcm", 192000.0, 1))}), 192000, kMono},
+            48000, kMono, 1},
+        {"LinearPcmVersion2", fileWithTracks({track("soun", version2Entry("lpcm", 192000.0, 1, 24))}), 192000, kMono, 1,
+            24},
         {"SowtByItsEntry",
-            fileWithTracks({track("soun", sampleEntry("sowt", {.channels = 1, .sampleRate = 22050u << 16}))}), 22050,
-            kMono},
+            fileWithTracks(
+                {track("soun", sampleEntry("sowt", {.channels = 1, .sampleRate = 22050u << 16, .sampleSize = 24}))}),
+            22050, kMono, 1, 24},
         {"AppleLosslessStereo",
             fileWithTracks({track("soun", sampleEntry("alac", {.channels = 2, .sampleRate = 48000u << 16}))}), 48000,
-            kStereo},
+            kStereo, 2},
         {"ATrackOfAnotherHandlerIsSkipped",
             fileWithTracks(
                 {track("text", sampleEntry("mp4a", {.channels = 1})), track("soun", sampleEntry("alac", {}))}),
-            44100, kStereo},
+            44100, kStereo, 2},
         {"Ac3ByItsEntry", fileWithTracks({track("soun", sampleEntry("ac-3", {.sampleRate = 48000u << 16}))}), 48000,
-            kStereo},
-        {"EnhancedAc3ByItsEntry", fileWithTracks({track("soun", sampleEntry("ec-3", {.channels = 1}))}), 44100, kMono},
+            kStereo, 2},
+        {"EnhancedAc3ByItsEntry", fileWithTracks({track("soun", sampleEntry("ec-3", {.channels = 1}))}), 44100, kMono,
+            1},
         {"Ac3MonoByItsConfigurationThoughTheEntrySaysTwo",
-            fileWithTracks({track("soun", sampleEntry("ac-3", {}, dac3Box(1, 0)))}), 44100, kMono},
+            fileWithTracks({track("soun", sampleEntry("ac-3", {}, dac3Box(1, 0)))}), 44100, kMono, 1},
         {"Ac3CountsItsLfeChannel", fileWithTracks({track("soun", sampleEntry("ac-3", {}, dac3Box(2, 1)))}), 44100,
-            kChannelModeUnknown},
+            kChannelModeUnknown, 3},
         {"Ac3DualMonoIsTwoChannels",
-            fileWithTracks({track("soun", sampleEntry("ac-3", {.channels = 1}, dac3Box(0, 0)))}), 44100, kStereo},
+            fileWithTracks({track("soun", sampleEntry("ac-3", {.channels = 1}, dac3Box(0, 0)))}), 44100, kStereo, 2},
         {"AShortDac3LeavesItToTheEntry",
             fileWithTracks({track("soun", sampleEntry("ac-3", {.channels = 1}, atom("dac3", Bytes{0x50})))}), 44100,
-            kMono},
+            kMono, 1},
         {"EnhancedAc3MonoByItsSubstream", fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(1, 0)))}),
-            44100, kMono},
+            44100, kMono, 1},
         {"EnhancedAc3WithDependentSubstreamsIsNeitherMonoNorStereo",
-            fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(2, 0, 1)))}), 44100, kChannelModeUnknown},
-        {"NoTrack", fileWithTracks({}), 0, kChannelModeUnknown},
-        {"NoSoundTrack", fileWithTracks({track("vide", sampleEntry("mp4a", {}))}), 0, kChannelModeUnknown},
+            fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(2, 0, 1)))}), 44100, kChannelModeUnknown, 0},
+        {"NoTrack", fileWithTracks({}), 0, kChannelModeUnknown, 0},
+        {"NoSoundTrack", fileWithTracks({track("vide", sampleEntry("mp4a", {}))}), 0, kChannelModeUnknown, 0},
     };
 }
 
@@ -175,6 +182,8 @@ TEST_P(SampleDescription, GivesRateAndChannels)
     EXPECT_TRUE(file.read);
     EXPECT_EQ(file.record.mp3SamplingRate, c.samplingRate);
     EXPECT_EQ(file.record.mp3ChannelMode, c.channelMode);
+    EXPECT_EQ(file.record.mp3ChannelCount, c.channels);
+    EXPECT_EQ(file.record.mp3BitsPerSample, c.bitsPerSample);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SampleDescription, ::testing::ValuesIn(soundCases()), caseName<SoundCase>);

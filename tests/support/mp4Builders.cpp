@@ -126,14 +126,14 @@ Bytes explicitSbrConfig(uint32_t coreIndex, uint32_t channels, uint32_t outputIn
         .get();
 }
 
-Bytes alacBox(uint32_t rate, uint8_t channels)
+Bytes alacBox(uint32_t rate, uint8_t channels, uint8_t bitDepth)
 {
     return atom("alac",
         ByteWriter()
             .be32(0)     // version, flags
             .be32(4096)  // frame length
             .u8(0)       // compatible version
-            .u8(16)      // bit depth
+            .u8(bitDepth)
             .u8(40)
             .u8(10)
             .u8(14)  // rice parameters
@@ -144,7 +144,7 @@ Bytes alacBox(uint32_t rate, uint8_t channels)
             .be32(rate));
 }
 
-Bytes dfLaBox(uint32_t rate, uint32_t channels)
+Bytes dfLaBox(uint32_t rate, uint32_t channels, uint32_t bitsPerSample)
 {
     return atom("dfLa",
         ByteWriter()
@@ -155,7 +155,13 @@ Bytes dfLaBox(uint32_t rate, uint32_t channels)
             .be16(4096)  // maximum block size
             .be24(0)     // minimum frame size
             .be24(0)     // maximum frame size
-            .bytes(BitWriter().bits(rate, 20).bits(channels - 1, 3).bits(15, 5).bits(0, 4).bits(0, 32).get())
+            .bytes(BitWriter()
+                       .bits(rate, 20)
+                       .bits(channels - 1, 3)
+                       .bits(bitsPerSample - 1, 5)
+                       .bits(0, 4)
+                       .bits(0, 32)
+                       .get())
             .fill(16));  // MD5
 }
 
@@ -171,7 +177,7 @@ Bytes dOpsBox(uint8_t channels)
             .u8(0));      // channel mapping family
 }
 
-Bytes version2Entry(std::string_view type, double rate, uint32_t channels)
+Bytes version2Entry(std::string_view type, double rate, uint32_t channels, uint32_t bitsPerChannel)
 {
     uint64_t rateBits = 0;
     std::memcpy(&rateBits, &rate, sizeof rateBits);
@@ -191,7 +197,7 @@ Bytes version2Entry(std::string_view type, double rate, uint32_t channels)
             .be64(rateBits)
             .be32(channels)
             .be32(0x7F000000)
-            .be32(16)   // bits per channel
+            .be32(bitsPerChannel)
             .be32(0)    // format flags
             .be32(2)    // bytes per packet
             .be32(1));  // frames per packet
@@ -233,9 +239,9 @@ Bytes sampleEntry(std::string_view type, EntryFields fields, const Bytes& childr
         .be16(0)  // revision
         .be32(0)  // vendor
         .be16(fields.channels)
-        .be16(16)  // sample size
-        .be16(0)   // compression
-        .be16(0)   // packet size
+        .be16(fields.sampleSize)
+        .be16(0)  // compression
+        .be16(0)  // packet size
         .be32(fields.sampleRate);
     if (fields.version == 1) body.fill(16);  // samples per packet, bytes per packet, frame, sample
     return atom(type, body.bytes(children));

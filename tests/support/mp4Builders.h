@@ -90,15 +90,15 @@ Bytes explicitSbrConfig(uint32_t coreIndex, uint32_t channels, uint32_t outputIn
 
 // The 'alac' box: version and flags, then the configuration whose 9th byte counts the channels
 // and whose last word is the rate.
-Bytes alacBox(uint32_t rate, uint8_t channels);
+Bytes alacBox(uint32_t rate, uint8_t channels, uint8_t bitDepth = 16);
 
 // 'dfLa' with a STREAMINFO block: 20 bits of rate, 3 of channels less one, 5 of bits less one.
-Bytes dfLaBox(uint32_t rate, uint32_t channels);
+Bytes dfLaBox(uint32_t rate, uint32_t channels, uint32_t bitsPerSample = 16);
 
 Bytes dOpsBox(uint8_t channels);
 
 // A QuickTime version 2 sound entry: a 64-bit float rate and a 32-bit channel count.
-Bytes version2Entry(std::string_view type, double rate, uint32_t channels);
+Bytes version2Entry(std::string_view type, double rate, uint32_t channels, uint32_t bitsPerChannel = 16);
 
 // A descriptor whose length takes one byte, or four as some writers write it.
 Bytes descriptor(uint8_t tag, const Bytes& body, int lengthBytes = 1);
@@ -109,6 +109,7 @@ struct EntryFields {
     uint16_t channels = 2;
     uint32_t sampleRate = 44100u << 16;  // 16.16
     uint16_t version = 0;
+    uint16_t sampleSize = 16;  // bits
 };
 
 Bytes sampleEntry(std::string_view type, EntryFields fields, const Bytes& children = {});
