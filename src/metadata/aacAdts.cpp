@@ -98,6 +98,9 @@ bool aacReadAdtsStream(readCache* cache, audioTags* record) noexcept
     record->mp3ChannelMode = amdChannelModeOfCount(channels);
     record->mp3ChannelCount = static_cast<uint16_t>(channels);
     record->mp3SongLen = static_cast<uint32_t>(std::min<WideUnsigned>(samples / rate, UINT32_MAX));
+    // Exact only when every frame was counted, not scaled from the first ones.
+    constexpr uint64_t kMillisecondsPerSecond = 1000;
+    if (counted == soundBytes) record->mp3SongLenMs = static_cast<uint64_t>(samples * kMillisecondsPerSecond / rate);
     if (samples != 0) {
         const WideUnsigned bitsPerSecond = static_cast<WideUnsigned>(soundBytes) * 8 * rate;
         const WideUnsigned kbits = (bitsPerSecond + samples * kBitsPerKbit / 2) / (samples * kBitsPerKbit);

@@ -16,18 +16,18 @@ __extension__ using WideUnsigned = unsigned __int128;
 
 }  // namespace
 
-bool aacReadMovieTimes(readCache* cache, const AtomSpan& mvhd, MovieTimes* times) noexcept
+bool aacReadTimes(readCache* cache, const AtomSpan& header, MovieTimes* times) noexcept
 {
     constexpr uint32_t kVersion0Length = 24;  // through the preferred rate
     constexpr uint32_t kVersion1Length = 32;  // through the 64-bit duration
     uint8_t body[kVersion1Length];
-    if (!aacReadInSpan(cache, mvhd, 0, 1, body)) return false;
+    if (!aacReadInSpan(cache, header, 0, 1, body)) return false;
     if (body[0] == 1) {
-        if (!aacReadInSpan(cache, mvhd, 0, kVersion1Length, body)) return false;
+        if (!aacReadInSpan(cache, header, 0, kVersion1Length, body)) return false;
         times->timeScale = bigEndian32(body + 20);
         times->duration = bigEndian64(body + 24);
     } else {
-        if (!aacReadInSpan(cache, mvhd, 0, kVersion0Length, body)) return false;
+        if (!aacReadInSpan(cache, header, 0, kVersion0Length, body)) return false;
         times->timeScale = bigEndian32(body + 12);
         times->duration = bigEndian32(body + 16);
     }
@@ -38,6 +38,15 @@ uint32_t aacWholeSeconds(const MovieTimes& times) noexcept
 {
     if (times.timeScale == 0) return 0;
     return static_cast<uint32_t>(std::min<uint64_t>(times.duration / times.timeScale, UINT32_MAX));
+}
+
+uint64_t aacMilliseconds(const MovieTimes& times) noexcept
+{
+    constexpr uint64_t kMillisecondsPerSecond = 1000;
+    if (times.timeScale == 0) return 0;
+    const WideUnsigned milliseconds =
+        static_cast<WideUnsigned>(times.duration) * kMillisecondsPerSecond / times.timeScale;
+    return static_cast<uint64_t>(std::min<WideUnsigned>(milliseconds, UINT64_MAX));
 }
 
 // Exact in wide integers: a 16.16 quotient of time scale and duration loses most of its digits on

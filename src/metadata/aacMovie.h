@@ -1,5 +1,5 @@
 #pragma once
-// The movie's play time from its header, and the bit rate from the sound data over it.
+// The play time from the movie's or the media's header, and the bit rate from the sound data over it.
 
 #include "metadata/aacAtoms.h"
 
@@ -10,12 +10,13 @@ struct MovieTimes {
     uint64_t duration = 0;   // in units of the time scale
 };
 
-// The times of the 'mvhd' atom: version 1 holds 64-bit times; any other version is read with the
-// 32-bit layout of version 0.
-bool aacReadMovieTimes(readCache* cache, const AtomSpan& mvhd, MovieTimes* times) noexcept;
+// The times of an 'mvhd' or 'mdhd' atom, which share their layout: version 1 holds 64-bit times;
+// any other version is read with the 32-bit layout of version 0.
+bool aacReadTimes(readCache* cache, const AtomSpan& header, MovieTimes* times) noexcept;
 
-// Whole seconds, 0 when the time scale is 0.
+// Whole seconds and whole milliseconds, 0 when the time scale is 0.
 uint32_t aacWholeSeconds(const MovieTimes& times) noexcept;
+uint64_t aacMilliseconds(const MovieTimes& times) noexcept;
 
 // kbit/s (1024 bits to the thousand) from the bytes taken for sound, raised to a multiple of 8.
 uint32_t aacBitRateEstimate(uint64_t soundBytes, const MovieTimes& times) noexcept;

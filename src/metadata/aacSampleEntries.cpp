@@ -168,9 +168,23 @@ void applyEnhancedAc3(readCache* cache, SoundEntry* sound)
     sound->channels = furtherIndependent == 0 && dependent == 0 ? dolbyChannels(bits[3] >> 1, bits[3]) : 0;
 }
 
+}  // namespace
+
+bool aacFindSoundMedia(readCache* cache, const AtomSpan& moov, AtomSpan* mdia) noexcept
+{
+    AtomSpan rest = moov;  // the tracks not yet looked at
+    for (uint32_t tracks = 0; tracks < kMaxAtomsPerSearch; ++tracks) {
+        AtomSpan trak;
+        if (!aacFindChild(cache, rest, kTrak, &trak)) return false;
+        if (aacFindChild(cache, trak, kMdia, mdia) && isSoundMedia(cache, *mdia)) return true;
+        rest.body = trak.end;
+    }
+    return false;
+}
+
 // The first entry of the track's sample description, whatever its codec. Offsets count from the
 // entry's start.
-void readSampleDescription(readCache* cache, const AtomSpan& mdia, audioTags* record)
+void aacReadSampleDescription(readCache* cache, const AtomSpan& mdia, audioTags* record) noexcept
 {
     constexpr uint32_t kEntryListOffset = 8;  // behind version, flags and the entry count
     AtomSpan stsd;
@@ -204,20 +218,4 @@ void readSampleDescription(readCache* cache, const AtomSpan& mdia, audioTags* re
     // A count or size that the record cannot hold is no stream's: it stays unknown.
     if (sound.channels <= UINT16_MAX) record->mp3ChannelCount = static_cast<uint16_t>(sound.channels);
     if (sound.bitsPerSample <= UINT16_MAX) record->mp3BitsPerSample = static_cast<uint16_t>(sound.bitsPerSample);
-}
-
-}  // namespace
-
-void aacReadFirstSoundTrack(readCache* cache, const AtomSpan& moov, audioTags* record) noexcept
-{
-    AtomSpan rest = moov;  // the tracks not yet looked at
-    for (uint32_t tracks = 0; tracks < kMaxAtomsPerSearch; ++tracks) {
-        AtomSpan trak, mdia;
-        if (!aacFindChild(cache, rest, kTrak, &trak)) return;
-        if (aacFindChild(cache, trak, kMdia, &mdia) && isSoundMedia(cache, mdia)) {
-            readSampleDescription(cache, mdia, record);
-            return;
-        }
-        rest.body = trak.end;
-    }
 }

@@ -4,5 +4,9 @@
 
 #include "metadata/aacAtoms.h"
 
-// Leaves the record as it is when the movie holds no sound track with a readable entry.
-void aacReadFirstSoundTrack(readCache* cache, const AtomSpan& moov, audioTags* record) noexcept;
+// The 'mdia' atom of the movie's first sound track.
+bool aacFindSoundMedia(readCache* cache, const AtomSpan& moov, AtomSpan* mdia) noexcept;
+
+// Rate, channels and sample size of the media's first sample entry into the record; the record
+// stays as it is when the entry cannot be read.
+void aacReadSampleDescription(readCache* cache, const AtomSpan& mdia, audioTags* record) noexcept;

@@ -12,6 +12,7 @@ namespace {
 constexpr uint32_t kFtyp = fourCharCode("ftyp");
 constexpr uint32_t kMoov = fourCharCode("moov");
 constexpr uint32_t kMvhd = fourCharCode("mvhd");
+constexpr uint32_t kMdhd = fourCharCode("mdhd");
 constexpr uint32_t kUdta = fourCharCode("udta");
 constexpr uint32_t kMeta = fourCharCode("meta");
 constexpr uint32_t kIlst = fourCharCode("ilst");
@@ -24,11 +25,18 @@ bool readMovie(readCache* cache, audioTags* record)
     const AtomSpan behindFileType{0, ftyp.end, cache->fileSize};
     if (!aacFindChild(cache, behindFileType, kMoov, &moov) || !aacFindChild(cache, moov, kMvhd, &mvhd)) return false;
     MovieTimes times;
-    if (!aacReadMovieTimes(cache, mvhd, &times)) return false;
+    if (!aacReadTimes(cache, mvhd, &times)) return false;
     record->mp3SongLen = aacWholeSeconds(times);
     record->mp3BitRate = record->mp3SongLen == 0 ? 0 : aacBitRateEstimate(aacSoundBytes(cache, mvhd), times);
 
-    aacReadFirstSoundTrack(cache, moov, record);
+    // The sound track's media header counts its samples; the movie header stands in without one.
+    AtomSpan mdia, mdhd;
+    MovieTimes mediaTimes;
+    const bool sound = aacFindSoundMedia(cache, moov, &mdia);
+    if (sound) aacReadSampleDescription(cache, mdia, record);
+    const bool exact = sound && aacFindChild(cache, mdia, kMdhd, &mdhd) && aacReadTimes(cache, mdhd, &mediaTimes) &&
+        mediaTimes.timeScale != 0;
+    record->mp3SongLenMs = aacMilliseconds(exact ? mediaTimes : times);
 
     // A file that nobody tagged has no 'udta', 'meta' or 'ilst': it is read, with no tags.
     const AtomSpan behindMovieHeader{moov.start, mvhd.end, moov.end};

@@ -62,6 +62,7 @@ struct AdtsCase {
     uint32_t samplingRate = 0;
     uint8_t channelMode = 0;
     uint16_t channels = 0;
+    uint64_t milliseconds = 0;  // when every frame was counted
     const char* title = nullptr;
 };
 
@@ -78,17 +79,17 @@ std::vector<AdtsCase> adtsCases()
     const Bytes frame = adtsFrame({});
     const Bytes cutFrame(frame.begin(), frame.begin() + 50);
     return {
-        {"TwoSecondsStereo", twoSeconds, true, 2, 64, 44100, kStereo, 2},
-        {"BehindAnId3v2Tag", concat({tag, twoSeconds}), true, 2, 64, 44100, kStereo, 2, "Raw"},
-        {"BeforeAnId3v1Tag", concat({twoSeconds, id3v1}), true, 2, 64, 44100, kStereo, 2},
+        {"TwoSecondsStereo", twoSeconds, true, 2, 64, 44100, kStereo, 2, 2020},
+        {"BehindAnId3v2Tag", concat({tag, twoSeconds}), true, 2, 64, 44100, kStereo, 2, 2020, "Raw"},
+        {"BeforeAnId3v1Tag", concat({twoSeconds, id3v1}), true, 2, 64, 44100, kStereo, 2, 2020},
         {"Mono22050", adtsStream(44, {.frequencyIndex = kIndex22050, .channels = 1, .length = 93}), true, 2, 16, 22050,
-            kMono, 1},
+            kMono, 1, 2043},
         {"SevenPointOneCountsEightChannels", adtsStream(87, {.channels = 7}), true, 2, 64, 44100, kChannelModeUnknown,
-            8},
-        {"TwoRawBlocksAFrame", adtsStream(44, {.length = 372, .rawBlocks = 2}), true, 2, 64, 44100, kStereo, 2},
-        {"OneFrameToTheEnd", adtsFrame({}), true, 0, 64, 44100, kStereo, 2},
-        {"LongStreamsAreScaledBeyondTheCountedPart", adtsStream(2048, big), true, 47, 353, 44100, kStereo, 2},
-        {"ACutLastFrameCountsWhatCameBefore", concat({twoSeconds, cutFrame}), true, 2, 64, 44100, kStereo, 2},
+            8, 2020},
+        {"TwoRawBlocksAFrame", adtsStream(44, {.length = 372, .rawBlocks = 2}), true, 2, 64, 44100, kStereo, 2, 2043},
+        {"OneFrameToTheEnd", adtsFrame({}), true, 0, 64, 44100, kStereo, 2, 23},
+        {"LongStreamsAreScaledBeyondTheCountedPart", adtsStream(2048, big), true, 47, 353, 44100, kStereo, 2, 0},
+        {"ACutLastFrameCountsWhatCameBefore", concat({twoSeconds, cutFrame}), true, 2, 64, 44100, kStereo, 2, 2020},
         {"AnUnconfirmedFirstFrame", concat({adtsFrame({}), ByteWriter().fill(500)}), false},
         {"ASecondFrameOfAnotherRate", concat({adtsFrame({}), adtsFrame({.frequencyIndex = kIndex22050})}), false},
         {"AReservedFrequencyIndex", adtsStream(4, {.frequencyIndex = 13}), false},
@@ -96,7 +97,7 @@ std::vector<AdtsCase> adtsCases()
         {"ALayerOtherThanZero", adtsStream(4, {.layer = 1}), false},
         {"AFrameShorterThanItsHeader", adtsStream(4, {.length = 6}), false},
         {"NotAtTheStart", concat({Bytes(1, 0), twoSeconds}), false},
-        {"AnId3TagAndNothingBehind", tag, false, 0, 0, 0, 0, 0, "Raw"},
+        {"AnId3TagAndNothingBehind", tag, false, 0, 0, 0, 0, 0, 0, "Raw"},
     };
 }
 
@@ -114,6 +115,7 @@ TEST_P(AdtsStream, IsRead)
     EXPECT_EQ(file.record.mp3SamplingRate, c.samplingRate);
     EXPECT_EQ(file.record.mp3ChannelMode, c.channelMode);
     EXPECT_EQ(file.record.mp3ChannelCount, c.channels);
+    EXPECT_EQ(file.record.mp3SongLenMs, c.milliseconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdtsStream, ::testing::ValuesIn(adtsCases()), caseName<AdtsCase>);

@@ -22,44 +22,60 @@ struct TimeCase {
     Bytes file;
     uint32_t seconds;
     uint32_t kbps;
+    uint64_t milliseconds;  // the sound track's media header's, else the movie header's
 };
 
 std::vector<TimeCase> timeCases()
 {
+    const Bytes entry = sampleEntry("mp4a", {});
+    // The movie says 1.005 s; the sound track's 44544 samples at 44100 Hz are 1.010 s.
+    const auto movie = [](std::initializer_list<Bytes> tracks) {
+        return concat({ftyp(), atom("moov", {mvhd(1000, 1005), concat(tracks)})});
+    };
     // One second whose sound data holds 128 times k bytes.
     const auto oneSecondAtK = [](uint32_t k) { return movieThenSound(mvhd(1000, 1000), {128 * k}); };
     const Bytes cover = item("covr", ByteWriter().bytes({0xFF, 0xD8}).fill(180000, 0x5A), kJPEGValue);
     return {
-        {"FiveMinutesOf128", movieFirst(mvhd(44100, 13230000), 4804136), 300, 128},
-        {"KOf128Stays", oneSecondAtK(128), 1, 128},
-        {"KOf129RisesTo136", oneSecondAtK(129), 1, 136},
-        {"KOf1RisesTo8", oneSecondAtK(1), 1, 8},
+        {"FiveMinutesOf128", movieFirst(mvhd(44100, 13230000), 4804136), 300, 128, 300000},
+        {"KOf128Stays", oneSecondAtK(128), 1, 128, 1000},
+        {"KOf129RisesTo136", oneSecondAtK(129), 1, 136, 1000},
+        {"KOf1RisesTo8", oneSecondAtK(1), 1, 8, 1000},
         // A cover in the movie is no sound: 16000 bytes a second are 128 kbit/s, whatever precedes them.
         {"ACoverBeforeTheSoundIsNotCounted",
-            concat({ftyp(), atom("moov", {mvhd(1000, 2000), udta({ilst({cover})})}), mdat(32000 - 8)}), 2, 128},
-        {"MediaDataAtomsCountTogether", movieThenSound(mvhd(1000, 2000), {8000, 8000, 16000}), 2, 128},
+            concat({ftyp(), atom("moov", {mvhd(1000, 2000), udta({ilst({cover})})}), mdat(32000 - 8)}), 2, 128, 2000},
+        {"MediaDataAtomsCountTogether", movieThenSound(mvhd(1000, 2000), {8000, 8000, 16000}), 2, 128, 2000},
         {"AMediaDataOfSizeZeroRunsToTheEnd",
             concat({ftyp(), atom("moov", {mvhd(1000, 1000), udta({ilst({})})}),
                 ByteWriter().be32(0).text("mdat").fill(16384 - 8)}),
-            1, 128},
+            1, 128, 1000},
         {"AMediaDataWithA64BitSize",
             concat({ftyp(), atom("moov", {mvhd(1000, 1000), udta({ilst({})})}),
                 ByteWriter().be32(1).text("mdat").be64(16384).fill(16384 - 16)}),
-            1, 128},
+            1, 128, 1000},
         // Without sound data the bytes behind the movie header, less 4096 for other atoms, count.
         {"WithoutMediaDataTheBytesBehindTheHeaderCount",
             concat({ftyp(), atom("moov", {mvhd(1000, 1000), udta({ilst({})})}),
                 atom("free", ByteWriter().fill(4096 + 16384 - 8 - 156))}),
-            1, 128},
-        {"ZeroTimeScale", movieFirst(mvhd(0, 1000), 40 + 4096 + 16384), 0, 0},
-        {"ZeroDuration", movieFirst(mvhd(1000, 0), 40 + 4096 + 16384), 0, 0},
-        {"UnderASecondHasNoRate", movieFirst(mvhd(1000, 999), 40 + 4096 + 16384), 0, 0},
-        {"FewerThan4096BytesBehindTheHeaderGiveNoRate", movieFirst(mvhd(1000, 1000), 0), 1, 0},
-        {"MoreThan65535Seconds", movieFirst(mvhd(1, 100000), 0), 100000, 0},
-        {"Version1TimesAt64Bits", movieThenSound(mvhdVersion1(1000, 2000), {2 * 16384}), 2, 128},
-        {"Version1DurationBeyond32Bits", movieFirst(mvhdVersion1(48000, 48000ull * 100000), 0), 100000, 0},
+            1, 128, 1000},
+        {"ZeroTimeScale", movieFirst(mvhd(0, 1000), 40 + 4096 + 16384), 0, 0, 0},
+        {"ZeroDuration", movieFirst(mvhd(1000, 0), 40 + 4096 + 16384), 0, 0, 0},
+        {"UnderASecondHasNoRate", movieFirst(mvhd(1000, 999), 40 + 4096 + 16384), 0, 0, 999},
+        {"FewerThan4096BytesBehindTheHeaderGiveNoRate", movieFirst(mvhd(1000, 1000), 0), 1, 0, 1000},
+        {"MoreThan65535Seconds", movieFirst(mvhd(1, 100000), 0), 100000, 0, 100000000},
+        {"Version1TimesAt64Bits", movieThenSound(mvhdVersion1(1000, 2000), {2 * 16384}), 2, 128, 2000},
+        {"Version1DurationBeyond32Bits", movieFirst(mvhdVersion1(48000, 48000ull * 100000), 0), 100000, 0, 100000000},
         {"SoundBeforeTheMovie", concat({ftyp(), mdat(16000), atom("moov", {mvhd(1000, 1000), udta({ilst({})})})}), 1,
-            128},
+            128, 1000},
+        // The exact length: the sound track's media header, else the movie header.
+        {"TheMediaHeaderWins", movie({track("soun", entry, mdhd(44100, 44544))}), 1, 0, 1010},
+        {"AVersion1MediaHeader", movie({track("soun", entry, mdhd(48000, 48000ull * 100000 + 47, 1))}), 1, 0,
+            100000000},
+        {"AMediaTimeScaleOfZeroLeavesItToTheMovie", movie({track("soun", entry, mdhd(0, 44544))}), 1, 0, 1005},
+        {"AShortMediaHeaderLeavesItToTheMovie", movie({track("soun", entry, atom("mdhd", Bytes(12)))}), 1, 0, 1005},
+        {"NoSoundTrackLeavesItToTheMovie", movie({track("vide", entry, mdhd(600, 6000))}), 1, 0, 1005},
+        {"OnlyTheSoundTrackCounts",
+            movie({track("text", entry, mdhd(1000, 5000)), track("soun", entry, mdhd(22050, 22050))}), 1, 0, 1000},
+        {"MillisecondsAreWholeOnes", movie({track("soun", entry, mdhd(44100, 44099))}), 1, 0, 999},
     };
 }
 
@@ -72,6 +88,7 @@ TEST_P(PlayTime, AndBitRate)
     EXPECT_TRUE(file.read);
     EXPECT_EQ(file.record.mp3SongLen, c.seconds);
     EXPECT_EQ(file.record.mp3BitRate, c.kbps);
+    EXPECT_EQ(file.record.mp3SongLenMs, c.milliseconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayTime, ::testing::ValuesIn(timeCases()), caseName<TimeCase>);

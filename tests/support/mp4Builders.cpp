@@ -247,13 +247,33 @@ Bytes sampleEntry(std::string_view type, EntryFields fields, const Bytes& childr
     return atom(type, body.bytes(children));
 }
 
-Bytes track(std::string_view handler, const Bytes& entry)
+Bytes mdhd(uint32_t timeScale, uint64_t duration, uint8_t version)
+{
+    ByteWriter body;
+    body.u8(version).be24(0);  // flags
+    if (version == 1) {
+        body.be64(0)  // creation time
+            .be64(0)  // modification time
+            .be32(timeScale)
+            .be64(duration);
+    } else {
+        body.be32(0)  // creation time
+            .be32(0)  // modification time
+            .be32(timeScale)
+            .be32(static_cast<uint32_t>(duration));
+    }
+    return atom("mdhd",
+        body.be16(0x55C4)  // language: und
+            .be16(0));     // quality
+}
+
+Bytes track(std::string_view handler, const Bytes& entry, const Bytes& mediaHeader)
 {
     const Bytes stsd = atom("stsd", ByteWriter().be32(0).be32(1).bytes(entry));
     return atom("trak",
         {atom("tkhd", ByteWriter().fill(84)),
             atom("mdia",
-                {atom("mdhd", ByteWriter().fill(24)), handlerAtom(handler),
+                {mediaHeader, handlerAtom(handler),
                     atom("minf", {atom("smhd", ByteWriter().fill(8)), atom("stbl", {stsd})})})});
 }
 

@@ -114,7 +114,11 @@ struct EntryFields {
 
 Bytes sampleEntry(std::string_view type, EntryFields fields, const Bytes& children = {});
 
-Bytes track(std::string_view handler, const Bytes& entry);
+// Version 0 holds 32-bit times, version 1 64-bit ones.
+Bytes mdhd(uint32_t timeScale, uint64_t duration, uint8_t version = 0);
+
+// A track whose media header says nothing unless one is given.
+Bytes track(std::string_view handler, const Bytes& entry, const Bytes& mediaHeader = atom("mdhd", Bytes(24)));
 
 Bytes fileWithTracks(std::initializer_list<Bytes> tracks);
 
