@@ -113,6 +113,64 @@ TEST_P(RealFile, ReadsAsMade)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealFile, ::testing::ValuesIn(fixtureCases()), caseName<FixtureCase>);
 
+// A fixture's name without its suffix and the characters a test name cannot hold.
+std::string caseNameOfFile(const std::string& file)
+{
+    std::string name;
+    for (const char c : file) {
+        if (c == '.') break;
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) name += c;
+    }
+    return name;
+}
+
+// What newer readers give beside the specified fields, from the bytes of the same files.
+struct DetailCase {
+    std::string file;
+    uint64_t milliseconds;  // the sound track's media header, or every ADTS frame
+    uint16_t channels;
+    uint16_t bitsPerSample;
+    uint16_t disc = 0;
+    uint16_t discs = 0;
+};
+
+std::vector<DetailCase> detailCases()
+{
+    return {
+        {"moov-after-mdat.m4a", 2023, 2, 0},  // mdhd 89224 / 44100
+        {"moov-first.m4a", 2023, 2, 0, 1, 2},
+        {"aac-mono-22050-untagged.m4a", 2046, 1, 0},  // 45124 / 22050; the entry says 2 channels
+        {"audiobook.m4b", 3046, 1, 0},
+        {"moov-first-big-cover.m4a", 1046, 1, 0},
+        {"aac-no-item-list.m4a", 1046, 1, 0},
+        {"alac-96000-mono.m4a", 1000, 1, 16},
+        {"flac-8000-mono.m4a", 1000, 1, 16},
+        {"opus-48000-stereo.m4a", 1006, 2, 0},
+        {"ac3-44100-mono.m4a", 1010, 1, 0},
+        {"eac3-48000-stereo.m4a", 1024, 2, 0},
+        {"adts-22050-mono.aac", 1068, 1, 0},  // 23 frames of 1024 samples at 22050 Hz
+        {"adts-id3v2-22050-mono.aac", 1068, 1, 0},
+    };
+}
+
+class RealFileDetails : public ::testing::TestWithParam<DetailCase> { };
+
+TEST_P(RealFileDetails, ReadAsMade)
+{
+    const DetailCase& c = GetParam();
+    audioTags record;
+    ASSERT_TRUE(aacGetFileInfo(pathRef(fixturePath(c.file)), &record));
+    EXPECT_EQ(record.mp3SongLenMs, c.milliseconds);
+    EXPECT_EQ(record.mp3ChannelCount, c.channels);
+    EXPECT_EQ(record.mp3BitsPerSample, c.bitsPerSample);
+    EXPECT_EQ(record.mp3TheDisc, c.disc);
+    EXPECT_EQ(record.mp3DiscAmount, c.discs);
+    EXPECT_TRUE(record.mp3AlbumArtistString.isNull());  // none of them has one
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealFileDetails, ::testing::ValuesIn(detailCases()),
+    [](const ::testing::TestParamInfo<DetailCase>& row) { return caseNameOfFile(row.param.file); });
+
 TEST(ProtectedType, IsReadLikeAnyOther)
 {
     const NMBStringRef path = pathRef(fixturePath("moov-first.m4a"));
@@ -181,14 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BadInput,
         "moov-first-big-cover.m4a", "aac-no-item-list.m4a", "alac-96000-mono.m4a", "flac-8000-mono.m4a",
         "opus-48000-stereo.m4a", "ac3-44100-mono.m4a", "eac3-48000-stereo.m4a", "adts-22050-mono.aac",
         "adts-id3v2-22050-mono.aac"),
-    [](const ::testing::TestParamInfo<std::string>& row) {
-        std::string name;
-        for (const char c : row.param) {
-            if (c == '.') break;
-            if (std::isalnum(static_cast<unsigned char>(c)) != 0) name += c;
-        }
-        return name;
-    });
+    [](const ::testing::TestParamInfo<std::string>& row) { return caseNameOfFile(row.param); });
 
 TEST(BadInputInASmallWindow, EveryTruncation)
 {
