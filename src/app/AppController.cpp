@@ -4,13 +4,13 @@
 #include "app/coverArt.h"
 #include "app/elidedLabel.h"
 #include "app/platform/displayServer.h"
-#include "app/platform/fileAttributes.h"
 #include "app/preferencesDialog.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
 #include "display/fileDisplay.h"
 #include "display/nimbaraSearch.h"
 #include "display/renameProposals.h"
+#include "foundation/fileEngine.h"
 #include "foundation/numberFormatting.h"
 #include "metadata/formatTable.h"
 #include "ui_helpWindow.h"
@@ -273,7 +273,7 @@ bool AppController::updateValuesForNewPath(const NMBStringRef& path)
     amdReleaseAudioMetaData(&currentItem_);
     currentItem_ = audioTags();
 
-    const std::optional<uint64_t> size = regularFileSize(path);
+    const std::optional<uint64_t> size = feRegularFileSize(path);
     const bool accepted = acceptPath(path);
     const bool read = accepted && amdGetAudioMetaDataForFileOfType(path, currentItemType_, &currentItem_) == 0;
     const FileDisplayTexts texts = fileDisplayTexts(path, size, currentItemType_, read, currentItem_);
@@ -322,7 +322,7 @@ void AppController::setupRenameMenu()
     static constexpr void (AppController::*renames[])() = {&AppController::renameToSongTitle,
         &AppController::renameToTrackNumSongTitle, &AppController::renameToArtistSong,
         &AppController::renameToArtistAlbumSong};
-    fillPopup(this, ui_->renamePopup, renameProposals(currentItem_, currentItemType_), renames);
+    fillPopup(this, ui_->renamePopup, renameProposals(lastPath_, currentItem_, currentItemType_), renames);
 }
 
 void AppController::setupFindInNimbaraMenu()
