@@ -8,6 +8,7 @@
 #include "app/preferencesDialog.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
+#include "app/viewBinding.h"
 #include "display/fileDisplay.h"
 #include "display/nimbaraSearch.h"
 #include "display/renameProposals.h"
@@ -94,6 +95,7 @@ void AppController::init()
     helpWindow_ = std::make_unique<QWidget>();
     helpUi_ = std::make_unique<Ui::HelpWindow>();
     helpUi_->setupUi(helpWindow_.get());
+    binding_ = std::make_unique<ViewBinding>(mainWindowBinding(*ui_));
 
     ui_->syncMenu->addItem(tr("Copied files"));
     ui_->syncMenu->insertSeparator(1);
@@ -277,37 +279,20 @@ bool AppController::updateValuesForNewPath(const NMBStringRef& path)
     const bool read = accepted && amdGetAudioMetaDataForFileOfType(path, currentItemType_, &currentItem_) == 0;
     const FileDisplayTexts texts = fileDisplayTexts(path, size, currentItemType_, read, currentItem_);
 
-    cocoaUtils::setStringValue(ui_->fileNameField, texts.fileName);
-    ui_->fileNameField->setPermanentToolTip(toQString(path));
-    myWindow_->setWindowTitle(toQString(texts.windowTitle));
-    cocoaUtils::setStringValue(ui_->fileSizeField, texts.fileSize);
-
-    ui_->lyricsButton->setEnabled(texts.lyricsEnabled);
-    cocoaUtils::setStringValue(lyricsUi_->lyricsText, texts.lyricsText);
-    cocoaUtils::setStringValue(ui_->id3DurationField, texts.duration);
-    cocoaUtils::setStringValue(ui_->id3SongTitleField, texts.songTitle);
-    cocoaUtils::setStringValue(ui_->id3ArtistField, texts.artist);
-    cocoaUtils::setStringValue(ui_->id3AlbumField, texts.album);
-    cocoaUtils::setStringValue(ui_->id3YearField, texts.year);
-    cocoaUtils::setStringValue(ui_->id3ComposerField, texts.composer);
-    cocoaUtils::setStringValue(ui_->id3EncoderAppField, texts.encoderApp);
-    cocoaUtils::setStringValue(ui_->id3GenreField, texts.genre);
-    cocoaUtils::setStringValue(ui_->id3CommentField, texts.comment);
-    cocoaUtils::setStringValue(ui_->id3TagVersionField, texts.tagVersion);
-    cocoaUtils::setStringValue(ui_->id3TrackNumberField, texts.trackNumber);
-    cocoaUtils::setStringValue(ui_->id3BitrateEtcField, texts.bitrateEtc);
-    cocoaUtils::setStringValue(ui_->id3ChannelsField, texts.channels);
-
     // The details come from the picture's header, as on the command line; a picture that does
     // not decode counts as none.
     const QImage cover = texts.coverArtShown ? amdGetCoverArt(currentItem_) : QImage();
-    if (!cover.isNull()) {
-        cocoaUtils::setStringValue(ui_->coverArtDetailsField, texts.coverArtDetails);
+    FileDisplayTexts shown = texts;
+    if (cover.isNull()) shown.coverArtDetails = NMBStringRef();
+    binding_->show(shown);
+    ui_->fileNameField->setPermanentToolTip(toQString(path));
+    myWindow_->setWindowTitle(toQString(texts.windowTitle));
+    ui_->lyricsButton->setEnabled(texts.lyricsEnabled);
+    cocoaUtils::setStringValue(lyricsUi_->lyricsText, texts.lyricsText);
+    if (!cover.isNull())
         showCover(cover);
-    } else {
-        cocoaUtils::setStringValue(ui_->coverArtDetailsField, NMBStringRef());
+    else
         showFileIcon(path);
-    }
 
     setupFindInNimbaraMenu();
     setupRenameMenu();

@@ -23,6 +23,7 @@ class QMainWindow;
 class QMimeData;
 class QTimer;
 class QWidget;
+class ViewBinding;
 
 namespace Ui {
 class MainWindow;
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<Ui::LyricsWindow> lyricsUi_;
     std::unique_ptr<Ui::HelpWindow> helpUi_;
+    std::unique_ptr<ViewBinding> binding_;
     std::unique_ptr<QMainWindow> myWindow_;
     std::unique_ptr<QWidget> lyricsWindow_;
     std::unique_ptr<QWidget> helpWindow_;
