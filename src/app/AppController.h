@@ -12,6 +12,7 @@
 #include "foundation/stringEngine.h"
 #include "metadata/audioMetaData.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QString>
 
@@ -98,6 +99,8 @@ public:
     void editWithID3X();
     void showPreferences();
     void chooseFileToOpen();
+    // Every field as "Label: value" lines, on the clipboard.
+    void copyAllFields();
 
     QMainWindow* mainWindow() const { return myWindow_.get(); }
     QWidget* lyricsWindow() const { return lyricsWindow_.get(); }
@@ -132,6 +135,11 @@ private:
     void setupEditTagsMenu();
     // Disables what needs a setting that is empty, and says which one.
     void updateWebActions();
+    // Disables the searches while no application opens nimbara: links, and says so.
+    void updateNimbaraHandler();
+    void nimbaraMenuAboutToShow();
+    void restoreGeometries();
+    void saveGeometry(QWidget* window);
 
     AppPlatform platform_;
     std::unique_ptr<Ui::MainWindow> ui_;
@@ -139,8 +147,8 @@ private:
     std::unique_ptr<Ui::HelpWindow> helpUi_;
     std::unique_ptr<ViewBinding> binding_;
     std::unique_ptr<QMainWindow> myWindow_;
-    std::unique_ptr<QWidget> lyricsWindow_;
-    std::unique_ptr<QWidget> helpWindow_;
+    std::unique_ptr<QDialog> lyricsWindow_;
+    std::unique_ptr<QDialog> helpWindow_;
     QLabel* statusLine_ = nullptr;
     QTimer* gUpdateTimer_ = nullptr;
     NMBStringRef lastPath_;

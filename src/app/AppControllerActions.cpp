@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -127,7 +128,8 @@ void AppController::editWithCreator(uint32_t creatorCode, const QString& alertTe
 {
     const QString desktopId = platform_.defaults->stringForKey(settingKeys::editorForCreator(creatorCode));
     if (!openInEditor(desktopId)) {
-        QMessageBox alert(QMessageBox::NoIcon, alertText, QString(), QMessageBox::Ok, myWindow_.get());
+        // The title stays exact, but window managers cut long titles: the body says it whole.
+        QMessageBox alert(QMessageBox::NoIcon, alertText, alertText, QMessageBox::Ok, myWindow_.get());
         alert.setObjectName(QStringLiteral("editorAlert"));
         alert.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
         alert.exec();
@@ -202,8 +204,16 @@ void AppController::updateWebActions()
     offer(ui_->twitterButton, nullptr, !settings.twitterHost.empty(), settingKeys::twitterHost);
     enableTwitterButton();
 
+    updateNimbaraHandler();
+}
+
+void AppController::updateNimbaraHandler()
+{
+    QToolButton* popup = ui_->findInNimbaraPopup;
     const QString handler = platform_.desktopApps->handlerForScheme(QStringLiteral("nimbara"));
-    ui_->findInNimbaraPopup->setToolTip(handler.isEmpty()
+    const bool searches = popup->menu() && !popup->menu()->isEmpty();
+    popup->setEnabled(searches && !handler.isEmpty());
+    popup->setToolTip(handler.isEmpty()
             ? tr("No application on this system opens nimbara: links, so these searches go nowhere")
             : tr("Find songs that share a tag, in %1").arg(handler));
 }

@@ -4,14 +4,46 @@
 #include "app/elidedLabel.h"
 #include "ui_mainWindow.h"
 
-void ViewBinding::show(const FileDisplayTexts& texts) const
+ViewBinding::ViewBinding(std::vector<BoundField> fields) : fields_(std::move(fields))
 {
-    for (const BoundField& field : fields_) cocoaUtils::setStringValue(field.value, texts.*field.text);
+    for (const BoundField& field : fields_) {
+        QObject::connect(field.value, &ElidedLabel::selectionStarted, field.value, [this, started = field.value] {
+            for (const BoundField& other : fields_)
+                if (other.value != started) other.value->clearSelection();
+        });
+    }
 }
 
-ViewBinding mainWindowBinding(const Ui::MainWindow& ui)
+QString captionName(const QLabel& caption)
 {
-    return ViewBinding({
+    QString name = caption.text();
+    name.remove(QLatin1Char('&'));
+    name = name.trimmed();
+    if (name.endsWith(QLatin1Char(':'))) name.chop(1);
+    return name.trimmed();
+}
+
+void ViewBinding::show(const FileDisplayTexts& texts) const
+{
+    for (const BoundField& field : fields_) {
+        cocoaUtils::setStringValue(field.value, texts.*field.text);
+        const QString value = field.value->fullText();
+        field.value->setAccessibleName(
+            tr("%1: %2").arg(captionName(*field.caption), value.isEmpty() ? tr("none") : value));
+    }
+}
+
+QString ViewBinding::allFieldsText() const
+{
+    QString lines;
+    for (const BoundField& field : fields_)
+        lines += tr("%1: %2").arg(captionName(*field.caption), field.value->fullText()) + QLatin1Char('\n');
+    return lines;
+}
+
+std::unique_ptr<ViewBinding> mainWindowBinding(const Ui::MainWindow& ui)
+{
+    return std::make_unique<ViewBinding>(std::vector<BoundField>{
         {&FileDisplayTexts::fileName, ui.fileNameField, ui.fileNameLabel},
         {&FileDisplayTexts::fileSize, ui.fileSizeField, ui.fileSizeLabel},
         {&FileDisplayTexts::duration, ui.id3DurationField, ui.id3DurationLabel},

@@ -4,6 +4,10 @@
 
 #include "display/fileDisplay.h"
 
+#include <QCoreApplication>
+#include <QString>
+
+#include <memory>
 #include <vector>
 
 class ElidedLabel;
@@ -20,16 +24,27 @@ struct BoundField {
 };
 
 class ViewBinding {
-public:
-    explicit ViewBinding(std::vector<BoundField> fields) : fields_(std::move(fields)) { }
+    Q_DECLARE_TR_FUNCTIONS(ViewBinding)
 
-    // Every bound field gets its text; a missing one shows as "".
+public:
+    // Selecting in one field clears the selection of the others.
+    explicit ViewBinding(std::vector<BoundField> fields);
+    ViewBinding(const ViewBinding&) = delete;
+    ViewBinding& operator=(const ViewBinding&) = delete;
+
+    // Every bound field gets its text, "" for a missing one, and an accessible name that a
+    // screen reader can say: "Title: Café Noir", or "Title: none".
     void show(const FileDisplayTexts& texts) const;
+    // "Label: value" lines, one per field, empty values included.
+    QString allFieldsText() const;
     const std::vector<BoundField>& fields() const { return fields_; }
 
 private:
     std::vector<BoundField> fields_;
 };
 
+// The caption's text without its mnemonic and colon: "Title".
+QString captionName(const QLabel& caption);
+
 // The main window's rows, top to bottom.
-ViewBinding mainWindowBinding(const Ui::MainWindow& ui);
+std::unique_ptr<ViewBinding> mainWindowBinding(const Ui::MainWindow& ui);

@@ -351,7 +351,8 @@ private slots:
             box->accept();
         });
         menuItem(*app.controller, "editTagsPopup", item)->trigger();
-        QCOMPARE(said, alert + QStringLiteral("||1|OK"));
+        // The body repeats the title, which window managers cut.
+        QCOMPARE(said, alert + QLatin1Char('|') + alert + QStringLiteral("|1|OK"));
     }
 
     void aMappedEditorReceivesTheFile()
