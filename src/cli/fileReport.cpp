@@ -23,8 +23,8 @@ std::string statusProblem(const std::string& path, int error)
 // Its byte count and pixel size are all that is shown of a cover.
 bool readRecord(const NMBStringRef& path, int16_t fileType, audioTags* record)
 {
-    record->mp3CoverArtWanted = amdPictureHead;
-    if (amdGetAudioMetaDataForFileOfType(path, fileType, record) == 0) return true;
+    if (amdGetAudioMetaDataForFileOfType(path, fileType, record, amdReadRequest{.picture = amdPictureHead}) == 0)
+        return true;
     // What a failed read left behind is never shown.
     amdReleaseAudioMetaData(record);
     *record = audioTags{};

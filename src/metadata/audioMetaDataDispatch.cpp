@@ -13,17 +13,18 @@ int16_t resultOf(bool read) { return read ? kRead : kNotRead; }
 
 }  // namespace
 
-int16_t amdGetAudioMetaDataForFileOfType(const NMBStringRef& path, int16_t fileType, audioTags* record) noexcept
+int16_t amdGetAudioMetaDataForFileOfType(
+    const NMBStringRef& path, int16_t fileType, audioTags* record, const amdReadRequest& request) noexcept
 {
     if (record == nullptr) return kNotRead;
     switch (fileType) {
-    case amdFileTypeMP3: return resultOf(mp3GetFileInfo(path, record));
+    case amdFileTypeMP3: return resultOf(mp3GetFileInfo(path, record, request));
     case amdFileTypeAAC:
-    case amdFileTypeProtectedAAC: return resultOf(aacGetFileInfo(path, record));
-    case amdFileTypeWAVE: return resultOf(waveGetFileInfo(path, record));
+    case amdFileTypeProtectedAAC: return resultOf(aacGetFileInfo(path, record, request));
+    case amdFileTypeWAVE: return resultOf(waveGetFileInfo(path, record, request));
     case amdFileTypeAIFF: {
         miSoundSummary summary;
-        if (!miGetAIFFInfo(path, &summary, record)) return kNotRead;
+        if (!miGetAIFFInfo(path, &summary, record, request)) return kNotRead;
         miCopySoundSummaryToRecord(summary, record);
         return kRead;
     }
@@ -31,7 +32,7 @@ int16_t amdGetAudioMetaDataForFileOfType(const NMBStringRef& path, int16_t fileT
     }
 }
 
-int16_t amdGetAudioMetaDataForFile(const NMBStringRef& path, audioTags* record) noexcept
+int16_t amdGetAudioMetaDataForFile(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
 {
-    return amdGetAudioMetaDataForFileOfType(path, amdAudioFileType(path), record);
+    return amdGetAudioMetaDataForFileOfType(path, amdAudioFileType(path), record, request);
 }

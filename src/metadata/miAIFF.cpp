@@ -202,9 +202,11 @@ bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
 
 }  // namespace
 
-bool miGetAIFFInfo(const NMBStringRef& path, miSoundSummary* summary, audioTags* record) noexcept
+bool miGetAIFFInfo(
+    const NMBStringRef& path, miSoundSummary* summary, audioTags* record, const amdReadRequest& request) noexcept
 {
-    return amdReadThroughCache(path, record, [&](readCache* cache) { return readAiff(cache, summary, record); });
+    return amdReadThroughCache(
+        path, request, record, [&](readCache* cache) { return readAiff(cache, summary, record); });
 }
 
 double ConvertFromIeeeExtended(const uint8_t bytes[10]) noexcept

@@ -228,12 +228,14 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
     return true;
 }
 
-bool readWaveFile(const NMBStringRef& path, miSoundSummary* summary, audioTags* record)
+bool readWaveFile(
+    const NMBStringRef& path, miSoundSummary* summary, audioTags* record, const amdReadRequest& request = {})
 {
     miSoundSummary unused;
     miSoundSummary* const filled = summary != nullptr ? summary : &unused;
     miSetSoundSummary(filled, 0, 0, 0);
-    return amdReadThroughCache(path, record, [&](readCache* cache) { return readWave(cache, filled, record); });
+    return amdReadThroughCache(
+        path, request, record, [&](readCache* cache) { return readWave(cache, filled, record); });
 }
 
 }  // namespace
@@ -243,10 +245,10 @@ bool miGetWAVInfo(const NMBStringRef& path, miSoundSummary* summary) noexcept
     return readWaveFile(path, summary, nullptr);
 }
 
-bool waveGetFileInfo(const NMBStringRef& path, audioTags* record) noexcept
+bool waveGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
 {
     miSoundSummary summary;
-    const bool read = readWaveFile(path, &summary, record);
+    const bool read = readWaveFile(path, &summary, record, request);
     // Also after a failure: the caller shows no record whose read failed.
     miCopySoundSummaryToRecord(summary, record);
     return read;

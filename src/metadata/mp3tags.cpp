@@ -447,7 +447,7 @@ bool readOpenFile(audioTags* record, readCache* cache)
 
 }  // namespace
 
-bool mp3GetFileInfo(const NMBStringRef& path, audioTags* record) noexcept
+bool mp3GetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
 {
-    return amdReadThroughCache(path, record, [&](readCache* cache) { return readOpenFile(record, cache); });
+    return amdReadThroughCache(path, request, record, [&](readCache* cache) { return readOpenFile(record, cache); });
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // True when a frame header was found; the record then holds the stream data and the tags found.
-bool mp3GetFileInfo(const NMBStringRef& path, audioTags* record) noexcept;
+bool mp3GetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request = {}) noexcept;
 
 // Reads the ID3v2 tag whose header is at *position into the record and advances *position by
 // the tag's length (10 plus its size). Answers the code of its last read.

@@ -709,7 +709,11 @@ OSErr walkFrames(audioTags* record, const TagBytes& tag, const FrameLayout& layo
         if (size == 0 || layout.identifierIsEmpty(header)) break;
         const uint64_t contentStart = frame + layout.headerLength;
         if (const FrameKind* kind = frameKindOf(layout, header)) {
-            if (kind->treatment == Treatment::picture && record->mp3CoverArtWanted == amdPictureHead &&
+            if (kind->treatment == Treatment::picture && tag.cache->request.picture == amdPictureNone) {
+                frame = contentStart + size;
+                continue;
+            }
+            if (kind->treatment == Treatment::picture && tag.cache->request.picture == amdPictureHead &&
                 tag.body == nullptr && isPlainFrame(layout, header)) {
                 readPictureHead(record, tag.cache, layout, contentStart, size);
                 frame = contentStart + size;

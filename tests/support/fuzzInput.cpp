@@ -15,15 +15,15 @@ namespace {
 constexpr uint32_t kCapacities[] = {kReaderCacheCapacity, 4096, 512, 64, 17, 1};
 constexpr uint8_t kHeadBit = 0x80;
 
-bool readWith(FuzzedReader reader, const NMBStringRef& path, audioTags* record)
+bool readWith(FuzzedReader reader, const NMBStringRef& path, const amdReadRequest& request, audioTags* record)
 {
     switch (reader) {
-    case FuzzedReader::mp3: return mp3GetFileInfo(path, record);
-    case FuzzedReader::aac: return aacGetFileInfo(path, record);
-    case FuzzedReader::wave: return waveGetFileInfo(path, record);
+    case FuzzedReader::mp3: return mp3GetFileInfo(path, record, request);
+    case FuzzedReader::aac: return aacGetFileInfo(path, record, request);
+    case FuzzedReader::wave: return waveGetFileInfo(path, record, request);
     case FuzzedReader::aiff: {
         miSoundSummary summary;
-        return miGetAIFFInfo(path, &summary, record);
+        return miGetAIFFInfo(path, &summary, record, request);
     }
     }
     return false;
@@ -39,8 +39,8 @@ void readFuzzInput(FuzzedReader reader, const uint8_t* data, size_t size)
     const NMBStringRef path = files.add("input", std::vector<uint8_t>(data + 1, data + size));
     audioTags record;
     // A higher bit of the same byte asks for the picture's head only, as the command line does.
-    record.mp3CoverArtWanted = (data[0] & kHeadBit) != 0 ? amdPictureHead : amdPictureWhole;
-    readWith(reader, path, &record);
+    const amdReadRequest request{.picture = (data[0] & kHeadBit) != 0 ? amdPictureHead : amdPictureWhole};
+    readWith(reader, path, request, &record);
     amdReleaseAudioMetaData(&record);
     if (files.openDescriptors() != 0) std::abort();
 }
