@@ -324,6 +324,7 @@ bool AppController::updateValuesForNewPath(const NMBStringRef& path)
     setupFindInNimbaraMenu();
     setupRenameMenu();
     enableTwitterButton();
+    updateOpenWithItems();
     emit fieldsWritten();
     return accepted;
 }

@@ -133,6 +133,10 @@ private:
     void editWithCreator(uint32_t creatorCode, const QString& alertText);
     bool openInEditor(const QString& desktopId);
     void setupEditTagsMenu();
+    // The applications that open the file shown, after the three editors, and Other Application.
+    void updateOpenWithItems();
+    void launchOpenWith(const QString& desktopId);
+    void chooseOtherApplication();
     // Disables what needs a setting that is empty, and says which one.
     void updateWebActions();
     // Disables the searches while no application opens nimbara: links, and says so.
