@@ -9,6 +9,7 @@
 #include "app/platform/mprisPlayerSource.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
+#include "app/translations.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
     if (!parseArguments(argc, argv, &request)) return 2;
 
     QApplication application(argc, argv);
+    installTranslations(application);
     QApplication::setApplicationName(QStringLiteral("tunewell"));
     // No display name: Qt would append it to every title, which already names the application.
     QApplication::setApplicationVersion(QStringLiteral(TUNEWELL_VERSION));
