@@ -13,6 +13,7 @@
 #include "display/nimbaraSearch.h"
 #include "display/renameProposals.h"
 #include "foundation/numberFormatting.h"
+#include "metadata/formatTable.h"
 #include "ui_helpWindow.h"
 #include "ui_lyricsWindow.h"
 #include "ui_mainWindow.h"
@@ -432,8 +433,11 @@ void AppController::chooseFileToOpen()
 {
     auto* dialog = new QFileDialog(myWindow_.get(), tr("Open an Audio File"));
     dialog->setObjectName(QStringLiteral("openDialog"));
-    dialog->setNameFilters(
-        {tr("Audio files (*.mp3 *.mp2 *.m4a *.m4b *.m4p *.m4r *.aac *.wav *.aif *.aiff *.aifc)"), tr("All files (*)")});
+    QStringList patterns;
+    for (const amdFormat& format : amdFormats())
+        for (std::string_view suffix : format.suffixes)
+            patterns.append(QStringLiteral("*.") + QString::fromLatin1(suffix.data(), qsizetype(suffix.size())));
+    dialog->setNameFilters({tr("Audio files (%1)").arg(patterns.join(QLatin1Char(' '))), tr("All files (*)")});
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Not exec(): the ticks go on while the dialog is open.

@@ -1,5 +1,7 @@
 #include "cli/fileReport.h"
 
+#include "metadata/formatTable.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,8 +25,8 @@ std::string statusProblem(const std::string& path, int error)
 // Its byte count and pixel size are all that is shown of a cover.
 bool readRecord(const NMBStringRef& path, int16_t fileType, audioTags* record)
 {
-    record->mp3CoverArtWanted = amdPictureHead;
-    if (amdGetAudioMetaDataForFileOfType(path, fileType, record) == 0) return true;
+    if (amdGetAudioMetaDataForFileOfType(path, fileType, record, amdReadRequest{.picture = amdPictureHead}) == 0)
+        return true;
     // What a failed read left behind is never shown.
     amdReleaseAudioMetaData(record);
     *record = audioTags{};
@@ -61,16 +63,10 @@ void statAndRead(const LibraryEntry& entry, const NMBStringRef& openString, bool
 
 }  // namespace
 
-const char* fileTypeName(int16_t fileType) noexcept
+std::string_view fileTypeName(int16_t fileType) noexcept
 {
-    switch (fileType) {
-    case amdFileTypeMP3: return "mp3";
-    case amdFileTypeAAC: return "aac";
-    case amdFileTypeProtectedAAC: return "protected-aac";
-    case amdFileTypeWAVE: return "wave";
-    case amdFileTypeAIFF: return "aiff";
-    default: return "none";
-    }
+    const amdFormat* format = amdFormatOfType(fileType);
+    return format != nullptr ? format->jsonName : "none";
 }
 
 std::optional<FileReport> reportFile(const LibraryEntry& entry)

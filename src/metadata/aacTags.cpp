@@ -654,7 +654,7 @@ void readCover(readCache* cache, uint64_t item, uint32_t itemSize, audioTags* re
     if (data.type != kData || data.size < kDataFieldsLength) return;
     const uint32_t length = data.size - kDataFieldsLength;
     if (length > itemSize - kItemValueOffset) return;
-    Handle picture = amdReadPicture(cache, item + kItemValueOffset, length, record->mp3CoverArtWanted);
+    Handle picture = amdReadPicture(cache, item + kItemValueOffset, length, cache->request.picture);
     if (!picture) return;
     const uint32_t type = amdPictureTypeOfSignature(picture->data(), picture->size());
     if (type == 0) return;
@@ -896,12 +896,12 @@ OSErr aacReadQuickTimeToNMBStringRef(readCache* cache, uint64_t itemPosition, NM
     return noErr;
 }
 
-bool aacGetFileInfo(const NMBStringRef& path, audioTags* record) noexcept
+bool aacGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
 {
     if (record == nullptr) return false;
     // Set before anything can fail: no reader determined the channels yet.
     record->mp3ChannelMode = kChannelModeUnknown;
-    return amdReadThroughCache(path, record, [&](readCache* cache) {
+    return amdReadThroughCache(path, request, record, [&](readCache* cache) {
         QTAtomHeader first;
         const bool movie = readAtomHeader(cache, 0, &first) == noErr && first.type == kFtyp;
         return movie ? readMovie(cache, record) : readAdtsStream(cache, record);

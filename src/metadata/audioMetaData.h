@@ -4,6 +4,7 @@
 
 #include "foundation/carbonStandIns.h"
 #include "foundation/stringEngine.h"
+#include "metadata/readRequest.h"
 
 #include <cstdint>
 
@@ -42,13 +43,6 @@ enum : uint16_t {
     amdTagAiffText = 7,
 };
 
-// What a read keeps of a cover picture. The window shows the picture and needs all of it; the
-// command line shows its byte count and pixel size, which its size and first bytes give.
-enum : uint8_t {
-    amdPictureWhole = 0,
-    amdPictureHead = 1,  // the first bytes, through a JPEG's frame header
-};
-
 struct audioTags {
     uint32_t mp3SongLen = 0;       // seconds
     uint32_t mp3BitRate = 0;       // kbit/s; the average for a variable-rate stream
@@ -75,12 +69,11 @@ struct audioTags {
     Handle mp3CoverArt;               // the picture's bytes as stored in the file, or their head
     uint32_t mp3CoverArtType = 0;     // 'JPEG', 'PNGf' or 'BMPf'
     uint64_t mp3CoverArtSize = 0;     // the picture's size in the file, whether all of it is kept or not
-    uint8_t mp3CoverArtWanted = 0;    // an amdPicture code, set by the caller before the read
     uint64_t fileSize = 0;            // the file's size in bytes when the reader opened it
     // What newer formats carry, and older ones too where the file gives it; 0 or null when not.
-    uint64_t mp3SongLenMs = 0;           // the exact length in milliseconds, from sample or frame counts
-    uint16_t mp3BitsPerSample = 0;       // lossless and PCM streams only
-    uint16_t mp3ChannelCount = 0;        // the count of channels as the stream declares it
+    uint64_t mp3SongLenMs = 0;      // the exact length in milliseconds, from sample or frame counts
+    uint16_t mp3BitsPerSample = 0;  // lossless and PCM streams only
+    uint16_t mp3ChannelCount = 0;   // the count of channels as the stream declares it
     uint16_t mp3TheDisc = 0;
     uint16_t mp3DiscAmount = 0;
     NMBStringRef mp3AlbumArtistString;
@@ -113,9 +106,11 @@ int16_t amdAudioFileType(const NMBStringRef& path) noexcept;
 
 // Reads the file into a record that the caller has cleared: 0 on success, -1 when the file is
 // of no known type or its reader fails (the record then keeps what the reader stored).
-int16_t amdGetAudioMetaDataForFile(const NMBStringRef& path, audioTags* record) noexcept;
+int16_t amdGetAudioMetaDataForFile(
+    const NMBStringRef& path, audioTags* record, const amdReadRequest& request = {}) noexcept;
 // The same for a type the caller has already determined with amdAudioFileType.
-int16_t amdGetAudioMetaDataForFileOfType(const NMBStringRef& path, int16_t fileType, audioTags* record) noexcept;
+int16_t amdGetAudioMetaDataForFileOfType(
+    const NMBStringRef& path, int16_t fileType, audioTags* record, const amdReadRequest& request = {}) noexcept;
 
 void amdReleaseAudioMetaData(audioTags* record) noexcept;
 void mp3DisposeTagsData(audioTags* record) noexcept;

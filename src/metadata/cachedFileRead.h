@@ -8,11 +8,14 @@
 // Hands the open cache to read(readCache*) and answers what it answers; false when the file
 // cannot be opened. Once the file is open, record->fileSize holds its size, so that a caller
 // needs no stat of its own.
-template <class Read> bool amdReadThroughCache(const NMBStringRef& path, audioTags* record, Read read) noexcept
+// The request travels with the cache to every part of the reader.
+template <class Read>
+bool amdReadThroughCache(const NMBStringRef& path, const amdReadRequest& request, audioTags* record, Read read) noexcept
 {
     const FSIORefNum fork = feOpenExistingDataFile(path, 0);
     if (fork == 0) return false;
     readCache cache;
+    cache.request = request;
     const OSErr opened = rcOpenCache(&cache, fork, rcReaderCapacity());
     if (record != nullptr) record->fileSize = cache.fileSize;
     const bool done = opened == noErr && read(&cache);

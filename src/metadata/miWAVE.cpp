@@ -2,7 +2,8 @@
 #include "foundation/byteOrder.h"
 
 #include "metadata/cachedFileRead.h"
-#include "metadata/mp3tags.h"
+#include "metadata/id3v2.h"
+#include "metadata/tagTexts.h"
 
 #include <algorithm>
 #include <iterator>
@@ -112,7 +113,7 @@ void storeInfoText(audioTags* tags, uint32_t identifier, NMBStringRef&& text)
         NMBStringRef& field = tags->*rule->field;
         if (field.isNull()) field = std::move(text);
     } else if (identifier == kYearCode) {
-        if (tags->mp3Year == 0) tags->mp3Year = miYearOfText(text);
+        if (tags->mp3Year == 0) tags->mp3Year = ttYearOfDate(text);
     } else if (tags->mp3TheTrack == 0) {
         mp3DecodeTrackInfo(text, &tags->mp3TheTrack, &tags->mp3TrackAmount);
     }
@@ -224,16 +225,18 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
             return true;
         });
     if (!walk.decided) return false;
-    miAdoptChunkTags(record, &infoTags, amdTagRiffInfo);
+    ttAdoptTags(record, &infoTags, amdTagRiffInfo);
     return true;
 }
 
-bool readWaveFile(const NMBStringRef& path, miSoundSummary* summary, audioTags* record)
+bool readWaveFile(
+    const NMBStringRef& path, miSoundSummary* summary, audioTags* record, const amdReadRequest& request = {})
 {
     miSoundSummary unused;
     miSoundSummary* const filled = summary != nullptr ? summary : &unused;
     miSetSoundSummary(filled, 0, 0, 0);
-    return amdReadThroughCache(path, record, [&](readCache* cache) { return readWave(cache, filled, record); });
+    return amdReadThroughCache(
+        path, request, record, [&](readCache* cache) { return readWave(cache, filled, record); });
 }
 
 }  // namespace
@@ -243,10 +246,10 @@ bool miGetWAVInfo(const NMBStringRef& path, miSoundSummary* summary) noexcept
     return readWaveFile(path, summary, nullptr);
 }
 
-bool waveGetFileInfo(const NMBStringRef& path, audioTags* record) noexcept
+bool waveGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
 {
     miSoundSummary summary;
-    const bool read = readWaveFile(path, &summary, record);
+    const bool read = readWaveFile(path, &summary, record, request);
     // Also after a failure: the caller shows no record whose read failed.
     miCopySoundSummaryToRecord(summary, record);
     return read;

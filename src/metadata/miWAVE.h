@@ -7,4 +7,4 @@
 
 bool miGetWAVInfo(const NMBStringRef& path, miSoundSummary* summary) noexcept;
 // The summary's numbers and the file's tags into the record.
-bool waveGetFileInfo(const NMBStringRef& path, audioTags* record) noexcept;
+bool waveGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request = {}) noexcept;

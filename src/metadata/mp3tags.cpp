@@ -5,6 +5,7 @@
 #include "foundation/byteOrder.h"
 #include "metadata/cachedFileRead.h"
 #include "metadata/genreNames.h"
+#include "metadata/id3v2.h"
 
 #include <algorithm>
 #include <array>
@@ -447,7 +448,7 @@ bool readOpenFile(audioTags* record, readCache* cache)
 
 }  // namespace
 
-bool mp3GetFileInfo(const NMBStringRef& path, audioTags* record) noexcept
+bool mp3GetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
 {
-    return amdReadThroughCache(path, record, [&](readCache* cache) { return readOpenFile(record, cache); });
+    return amdReadThroughCache(path, request, record, [&](readCache* cache) { return readOpenFile(record, cache); });
 }

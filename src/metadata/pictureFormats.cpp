@@ -67,7 +67,7 @@ uint64_t amdPictureHeadLength(const uint8_t* bytes, size_t count, uint64_t pictu
 
 Handle amdReadPicture(readCache* cache, uint64_t position, uint64_t size, uint8_t wanted) noexcept
 {
-    if (size > UINT32_MAX) return std::nullopt;
+    if (size > UINT32_MAX || wanted == amdPictureNone) return std::nullopt;
     if (wanted != amdPictureHead) return rcReadBlockFromCache(cache, position, static_cast<uint32_t>(size));
     uint64_t length = std::min<uint64_t>(size, kPictureHeadBytes);
     Handle head = rcReadBlockFromCache(cache, position, static_cast<uint32_t>(length));

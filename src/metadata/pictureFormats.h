@@ -24,5 +24,5 @@ inline constexpr uint32_t kPictureHeadBytes = 4096;
 uint64_t amdPictureHeadLength(const uint8_t* bytes, size_t count, uint64_t pictureSize) noexcept;
 
 // The size bytes of a picture at position, all of them or, for amdPictureHead, its head grown as
-// amdPictureHeadLength asks; null when the file does not hold them.
+// amdPictureHeadLength asks; null when the file does not hold them, and for amdPictureNone.
 Handle amdReadPicture(readCache* cache, uint64_t position, uint64_t size, uint8_t wanted) noexcept;

@@ -9,6 +9,7 @@
 
 #include "foundation/carbonStandIns.h"
 #include "foundation/fileEngine.h"
+#include "metadata/readRequest.h"
 
 #include <cstdint>
 #include <cstring>
@@ -36,6 +37,8 @@ struct readCache {
     // The file's first headValid bytes, once the window has left them.
     std::unique_ptr<uint8_t[]> head;
     uint32_t headValid = 0;
+    // What the reader's caller asked of this read; readers look at it where they meet a picture.
+    amdReadRequest request;
 
     readCache() = default;
     readCache(const readCache&) = delete;

@@ -785,15 +785,19 @@ TEST(CoverItem, AHeadAskedForKeepsTheSizeAndTheFirstBytesOnly)
     const Bytes picture = jpegPicture(400000, kAppLength, 600, 600);
     const Bytes file =
         concat({taggedFile({item("covr", picture, kJPEGValue), textItem("\xA9nam", "Behind")}), mdat(1000)});
-    for (const uint8_t wanted : {amdPictureWhole, amdPictureHead}) {
+    for (const uint8_t wanted : {amdPictureWhole, amdPictureHead, amdPictureNone}) {
         MemoryFiles files;
         const NMBStringRef path = files.add("song.m4a", file);
         files.resetCounts();
         audioTags record;
-        record.mp3CoverArtWanted = wanted;
-        ASSERT_TRUE(aacGetFileInfo(path, &record)) << int{wanted};
-        EXPECT_EQ(record.mp3CoverArtSize, picture.size());
+        ASSERT_TRUE(aacGetFileInfo(path, &record, amdReadRequest{.picture = wanted})) << int{wanted};
         EXPECT_EQ(textOf(record.mp3SongTitleString), "Behind");
+        if (wanted == amdPictureNone) {
+            EXPECT_FALSE(record.mp3CoverArt.has_value());
+            EXPECT_LT(files.bytesRead(), 100000u);
+            continue;
+        }
+        EXPECT_EQ(record.mp3CoverArtSize, picture.size());
         ASSERT_TRUE(record.mp3CoverArt.has_value());
         const Bytes& kept = *record.mp3CoverArt;
         if (wanted == amdPictureWhole) {

@@ -7,10 +7,28 @@
 #include "metadata/audioMetaData.h"
 #include "support/byteBuilders.h"
 
+#include <concepts>
 #include <functional>
 #include <string>
+#include <utility>
 
-using FileReader = std::function<bool(const NMBStringRef& path, audioTags* record)>;
+// A reader called with the default request: a reader's entry as it is, or any callable of path
+// and record.
+class FileReader {
+public:
+    using Entry = bool (*)(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept;
+    FileReader(Entry entry)
+        : call_([entry](const NMBStringRef& path, audioTags* record) { return entry(path, record, amdReadRequest{}); })
+    {
+    }
+    template <class Call>
+    requires std::invocable<Call, const NMBStringRef&, audioTags*> FileReader(Call call) : call_(std::move(call)) { }
+
+    bool operator()(const NMBStringRef& path, audioTags* record) const { return call_(path, record); }
+
+private:
+    std::function<bool(const NMBStringRef& path, audioTags* record)> call_;
+};
 
 // One read of the bytes as a file of that name, served from memory; it also checks that the read
 // left nothing open.

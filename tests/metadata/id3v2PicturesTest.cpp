@@ -1,6 +1,7 @@
-// Attached pictures: the region rules of mp3ReadCoverArt, and picture
-// frames whose fields are walked.
+// ID3v2 picture frames: the walk of their fields, and the prefix and signature tables that
+// find the picture where the walk does not.
 
+#include "metadata/id3v2.h"
 #include "metadata/mp3tags.h"
 #include "metadata/pictureFormats.h"
 #include "support/byteBuilders.h"
@@ -407,8 +408,7 @@ CoverRead readSong(const Bytes& file, uint8_t wanted)
     const NMBStringRef path = files.add("song.mp3", file);
     files.resetCounts();
     CoverRead read;
-    read.record.mp3CoverArtWanted = wanted;
-    EXPECT_TRUE(mp3GetFileInfo(path, &read.record));
+    EXPECT_TRUE(mp3GetFileInfo(path, &read.record, amdReadRequest{.picture = wanted}));
     read.bytesRead = files.bytesRead();
     read.reads = files.reads();
     return read;
@@ -438,6 +438,13 @@ TEST_P(PictureHead, KeepsTheSizeAndTheFirstBytesThroughTheFrameHeader)
     EXPECT_EQ(NMBStringCopyUTF8Text(head.record.mp3AlbumString), "After");
     EXPECT_LT(head.bytesRead, appLength + 3 * kReaderCacheCapacity);
     EXPECT_LT(head.bytesRead, whole.bytesRead / 2);
+
+    const CoverRead none = readSong(file, amdPictureNone);
+    EXPECT_FALSE(none.record.mp3CoverArt.has_value());
+    EXPECT_EQ(none.record.mp3CoverArtSize, 0u);
+    EXPECT_EQ(NMBStringCopyUTF8Text(none.record.mp3SongTitleString), "Before");
+    EXPECT_EQ(NMBStringCopyUTF8Text(none.record.mp3AlbumString), "After");
+    EXPECT_LT(none.bytesRead, appLength + 3 * kReaderCacheCapacity);
 }
 
 INSTANTIATE_TEST_SUITE_P(SegmentsBeforeTheFrame, PictureHead, ::testing::Values(0u, 5000u, 60000u));
@@ -449,8 +456,7 @@ TEST(PictureHead, AFrameThatClaimsMoreThanTheFileIsNoPicture)
     MemoryFiles files;
     const NMBStringRef path = files.add("song.mp3", file);
     audioTags record;
-    record.mp3CoverArtWanted = amdPictureHead;
-    mp3GetFileInfo(path, &record);
+    mp3GetFileInfo(path, &record, amdReadRequest{.picture = amdPictureHead});
     EXPECT_FALSE(record.mp3CoverArt.has_value());
     EXPECT_EQ(record.mp3CoverArtSize, 0u);
 }
