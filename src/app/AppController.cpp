@@ -9,6 +9,7 @@
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
 #include "app/statusLine.h"
+#include "app/viewBinding.h"
 #include "display/fileDisplay.h"
 #include "display/nimbaraSearch.h"
 #include "display/renameProposals.h"
@@ -19,13 +20,17 @@
 #include "ui_mainWindow.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -65,7 +70,13 @@ AppController::AppController(AppPlatform platform, QObject* parent) : QObject(pa
     awakeFromNib();
 }
 
-AppController::~AppController() { amdReleaseAudioMetaData(&currentItem_); }
+AppController::~AppController()
+{
+    for (QWidget* window : {static_cast<QWidget*>(myWindow_.get()), static_cast<QWidget*>(lyricsWindow_.get()),
+             static_cast<QWidget*>(helpWindow_.get())})
+        if (window->isVisible()) saveGeometry(window);
+    amdReleaseAudioMetaData(&currentItem_);
+}
 
 void AppController::init()
 {
@@ -78,12 +89,21 @@ void AppController::init()
     myWindow_ = std::make_unique<QMainWindow>();
     ui_ = std::make_unique<Ui::MainWindow>();
     ui_->setupUi(myWindow_.get());
-    lyricsWindow_ = std::make_unique<QWidget>();
+    lyricsWindow_ = std::make_unique<QDialog>();
     lyricsUi_ = std::make_unique<Ui::LyricsWindow>();
     lyricsUi_->setupUi(lyricsWindow_.get());
-    helpWindow_ = std::make_unique<QWidget>();
+    helpWindow_ = std::make_unique<QDialog>();
     helpUi_ = std::make_unique<Ui::HelpWindow>();
     helpUi_->setupUi(helpWindow_.get());
+    binding_ = mainWindowBinding(*ui_);
+    binding_->show(FileDisplayTexts());
+    // Dialogs close on Esc by themselves; Ctrl+W as every document window does.
+    for (QDialog* window : {lyricsWindow_.get(), helpWindow_.get()}) {
+        auto* close = new QShortcut(QKeySequence::Close, window);
+        close->setObjectName(QStringLiteral("closeShortcut"));
+        connect(close, &QShortcut::activated, window, &QWidget::close);
+        window->installEventFilter(this);
+    }
 
     sources_ = std::make_unique<FollowedSources>(platform_.copiedFiles.get(), platform_.player.get());
     sources_->fillMenu(ui_->syncMenu);
@@ -116,6 +136,9 @@ void AppController::init()
     connect(ui_->preferencesAction, &QAction::triggered, this, &AppController::showPreferences);
     connect(ui_->openAction, &QAction::triggered, this, &AppController::chooseFileToOpen);
     connect(ui_->reloadAction, &QAction::triggered, this, &AppController::reloadShownFile);
+    connect(ui_->copyAllAction, &QAction::triggered, this, &AppController::copyAllFields);
+    for (ElidedLabel* value : ui_->centralWidget->findChildren<ElidedLabel*>())
+        value->setContextMenuPolicy(Qt::DefaultContextMenu);
     ui_->helpMenu->setToolTipsVisible(true);
     ui_->twitterButton->setProperty("defaultToolTip", ui_->twitterButton->toolTip());
     setupEditTagsMenu();
@@ -127,7 +150,9 @@ void AppController::init()
     ui_->lyricsButton->setEnabled(false);
     ui_->twitterButton->setEnabled(false);
     lyricsUi_->lyricsText->setPlainText(QStringLiteral(" "));
+    lyricsUi_->lyricsText->hide();
     showFileIcon(NMBStringRef());
+    restoreGeometries();
 }
 
 void AppController::awakeFromNib()
@@ -313,41 +338,29 @@ bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
         accepted && !read && stamp.error == 0 ? readAccessError(path) : 0});
     updateStatusLine();
 
-    cocoaUtils::setStringValue(ui_->fileNameField, texts.fileName);
-    ui_->fileNameField->setPermanentToolTip(toQString(path));
-    myWindow_->setWindowTitle(toQString(texts.windowTitle));
-    cocoaUtils::setStringValue(ui_->fileSizeField, texts.fileSize);
-
-    ui_->lyricsButton->setEnabled(texts.lyricsEnabled);
-    cocoaUtils::setStringValue(lyricsUi_->lyricsText, texts.lyricsText);
-    cocoaUtils::setStringValue(ui_->id3DurationField, texts.duration);
-    cocoaUtils::setStringValue(ui_->id3SongTitleField, texts.songTitle);
-    cocoaUtils::setStringValue(ui_->id3ArtistField, texts.artist);
-    cocoaUtils::setStringValue(ui_->id3AlbumField, texts.album);
-    cocoaUtils::setStringValue(ui_->id3YearField, texts.year);
-    cocoaUtils::setStringValue(ui_->id3ComposerField, texts.composer);
-    cocoaUtils::setStringValue(ui_->id3EncoderAppField, texts.encoderApp);
-    cocoaUtils::setStringValue(ui_->id3GenreField, texts.genre);
-    cocoaUtils::setStringValue(ui_->id3CommentField, texts.comment);
-    cocoaUtils::setStringValue(ui_->id3TagVersionField, texts.tagVersion);
-    cocoaUtils::setStringValue(ui_->id3TrackNumberField, texts.trackNumber);
-    cocoaUtils::setStringValue(ui_->id3BitrateEtcField, texts.bitrateEtc);
-    cocoaUtils::setStringValue(ui_->id3ChannelsField, texts.channels);
-
     // The details come from the picture's header, as on the command line; a picture that does
     // not decode counts as none.
     const QImage cover = texts.coverArtShown ? amdGetCoverArt(currentItem_) : QImage();
-    if (!cover.isNull()) {
-        cocoaUtils::setStringValue(ui_->coverArtDetailsField, texts.coverArtDetails);
+    FileDisplayTexts shown = texts;
+    if (cover.isNull()) shown.coverArtDetails = NMBStringRef();
+    binding_->show(shown);
+    ui_->fileNameField->setPermanentToolTip(toQString(path));
+    myWindow_->setWindowTitle(toQString(texts.windowTitle));
+    ui_->lyricsButton->setEnabled(texts.lyricsEnabled);
+    cocoaUtils::setStringValue(lyricsUi_->lyricsText, texts.lyricsText);
+    lyricsUi_->lyricsText->setVisible(texts.lyricsEnabled);
+    lyricsUi_->noLyricsLabel->setVisible(!texts.lyricsEnabled);
+    const QString song = toQString(texts.songTitle);
+    lyricsWindow_->setWindowTitle(tr("Lyrics — %1").arg(song.isEmpty() ? toQString(texts.fileName) : song));
+    if (!cover.isNull())
         showCover(cover);
-    } else {
-        cocoaUtils::setStringValue(ui_->coverArtDetailsField, NMBStringRef());
+    else
         showFileIcon(path);
-    }
 
     setupFindInNimbaraMenu();
     setupRenameMenu();
     enableTwitterButton();
+    updateOpenWithItems();
     emit fieldsWritten();
     return accepted;
 }
@@ -366,6 +379,16 @@ void AppController::setupFindInNimbaraMenu()
         &AppController::nmbFindArtist, &AppController::nmbFindYear, &AppController::nmbFindGenre,
         &AppController::nmbFindComposer};
     fillPopup(this, ui_->findInNimbaraPopup, nimbaraSearches(currentItem_), finds);
+    connect(ui_->findInNimbaraPopup->menu(), &QMenu::aboutToShow, this, &AppController::nimbaraMenuAboutToShow,
+        Qt::UniqueConnection);
+    updateNimbaraHandler();
+}
+
+void AppController::nimbaraMenuAboutToShow()
+{
+    updateNimbaraHandler();
+    // The handler went away since the last look: the searches would go nowhere.
+    if (!ui_->findInNimbaraPopup->isEnabled()) QTimer::singleShot(0, ui_->findInNimbaraPopup->menu(), &QMenu::close);
 }
 
 void AppController::showFileIcon(const NMBStringRef& path)
@@ -401,7 +424,10 @@ void AppController::updateStatusLine()
 
 bool AppController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) saveGeometry(static_cast<QWidget*>(watched));
     if (watched != myWindow_.get()) return QObject::eventFilter(watched, event);
+    // A handler may have come or gone while the window was in the background.
+    if (event->type() == QEvent::WindowActivate) updateNimbaraHandler();
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         if (drag->mimeData()->hasUrls() || drag->mimeData()->hasText()) {
@@ -439,6 +465,7 @@ void AppController::chooseFileToOpen()
             patterns.append(QStringLiteral("*.") + QString::fromLatin1(suffix.data(), qsizetype(suffix.size())));
     dialog->setNameFilters({tr("Audio files (%1)").arg(patterns.join(QLatin1Char(' '))), tr("All files (*)")});
     dialog->setFileMode(QFileDialog::ExistingFile);
+    if (!lastPath_.isNull()) dialog->setDirectory(QFileInfo(toQString(lastPath_)).absolutePath());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Not exec(): the ticks go on while the dialog is open.
     connect(dialog, &QFileDialog::fileSelected, this,
@@ -455,4 +482,30 @@ void AppController::showPreferences()
         updateStatusLine();
     });
     dialog->open();
+}
+
+void AppController::copyAllFields()
+{
+    QGuiApplication::clipboard()->setText(binding_->allFieldsText(), QClipboard::Clipboard);
+}
+
+namespace {
+
+QString geometryKey(const QWidget* window) { return QStringLiteral("geometry/") + window->objectName(); }
+
+}  // namespace
+
+void AppController::restoreGeometries()
+{
+    for (QWidget* window : {static_cast<QWidget*>(myWindow_.get()), static_cast<QWidget*>(lyricsWindow_.get()),
+             static_cast<QWidget*>(helpWindow_.get())}) {
+        const QByteArray geometry = platform_.defaults->valueForKey(geometryKey(window)).toByteArray();
+        if (!geometry.isEmpty()) window->restoreGeometry(geometry);
+    }
+}
+
+void AppController::saveGeometry(QWidget* window)
+{
+    if (window != myWindow_.get() && window != lyricsWindow_.get() && window != helpWindow_.get()) return;
+    platform_.defaults->setValue(window->saveGeometry(), geometryKey(window));
 }

@@ -14,6 +14,7 @@
 #include "foundation/stringEngine.h"
 #include "metadata/audioMetaData.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QString>
 
@@ -26,6 +27,7 @@ class QMainWindow;
 class QMimeData;
 class QTimer;
 class QWidget;
+class ViewBinding;
 
 namespace Ui {
 class MainWindow;
@@ -106,6 +108,8 @@ public:
     void editWithID3X();
     void showPreferences();
     void chooseFileToOpen();
+    // Every field as "Label: value" lines, on the clipboard.
+    void copyAllFields();
 
     QMainWindow* mainWindow() const { return myWindow_.get(); }
     QWidget* lyricsWindow() const { return lyricsWindow_.get(); }
@@ -140,16 +144,26 @@ private:
     void editWithCreator(uint32_t creatorCode, const QString& alertText);
     bool openInEditor(const QString& desktopId);
     void setupEditTagsMenu();
+    // The applications that open the file shown, after the three editors, and Other Application.
+    void updateOpenWithItems();
+    void launchOpenWith(const QString& desktopId);
+    void chooseOtherApplication();
     // Disables what needs a setting that is empty, and says which one.
     void updateWebActions();
+    // Disables the searches while no application opens nimbara: links, and says so.
+    void updateNimbaraHandler();
+    void nimbaraMenuAboutToShow();
+    void restoreGeometries();
+    void saveGeometry(QWidget* window);
 
     AppPlatform platform_;
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<Ui::LyricsWindow> lyricsUi_;
     std::unique_ptr<Ui::HelpWindow> helpUi_;
+    std::unique_ptr<ViewBinding> binding_;
     std::unique_ptr<QMainWindow> myWindow_;
-    std::unique_ptr<QWidget> lyricsWindow_;
-    std::unique_ptr<QWidget> helpWindow_;
+    std::unique_ptr<QDialog> lyricsWindow_;
+    std::unique_ptr<QDialog> helpWindow_;
     std::unique_ptr<FollowedSources> sources_;
     StatusLine* statusLine_ = nullptr;
     QTimer* gUpdateTimer_ = nullptr;

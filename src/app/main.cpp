@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     if (!parseArguments(argc, argv, &request)) return 2;
 
     QApplication::setApplicationName(QStringLiteral("tunewell"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tunewell"));
+    // No display name: Qt would append it to every title, which already names the application.
     QApplication::setApplicationVersion(QStringLiteral(TUNEWELL_VERSION));
     QApplication::setDesktopFileName(ApplicationService::kBusName);
     QApplication::setWindowIcon(QIcon::fromTheme(ApplicationService::kBusName));

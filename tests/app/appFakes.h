@@ -104,7 +104,7 @@ inline void writeFile(const QString& path, const Bytes& bytes)
 
 // A controller over fakes, with its settings in a folder of its own.
 struct ControllerUnderTest {
-    explicit ControllerUnderTest(const QVariantMap& stored = {})
+    explicit ControllerUnderTest(const QVariantMap& stored = {}, std::unique_ptr<DesktopApps> apps = nullptr)
     {
         const QString settingsFile = settingsFolder.filePath(QStringLiteral("tunewell.conf"));
         {
@@ -125,7 +125,7 @@ struct ControllerUnderTest {
         auto fakeIcons = std::make_unique<FakeIcons>();
         icons = fakeIcons.get();
         platform.icons = std::move(fakeIcons);
-        platform.desktopApps = std::make_unique<GioDesktopApps>();
+        platform.desktopApps = apps ? std::move(apps) : std::make_unique<GioDesktopApps>();
         controller = std::make_unique<AppController>(std::move(platform));
     }
 
