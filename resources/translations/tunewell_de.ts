@@ -1,36 +1,7 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="de_DE">
 <context>
     <name>AppController</name>
-    <message>
-        <source>Copied files</source>
-        <translation>Kopierte Dateien</translation>
-    </message>
-    <message>
-        <source>Player: current track</source>
-        <translation>Medienspieler: aktueller Titel</translation>
-    </message>
-    <message>
-        <source>Player: selected track</source>
-        <translation>Medienspieler: ausgewählter Titel</translation>
-    </message>
-    <message>
-        <source>The file you copied in the file manager (Ctrl+C on one file)</source>
-        <translation>Die Datei, die Sie im Dateimanager kopiert haben (Strg+C auf einer Datei)</translation>
-    </message>
-    <message>
-        <source>The track the media player plays</source>
-        <translation>Der Titel, den der Medienspieler abspielt</translation>
-    </message>
-    <message>
-        <source>Media players do not share their selection, so this follows the current track too</source>
-        <translation>Medienspieler geben ihre Auswahl nicht weiter, daher folgt dies ebenfalls dem aktuellen Titel</translation>
-    </message>
-    <message>
-        <source>Status</source>
-        <translation>Status</translation>
-    </message>
     <message>
         <source>Lyrics — %1</source>
         <translation>Liedtext — %1</translation>
@@ -40,28 +11,8 @@
         <translation>Folgt nichts</translation>
     </message>
     <message>
-        <source>Following: clipboard</source>
-        <translation>Folgt: Zwischenablage</translation>
-    </message>
-    <message>
-        <source> (on Wayland, copied files are seen only while this window has focus)</source>
-        <translation> (unter Wayland sind kopierte Dateien nur sichtbar, solange dieses Fenster den Fokus hat)</translation>
-    </message>
-    <message>
-        <source>Following: %1 (player)</source>
-        <translation>Folgt: %1 (Medienspieler)</translation>
-    </message>
-    <message>
-        <source>No player found</source>
-        <translation>Kein Medienspieler gefunden</translation>
-    </message>
-    <message>
         <source>Open an Audio File</source>
         <translation>Audiodatei öffnen</translation>
-    </message>
-    <message>
-        <source>Audio files (*.mp3 *.mp2 *.m4a *.m4b *.m4p *.m4r *.aac *.wav *.aif *.aiff *.aifc)</source>
-        <translation>Audiodateien (*.mp3 *.mp2 *.m4a *.m4b *.m4p *.m4r *.aac *.wav *.aif *.aiff *.aifc)</translation>
     </message>
     <message>
         <source>All files (*)</source>
@@ -92,8 +43,8 @@
         <translation>Die Datei konnte nicht umbenannt werden (Fehler %1)</translation>
     </message>
     <message>
-        <source>&lt;p&gt;This help is also &lt;a href=&quot;%1&quot;&gt;online&lt;/a&gt;.&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Diese Hilfe gibt es auch &lt;a href=&quot;%1&quot;&gt;online&lt;/a&gt;.&lt;/p&gt;</translation>
+        <source>&lt;p&gt;This help is also &lt;a href="%1"&gt;online&lt;/a&gt;.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Diese Hilfe gibt es auch &lt;a href="%1"&gt;online&lt;/a&gt;.&lt;/p&gt;</translation>
     </message>
     <message>
         <source>Media Rage</source>
@@ -135,12 +86,58 @@
         <source>Find songs that share a tag, in %1</source>
         <translation>Lieder mit gleichem Tag in %1 finden</translation>
     </message>
+    <message>
+        <source>Not a file: "%1"</source>
+        <translation>Keine Datei: „%1“</translation>
+    </message>
+    <message>
+        <source>Audio files (%1)</source>
+        <translation>Audiodateien (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>CopiedFilesSource</name>
+    <message>
+        <source>Following: clipboard</source>
+        <translation>Folgt: Zwischenablage</translation>
+    </message>
+    <message>
+        <source> (on Wayland, copied files are seen only while this window has focus)</source>
+        <translation> (unter Wayland sind kopierte Dateien nur sichtbar, solange dieses Fenster den Fokus hat)</translation>
+    </message>
 </context>
 <context>
     <name>ElidedLabel</name>
     <message>
         <source>&amp;Copy</source>
         <translation>&amp;Kopieren</translation>
+    </message>
+</context>
+<context>
+    <name>FollowedSources</name>
+    <message>
+        <source>Copied files</source>
+        <translation>Kopierte Dateien</translation>
+    </message>
+    <message>
+        <source>The file you copied in the file manager (Ctrl+C on one file)</source>
+        <translation>Die Datei, die Sie im Dateimanager kopiert haben (Strg+C auf einer Datei)</translation>
+    </message>
+    <message>
+        <source>Player: current track</source>
+        <translation>Medienspieler: aktueller Titel</translation>
+    </message>
+    <message>
+        <source>The track the media player plays</source>
+        <translation>Der Titel, den der Medienspieler abspielt</translation>
+    </message>
+    <message>
+        <source>Player: selected track</source>
+        <translation>Medienspieler: ausgewählter Titel</translation>
+    </message>
+    <message>
+        <source>Media players do not share their selection, so this follows the current track too</source>
+        <translation>Medienspieler geben ihre Auswahl nicht weiter, daher folgt dies ebenfalls dem aktuellen Titel</translation>
     </message>
 </context>
 <context>
@@ -447,6 +444,49 @@
         <source>&amp;Donate…</source>
         <translation>&amp;Spenden …</translation>
     </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Reload</source>
+        <translation>&amp;Neu laden</translation>
+    </message>
+    <message>
+        <source>Read the file shown again from disk</source>
+        <translation>Die gezeigte Datei erneut von der Festplatte lesen</translation>
+    </message>
+    <message>
+        <source>F5</source>
+        <translation>F5</translation>
+    </message>
+</context>
+<context>
+    <name>MediaPlayerSource</name>
+    <message>
+        <source>%1 is stopped</source>
+        <translation>%1 ist angehalten</translation>
+    </message>
+    <message>
+        <source>%1 plays a stream, not a file</source>
+        <translation>%1 spielt einen Stream, keine Datei</translation>
+    </message>
+    <message>
+        <source>%1 plays something that is not a file</source>
+        <translation>%1 spielt etwas, das keine Datei ist</translation>
+    </message>
+    <message>
+        <source>%1 names no file for its track</source>
+        <translation>%1 nennt keine Datei für seinen Titel</translation>
+    </message>
+    <message>
+        <source>No player found</source>
+        <translation>Kein Medienspieler gefunden</translation>
+    </message>
+    <message>
+        <source>Following: %1 (player)</source>
+        <translation>Folgt: %1 (Medienspieler)</translation>
+    </message>
 </context>
 <context>
     <name>PreferencesDialog</name>
@@ -497,6 +537,37 @@
     <message>
         <source>An empty host or button turns off the action that needs it.</source>
         <translation>Ein leerer Host oder Button schaltet die Aktion ab, die ihn braucht.</translation>
+    </message>
+</context>
+<context>
+    <name>StatusLine</name>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>No such file: %1</source>
+        <translation>Datei nicht gefunden: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a file</source>
+        <translation>%1 ist keine Datei</translation>
+    </message>
+    <message>
+        <source>Tunewell does not read this type of file: %1</source>
+        <translation>Diese Art von Datei liest Tunewell nicht: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: its data is damaged or not of the type its name says</source>
+        <translation>%1 kann nicht gelesen werden: die Daten sind beschädigt oder nicht von der Art, die der Name sagt</translation>
+    </message>
+    <message>
+        <source>%1 was moved or deleted</source>
+        <translation>%1 wurde verschoben oder gelöscht</translation>
     </message>
 </context>
 <context>

@@ -3,34 +3,6 @@
 <context>
     <name>AppController</name>
     <message>
-        <source>Copied files</source>
-        <translation>Copied files</translation>
-    </message>
-    <message>
-        <source>Player: current track</source>
-        <translation>Player: current track</translation>
-    </message>
-    <message>
-        <source>Player: selected track</source>
-        <translation>Player: selected track</translation>
-    </message>
-    <message>
-        <source>The file you copied in the file manager (Ctrl+C on one file)</source>
-        <translation>The file you copied in the file manager (Ctrl+C on one file)</translation>
-    </message>
-    <message>
-        <source>The track the media player plays</source>
-        <translation>The track the media player plays</translation>
-    </message>
-    <message>
-        <source>Media players do not share their selection, so this follows the current track too</source>
-        <translation>Media players do not share their selection, so this follows the current track too</translation>
-    </message>
-    <message>
-        <source>Status</source>
-        <translation>Status</translation>
-    </message>
-    <message>
         <source>Lyrics — %1</source>
         <translation>Lyrics — %1</translation>
     </message>
@@ -39,28 +11,8 @@
         <translation>Not following</translation>
     </message>
     <message>
-        <source>Following: clipboard</source>
-        <translation>Following: clipboard</translation>
-    </message>
-    <message>
-        <source> (on Wayland, copied files are seen only while this window has focus)</source>
-        <translation> (on Wayland, copied files are seen only while this window has focus)</translation>
-    </message>
-    <message>
-        <source>Following: %1 (player)</source>
-        <translation>Following: %1 (player)</translation>
-    </message>
-    <message>
-        <source>No player found</source>
-        <translation>No player found</translation>
-    </message>
-    <message>
         <source>Open an Audio File</source>
         <translation>Open an Audio File</translation>
-    </message>
-    <message>
-        <source>Audio files (*.mp3 *.mp2 *.m4a *.m4b *.m4p *.m4r *.aac *.wav *.aif *.aiff *.aifc)</source>
-        <translation>Audio files (*.mp3 *.mp2 *.m4a *.m4b *.m4p *.m4r *.aac *.wav *.aif *.aiff *.aifc)</translation>
     </message>
     <message>
         <source>All files (*)</source>
@@ -134,12 +86,58 @@
         <source>Find songs that share a tag, in %1</source>
         <translation>Find songs that share a tag, in %1</translation>
     </message>
+    <message>
+        <source>Not a file: "%1"</source>
+        <translation>Not a file: "%1"</translation>
+    </message>
+    <message>
+        <source>Audio files (%1)</source>
+        <translation>Audio files (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>CopiedFilesSource</name>
+    <message>
+        <source>Following: clipboard</source>
+        <translation>Following: clipboard</translation>
+    </message>
+    <message>
+        <source> (on Wayland, copied files are seen only while this window has focus)</source>
+        <translation> (on Wayland, copied files are seen only while this window has focus)</translation>
+    </message>
 </context>
 <context>
     <name>ElidedLabel</name>
     <message>
         <source>&amp;Copy</source>
         <translation>&amp;Copy</translation>
+    </message>
+</context>
+<context>
+    <name>FollowedSources</name>
+    <message>
+        <source>Copied files</source>
+        <translation>Copied files</translation>
+    </message>
+    <message>
+        <source>The file you copied in the file manager (Ctrl+C on one file)</source>
+        <translation>The file you copied in the file manager (Ctrl+C on one file)</translation>
+    </message>
+    <message>
+        <source>Player: current track</source>
+        <translation>Player: current track</translation>
+    </message>
+    <message>
+        <source>The track the media player plays</source>
+        <translation>The track the media player plays</translation>
+    </message>
+    <message>
+        <source>Player: selected track</source>
+        <translation>Player: selected track</translation>
+    </message>
+    <message>
+        <source>Media players do not share their selection, so this follows the current track too</source>
+        <translation>Media players do not share their selection, so this follows the current track too</translation>
     </message>
 </context>
 <context>
@@ -446,6 +444,49 @@
         <source>&amp;Donate…</source>
         <translation>&amp;Donate…</translation>
     </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>&amp;Reload</source>
+        <translation>&amp;Reload</translation>
+    </message>
+    <message>
+        <source>Read the file shown again from disk</source>
+        <translation>Read the file shown again from disk</translation>
+    </message>
+    <message>
+        <source>F5</source>
+        <translation>F5</translation>
+    </message>
+</context>
+<context>
+    <name>MediaPlayerSource</name>
+    <message>
+        <source>%1 is stopped</source>
+        <translation>%1 is stopped</translation>
+    </message>
+    <message>
+        <source>%1 plays a stream, not a file</source>
+        <translation>%1 plays a stream, not a file</translation>
+    </message>
+    <message>
+        <source>%1 plays something that is not a file</source>
+        <translation>%1 plays something that is not a file</translation>
+    </message>
+    <message>
+        <source>%1 names no file for its track</source>
+        <translation>%1 names no file for its track</translation>
+    </message>
+    <message>
+        <source>No player found</source>
+        <translation>No player found</translation>
+    </message>
+    <message>
+        <source>Following: %1 (player)</source>
+        <translation>Following: %1 (player)</translation>
+    </message>
 </context>
 <context>
     <name>PreferencesDialog</name>
@@ -496,6 +537,37 @@
     <message>
         <source>An empty host or button turns off the action that needs it.</source>
         <translation>An empty host or button turns off the action that needs it.</translation>
+    </message>
+</context>
+<context>
+    <name>StatusLine</name>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>No such file: %1</source>
+        <translation>No such file: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a file</source>
+        <translation>%1 is not a file</translation>
+    </message>
+    <message>
+        <source>Tunewell does not read this type of file: %1</source>
+        <translation>Tunewell does not read this type of file: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: its data is damaged or not of the type its name says</source>
+        <translation>Cannot read %1: its data is damaged or not of the type its name says</translation>
+    </message>
+    <message>
+        <source>%1 was moved or deleted</source>
+        <translation>%1 was moved or deleted</translation>
     </message>
 </context>
 <context>

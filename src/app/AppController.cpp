@@ -3,16 +3,18 @@
 #include "app/cocoaUtils.h"
 #include "app/coverArt.h"
 #include "app/elidedLabel.h"
-#include "app/platform/displayServer.h"
 #include "app/platform/fileAttributes.h"
+#include "app/platform/pathTexts.h"
 #include "app/preferencesDialog.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
+#include "app/statusLine.h"
 #include "app/viewBinding.h"
 #include "display/fileDisplay.h"
 #include "display/nimbaraSearch.h"
 #include "display/renameProposals.h"
 #include "foundation/numberFormatting.h"
+#include "metadata/formatTable.h"
 #include "ui_helpWindow.h"
 #include "ui_lyricsWindow.h"
 #include "ui_mainWindow.h"
@@ -36,9 +38,6 @@
 
 namespace {
 
-constexpr int kSyncMenuFinderIndex = 0;
-constexpr int kSyncMenuCurrentSongIndex = 2;
-constexpr int kSyncMenuSelectionIndex = 3;
 constexpr int kIconSide = 200;
 
 // The popup's items, one per offer, each calling the action of its kind. The button's own title
@@ -61,15 +60,6 @@ void fillPopup(AppController* controller, QToolButton* popup, const Offers& offe
         QObject::connect(action, &QAction::triggered, controller, actions[kind]);
     }
     popup->setEnabled(!menu->isEmpty());
-}
-
-int syncMenuIndexOfKind(int kind)
-{
-    switch (kind) {
-    case syncKindITunesSelection: return kSyncMenuSelectionIndex;
-    case syncKindCurrentITunesSong: return kSyncMenuCurrentSongIndex;
-    default: return kSyncMenuFinderIndex;
-    }
 }
 
 }  // namespace
@@ -115,15 +105,8 @@ void AppController::init()
         window->installEventFilter(this);
     }
 
-    ui_->syncMenu->addItem(tr("Copied files"));
-    ui_->syncMenu->insertSeparator(1);
-    ui_->syncMenu->addItem(tr("Player: current track"));
-    ui_->syncMenu->addItem(tr("Player: selected track"));
-    ui_->syncMenu->setItemData(
-        kSyncMenuFinderIndex, tr("The file you copied in the file manager (Ctrl+C on one file)"), Qt::ToolTipRole);
-    ui_->syncMenu->setItemData(kSyncMenuCurrentSongIndex, tr("The track the media player plays"), Qt::ToolTipRole);
-    ui_->syncMenu->setItemData(kSyncMenuSelectionIndex,
-        tr("Media players do not share their selection, so this follows the current track too"), Qt::ToolTipRole);
+    sources_ = std::make_unique<FollowedSources>(platform_.copiedFiles.get(), platform_.player.get());
+    sources_->fillMenu(ui_->syncMenu);
 
     // Labels are dimmed through the palette, so dark themes stay readable.
     for (QLabel* label : ui_->centralWidget->findChildren<QLabel*>()) {
@@ -135,9 +118,7 @@ void AppController::init()
     nameFont.setBold(true);
     ui_->fileNameField->setFont(nameFont);
 
-    statusLine_ = new QLabel(ui_->statusBar);
-    statusLine_->setObjectName(QStringLiteral("statusLine"));
-    statusLine_->setAccessibleName(tr("Status"));
+    statusLine_ = new StatusLine(ui_->statusBar);
     ui_->statusBar->addWidget(statusLine_, 1);
 
     connect(ui_->syncMenu, &QComboBox::activated, this, &AppController::syncMenuActivated);
@@ -154,6 +135,7 @@ void AppController::init()
     connect(ui_->donateAction, &QAction::triggered, this, &AppController::donate);
     connect(ui_->preferencesAction, &QAction::triggered, this, &AppController::showPreferences);
     connect(ui_->openAction, &QAction::triggered, this, &AppController::chooseFileToOpen);
+    connect(ui_->reloadAction, &QAction::triggered, this, &AppController::reloadShownFile);
     connect(ui_->copyAllAction, &QAction::triggered, this, &AppController::copyAllFields);
     for (ElidedLabel* value : ui_->centralWidget->findChildren<ElidedLabel*>())
         value->setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -180,9 +162,9 @@ void AppController::awakeFromNib()
     connect(gUpdateTimer_, &QTimer::timeout, this, &AppController::updateSelection);
     gUpdateTimer_->start();
 
-    syncType_ = platform_.defaults->valueForKey(settingKeys::syncKind).toInt();
-    if (syncType_ != syncKindITunesSelection && syncType_ != syncKindCurrentITunesSong) syncType_ = syncKindFinder;
-    ui_->syncMenu->setCurrentIndex(syncMenuIndexOfKind(syncType_));
+    const SyncKind& stored = sources_->kindOrDefault(platform_.defaults->valueForKey(settingKeys::syncKind).toInt());
+    syncType_ = stored.kind;
+    ui_->syncMenu->setCurrentIndex(stored.menuIndex);
 
     {
         const QSignalBlocker restoring(ui_->syncCheckbox);
@@ -195,6 +177,7 @@ void AppController::awakeFromNib()
 bool AppController::applicationOpenFile(const NMBStringRef& path)
 {
     showMainWindow();
+    sources_->noteExplicitOpen();
     return updateValuesForNewPath(path);
 }
 
@@ -206,7 +189,14 @@ void AppController::openFileFromPasteboard(const QMimeData& pasteboard)
     showMainWindow();
     if (!hasText) return;
     const QString text = pasteboard.text();
-    if (!text.isNull()) updateValuesForNewPath(fromQString(text));
+    if (text.isNull()) return;
+    const std::optional<PathList> paths = pathsOfText(text);
+    if (!paths) {
+        refuse(tr("Not a file: \"%1\"").arg(shortQuote(text)));
+        return;
+    }
+    sources_->noteExplicitOpen();
+    updateValuesForNewPath(paths->front());
 }
 
 void AppController::openFileFromText(const QString& text)
@@ -216,12 +206,34 @@ void AppController::openFileFromText(const QString& text)
     openFileFromPasteboard(pasteboard);
 }
 
+void AppController::openFileUrls(const QStringList& urls)
+{
+    for (const QString& url : urls) {
+        const NMBStringRef path = pathFromFileUrl(url);
+        if (!path.isNull()) {
+            applicationOpenFile(path);
+            return;
+        }
+    }
+    showMainWindow();
+    if (!urls.isEmpty()) refuse(tr("Not a file: \"%1\"").arg(shortQuote(urls.front())));
+}
+
+void AppController::refuse(const QString& reason)
+{
+    answerProblem_ = reason;
+    updateStatusLine();
+}
+
 void AppController::showMainWindow() { cocoaUtils::makeKeyAndOrderFront(myWindow_.get()); }
 
 void AppController::chooseSyncKind(int kind)
 {
     syncType_ = kind;
     platform_.defaults->setInteger(kind, settingKeys::syncKind);
+    // A source just chosen shows its file at once, even one that an opened file replaced.
+    sources_->forget(kind);
+    answerProblem_.clear();
     updateStatusLine();
     updateSelection();
 }
@@ -232,55 +244,48 @@ void AppController::useCurrentiTunesSongForSync() { chooseSyncKind(syncKindCurre
 
 void AppController::syncMenuActivated(int index)
 {
-    switch (index) {
-    case kSyncMenuFinderIndex: useFinderForSync(); break;
-    case kSyncMenuCurrentSongIndex: useCurrentiTunesSongForSync(); break;
-    case kSyncMenuSelectionIndex: useiTunesSelectionForSync(); break;
-    default: break;
-    }
+    if (const SyncKind* kind = sources_->kindAtMenuIndex(index)) chooseSyncKind(kind->kind);
 }
 
 void AppController::syncCheckboxToggled(bool on)
 {
     platform_.defaults->setValue(on ? QStringLiteral("1") : QStringLiteral("0"), settingKeys::finderSync);
+    if (on) sources_->forget(syncType_);
+    answerProblem_.clear();
     updateStatusLine();
     if (on) updateSelection();
 }
 
 void AppController::updateSelection()
 {
+    checkShownFile();
     if (ui_->syncCheckbox->checkState() != Qt::Checked) return;
-    std::optional<PathList> items;
-    switch (syncType_) {
-    case syncKindFinder: items = getFinderSelection(); break;
-    case syncKindITunesSelection: items = getITunesSelection(); break;
-    case syncKindCurrentITunesSong: items = getITunesCurrentSong(); break;
-    default: return;
+    // A source replaces the file shown only when its own answer changed: a file opened by hand
+    // stays while the clipboard or the player keep naming what they named before.
+    const std::optional<SourceAnswer> changed = sources_->changedAnswer(syncType_);
+    if (changed) takeSourceAnswer(*changed);
+    updateStatusLine();
+}
+
+void AppController::takeSourceAnswer(const SourceAnswer& answer)
+{
+    if (answer.paths && answer.paths->size() == 1) {
+        answerProblem_.clear();
+        updateValuesForNewPath(answer.paths->front());
+    } else if (!answer.blankReason.isEmpty()) {
+        answerProblem_ = answer.blankReason;
     }
-    if (!items || items->size() != 1) return;
-    updateValuesForNewPath(items->front());
 }
 
-std::optional<PathList> AppController::getFinderSelection() const
+std::optional<PathList> AppController::getFinderSelection()
 {
-    std::optional<PathList> paths = platform_.copiedFiles->copiedPaths();
-    if (!paths || paths->empty()) return std::nullopt;
-    return paths;
+    SourceAnswer answer = platform_.copiedFiles->currentAnswer();
+    if (!answer.paths || answer.paths->empty()) return std::nullopt;
+    return std::move(answer.paths);
 }
 
-// Media players know no selection: both player sources answer with the current track.
-std::optional<PathList> AppController::playerTrackAsList()
-{
-    if (!isITunesRunning()) return std::nullopt;
-    const std::optional<NMBStringRef> answer = platform_.player->takeFreshAnswer();
-    if (!answer) return std::nullopt;
-    PathList paths;
-    if (!answer->isNull() && !answer->view().empty()) paths.push_back(*answer);
-    return paths;
-}
-
-std::optional<PathList> AppController::getITunesSelection() { return playerTrackAsList(); }
-std::optional<PathList> AppController::getITunesCurrentSong() { return playerTrackAsList(); }
+std::optional<PathList> AppController::getITunesSelection() { return platform_.player->currentAnswer().paths; }
+std::optional<PathList> AppController::getITunesCurrentSong() { return platform_.player->currentAnswer().paths; }
 
 bool AppController::isITunesRunning() const { return platform_.player->isPlayerRunning(); }
 
@@ -290,17 +295,48 @@ bool AppController::acceptPath(const NMBStringRef& path)
     return currentItemType_ != amdFileTypeNone;
 }
 
-bool AppController::updateValuesForNewPath(const NMBStringRef& path)
+bool AppController::updateValuesForNewPath(const NMBStringRef& path) { return showPath(path, false); }
+
+void AppController::checkShownFile()
 {
-    if (path.isNull() || path == lastPath_) return false;
+    if (lastPath_.isNull()) return;
+    const FileStamp stamp = fileStampOf(lastPath_);
+    if (stamp == shownStamp_) return;
+    if (stamp.error != 0 && shownStamp_.error == 0) {
+        // Gone: what was read stays in view, and the status line says where it went.
+        shownStamp_ = stamp;
+        fileProblem_ = goneFileProblem(ui_->fileNameField->fullText());
+        updateStatusLine();
+        return;
+    }
+    showPath(lastPath_, true);
+}
+
+void AppController::reloadShownFile()
+{
+    if (!lastPath_.isNull()) showPath(lastPath_, true);
+}
+
+// The same path again is read again only when the file changed on disk since it was read.
+bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
+{
+    if (path.isNull()) return false;
+    const FileStamp stamp = fileStampOf(path);
+    if (path == lastPath_ && stamp == shownStamp_ && !evenIfUnchanged) return false;
     lastPath_ = path;
+    shownStamp_ = stamp;
     amdReleaseAudioMetaData(&currentItem_);
     currentItem_ = audioTags();
 
-    const std::optional<uint64_t> size = regularFileSize(path);
+    const std::optional<uint64_t> size =
+        stamp.error == 0 && stamp.regular ? std::optional<uint64_t>(stamp.size) : std::nullopt;
     const bool accepted = acceptPath(path);
     const bool read = accepted && amdGetAudioMetaDataForFileOfType(path, currentItemType_, &currentItem_) == 0;
     const FileDisplayTexts texts = fileDisplayTexts(path, size, currentItemType_, read, currentItem_);
+    answerProblem_.clear();
+    fileProblem_ = shownFileProblem({toQString(texts.fileName), stamp, accepted, read,
+        accepted && !read && stamp.error == 0 ? readAccessError(path) : 0});
+    updateStatusLine();
 
     // The details come from the picture's header, as on the command line; a picture that does
     // not decode counts as none.
@@ -376,19 +412,14 @@ void AppController::showCover(const QImage& cover)
 
 void AppController::updateStatusLine()
 {
-    QString text;
-    if (!ui_->syncCheckbox->isChecked()) {
-        text = tr("Not following");
-    } else if (syncType_ == syncKindFinder) {
-        text = tr("Following: clipboard");
-        if (clipboardSeenOnlyWithFocus())
-            text += tr(" (on Wayland, copied files are seen only while this window has focus)");
-    } else if (isITunesRunning()) {
-        text = tr("Following: %1 (player)").arg(platform_.player->followedPlayerName());
-    } else {
-        text = tr("No player found");
-    }
-    statusLine_->setText(text);
+    if (!answerProblem_.isEmpty())
+        statusLine_->say(answerProblem_);
+    else if (!fileProblem_.isEmpty())
+        statusLine_->say(fileProblem_);
+    else if (!ui_->syncCheckbox->isChecked())
+        statusLine_->say(tr("Not following"));
+    else
+        statusLine_->say(sources_->kindOrDefault(syncType_).source->followingText());
 }
 
 bool AppController::eventFilter(QObject* watched, QEvent* event)
@@ -414,22 +445,25 @@ bool AppController::eventFilter(QObject* watched, QEvent* event)
 
 void AppController::openDroppedData(const QMimeData& data)
 {
-    if (!data.hasUrls()) {
-        openFileFromPasteboard(data);
+    // A value dragged out of a field is text, not a path: only files and their paths are taken.
+    const std::optional<PathList> paths = copiedFilePaths(data);
+    if (paths) {
+        applicationOpenFile(paths->front());
         return;
     }
-    for (const QUrl& url : data.urls()) {
-        const NMBStringRef path = pathFromFileUrl(QString::fromLatin1(url.toEncoded()));
-        if (!path.isNull()) applicationOpenFile(path);
-    }
+    const QString dropped = data.hasUrls() && !data.urls().isEmpty() ? data.urls().front().toString() : data.text();
+    refuse(tr("Not a file: \"%1\"").arg(shortQuote(dropped)));
 }
 
 void AppController::chooseFileToOpen()
 {
     auto* dialog = new QFileDialog(myWindow_.get(), tr("Open an Audio File"));
     dialog->setObjectName(QStringLiteral("openDialog"));
-    dialog->setNameFilters(
-        {tr("Audio files (*.mp3 *.mp2 *.m4a *.m4b *.m4p *.m4r *.aac *.wav *.aif *.aiff *.aifc)"), tr("All files (*)")});
+    QStringList patterns;
+    for (const amdFormat& format : amdFormats())
+        for (std::string_view suffix : format.suffixes)
+            patterns.append(QStringLiteral("*.") + QString::fromLatin1(suffix.data(), qsizetype(suffix.size())));
+    dialog->setNameFilters({tr("Audio files (%1)").arg(patterns.join(QLatin1Char(' '))), tr("All files (*)")});
     dialog->setFileMode(QFileDialog::ExistingFile);
     if (!lastPath_.isNull()) dialog->setDirectory(QFileInfo(toQString(lastPath_)).absolutePath());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -441,7 +475,7 @@ void AppController::chooseFileToOpen()
 
 void AppController::showPreferences()
 {
-    auto* dialog = new PreferencesDialog(*platform_.defaults, platform_.player->playerNames(), myWindow_.get());
+    auto* dialog = new PreferencesDialog(*platform_.defaults, platform_.player->playerChoices(), myWindow_.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
         updateWebActions();

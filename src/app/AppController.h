@@ -1,8 +1,10 @@
 #pragma once
 // The window's controller: which file the window shows and when, and what it shows of it.
 
+#include "app/followedSources.h"
 #include "app/platform/copiedFilesSource.h"
 #include "app/platform/desktopApps.h"
+#include "app/platform/fileAttributes.h"
 #include "app/platform/fileIcons.h"
 #include "app/platform/mediaPlayerSource.h"
 #include "app/platform/userDefaults.h"
@@ -20,6 +22,7 @@
 #include <optional>
 
 class QLabel;
+class StatusLine;
 class QMainWindow;
 class QMimeData;
 class QTimer;
@@ -51,12 +54,15 @@ public:
     ~AppController() override;
 
     // Requests from outside: files opened with the application or dropped on it, and text
-    // handed over as a path.
+    // handed over as a path. What is opened stays until a followed source names something new.
     bool applicationOpenFile(const NMBStringRef& path);
     void applicationShouldHandleReopen();
+    // Text that is an absolute path or a file: URL; other text is refused on the status line.
     void openFileFromPasteboard(const QMimeData& pasteboard);
     void openFileFromText(const QString& text);
-    // Files dropped on the window are opened; dropped text is taken as a path.
+    // The first of several file: URLs; none that is a file is refused on the status line.
+    void openFileUrls(const QStringList& urls);
+    // Files dropped on the window, or text that names files.
     void openDroppedData(const QMimeData& data);
 
     void showMainWindow();
@@ -66,7 +72,10 @@ public:
 
     // One tick.
     void updateSelection();
-    std::optional<PathList> getFinderSelection() const;
+    // Reads the file shown again when it changed on disk, and says when it is gone.
+    void checkShownFile();
+    void reloadShownFile();
+    std::optional<PathList> getFinderSelection();
     std::optional<PathList> getITunesSelection();
     std::optional<PathList> getITunesCurrentSong();
     bool isITunesRunning() const;
@@ -122,7 +131,9 @@ private:
     void chooseSyncKind(int kind);
     void syncMenuActivated(int index);
     void syncCheckboxToggled(bool on);
-    std::optional<PathList> playerTrackAsList();
+    void takeSourceAnswer(const SourceAnswer& answer);
+    void refuse(const QString& reason);
+    bool showPath(const NMBStringRef& path, bool evenIfUnchanged);
     void showFileIcon(const NMBStringRef& path);
     void showCover(const QImage& cover);
     void updateStatusLine();
@@ -153,9 +164,15 @@ private:
     std::unique_ptr<QMainWindow> myWindow_;
     std::unique_ptr<QDialog> lyricsWindow_;
     std::unique_ptr<QDialog> helpWindow_;
-    QLabel* statusLine_ = nullptr;
+    std::unique_ptr<FollowedSources> sources_;
+    StatusLine* statusLine_ = nullptr;
     QTimer* gUpdateTimer_ = nullptr;
     NMBStringRef lastPath_;
+    FileStamp shownStamp_;
+    // Why the shown file shows nothing, and why the last answer or request showed no file; the
+    // status line says these instead of what is followed.
+    QString fileProblem_;
+    QString answerProblem_;
     audioTags currentItem_;
     int16_t currentItemType_ = amdFileTypeNone;
     int syncType_ = 0;

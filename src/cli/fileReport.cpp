@@ -1,5 +1,7 @@
 #include "cli/fileReport.h"
 
+#include "metadata/formatTable.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,16 +63,10 @@ void statAndRead(const LibraryEntry& entry, const NMBStringRef& openString, bool
 
 }  // namespace
 
-const char* fileTypeName(int16_t fileType) noexcept
+std::string_view fileTypeName(int16_t fileType) noexcept
 {
-    switch (fileType) {
-    case amdFileTypeMP3: return "mp3";
-    case amdFileTypeAAC: return "aac";
-    case amdFileTypeProtectedAAC: return "protected-aac";
-    case amdFileTypeWAVE: return "wave";
-    case amdFileTypeAIFF: return "aiff";
-    default: return "none";
-    }
+    const amdFormat* format = amdFormatOfType(fileType);
+    return format != nullptr ? format->jsonName : "none";
 }
 
 std::optional<FileReport> reportFile(const LibraryEntry& entry)

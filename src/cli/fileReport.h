@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct CoverSummary {
     uint32_t formatCode = 0;  // mp3CoverArtType
@@ -35,5 +36,5 @@ struct FileReport {
 // the folder's listing told a regular file; otherwise this makes the one stat of the file.
 std::optional<FileReport> reportFile(const LibraryEntry& entry);
 
-// "mp3", "aac", "protected-aac", "wave", "aiff" or "none".
-const char* fileTypeName(int16_t fileType) noexcept;
+// The format's name ("mp3", "protected-aac"), or "none".
+std::string_view fileTypeName(int16_t fileType) noexcept;

@@ -2,6 +2,7 @@
 
 #include "cli/jsonObjectWriter.h"
 #include "cli/textEscapes.h"
+#include "metadata/formatTable.h"
 
 namespace {
 
@@ -57,21 +58,6 @@ std::string_view mpegVersionName(uint8_t version)
 
 int mpegLayerNumber(uint8_t layer) { return layer >= 1 && layer <= 3 ? 4 - layer : 0; }
 
-// The tag's kind by name; ID3 versions are named by the tag's own version.
-const char* tagFormatName(uint16_t tagVersion)
-{
-    switch (tagVersion) {
-    case amdTagID3v1: return "id3v1";
-    case amdTagID3v22: return "id3v2.2";
-    case amdTagID3v23: return "id3v2.3";
-    case amdTagID3v24: return "id3v2.4";
-    case amdTagMP4: return "mp4";
-    case amdTagRiffInfo: return "riff-info";
-    case amdTagAiffText: return "aiff-text";
-    default: return nullptr;
-    }
-}
-
 bool isID3(uint16_t tagVersion) { return tagVersion >= amdTagID3v1 && tagVersion <= amdTagID3v24; }
 
 }  // namespace
@@ -122,8 +108,8 @@ std::string jsonLine(const FileReport& report)
     else
         object.null("channel_mode");
     object.number("tag_version", isID3(r.mp3TagVersion) ? r.mp3TagVersion : 0);
-    if (const char* format = tagFormatName(r.mp3TagVersion))
-        object.string("tag_format", format);
+    if (const amdTagKind* kind = amdTagKindOf(r.mp3TagVersion))
+        object.string("tag_format", kind->jsonName);
     else
         object.null("tag_format");
     object.stringOrNull("title", r.mp3SongTitleString);

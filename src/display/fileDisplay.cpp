@@ -4,6 +4,7 @@
 #include "display/pictureInfo.h"
 #include "foundation/fileEngine.h"
 #include "foundation/numberFormatting.h"
+#include "metadata/formatTable.h"
 
 using displayText::Decimal;
 using displayText::emptyText;
@@ -18,20 +19,12 @@ namespace {
 
 NMBStringRef orEmpty(const NMBStringRef& string) { return string ? string : emptyText(); }
 
-bool isAcceptedType(int16_t fileType) { return fileType >= amdFileTypeMP3 && fileType <= amdFileTypeAIFF; }
+bool isAcceptedType(int16_t fileType) { return amdFormatOfType(fileType) != nullptr; }
 
 NMBStringRef tagVersionText(uint16_t tagVersion)
 {
-    switch (tagVersion) {
-    case 1: return joined("ID3v1");
-    case 2: return joined("ID3v2.2");
-    case 3: return joined("ID3v2.3");
-    case 4: return joined("ID3v2.4");
-    case amdTagMP4: return joined("MP4");
-    case amdTagRiffInfo: return joined("RIFF INFO");
-    case amdTagAiffText: return joined("AIFF text");
-    default: return emptyText();
-    }
+    const amdTagKind* kind = amdTagKindOf(tagVersion);
+    return kind != nullptr ? joined(kind->displayName) : emptyText();
 }
 
 NMBStringRef channelModeText(uint8_t channelMode)

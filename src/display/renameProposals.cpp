@@ -1,20 +1,15 @@
 #include "display/renameProposals.h"
 
 #include "display/displayText.h"
+#include "metadata/formatTable.h"
 
 using displayText::Decimal;
 using displayText::joined;
 
 std::string_view currentSuffix(int16_t fileType) noexcept
 {
-    switch (fileType) {
-    case amdFileTypeMP3: return "mp3";
-    case amdFileTypeAAC: return "m4a";
-    case amdFileTypeProtectedAAC: return "m4p";
-    case amdFileTypeAIFF: return "aiff";
-    case amdFileTypeWAVE: return "wav";
-    default: return "";
-    }
+    const amdFormat* format = amdFormatOfType(fileType);
+    return format != nullptr && !format->renameSuffixes.empty() ? format->renameSuffixes.front() : "";
 }
 
 std::vector<RenameProposal> renameProposals(const audioTags& record, int16_t fileType) noexcept

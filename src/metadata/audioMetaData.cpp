@@ -1,5 +1,6 @@
 #include "metadata/audioMetaData.h"
 #include "foundation/byteOrder.h"
+#include "metadata/formatTable.h"
 
 #include "foundation/fileEngine.h"
 #include "foundation/platformCalls.h"
@@ -9,12 +10,6 @@
 namespace {
 
 constexpr const char* kFinderInfoAttribute = "user.com.apple.FinderInfo";
-constexpr uint8_t kIgnoreCase = 0;
-
-bool endsWith(const NMBStringRef& name, const char* suffix)
-{
-    return NMBStringEndsWithCString(name, suffix, kIgnoreCase);
-}
 
 }  // namespace
 
@@ -36,59 +31,36 @@ HFSCodes amdReadHFSCodes(const NMBStringRef& path) noexcept
     return codes;
 }
 
+// The specified tests, each the table's test of its reader's rows.
 bool mp3PossibleFile(const NMBStringRef& name, uint32_t type, uint32_t creator) noexcept
 {
-    if (type == fourCharCode("MPG3") || type == fourCharCode("MP3 ") || type == fourCharCode("MPEG")) return true;
-    if (type == fourCharCode("MPG2") && creator == fourCharCode("SJAM")) return true;
-    if (type == fourCharCode("PLAY") && creator == fourCharCode("mAmp")) return true;
-    if (type == fourCharCode("Mp3 ") && (creator == fourCharCode("Audn") || creator == fourCharCode("TVOD")))
-        return true;
-    return endsWith(name, ".MP3") || endsWith(name, ".MP2");
+    return amdFileTypeOfReaderTest(amdFileTypeMP3, name, HFSCodes{type, creator}) != amdFileTypeNone;
 }
 
 bool aacPossibleFile(const NMBStringRef& name, uint32_t type, uint32_t creator, bool* isProtected) noexcept
 {
-    // The creator, not the type, marks protected files and audiobooks.
-    const auto holds = [isProtected](bool flag) {
-        *isProtected = flag;
-        return true;
-    };
-    if (type == fourCharCode("M4A ")) return holds(false);
-    if (creator == fourCharCode("M4P ")) return holds(true);
-    if (creator == fourCharCode("M4B ")) return holds(true);
-    if (endsWith(name, ".M4A") || endsWith(name, ".aac")) return holds(false);
-    if (endsWith(name, ".M4B") || endsWith(name, ".M4P") || endsWith(name, ".M4R")) return holds(true);
-    return false;
+    const int16_t found = amdFileTypeOfReaderTest(amdFileTypeAAC, name, HFSCodes{type, creator});
+    if (found == amdFileTypeNone) return false;
+    *isProtected = found == amdFileTypeProtectedAAC;
+    return true;
 }
 
 bool aiffPossibleFile(const NMBStringRef& name, uint32_t type) noexcept
 {
-    return type == fourCharCode("AIFF") || type == fourCharCode("AIFC") || endsWith(name, ".AIFF") ||
-        endsWith(name, ".AIF") || endsWith(name, ".AIFC");
+    return amdFileTypeOfReaderTest(amdFileTypeAIFF, name, HFSCodes{type, 0}) != amdFileTypeNone;
 }
 
 bool wavePossibleFile(const NMBStringRef& name, uint32_t type) noexcept
 {
-    return type == fourCharCode("WAVE") || endsWith(name, ".WAVE") || endsWith(name, ".WAV");
-}
-
-int16_t amdFileTypeForNameAndCodes(const NMBStringRef& name, HFSCodes codes) noexcept
-{
-    bool isProtected = false;
-    if (mp3PossibleFile(name, codes.type, codes.creator)) return amdFileTypeMP3;
-    if (aacPossibleFile(name, codes.type, codes.creator, &isProtected))
-        return isProtected ? amdFileTypeProtectedAAC : amdFileTypeAAC;
-    if (aiffPossibleFile(name, codes.type)) return amdFileTypeAIFF;
-    if (wavePossibleFile(name, codes.type)) return amdFileTypeWAVE;
-    return amdFileTypeNone;
+    return amdFileTypeOfReaderTest(amdFileTypeWAVE, name, HFSCodes{type, 0}) != amdFileTypeNone;
 }
 
 int16_t amdAudioFileType(const NMBStringRef& path) noexcept
 {
     const NMBStringRef name = utCopyLastPathComponent(path);
-    // MPEG audio is tested first, and its name decides whatever the codes say: most files of a
-    // library need no attribute read.
-    if (mp3PossibleFile(name, 0, 0)) return amdFileTypeMP3;
+    // The first test's names decide whatever the codes say (MPEG audio's, as it happens): most
+    // files of a library need no attribute read.
+    if (const int16_t byName = amdFileTypeByNameFirst(name); byName != amdFileTypeNone) return byName;
     return amdFileTypeForNameAndCodes(name, amdReadHFSCodes(path));
 }
 

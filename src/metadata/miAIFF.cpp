@@ -2,6 +2,7 @@
 #include "foundation/byteOrder.h"
 
 #include "metadata/cachedFileRead.h"
+#include "metadata/tagTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,24 +117,6 @@ soundNumbers numbersOfCommon(const uint8_t* common, uint32_t formType, uint32_t 
     return numbers;
 }
 
-// Several annotations are joined by one blank.
-void appendAnnotation(NMBStringRef* field, NMBStringRef&& text)
-{
-    if (field->isNull()) {
-        *field = std::move(text);
-        return;
-    }
-    const std::u16string_view old = field->view();
-    const std::u16string_view more = text.view();
-    NMBStringRef joined = NMBStringRef::build(old.size() + 1 + more.size(), [&](char16_t* units) {
-        std::copy(old.begin(), old.end(), units);
-        units[old.size()] = u' ';
-        std::copy(more.begin(), more.end(), units + old.size() + 1);
-        return old.size() + 1 + more.size();
-    });
-    if (!joined.isNull()) *field = std::move(joined);
-}
-
 void readTextChunk(readCache* cache, uint32_t identifier, uint64_t body, uint32_t bodySize, audioTags* tags)
 {
     NMBStringRef text = miReadChunkText(cache, body, bodySize);
@@ -148,7 +131,10 @@ void readTextChunk(readCache* cache, uint32_t identifier, uint64_t body, uint32_
     case kCopyrightCode:
         if (tags->mp3CopyrightString.isNull()) tags->mp3CopyrightString = std::move(text);
         break;
-    case kAnnotationCode: appendAnnotation(&tags->mp3CommentString, std::move(text)); break;
+    case kAnnotationCode:
+        // Several annotations are joined; each is bounded by the chunk text's own cap.
+        ttJoinText(&tags->mp3CommentString, text, kUncappedJoin);
+        break;
     default: break;
     }
 }
@@ -196,7 +182,7 @@ bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
             return true;
         });
     if (!walked || failed) return false;
-    if (commonRead) miAdoptChunkTags(record, &textTags, amdTagAiffText);
+    if (commonRead) ttAdoptTags(record, &textTags, amdTagAiffText);
     return commonRead;
 }
 

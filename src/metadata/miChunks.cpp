@@ -1,7 +1,7 @@
 #include "metadata/miChunks.h"
 #include "foundation/byteOrder.h"
 
-#include "metadata/mp3tags.h"
+#include "metadata/id3v2.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,25 +11,12 @@ namespace {
 
 // A tag text is a line or a page; a chunk that claims more is taken for a damaged one.
 constexpr uint32_t kMaxChunkTextBytes = 1 << 20;
-constexpr size_t kYearDigits = 4;
 
 bool holdsChunkIdentifier(readCache* cache, uint64_t position)
 {
     uint8_t identifier[4];
     if (rcReadFromCache(cache, position, sizeof identifier, identifier) != noErr) return false;
     return std::all_of(std::begin(identifier), std::end(identifier), [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
-}
-
-// The texts that chunk tags can give.
-constexpr NMBStringRef audioTags::*kChunkTextFields[] = {&audioTags::mp3SongTitleString, &audioTags::mp3ArtistString,
-    &audioTags::mp3AlbumString, &audioTags::mp3ComposerString, &audioTags::mp3CommentString,
-    &audioTags::mp3Genre2String, &audioTags::mp3EncoderAppString, &audioTags::mp3CopyrightString};
-
-bool holdsTags(const audioTags& tags)
-{
-    return std::any_of(std::begin(kChunkTextFields), std::end(kChunkTextFields),
-               [&](NMBStringRef audioTags::*field) { return !(tags.*field).isNull(); }) ||
-        tags.mp3Year != 0 || tags.mp3TheTrack != 0 || tags.mp3TrackAmount != 0;
 }
 
 }  // namespace
@@ -90,26 +77,4 @@ NMBStringRef miReadChunkText(readCache* cache, uint64_t position, uint32_t size)
     const size_t length =
         end == nullptr ? bytes->size() : static_cast<size_t>(static_cast<const uint8_t*>(end) - bytes->data());
     return NMBStringFromUTF8(reinterpret_cast<const char*>(bytes->data()), static_cast<int32_t>(length));
-}
-
-uint16_t miYearOfText(const NMBStringRef& text) noexcept
-{
-    const std::u16string_view units = text.view();
-    if (units.size() < kYearDigits) return 0;
-    uint16_t year = 0;
-    for (size_t i = 0; i < kYearDigits; ++i) {
-        if (units[i] < u'0' || units[i] > u'9') return 0;
-        year = static_cast<uint16_t>(year * 10 + (units[i] - u'0'));
-    }
-    return year;
-}
-
-void miAdoptChunkTags(audioTags* record, audioTags* chunkTags, uint16_t tagCode) noexcept
-{
-    if (record == nullptr || record->mp3TagVersion != amdTagNone || !holdsTags(*chunkTags)) return;
-    for (NMBStringRef audioTags::*field : kChunkTextFields) record->*field = std::move(chunkTags->*field);
-    record->mp3Year = chunkTags->mp3Year;
-    record->mp3TheTrack = chunkTags->mp3TheTrack;
-    record->mp3TrackAmount = chunkTags->mp3TrackAmount;
-    record->mp3TagVersion = tagCode;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // What the RIFF (WAV) and IFF (AIFF) readers share: the sound summary, the step from one chunk to
-// the next, the hand-over of an ID3 chunk to the ID3v2 reader, and the texts of INFO and AIFF
-// text chunks.
+// the next, the hand-over of an ID3 chunk to the ID3v2 reader, and the reading of a chunk's text.
 
 #include "foundation/byteOrder.h"
 #include "metadata/audioMetaData.h"
@@ -62,10 +61,3 @@ void miReadId3Chunk(audioTags* record, readCache* cache, uint64_t bodyPosition) 
 // A chunk's text: the size bytes at position up to the first NUL, UTF-8 when well-formed, else
 // ISO-8859-1. Null when the bytes cannot be read or exceed what a text can be.
 NMBStringRef miReadChunkText(readCache* cache, uint64_t position, uint32_t size) noexcept;
-
-// The year of a date text by its first four characters, when they are digits; else 0.
-uint16_t miYearOfText(const NMBStringRef& text) noexcept;
-
-// Tags read from a format's own chunks go into the record unless an ID3 chunk already gave it
-// tags; the record then shows the given tag code. Nothing happens when the chunks held no tag.
-void miAdoptChunkTags(audioTags* record, audioTags* chunkTags, uint16_t tagCode) noexcept;

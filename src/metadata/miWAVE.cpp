@@ -2,7 +2,8 @@
 #include "foundation/byteOrder.h"
 
 #include "metadata/cachedFileRead.h"
-#include "metadata/mp3tags.h"
+#include "metadata/id3v2.h"
+#include "metadata/tagTexts.h"
 
 #include <algorithm>
 #include <iterator>
@@ -112,7 +113,7 @@ void storeInfoText(audioTags* tags, uint32_t identifier, NMBStringRef&& text)
         NMBStringRef& field = tags->*rule->field;
         if (field.isNull()) field = std::move(text);
     } else if (identifier == kYearCode) {
-        if (tags->mp3Year == 0) tags->mp3Year = miYearOfText(text);
+        if (tags->mp3Year == 0) tags->mp3Year = ttYearOfDate(text);
     } else if (tags->mp3TheTrack == 0) {
         mp3DecodeTrackInfo(text, &tags->mp3TheTrack, &tags->mp3TrackAmount);
     }
@@ -224,7 +225,7 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
             return true;
         });
     if (!walk.decided) return false;
-    miAdoptChunkTags(record, &infoTags, amdTagRiffInfo);
+    ttAdoptTags(record, &infoTags, amdTagRiffInfo);
     return true;
 }
 

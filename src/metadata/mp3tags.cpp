@@ -5,6 +5,7 @@
 #include "foundation/byteOrder.h"
 #include "metadata/cachedFileRead.h"
 #include "metadata/genreNames.h"
+#include "metadata/id3v2.h"
 
 #include <algorithm>
 #include <array>

@@ -483,10 +483,13 @@ private slots:
     void preferencesStoreWhatTheyShow()
     {
         ControllerUnderTest app({{settingKeys::makerHost, QStringLiteral("old.example.org")}});
-        PreferencesDialog dialog(*app.defaults, {QStringLiteral("vlc"), QStringLiteral("mpv")});
+        PreferencesDialog dialog(*app.defaults,
+            {{QStringLiteral("vlc"), QStringLiteral("VLC media player")},
+                {QStringLiteral("mpv"), QStringLiteral("mpv")}});
         auto* player = dialog.findChild<QComboBox*>(QStringLiteral("playerSetting"));
         QCOMPARE(player->count(), 3);
         QCOMPARE(player->currentIndex(), 0);  // any player
+        QCOMPARE(player->itemText(1), QStringLiteral("VLC media player"));
         player->setCurrentIndex(player->findText(QStringLiteral("mpv")));
         auto* maker = dialog.findChild<QLineEdit*>(QStringLiteral("makerHostSetting"));
         QCOMPARE(maker->text(), QStringLiteral("old.example.org"));
@@ -500,6 +503,32 @@ private slots:
             QStringLiteral("org.kde.kid3.desktop"));
         QCOMPARE(app.defaults->stringForKey(settingKeys::twitterHost), QStringLiteral("twitter.com"));
         QVERIFY(!app.defaults->isStored(settingKeys::twitterHost));
+    }
+
+    void aPlayerNameTypedWithReturnIsStored_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a player not running now") << "audacious"
+                                                  << "audacious";
+        QTest::newRow("a running player by its own name") << "VLC media player"
+                                                          << "vlc";
+    }
+
+    void aPlayerNameTypedWithReturnIsStored()
+    {
+        QFETCH(QString, typed);
+        ControllerUnderTest app;
+        PreferencesDialog dialog(*app.defaults, {{QStringLiteral("vlc"), QStringLiteral("VLC media player")}});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* player = dialog.findChild<QComboBox*>(QStringLiteral("playerSetting"));
+        player->setFocus();
+        player->lineEdit()->selectAll();
+        QTest::keyClicks(player->lineEdit(), typed);
+        QTest::keyClick(player->lineEdit(), Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QTEST(app.defaults->stringForKey(settingKeys::player), "stored");
     }
 
 private:

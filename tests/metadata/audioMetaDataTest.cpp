@@ -52,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileType,
         TypeCase{"x.mp3", "", "M4P ", amdFileTypeMP3},           // the name wins through the MPEG test
         TypeCase{"noname", "M4P ", "", amdFileTypeNone},         // a type code, not a creator code
         TypeCase{"noname.m4a", "M4A ", "M4P ", amdFileTypeAAC},  // the type decides before the creator
+        TypeCase{"x.m4a", "", "M4P ", amdFileTypeProtectedAAC},  // both codes before either name
+        TypeCase{"x.m4b", "M4A ", "", amdFileTypeAAC}, TypeCase{"x.wav", "AIFF", "", amdFileTypeAIFF},
+        TypeCase{"x.aif", "WAVE", "", amdFileTypeAIFF},  // the AIFF test, names included, before the WAV test
         TypeCase{"take.aif", "", "", amdFileTypeAIFF}, TypeCase{"take.AIFF", "", "", amdFileTypeAIFF},
         TypeCase{"take.aifc", "", "", amdFileTypeAIFF}, TypeCase{"TAKE.AIFC", "", "", amdFileTypeAIFF},
         TypeCase{"take.aifc", "AIFC", "", amdFileTypeAIFF}, TypeCase{"layer2.mp2", "", "", amdFileTypeMP3},

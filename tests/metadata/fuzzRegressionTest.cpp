@@ -15,12 +15,20 @@
 namespace {
 
 struct ReaderFiles {
-    const char* reader;
-    std::vector<std::string> suffixes;
+    const amdFormat* format;            // the reader's first row
+    std::vector<std::string> suffixes;  // with the dot, of all its rows
 };
 
-const ReaderFiles kReaders[] = {
-    {"mp3", {".mp3", ".mp2"}}, {"aac", {".m4a", ".m4b"}}, {"wave", {".wav"}}, {"aiff", {".aiff", ".aifc"}}};
+// Each reader of the format table with the names of its files.
+std::vector<ReaderFiles> readers()
+{
+    std::vector<ReaderFiles> readers;
+    for (const amdFormat& row : amdFormats()) {
+        if (readers.empty() || readers.back().format->readerName != row.readerName) readers.push_back({&row, {}});
+        for (std::string_view suffix : row.suffixes) readers.back().suffixes.push_back("." + std::string(suffix));
+    }
+    return readers;
+}
 
 constexpr int kWindowChoices = 6;
 
@@ -32,12 +40,11 @@ std::filesystem::path fuzzFolder()
 TEST(FuzzHarness, EveryFixtureReadsCleanlyUnderEveryWindow)
 {
     int inputs = 0;
-    for (const ReaderFiles& files : kReaders) {
-        FuzzedReader reader{};
-        ASSERT_TRUE(fuzzedReaderFromName(files.reader, &reader));
+    for (const ReaderFiles& files : readers()) {
+        const std::string reader(files.format->readerName);
         std::vector<std::filesystem::path> folders{fixturePath("")};
-        if (std::filesystem::is_directory(fuzzFolder() / "seeds" / files.reader))
-            folders.push_back(fuzzFolder() / "seeds" / files.reader);
+        if (std::filesystem::is_directory(fuzzFolder() / "seeds" / reader))
+            folders.push_back(fuzzFolder() / "seeds" / reader);
         for (const std::filesystem::path& folder : folders) {
             for (const auto& entry : std::filesystem::directory_iterator(folder)) {
                 const std::string suffix = entry.path().extension().string();
@@ -46,7 +53,7 @@ TEST(FuzzHarness, EveryFixtureReadsCleanlyUnderEveryWindow)
                 for (int window = 0; window < kWindowChoices; ++window) {
                     Bytes input{static_cast<uint8_t>(window)};
                     input.insert(input.end(), file.begin(), file.end());
-                    readFuzzInput(reader, input.data(), input.size());
+                    readFuzzInput(*files.format, input.data(), input.size());
                     ++inputs;
                 }
             }
@@ -59,17 +66,25 @@ TEST(FuzzHarness, CommittedFindingsReadCleanly)
 {
     const std::filesystem::path root = fuzzFolder() / "regressions";
     int findings = 0;
-    for (const ReaderFiles& files : kReaders) {
-        FuzzedReader reader{};
-        ASSERT_TRUE(fuzzedReaderFromName(files.reader, &reader));
-        if (!std::filesystem::is_directory(root / files.reader)) continue;
-        for (const auto& entry : std::filesystem::directory_iterator(root / files.reader)) {
+    for (const ReaderFiles& files : readers()) {
+        const std::string reader(files.format->readerName);
+        if (!std::filesystem::is_directory(root / reader)) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(root / reader)) {
             const Bytes input = readWholeFile(entry.path().string());
-            readFuzzInput(reader, input.data(), input.size());
+            readFuzzInput(*files.format, input.data(), input.size());
             ++findings;
         }
     }
     if (findings == 0) GTEST_SKIP() << "no fuzz findings are committed";
+}
+
+// A reader without a dictionary has no fuzz target.
+TEST(FuzzHarness, EveryReaderHasAFuzzTarget)
+{
+    for (const ReaderFiles& files : readers())
+        EXPECT_TRUE(
+            std::filesystem::exists(fuzzFolder() / "dictionaries" / (std::string(files.format->readerName) + ".dict")))
+            << files.format->readerName;
 }
 
 }  // namespace

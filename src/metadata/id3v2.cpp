@@ -1,10 +1,10 @@
-// ID3v2 tags: the frame walk, the text decoding, track texts and genre names.
+// ID3v2 tags: the tag header, the frame walk, and each frame's content as its flags leave it.
+
+#include "metadata/id3v2.h"
 
 #include "foundation/byteOrder.h"
-#include "metadata/genreNames.h"
-#include "metadata/mp3tags.h"
+#include "metadata/id3v2Texts.h"
 #include "metadata/pictureFormats.h"
-#include "metadata/playerData.h"
 
 #include <zlib.h>
 
@@ -23,7 +23,6 @@ constexpr uint32_t kFrameHeaderLength22 = 6;
 constexpr uint32_t kFrameHeaderLength23 = 10;
 constexpr uint8_t kExtendedHeaderFlag = 0x40;
 constexpr uint32_t kExtendedHeaderSizeLength = 4;
-constexpr uint32_t kLanguageLength = 3;
 constexpr uint8_t kUnsynchronisationFlag = 0x80;  // tag header: the whole tag (2.2, 2.3), every frame (2.4)
 
 // Frame flags, the two bytes at 8 and 9 of an ID3v2.3 or 2.4 frame header.
@@ -38,11 +37,6 @@ constexpr uint16_t kFlag24DataLength = 0x0001;  // a 4-byte synchsafe data lengt
 constexpr uint32_t kInflatedSizeLength = 4;
 // No frame we show needs more; a compressed frame claiming more is skipped, not inflated.
 constexpr uint32_t kMaxInflatedFrame = 16 << 20;
-// Values of one field, from one frame or many, are joined up to this many UTF-16 units.
-constexpr size_t kMaxJoinedTextUnits = 1 << 20;
-constexpr int32_t kYearDigits = 4;
-
-// Comment and lyrics descriptions that mark player data rather than words; any case.
 
 enum class Treatment : uint8_t {
     text,
@@ -170,335 +164,8 @@ bool sizesWalkTheTag(const TagBytes& tag, uint64_t frame, uint64_t tagEnd, bool 
     return true;
 }
 
-// The units of one UTF-16 value; a byte-order mark is honoured and dropped, none means
-// big-endian. A last odd byte is no unit.
-NMBStringRef decodeUTF16(const uint8_t* bytes, size_t count, bool markAllowed)
-{
-    bool littleEndian = false;
-    if (markAllowed && count >= 2) {
-        if (bytes[0] == 0xFF && bytes[1] == 0xFE) {
-            littleEndian = true;
-            bytes += 2;
-            count -= 2;
-        } else if (bytes[0] == 0xFE && bytes[1] == 0xFF) {
-            bytes += 2;
-            count -= 2;
-        }
-    }
-    std::u16string units;
-    try {
-        units.resize(count / 2);
-    } catch (const std::exception&) {
-        return {};
-    }
-    for (size_t i = 0; i < units.size(); ++i) {
-        const uint8_t first = bytes[2 * i];
-        const uint8_t second = bytes[2 * i + 1];
-        units[i] =
-            littleEndian ? static_cast<char16_t>(second << 8 | first) : static_cast<char16_t>(first << 8 | second);
-    }
-    return NMBStringRef::fromUnits(std::move(units));
-}
-
-bool isUTF16(uint8_t encoding) { return encoding == 1 || encoding == 2; }
-
-// One value of the given ID3v2 text encoding (0 ISO-8859-1, 1 UTF-16 with or without a mark,
-// 2 UTF-16 big-endian, 3 UTF-8), without its terminator.
-NMBStringRef decodeValue(const uint8_t* bytes, size_t count, uint8_t encoding)
-{
-    const auto length = static_cast<int32_t>(count);
-    const char* characters = reinterpret_cast<const char*>(bytes);
-    switch (encoding) {
-    case 0: return NMBStringFromCString(characters, length);
-    case 1: return decodeUTF16(bytes, count, true);
-    case 2: return decodeUTF16(bytes, count, false);
-    case 3: return NMBStringFromUTF8(characters, length);
-    default: return {};
-    }
-}
-
-// The bytes of the text behind `from` up to its terminator (a zero byte, or a zero unit counted
-// from `from`). *next is the first byte after the terminator, or the end when there is none.
-size_t valueLength(const uint8_t* bytes, size_t count, uint8_t encoding, size_t* next, bool* terminated)
-{
-    if (!isUTF16(encoding)) {
-        const void* zero = std::memchr(bytes, 0, count);
-        if (zero != nullptr) {
-            const auto i = static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes);
-            *next = i + 1;
-            *terminated = true;
-            return i;
-        }
-        *next = count;
-        *terminated = false;
-        return count;
-    }
-    const size_t unit = 2;
-    for (size_t i = 0; count >= unit && i <= count - unit; i += unit) {
-        if (bytes[i] == 0 && bytes[i + 1] == 0) {
-            *next = i + unit;
-            *terminated = true;
-            return i;
-        }
-    }
-    *next = count;
-    *terminated = false;
-    return count;
-}
-
-char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-// The marks are ASCII, so "in any mix of upper and lower case" is an ASCII comparison; the
-// string layer's Unicode search would cost more than the rest of a tag's reading.
-bool containsIgnoringAsciiCase(std::u16string_view text, std::string_view mark)
-{
-    if (mark.size() > text.size()) return false;
-    for (size_t at = 0; at <= text.size() - mark.size(); ++at) {
-        size_t i = 0;
-        while (i < mark.size() && asciiLower(text[at + i]) == asciiLower(static_cast<char16_t>(mark[i]))) ++i;
-        if (i == mark.size()) return true;
-    }
-    return false;
-}
-
-bool holdsPlayerData(const NMBStringRef& text)
-{
-    for (const std::string_view mark : kPlayerDataMarks) {
-        if (containsIgnoringAsciiCase(text.view(), mark)) return true;
-    }
-    return false;
-}
-
-// Eight bytes at a time: long texts are the common case in a tag read whole.
-bool isAsciiBytes(const uint8_t* bytes, size_t count)
-{
-    constexpr uint64_t kHighBits = 0x8080808080808080;
-    size_t i = 0;
-    for (; count - i >= sizeof(uint64_t); i += sizeof(uint64_t)) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes + i, sizeof word);
-        if ((word & kHighBits) != 0) return false;
-    }
-    for (; i < count; ++i) {
-        if (bytes[i] >= 0x80) return false;
-    }
-    return true;
-}
-
-// n UTF-16 units of values that end in zero units, which become blanks; each value starts with
-// its own byte-order mark where marks are allowed, and is big-endian without one.
-size_t widenUTF16Values(const uint8_t* bytes, size_t n, bool marks, char16_t* out)
-{
-    size_t written = 0;
-    bool valueStart = true;
-    bool littleEndian = false;
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t first = bytes[2 * i];
-        const uint8_t second = bytes[2 * i + 1];
-        if (valueStart) {
-            valueStart = false;
-            littleEndian = false;
-            if (marks && ((first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF))) {
-                littleEndian = first == 0xFF;
-                continue;
-            }
-        }
-        if (first == 0 && second == 0) {
-            out[written++] = u' ';
-            valueStart = true;
-            continue;
-        }
-        out[written++] =
-            littleEndian ? static_cast<char16_t>(second << 8 | first) : static_cast<char16_t>(first << 8 | second);
-    }
-    return written;
-}
-
-// Values joined by one blank, each appended once, up to kMaxJoinedTextUnits: a value that would
-// pass the cap is left out. `any` tells an empty first value from none.
-struct JoinedText {
-    std::u16string units;
-    bool any = false;
-
-    bool append(std::u16string_view value)
-    {
-        const size_t blank = any ? 1 : 0;
-        if (value.size() > kMaxJoinedTextUnits - blank || units.size() > kMaxJoinedTextUnits - blank - value.size())
-            return false;
-        try {
-            if (any) units += u' ';
-            units += value;
-        } catch (const std::exception&) {
-            return false;
-        }
-        any = true;
-        return true;
-    }
-    NMBStringRef string() const { return any ? NMBStringRef::fromUnits(std::u16string_view(units)) : NMBStringRef(); }
-
-    // Every value of an ID3v2.4 text frame in one pass: each terminator a blank, the ones at the
-    // end dropped, each value decoded as appendValue would, UTF-16 values with their own marks.
-    // False, with nothing added, past the cap.
-    bool appendValuesWithBlanks(const uint8_t* bytes, size_t count, uint8_t encoding)
-    {
-        const bool wide = isUTF16(encoding);
-        size_t n = wide ? count / 2 : count;  // the units there can be
-        if (wide) {
-            while (n > 0 && bytes[2 * n - 2] == 0 && bytes[2 * n - 1] == 0) --n;
-        } else {
-            while (n > 0 && bytes[n - 1] == 0) --n;
-        }
-        const size_t blank = any ? 1 : 0;
-        if (n > kMaxJoinedTextUnits - blank || units.size() > kMaxJoinedTextUnits - blank - n) return false;
-        try {
-            if (any) units += u' ';
-            const size_t at = units.size();
-            units.resize(at + n);
-            char16_t* out = units.data() + at;
-            size_t written = 0;
-            if (wide) {
-                written = widenUTF16Values(bytes, n, encoding == 1, out);
-            } else if (encoding == 0 || isAsciiBytes(bytes, n)) {
-                std::copy(bytes, bytes + n, out);
-                std::replace(out, out + n, u'\0', u' ');
-                written = n;
-            } else {
-                for (size_t i = 0;;) {
-                    const void* zero = std::memchr(bytes + i, 0, n - i);
-                    const size_t end =
-                        zero == nullptr ? n : static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes);
-                    written += NMBDecodeUTF8OrLatin1(reinterpret_cast<const char*>(bytes + i), end - i, out + written);
-                    if (zero == nullptr) break;
-                    out[written++] = u' ';
-                    i = end + 1;
-                }
-            }
-            units.resize(at + written);
-        } catch (const std::exception&) {
-            return false;
-        }
-        any = true;
-        return true;
-    }
-
-    // One value (no terminator inside) decoded straight into the text, with no string of its own
-    // on the way: a frame may hold tens of thousands. A value past the cap is left out.
-    void appendValue(const uint8_t* bytes, size_t count, uint8_t encoding)
-    {
-        appendValuesWithBlanks(bytes, count, encoding);
-    }
-
-    // The field gets this text, after a blank when it holds one already; left alone past the cap.
-    void joinInto(NMBStringRef* field) const
-    {
-        if (field->isNull()) {
-            *field = string();
-            return;
-        }
-        JoinedText joined;
-        joined.append(field->view());
-        if (joined.append(units)) *field = joined.string();
-    }
-};
-
-// The text of a text frame: the first value, and in ID3v2.4 every further one after a
-// terminator, joined by one blank. Empty values at the end are the writer's terminators.
-void textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8_t majorVersion, JoinedText* text)
-{
-    size_t next = 0;
-    bool terminated = false;
-    const size_t firstLength = valueLength(bytes, count, encoding, &next, &terminated);
-    if (majorVersion != 4) {
-        text->appendValue(bytes, firstLength, encoding);
-        return;
-    }
-    if (text->appendValuesWithBlanks(bytes, count, encoding)) return;
-    // Past the cap: value by value, as far as the cap allows. Zeros at the end are terminators.
-    size_t end = count;
-    while (end > next && bytes[end - 1] == 0) --end;
-    text->appendValue(bytes, firstLength, encoding);
-    const size_t unit = isUTF16(encoding) ? 2 : 1;
-    for (size_t at = next; at < end && count - at >= unit; at += next) {
-        const size_t length = valueLength(bytes + at, count - at, encoding, &next, &terminated);
-        text->appendValue(bytes + at, length, encoding);
-    }
-}
-
-// "COMM" and "USLT": the language, a description ending in a terminator, then the text. False
-// when the description has no end or names player data.
-bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, JoinedText* text)
-{
-    if (count < kLanguageLength) return false;
-    bytes += kLanguageLength;
-    count -= kLanguageLength;
-    size_t next = 0;
-    bool terminated = false;
-    const size_t descriptionLength = valueLength(bytes, count, encoding, &next, &terminated);
-    if (!terminated) return false;
-    const NMBStringRef description = decodeValue(bytes, descriptionLength, encoding);
-    if (description.isNull() || holdsPlayerData(description)) return false;
-    bytes += next;
-    count -= next;
-    text->appendValue(bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
-    return true;
-}
-
-// The text of a frame's content (text-encoding byte first), in a JoinedText of its own; null
-// when the content cannot be decoded.
-bool textOfContent(const uint8_t* content, size_t size, uint8_t majorVersion, id3TextLayout layout, JoinedText* text)
-{
-    if (size == 0) return false;  // not even the encoding byte
-    const uint8_t encoding = content[0];
-    if (encoding > 3) return false;
-    if (layout == id3TextLayout::languageAndDescription)
-        return textOfLanguageFrame(content + 1, size - 1, encoding, text);
-    textOfTextFrame(content + 1, size - 1, encoding, majorVersion, text);
-    return true;
-}
-
-uint16_t low16(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_t>(value)); }
-
-// Genre numbers: "(n)" with one to three digits, and in a 2.4 tag a bare number, for n from 0 to 125.
-int32_t genreCodeOf(std::u16string_view text, uint8_t majorVersion)
-{
-    constexpr size_t kMostDigits = 3;
-    auto digitsAt = [&](size_t from) {
-        size_t count = 0;
-        while (from + count < text.size() && count <= kMostDigits && text[from + count] >= u'0' &&
-            text[from + count] <= u'9')
-            ++count;
-        return count;
-    };
-    auto valueOf = [&](size_t from, size_t count) {
-        int32_t value = 0;
-        for (size_t i = 0; i < count; ++i) value = value * 10 + (text[from + i] - u'0');
-        return value;
-    };
-    if (text.size() > 2 && text[0] == u'(') {
-        const size_t count = digitsAt(1);
-        if (count >= 1 && count <= kMostDigits && 1 + count < text.size() && text[1 + count] == u')')
-            return valueOf(1, count);
-        return -1;
-    }
-    if (majorVersion == 4) {
-        const size_t count = digitsAt(0);
-        if (count >= 1 && count <= kMostDigits && count == text.size()) return valueOf(0, count);
-    }
-    return -1;
-}
-
-void mapGenre(audioTags* record, uint8_t majorVersion)
-{
-    if (record->mp3Genre2String.isNull()) return;
-    const int32_t code = genreCodeOf(record->mp3Genre2String.view(), majorVersion);
-    if (code < 0 || code > kLastID3v1GenreCode) return;
-    NMBStringRef name = mp3GenreNameForCode(code);
-    if (!name.isNull()) record->mp3Genre2String = std::move(name);
-}
-
-// 0xFF 0x00 back to 0xFF: what unsynchronisation inserted to keep frame syncs out of a tag.
-// 0xFF 0x00 back to 0xFF in place; answers the bytes that remain. The runs between 0xFF bytes
-// move as blocks.
+// 0xFF 0x00 back to 0xFF in place, undoing what unsynchronisation inserted to keep frame syncs
+// out of a tag; answers the bytes that remain. The runs between 0xFF bytes move as blocks.
 size_t undoUnsynchronisationInPlace(uint8_t* bytes, size_t count)
 {
     size_t out = 0;
@@ -617,9 +284,9 @@ bool decodedContent(
 
 // What one tag's frames gave each text field, joined once when the walk ends.
 struct TagTexts {
-    std::array<JoinedText, kFrameKinds.size()> byKind;
+    std::array<ttJoinedText, kFrameKinds.size()> byKind;
 
-    JoinedText& of(const FrameKind& kind)
+    ttJoinedText& of(const FrameKind& kind)
     {
         // Kinds that share a field share its text: "YTDS" adds to the lyrics of "USLT".
         for (size_t i = 0; i < kFrameKinds.size(); ++i) {
@@ -630,8 +297,8 @@ struct TagTexts {
     void storeInto(audioTags* record) const
     {
         for (size_t i = 0; i < kFrameKinds.size(); ++i) {
-            const JoinedText& text = byKind[i];
-            if (!text.any || kFrameKinds[i].field == nullptr) continue;
+            const ttJoinedText& text = byKind[i];
+            if (!text.holdsValue() || kFrameKinds[i].field == nullptr) continue;
             text.joinInto(&(record->*kFrameKinds[i].field));
         }
     }
@@ -654,19 +321,18 @@ void handleFrame(
         return;
     }
     if (kind.treatment == Treatment::text || kind.treatment == Treatment::languageText) {
-        JoinedText frameText;
-        if (textOfContent(content.bytes, content.size, layout.major, textLayout, &frameText))
-            texts->of(kind).append(frameText.units);
+        ttJoinedText frameText;
+        if (id3TextOfContent(content.bytes, content.size, layout.major, textLayout, &frameText))
+            texts->of(kind).append(frameText.units());
         return;
     }
-    JoinedText scratchText;
-    textOfContent(content.bytes, content.size, layout.major, textLayout, &scratchText);  // nothing when it fails
+    ttJoinedText scratchText;
+    id3TextOfContent(content.bytes, content.size, layout.major, textLayout, &scratchText);  // nothing when it fails
     const NMBStringRef scratch = scratchText.string();
     if (kind.treatment == Treatment::track) {
         mp3DecodeTrackInfo(scratch, &record->mp3TheTrack, &record->mp3TrackAmount);
     } else {
-        const int32_t length = std::min(NMBStringGetLength(scratch), kYearDigits);
-        record->mp3Year = low16(NMBStringGetIntValue(NMBStringCreateWithSubstring(scratch, 0, length)));
+        record->mp3Year = id3YearOfText(scratch);
     }
 }
 
@@ -734,22 +400,6 @@ OSErr walkFrames(audioTags* record, const TagBytes& tag, const FrameLayout& layo
 
 }  // namespace
 
-void mp3DecodeTrackInfo(const NMBStringRef& text, uint16_t* track, uint16_t* amount) noexcept
-{
-    *track = 0;
-    *amount = 0;
-    if (text.isNull()) return;
-    const std::u16string_view units = text.view();
-    const size_t slash = units.find(u'/');
-    if (slash == std::u16string_view::npos) {
-        *track = low16(NMBStringGetIntValue(text));
-        return;
-    }
-    const auto k = static_cast<int32_t>(slash);
-    *track = low16(NMBStringGetIntValue(NMBStringCreateWithSubstring(text, 0, k)));
-    *amount = low16(NMBStringGetIntValue(NMBStringCreateWithSubstring(text, k + 1, NMBStringGetLength(text) - k - 1)));
-}
-
 void mp3ReadNMBStringFromFile(readCache* cache, uint64_t position, uint32_t size, NMBStringRef* field,
     uint8_t majorVersion, id3TextLayout layout) noexcept
 {
@@ -757,8 +407,8 @@ void mp3ReadNMBStringFromFile(readCache* cache, uint64_t position, uint32_t size
     std::vector<uint8_t> scratch;
     const uint8_t* content = file.view(position, size, &scratch);
     if (content == nullptr) return;
-    JoinedText text;
-    if (textOfContent(content, size, majorVersion, layout, &text)) text.joinInto(field);
+    ttJoinedText text;
+    if (id3TextOfContent(content, size, majorVersion, layout, &text)) text.joinInto(field);
 }
 
 OSErr mp3ReadV2Tags(audioTags* record, uint64_t* position, readCache* cache) noexcept
@@ -817,7 +467,7 @@ OSErr mp3ReadV2Tags(audioTags* record, uint64_t* position, readCache* cache) noe
             last = walkFrames(record, tag, layout, frame, bodyEnd);
         }
     }
-    mapGenre(record, major);
+    id3MapGenre(record, major);
     *position = tagEnd;
     return last;
 }

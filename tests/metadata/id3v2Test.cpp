@@ -1,8 +1,8 @@
 // ID3v2 tag reading: text frames, track and year texts,
 // genre texts, frame sizes of ID3v2.4 tags and extended headers.
 
+#include "metadata/id3v2.h"
 #include "metadata/genreNames.h"
-#include "metadata/mp3tags.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"

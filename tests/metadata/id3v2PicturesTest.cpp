@@ -1,6 +1,7 @@
-// Attached pictures: the region rules of mp3ReadCoverArt, and picture
-// frames whose fields are walked.
+// ID3v2 picture frames: the walk of their fields, and the prefix and signature tables that
+// find the picture where the walk does not.
 
+#include "metadata/id3v2.h"
 #include "metadata/mp3tags.h"
 #include "metadata/pictureFormats.h"
 #include "support/byteBuilders.h"

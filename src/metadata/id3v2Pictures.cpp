@@ -1,7 +1,7 @@
-// Attached pictures: a region of the file that holds a picture becomes the record's
-// picture block and format code.
+// ID3v2 picture frames: the picture in an "APIC" or "PIC" frame becomes the record's picture
+// block and format code.
 
-#include "metadata/mp3tags.h"
+#include "metadata/id3v2.h"
 #include "metadata/pictureFormats.h"
 
 #include <array>

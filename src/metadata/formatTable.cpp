@@ -1,0 +1,193 @@
+#include "metadata/formatTable.h"
+
+#include "metadata/aacTags.h"
+#include "metadata/miAIFF.h"
+#include "metadata/miChunks.h"
+#include "metadata/miWAVE.h"
+#include "metadata/mp3tags.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kIgnoreCase = 0;
+// Longer suffixes are no name ending the type test can meet; the table test holds rows to it.
+constexpr size_t kLongestSuffix = 15;
+
+// The AIFF reader fills a sound summary beside the record; the dispatch wants the record only.
+bool aiffGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
+{
+    miSoundSummary summary;
+    if (!miGetAIFFInfo(path, &summary, record, request)) return false;
+    miCopySoundSummaryToRecord(summary, record);
+    return true;
+}
+
+constexpr amdTagKind kID3Kinds[] = {
+    {amdTagID3v1, "ID3v1", "id3v1"},
+    {amdTagID3v22, "ID3v2.2", "id3v2.2"},
+    {amdTagID3v23, "ID3v2.3", "id3v2.3"},
+    {amdTagID3v24, "ID3v2.4", "id3v2.4"},
+};
+constexpr amdTagKind kMP4Kinds[] = {{amdTagMP4, "MP4", "mp4"}};
+constexpr amdTagKind kRiffKinds[] = {{amdTagRiffInfo, "RIFF INFO", "riff-info"}};
+constexpr amdTagKind kAiffKinds[] = {{amdTagAiffText, "AIFF text", "aiff-text"}};
+
+constexpr amdHFSCodeRule kMP3Codes[] = {
+    {fourCharCode("MPG3"), 0},
+    {fourCharCode("MP3 "), 0},
+    {fourCharCode("MPEG"), 0},
+    {fourCharCode("MPG2"), fourCharCode("SJAM")},
+    {fourCharCode("PLAY"), fourCharCode("mAmp")},
+    {fourCharCode("Mp3 "), fourCharCode("Audn")},
+    {fourCharCode("Mp3 "), fourCharCode("TVOD")},
+};
+constexpr std::string_view kMP3Suffixes[] = {"mp3", "mp2"};
+constexpr std::string_view kMP3Mime[] = {"audio/mpeg"};
+constexpr std::string_view kMP3Renamed[] = {"mp3", "mp2"};
+
+// The creator, not the type, marks protected files and audiobooks.
+constexpr amdHFSCodeRule kAACCodes[] = {{fourCharCode("M4A "), 0}};
+constexpr std::string_view kAACSuffixes[] = {"m4a", "aac"};
+constexpr std::string_view kAACMime[] = {"audio/mp4"};
+constexpr std::string_view kAACRenamed[] = {"m4a", "m4b", "m4p", "m4r", "mp4", "aac"};
+
+constexpr amdHFSCodeRule kProtectedCodes[] = {{0, fourCharCode("M4P ")}, {0, fourCharCode("M4B ")}};
+constexpr std::string_view kProtectedSuffixes[] = {"m4b", "m4p", "m4r"};
+constexpr std::string_view kProtectedMime[] = {"audio/x-m4b", "audio/x-m4r"};
+constexpr std::string_view kProtectedRenamed[] = {"m4p", "m4a", "m4b", "m4r", "mp4", "aac"};
+
+constexpr amdHFSCodeRule kAIFFCodes[] = {{fourCharCode("AIFF"), 0}, {fourCharCode("AIFC"), 0}};
+constexpr std::string_view kAIFFSuffixes[] = {"aiff", "aif", "aifc"};
+constexpr std::string_view kAIFFMime[] = {"audio/x-aiff", "audio/x-aifc"};
+constexpr std::string_view kAIFFRenamed[] = {"aiff", "aifc"};
+
+constexpr amdHFSCodeRule kWAVECodes[] = {{fourCharCode("WAVE"), 0}};
+constexpr std::string_view kWAVESuffixes[] = {"wave", "wav"};
+constexpr std::string_view kWAVEMime[] = {"audio/x-wav"};
+constexpr std::string_view kWAVERenamed[] = {"wav", "wave"};
+
+const amdFormat kBuiltInFormats[] = {
+    {amdFileTypeMP3, "mp3", "mp3", mp3GetFileInfo, kMP3Codes, kMP3Suffixes, kMP3Mime, kMP3Renamed, kID3Kinds},
+    {amdFileTypeAAC, "aac", "aac", aacGetFileInfo, kAACCodes, kAACSuffixes, kAACMime, kAACRenamed, kMP4Kinds},
+    {amdFileTypeProtectedAAC, "protected-aac", "aac", aacGetFileInfo, kProtectedCodes, kProtectedSuffixes,
+        kProtectedMime, kProtectedRenamed, {}},
+    {amdFileTypeAIFF, "aiff", "aiff", aiffGetFileInfo, kAIFFCodes, kAIFFSuffixes, kAIFFMime, kAIFFRenamed, kAiffKinds},
+    {amdFileTypeWAVE, "wave", "wave", waveGetFileInfo, kWAVECodes, kWAVESuffixes, kWAVEMime, kWAVERenamed, kRiffKinds},
+};
+
+thread_local const std::vector<amdFormat>* tExtraFormats = nullptr;
+
+bool nameEndsWith(const NMBStringRef& name, std::string_view suffix)
+{
+    if (suffix.size() > kLongestSuffix) return false;
+    char ending[kLongestSuffix + 2] = {'.'};
+    std::memcpy(ending + 1, suffix.data(), suffix.size());
+    return NMBStringEndsWithCString(name, ending, kIgnoreCase);
+}
+
+bool holds(const amdHFSCodeRule& rule, HFSCodes codes)
+{
+    return (rule.type == 0 || rule.type == codes.type) && (rule.creator == 0 || rule.creator == codes.creator);
+}
+
+// The rows of the reader whose rows start at first.
+std::span<const amdFormat> readerRows(std::span<const amdFormat> rows, size_t first)
+{
+    size_t end = first + 1;
+    while (end < rows.size() && rows[end].readerName == rows[first].readerName) ++end;
+    return rows.subspan(first, end - first);
+}
+
+int16_t readerTest(std::span<const amdFormat> rows, const NMBStringRef& name, HFSCodes codes)
+{
+    for (const amdFormat& row : rows)
+        for (const amdHFSCodeRule& rule : row.codes)
+            if (holds(rule, codes)) return row.fileType;
+    for (const amdFormat& row : rows)
+        for (std::string_view suffix : row.suffixes)
+            if (nameEndsWith(name, suffix)) return row.fileType;
+    return amdFileTypeNone;
+}
+
+}  // namespace
+
+std::span<const amdFormat> amdFormats() noexcept
+{
+    if (tExtraFormats != nullptr) return *tExtraFormats;
+    return kBuiltInFormats;
+}
+
+const amdFormat* amdFormatOfType(int16_t fileType) noexcept
+{
+    if (fileType == amdFileTypeNone) return nullptr;
+    for (const amdFormat& row : amdFormats())
+        if (row.fileType == fileType) return &row;
+    return nullptr;
+}
+
+const amdFormat* amdFormatOfReader(std::string_view readerName) noexcept
+{
+    for (const amdFormat& row : amdFormats())
+        if (row.readerName == readerName) return &row;
+    return nullptr;
+}
+
+const amdTagKind* amdTagKindOf(uint16_t tagCode) noexcept
+{
+    if (tagCode == amdTagNone) return nullptr;
+    for (const amdFormat& row : amdFormats())
+        for (const amdTagKind& kind : row.tagKinds)
+            if (kind.code == tagCode) return &kind;
+    return nullptr;
+}
+
+int16_t amdFileTypeOfReaderTest(int16_t fileType, const NMBStringRef& name, HFSCodes codes) noexcept
+{
+    const std::span<const amdFormat> rows = amdFormats();
+    for (size_t first = 0; first < rows.size();) {
+        const std::span<const amdFormat> reader = readerRows(rows, first);
+        if (std::any_of(
+                reader.begin(), reader.end(), [fileType](const amdFormat& row) { return row.fileType == fileType; }))
+            return readerTest(reader, name, codes);
+        first += reader.size();
+    }
+    return amdFileTypeNone;
+}
+
+int16_t amdFileTypeForNameAndCodes(const NMBStringRef& name, HFSCodes codes) noexcept
+{
+    const std::span<const amdFormat> rows = amdFormats();
+    for (size_t first = 0; first < rows.size();) {
+        const std::span<const amdFormat> reader = readerRows(rows, first);
+        if (const int16_t type = readerTest(reader, name, codes); type != amdFileTypeNone) return type;
+        first += reader.size();
+    }
+    return amdFileTypeNone;
+}
+
+int16_t amdFileTypeByNameFirst(const NMBStringRef& name) noexcept
+{
+    const std::span<const amdFormat> rows = amdFormats();
+    if (rows.empty()) return amdFileTypeNone;
+    return readerTest(readerRows(rows, 0), name, HFSCodes{});
+}
+
+std::string_view amdRenameSuffix(const NMBStringRef& fileName, int16_t fileType) noexcept
+{
+    const amdFormat* row = amdFormatOfType(fileType);
+    if (row == nullptr || row->renameSuffixes.empty()) return {};
+    for (std::string_view suffix : row->renameSuffixes)
+        if (nameEndsWith(fileName, suffix)) return suffix;
+    return row->renameSuffixes.front();
+}
+
+ScopedExtraFormat::ScopedExtraFormat(const amdFormat& row)
+    : rows_(amdFormats().begin(), amdFormats().end()), previous_(tExtraFormats)
+{
+    rows_.push_back(row);
+    tExtraFormats = &rows_;
+}
+
+ScopedExtraFormat::~ScopedExtraFormat() { tExtraFormats = previous_; }

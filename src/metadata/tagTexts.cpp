@@ -1,0 +1,120 @@
+#include "metadata/tagTexts.h"
+
+#include "metadata/playerData.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr size_t kYearDigits = 4;
+
+char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+// The marks are ASCII: an ASCII comparison says the same as the string layer's Unicode one at a
+// fraction of its cost, which matters where a tag holds many comments.
+bool beginsWithIgnoringAsciiCase(std::u16string_view text, std::string_view mark)
+{
+    if (mark.size() > text.size()) return false;
+    return std::equal(mark.begin(), mark.end(), text.begin(),
+        [](char m, char16_t t) { return asciiLower(static_cast<char16_t>(m)) == asciiLower(t); });
+}
+
+// Every text of the record, for the adopting of a format's tags.
+constexpr NMBStringRef audioTags::*kTextFields[] = {&audioTags::mp3SongTitleString, &audioTags::mp3ArtistString,
+    &audioTags::mp3AlbumString, &audioTags::mp3ComposerString, &audioTags::mp3CommentString,
+    &audioTags::mp3Genre2String, &audioTags::mp3LyricsString, &audioTags::mp3EncoderAppString,
+    &audioTags::mp3CopyrightString, &audioTags::mp3AlbumArtistString};
+
+constexpr uint16_t audioTags::*kNumberFields[] = {&audioTags::mp3Year, &audioTags::mp3TheTrack,
+    &audioTags::mp3TrackAmount, &audioTags::mp3TheDisc, &audioTags::mp3DiscAmount};
+
+bool holdsTags(const audioTags& tags)
+{
+    return std::any_of(std::begin(kTextFields), std::end(kTextFields),
+               [&](NMBStringRef audioTags::*field) { return !(tags.*field).isNull(); }) ||
+        std::any_of(std::begin(kNumberFields), std::end(kNumberFields),
+            [&](uint16_t audioTags::*field) { return tags.*field != 0; });
+}
+
+// The field, which holds a text, becomes that text, one blank and more.
+bool joinBehind(NMBStringRef* field, std::u16string_view more, size_t cap)
+{
+    const std::u16string_view old = field->view();
+    if (more.size() >= cap || old.size() > cap - 1 - more.size()) return false;
+    NMBStringRef joined = NMBStringRef::build(old.size() + 1 + more.size(), [&](char16_t* units) {
+        std::copy(old.begin(), old.end(), units);
+        units[old.size()] = u' ';
+        std::copy(more.begin(), more.end(), units + old.size() + 1);
+        return old.size() + 1 + more.size();
+    });
+    if (joined.isNull()) return false;
+    *field = std::move(joined);
+    return true;
+}
+
+}  // namespace
+
+bool ttIsPlayerData(std::u16string_view text) noexcept
+{
+    return std::any_of(kPlayerDataMarks.begin(), kPlayerDataMarks.end(),
+        [&](std::string_view mark) { return beginsWithIgnoringAsciiCase(text, mark); });
+}
+
+bool ttJoinText(NMBStringRef* field, const NMBStringRef& text, size_t cap) noexcept
+{
+    if (field->isNull()) {
+        *field = text;
+        return true;
+    }
+    return joinBehind(field, text.view(), cap);
+}
+
+bool ttJoinedText::append(std::u16string_view value) noexcept
+{
+    if (!fits(value.size())) return false;
+    try {
+        units_.reserve(units_.size() + (any_ ? 1 : 0) + value.size());
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (any_) units_ += u' ';
+    units_ += value;
+    any_ = true;
+    return true;
+}
+
+NMBStringRef ttJoinedText::string() const noexcept
+{
+    return any_ ? NMBStringRef::fromUnits(std::u16string_view(units_)) : NMBStringRef();
+}
+
+bool ttJoinedText::joinInto(NMBStringRef* field) const noexcept
+{
+    if (!any_) return false;
+    if (field->isNull()) {
+        *field = string();
+        return !field->isNull();
+    }
+    return joinBehind(field, units_, cap_);
+}
+
+uint16_t ttYearOfDate(const NMBStringRef& text) noexcept
+{
+    const std::u16string_view units = text.view();
+    if (units.size() < kYearDigits) return 0;
+    uint16_t year = 0;
+    for (size_t i = 0; i < kYearDigits; ++i) {
+        if (units[i] < u'0' || units[i] > u'9') return 0;
+        year = static_cast<uint16_t>(year * 10 + (units[i] - u'0'));
+    }
+    return year;
+}
+
+void ttAdoptTags(audioTags* record, audioTags* formatTags, uint16_t tagCode) noexcept
+{
+    if (record == nullptr || record->mp3TagVersion != amdTagNone || !holdsTags(*formatTags)) return;
+    for (NMBStringRef audioTags::*field : kTextFields) record->*field = std::move(formatTags->*field);
+    for (uint16_t audioTags::*field : kNumberFields) record->*field = formatTags->*field;
+    record->mp3TagVersion = tagCode;
+}

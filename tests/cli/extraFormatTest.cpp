@@ -1,0 +1,94 @@
+// A format added as one row of the format table, and nothing else, is classed, dispatched to its
+// reader, displayed, offered renames and reported by tunewell-info's report functions.
+
+#include "cli/fileReport.h"
+#include "cli/reportOutput.h"
+#include "display/renameProposals.h"
+#include "metadata/cachedFileRead.h"
+#include "metadata/formatTable.h"
+#include "support/tempFiles.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+
+namespace {
+
+constexpr int16_t kTestFileType = 90;
+constexpr uint16_t kTestTagCode = 90;
+constexpr uint32_t kTitleBytes = 5;
+
+// Its files hold a title of five bytes; its tag claims to be of its own kind.
+bool testGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
+{
+    return amdReadThroughCache(path, request, record, [&](readCache* cache) {
+        char title[kTitleBytes];
+        if (rcReadFromCache(cache, 0, kTitleBytes, title) != noErr) return false;
+        record->mp3SongTitleString = NMBStringFromUTF8(title, kTitleBytes);
+        record->mp3SongLen = 61;
+        record->mp3SamplingRate = 48000;
+        record->mp3TagVersion = kTestTagCode;
+        return true;
+    });
+}
+
+constexpr std::string_view kSuffixes[] = {"twtest"};
+constexpr std::string_view kMimeTypes[] = {"audio/x-tunewell-test"};
+constexpr amdTagKind kTagKinds[] = {{kTestTagCode, "Test tag", "test-tag"}};
+constexpr amdFormat kTestFormat{
+    kTestFileType, "test-format", "test", testGetFileInfo, {}, kSuffixes, kMimeTypes, kSuffixes, kTagKinds};
+
+TEST(ExtraFormat, IsReadShownRenamedAndReportedThroughItsRowAlone)
+{
+    const ScopedExtraFormat extra(kTestFormat);
+    const TempDir folder;
+    const std::string path = folder.write("clip.TWTEST", std::string("Hello and more"));
+    const NMBStringRef pathString = pathRef(path);
+
+    ASSERT_EQ(amdAudioFileType(pathString), kTestFileType);
+    audioTags record;
+    ASSERT_EQ(amdGetAudioMetaDataForFile(pathString, &record), 0);
+    EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), "Hello");
+
+    const std::vector<RenameProposal> renames = renameProposals(record, kTestFileType);
+    ASSERT_FALSE(renames.empty());
+    EXPECT_EQ(NMBStringCopyUTF8Text(renames.front().newName), "Hello.twtest");
+    amdReleaseAudioMetaData(&record);
+
+    LibraryEntry entry;
+    entry.path = path;
+    entry.foundInFolder = true;  // so it counts only as audio
+    const std::optional<FileReport> report = reportFile(entry);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(report->read);
+    EXPECT_EQ(NMBStringCopyUTF8Text(report->texts.tagVersion), "Test tag");
+    EXPECT_EQ(NMBStringCopyUTF8Text(report->texts.duration), "1:01");
+    const std::string block = textBlock(*report);
+    EXPECT_NE(block.find("\nTitle: Hello\n"), std::string::npos) << block;
+    EXPECT_NE(block.find("\nTag: Test tag\n"), std::string::npos) << block;
+    EXPECT_NE(block.find("\nBitrate: 48.0 kHz\n"), std::string::npos) << block;
+    const nlohmann::json json = nlohmann::json::parse(jsonLine(*report));
+    EXPECT_EQ(json["type"], "test-format");
+    EXPECT_EQ(json["tag_format"], "test-tag");
+    EXPECT_EQ(json["title"], "Hello");
+    EXPECT_EQ(json["size"], 14);
+}
+
+TEST(ExtraFormat, IsGoneWithItsScope)
+{
+    const TempDir folder;
+    const std::string path = folder.write("clip.twtest", std::string("Hello"));
+    {
+        const ScopedExtraFormat extra(kTestFormat);
+        EXPECT_EQ(amdAudioFileType(pathRef(path)), kTestFileType);
+    }
+    EXPECT_EQ(amdAudioFileType(pathRef(path)), amdFileTypeNone);
+    EXPECT_EQ(amdTagKindOf(kTestTagCode), nullptr);
+    LibraryEntry entry;
+    entry.path = path;
+    entry.foundInFolder = true;
+    EXPECT_FALSE(reportFile(entry).has_value());
+}
+
+}  // namespace
