@@ -3,6 +3,9 @@
 #include "app/platform/pathTexts.h"
 #include "app/platform/mprisPlayerSource.h"
 #include "app/qtStrings.h"
+#include "window/windowInput.h"
+
+#include <QDir>
 
 #include <QMimeData>
 #include <QTest>
@@ -51,6 +54,9 @@ private slots:
             << true;
         QTest::newRow("nautilus: copy with a final break")
             << "x-special/gnome-copied-files" << QByteArray("copy\nfile:///home/me/Song.mp3\n")
+            << QStringList{"/home/me/Song.mp3"} << true;
+        QTest::newRow("nautilus: its plain text form")
+            << "text/plain" << QByteArray("x-special/nautilus-clipboard\ncopy\nfile:///home/me/Song.mp3\n")
             << QStringList{"/home/me/Song.mp3"} << true;
         QTest::newRow("gnome copied files with no file")
             << "x-special/gnome-copied-files" << QByteArray("copy") << QStringList{} << false;
@@ -150,6 +156,27 @@ private slots:
     {
         QFETCH(QString, busName);
         QTEST(playerSettingOfBusName(busName), "setting");
+    }
+
+    // Every seed and every input the fuzzers found, run through the parsers as they fuzz them.
+    void fuzzFindingsStayFixed()
+    {
+        int inputs = 0;
+        for (const char* kind : {"clipboard", "player", "drop"}) {
+            for (const char* folder : {"seeds", "regressions"}) {
+                const QDir dir(QStringLiteral(TUNEWELL_SOURCE_DIR "/fuzz/window/%1/%2")
+                                   .arg(QLatin1String(folder), QLatin1String(kind)));
+                for (const QFileInfo& file : dir.entryInfoList(QDir::Files)) {
+                    QFile input(file.filePath());
+                    QVERIFY(input.open(QIODevice::ReadOnly));
+                    const QByteArray bytes = input.readAll();
+                    QVERIFY(fuzzWindowInput(
+                        kind, reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+                    ++inputs;
+                }
+            }
+        }
+        QVERIFY2(inputs > 0, "no seeds found");
     }
 
     void aNameThatIsNotUtf8KeepsItsBytes()
