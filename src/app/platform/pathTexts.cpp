@@ -108,8 +108,11 @@ std::optional<PathList> pathsOfText(const QString& text)
     bool refused = false;
     forEachLine(text, [&](QStringView line) {
         if (line.isEmpty()) return true;
-        NMBStringRef path = line.startsWith(QLatin1Char('/')) ? fromQString(line.toString())
-                                                              : pathFromFileUrl(line.trimmed().toString());
+        // Text that starts like neither is refused before any URL is parsed: it may be megabytes.
+        const QStringView trimmed = line.trimmed();
+        NMBStringRef path = line.startsWith(QLatin1Char('/'))                 ? fromQString(line.toString())
+            : trimmed.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? pathFromFileUrl(trimmed.toString())
+                                                                              : NMBStringRef();
         refused = path.isNull() || paths.size() >= static_cast<size_t>(kMaxListedPaths);
         if (!refused) paths.push_back(std::move(path));
         return !refused;
