@@ -48,16 +48,18 @@ public:
         process_.waitForFinished(3000);
     }
     bool ready() const { return ready_; }
-    void setTrack(const QString& url) const
+    void setTrack(const QString& url) const { tell(QStringLiteral("SetTrack"), url); }
+    void setStatus(const QString& status) const { tell(QStringLiteral("SetStatus"), status); }
+
+private:
+    void tell(const QString& method, const QString& argument) const
     {
         QDBusMessage call = QDBusMessage::createMethodCall(MprisPlayerSource::kBusNamePrefix + name_,
-            QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.tunewell.TestPlayer"),
-            QStringLiteral("SetTrack"));
-        call << url;
+            QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.tunewell.TestPlayer"), method);
+        call << argument;
         QDBusConnection::sessionBus().asyncCall(call);
     }
 
-private:
     QString name_;
     QProcess process_;
     bool ready_ = false;
@@ -84,6 +86,10 @@ struct RealApplication {
     {
         return controller->mainWindow()->findChild<ElidedLabel*>(QStringLiteral("fileNameField"))->fullText();
     }
+    QString status() const
+    {
+        return controller->mainWindow()->findChild<QLabel*>(QStringLiteral("statusLine"))->text();
+    }
 
     QTemporaryDir settingsFolder;
     std::unique_ptr<AppController> controller;
@@ -108,8 +114,7 @@ private slots:
         QVERIFY(player.ready());
         RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong}});
         QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 3000);
-        QCOMPARE(app.controller->mainWindow()->findChild<QLabel*>(QStringLiteral("statusLine"))->text(),
-            QStringLiteral("Following: TunewellFake (player)"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("Following: Fake Player (player)"), 2000);
 
         QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
         QElapsedTimer sinceChange;
@@ -165,6 +170,85 @@ private slots:
         QVERIFY(app.controller->lastPath().isNull());
     }
 
+    void playersAreFollowedAsTheyReallySpeak_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("one track id for every track")
+            << QStringList{QStringLiteral("--trackid"), QStringLiteral("constant")};
+        QTest::newRow("no track id") << QStringList{QStringLiteral("--trackid"), QStringLiteral("none")};
+        QTest::newRow("no PropertiesChanged, one track id")
+            << QStringList{QStringLiteral("--no-signals"), QStringLiteral("--trackid"), QStringLiteral("constant")};
+    }
+
+    void playersAreFollowedAsTheyReallySpeak()
+    {
+        QFETCH(QStringList, options);
+        FakePlayerProcess player(QStringLiteral("TunewellHabits"),
+            QStringList{QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a"))} + options);
+        QVERIFY(player.ready());
+        RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong}});
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 3000);
+        // An unescaped URL, as some players send it, then back to the first file.
+        player.setTrack(QStringLiteral("file://") + kFixtures + QStringLiteral("stereo-16bit.aiff"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 2000);
+        player.setTrack(kFixtures + QStringLiteral("moov-first.m4a"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 2000);
+        player.setTrack(QStringLiteral("https://radio.example.org/live"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("Fake Player plays a stream, not a file"), 2000);
+        QCOMPARE(app.shownName(), QStringLiteral("moov-first.m4a"));
+        player.setTrack(fileUrl(QStringLiteral("stereo-16bit.aiff")));
+        player.setStatus(QStringLiteral("Stopped"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("Fake Player is stopped"), 2000);
+        player.setStatus(QStringLiteral("Playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("Following: Fake Player (player)"), 2000);
+    }
+
+    void theForwarderGivesWayToThePlayerItForwards()
+    {
+        FakePlayerProcess forwarder(QStringLiteral("playerctld"),
+            {QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a")), QStringLiteral("--identity"),
+                QStringLiteral("playerctld")});
+        FakePlayerProcess real(QStringLiteral("TunewellReal.instance4242"),
+            {QStringLiteral("--url"), fileUrl(QStringLiteral("stereo-16bit.aiff")), QStringLiteral("--status"),
+                QStringLiteral("Paused"), QStringLiteral("--identity"), QStringLiteral("Real Player")});
+        QVERIFY(forwarder.ready() && real.ready());
+        {
+            RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong}});
+            QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("Following: Real Player (player)"), 2000);
+        }
+        // The setting names a player without its instance suffix; the preferences offer it so.
+        RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong},
+            {settingKeys::player, QStringLiteral("TunewellReal")}});
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 3000);
+        MprisPlayerSource source(QDBusConnection::sessionBus(), [] { return QString(); });
+        QTRY_COMPARE_WITH_TIMEOUT(source.playerChoices().size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(source.playerChoices().front().identity, QStringLiteral("Real Player"), 3000);
+        QCOMPARE(source.playerChoices().front().setting, QStringLiteral("TunewellReal"));
+    }
+
+    void whatTheWindowCopiedItselfIsNotFollowed()
+    {
+        RealApplication app({{settingKeys::syncKind, syncKindFinder}});
+        QApplication::clipboard()->setText(kFixtures + QStringLiteral("moov-first.m4a"));
+        QTest::qWait(3 * AppController::kUpdateIntervalMilliseconds);
+        QVERIFY(app.controller->lastPath().isNull());
+    }
+
+    void aFileGivenAtStartStaysWhileThePlayerPlaysAnother()
+    {
+        FakePlayerProcess player(
+            QStringLiteral("TunewellStart"), {QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a"))});
+        QVERIFY(player.ready());
+        RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong}});
+        app.controller->applicationOpenFile(fromQString(kFixtures + QStringLiteral("stereo-16bit.aiff")));
+        QTest::qWait(5 * AppController::kUpdateIntervalMilliseconds);
+        QCOMPARE(app.shownName(), QStringLiteral("stereo-16bit.aiff"));
+        player.setTrack(fileUrl(QStringLiteral("pcm-16bit-stereo.wav")));
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("pcm-16bit-stereo.wav"), 2000);
+    }
+
     void aFileCopiedInTheFileManagerIsShown()
     {
         RealApplication app({{settingKeys::syncKind, syncKindFinder}});
@@ -204,9 +288,13 @@ private slots:
             {{kFixtures + QStringLiteral("moov-first.m4a")}, QStringLiteral("moov-first.m4a")},
             {{QStringLiteral("--text"), kFixtures + QStringLiteral("pcm-16bit-stereo.wav")},
                 QStringLiteral("pcm-16bit-stereo.wav")},
+            // Relative to the second instance's folder, which the first one does not share.
+            {{QStringLiteral("--text"), QStringLiteral("stereo-16bit.aiff")}, QStringLiteral("stereo-16bit.aiff")},
+            {{QStringLiteral("-reverse"), QStringLiteral("moov-first.m4a")}, QStringLiteral("moov-first.m4a")},
         };
         for (const auto& second : secondInstances) {
             QProcess tunewell;
+            tunewell.setWorkingDirectory(kFixtures);
             tunewell.setProcessChannelMode(QProcess::ForwardedChannels);
             tunewell.start(QStringLiteral(TUNEWELL_BINARY), second.arguments);
             QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), second.shown, 5000);

@@ -108,8 +108,11 @@ std::optional<PathList> pathsOfText(const QString& text)
     bool refused = false;
     forEachLine(text, [&](QStringView line) {
         if (line.isEmpty()) return true;
-        NMBStringRef path = line.startsWith(QLatin1Char('/')) ? fromQString(line.toString())
-                                                              : pathFromFileUrl(line.trimmed().toString());
+        // Text that starts like neither is refused before any URL is parsed: it may be megabytes.
+        const QStringView trimmed = line.trimmed();
+        NMBStringRef path = line.startsWith(QLatin1Char('/'))                 ? fromQString(line.toString())
+            : trimmed.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? pathFromFileUrl(trimmed.toString())
+                                                                              : NMBStringRef();
         refused = path.isNull() || paths.size() >= static_cast<size_t>(kMaxListedPaths);
         if (!refused) paths.push_back(std::move(path));
         return !refused;
@@ -118,20 +121,26 @@ std::optional<PathList> pathsOfText(const QString& text)
     return paths;
 }
 
+// After the line that says "copy" or "cut", one URL per line.
+std::optional<PathList> pathsOfCopiedFiles(QStringView text)
+{
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+    if (lineEnd < 0) return std::nullopt;
+    return pathsOfUrlLines(text.mid(lineEnd + 1));
+}
+
 std::optional<PathList> copiedFilePaths(const QMimeData& data)
 {
     static const QString gnomeCopiedFiles = QStringLiteral("x-special/gnome-copied-files");
     static const QString uriList = QStringLiteral("text/uri-list");
-    if (data.hasFormat(gnomeCopiedFiles)) {
-        const QString text = QString::fromUtf8(data.data(gnomeCopiedFiles));
-        // The first line says "copy" or "cut".
-        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
-        if (lineEnd < 0) return std::nullopt;
-        return pathsOfUrlLines(QStringView(text).mid(lineEnd + 1));
-    }
+    // Nautilus puts its copied files in plain text behind this first line.
+    static const QString nautilusText = QStringLiteral("x-special/nautilus-clipboard\n");
+    if (data.hasFormat(gnomeCopiedFiles)) return pathsOfCopiedFiles(QString::fromUtf8(data.data(gnomeCopiedFiles)));
     if (data.hasFormat(uriList)) return pathsOfUrlLines(QString::fromUtf8(data.data(uriList)));
-    if (data.hasText()) return pathsOfText(data.text());
-    return std::nullopt;
+    if (!data.hasText()) return std::nullopt;
+    const QString text = data.text();
+    if (text.startsWith(nautilusText)) return pathsOfCopiedFiles(QStringView(text).mid(nautilusText.size()));
+    return pathsOfText(text);
 }
 
 QString shortQuote(const QString& text)
