@@ -47,6 +47,8 @@ void collect(QWidget* root, Texts* texts)
             }
         const QList<QAction*> actions = widget->actions();
         for (qsizetype i = 0; i < actions.size(); ++i) {
+            // An installed application is named by its own desktop entry.
+            if (actions[i]->data().toString().endsWith(QLatin1String(".desktop"))) continue;
             const QString key = name + QStringLiteral("/action%1/").arg(i);
             if (!actions[i]->text().isEmpty()) (*texts)[key + QStringLiteral("text")] = actions[i]->text();
             if (!actions[i]->toolTip().isEmpty()) (*texts)[key + QStringLiteral("toolTip")] = actions[i]->toolTip();

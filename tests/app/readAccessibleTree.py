@@ -59,7 +59,10 @@ def main():
         if button is None:
             print("readAccessibleTree: no button named %s" % name, file=sys.stderr)
             return 1
-        button.queryAction().doAction(0)
+        action = button.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        # A pull-down button opens its menu; any other button is pressed.
+        action.doAction(names.index("showMenu") if "showMenu" in names else 0)
         time.sleep(1)
     if len(sys.argv) > 2:
         walk(application)
