@@ -10,13 +10,6 @@ namespace {
 int64_t nanoseconds(const timespec& time) { return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec; }
 }  // namespace
 
-std::optional<uint64_t> regularFileSize(const NMBStringRef& path)
-{
-    const FileStamp stamp = fileStampOf(path);
-    if (stamp.error != 0 || !stamp.regular) return std::nullopt;
-    return stamp.size;
-}
-
 FileStamp fileStampOf(const NMBStringRef& path)
 {
     FileStamp stamp;

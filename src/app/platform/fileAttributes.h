@@ -4,11 +4,6 @@
 #include "foundation/stringEngine.h"
 
 #include <cstdint>
-#include <optional>
-
-// The size of the regular file at the path, a symbolic link followed; nothing for a folder, any
-// other kind of item, or no item at all.
-std::optional<uint64_t> regularFileSize(const NMBStringRef& path);
 
 // What tells that a file changed on disk, from one stat: saving in a tag editor changes the
 // modification time, and saving by replacing the file also changes the inode.
