@@ -55,6 +55,9 @@ private slots:
         QTest::newRow("nautilus: copy with a final break")
             << "x-special/gnome-copied-files" << QByteArray("copy\nfile:///home/me/Song.mp3\n")
             << QStringList{"/home/me/Song.mp3"} << true;
+        QTest::newRow("pcmanfm-qt: its plain text, an unescaped url")
+            << "text/plain" << QByteArray("file:///tmp/pcm/Music/Caf\xc3\xa9 Noir.mp3")
+            << QStringList{QString::fromUtf8("/tmp/pcm/Music/Café Noir.mp3")} << true;
         QTest::newRow("nautilus: its plain text form")
             << "text/plain" << QByteArray("x-special/nautilus-clipboard\ncopy\nfile:///home/me/Song.mp3\n")
             << QStringList{"/home/me/Song.mp3"} << true;

@@ -111,7 +111,7 @@ std::optional<PathList> pathsOfText(const QString& text)
         // Text that starts like neither is refused before any URL is parsed: it may be megabytes.
         const QStringView trimmed = line.trimmed();
         NMBStringRef path = line.startsWith(QLatin1Char('/'))                 ? fromQString(line.toString())
-            : trimmed.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? pathFromFileUrl(trimmed.toString())
+            : trimmed.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? pathOfLooseFileUrl(trimmed.toString())
                                                                               : NMBStringRef();
         refused = path.isNull() || paths.size() >= static_cast<size_t>(kMaxListedPaths);
         if (!refused) paths.push_back(std::move(path));
