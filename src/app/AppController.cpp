@@ -13,6 +13,7 @@
 #include "display/fileDisplay.h"
 #include "display/nimbaraSearch.h"
 #include "display/renameProposals.h"
+#include "foundation/fileEngine.h"
 #include "foundation/numberFormatting.h"
 #include "metadata/formatTable.h"
 #include "ui_helpWindow.h"
@@ -370,7 +371,7 @@ void AppController::setupRenameMenu()
     static constexpr void (AppController::*renames[])() = {&AppController::renameToSongTitle,
         &AppController::renameToTrackNumSongTitle, &AppController::renameToArtistSong,
         &AppController::renameToArtistAlbumSong};
-    fillPopup(this, ui_->renamePopup, renameProposals(currentItem_, currentItemType_), renames);
+    fillPopup(this, ui_->renamePopup, renameProposals(lastPath_, currentItem_, currentItemType_), renames);
 }
 
 void AppController::setupFindInNimbaraMenu()

@@ -62,7 +62,7 @@ WebSettings AppController::webSettings() const
 
 void AppController::renameWith(RenameKind kind)
 {
-    for (const RenameProposal& proposal : renameProposals(currentItem_, currentItemType_))
+    for (const RenameProposal& proposal : renameProposals(lastPath_, currentItem_, currentItemType_))
         if (proposal.kind == kind) renameFileAtPath(lastPath_, proposal.newName);
 }
 

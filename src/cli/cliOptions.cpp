@@ -1,4 +1,5 @@
 #include "cli/cliOptions.h"
+#include "cli/version.h"
 
 #include <CLI/App.hpp>
 #include <CLI/Config.hpp>
@@ -58,7 +59,7 @@ const char* parseJobs(const std::string& text, unsigned* jobs)
 ParseOutcome parseCliOptions(int argc, char** argv, CliOptions* options)
 {
     CLI::App app(kDescription, "tunewell-info");
-    app.set_version_flag("--version", "tunewell-info 0.1.0");
+    app.set_version_flag("--version", std::string("tunewell-info ") + kTunewellVersion);
     app.add_flag("--json", options->json, "JSON Lines output: one object per file");
     app.add_flag("-r,--recursive", options->recursive, "Walk folders (links to files are followed, to folders not)");
     std::string jobs;

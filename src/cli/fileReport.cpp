@@ -37,12 +37,7 @@ bool readRecord(const NMBStringRef& path, int16_t fileType, audioTags* record)
 void statAndRead(const LibraryEntry& entry, const NMBStringRef& openString, bool readWanted, FileReport* report)
 {
     const std::string& pathToOpen = entry.pathToOpen();
-    FileStatus status;
-    if (entry.status) {
-        status = *entry.status;
-    } else if (stat(pathToOpen.c_str(), &status.status) != 0) {
-        status.error = errno;
-    }
+    const FileStatus status = entry.status ? *entry.status : feStatItem(pathToOpen);
     if (status.error != 0) {
         report->error = statusProblem(pathToOpen, status.error);
     } else if (S_ISDIR(status.status.st_mode)) {
@@ -50,7 +45,7 @@ void statAndRead(const LibraryEntry& entry, const NMBStringRef& openString, bool
     } else if (!S_ISREG(status.status.st_mode)) {
         report->error = kNotRegular;
     } else {
-        report->size = static_cast<uint64_t>(status.status.st_size);
+        report->size = feRegularFileSize(status);
         if (report->fileType == amdFileTypeNone) {
             report->error = kNotAudio;
             return;
@@ -94,6 +89,9 @@ std::optional<FileReport> reportFile(const LibraryEntry& entry)
     } else {
         statAndRead(entry, openString, !readFirst, &report);
     }
+    // A name that stands for several types (an Ogg file's codecs) is told apart by what was read.
+    if (report.read && report.record.mp3ContentFileType != amdFileTypeNone)
+        report.fileType = report.record.mp3ContentFileType;
     report.texts = fileDisplayTexts(report.pathString, report.size, report.fileType, report.read, report.record);
     if (report.record.mp3CoverArt) {
         report.cover = CoverSummary{report.record.mp3CoverArtType, pictureByteCount(report.record),

@@ -87,8 +87,7 @@ public:
     {
         if (argument == "-") return pathsFromList();
         if (!options_.recursive) return emit_(LibraryEntry{.path = argument}, false);
-        FileStatus status;
-        if (stat(argument.c_str(), &status.status) != 0) status.error = errno;
+        const FileStatus status = feStatItem(argument);
         if (status.error != 0 || !S_ISDIR(status.status.st_mode))
             return emit_(LibraryEntry{.path = argument, .status = status}, false);
         const FolderDescriptor folder(open(argument.c_str(), kFolderOpenFlags));

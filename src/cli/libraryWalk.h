@@ -5,6 +5,8 @@
 // the files found are audio is decided when each is read, so that the type tests run in parallel
 // too.
 
+#include "foundation/fileEngine.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -28,11 +30,8 @@ private:
     int descriptor_;
 };
 
-// A stat already made of the file; error is its errno, 0 when it succeeded.
-struct FileStatus {
-    int error = 0;
-    struct stat status { };
-};
+// A stat already made of the file.
+using FileStatus = feItemStatus;
 
 struct LibraryEntry {
     std::string path{};                  // file-system bytes, as given or as walked; what the output shows

@@ -5,7 +5,7 @@
 #include "cli/libraryWalk.h"
 #include "cli/orderedParallel.h"
 #include "cli/progressLine.h"
-#include "cli/reportOutput.h"
+#include "cli/reportWriter.h"
 #include "cli/textEscapes.h"
 #include "foundation/numberFormatting.h"
 #include "foundation/stringEngine.h"
@@ -33,31 +33,31 @@ struct FormattedReport {
     bool reported = false;
     std::string path;
     std::string error;
-    std::string output;  // the text block or the JSON line; empty for a folder that could not be walked
+    std::string output;  // the writer's text of the report; empty for a folder that could not be walked
 };
 
-FormattedReport formatted(const FileReport& report, bool json)
+FormattedReport formatted(const FileReport& report, const ReportWriter& writer)
 {
     FormattedReport formatted{true, report.path, report.error, {}};
-    if (!report.problemOnly) formatted.output = json ? jsonLine(report) + "\n" : textBlock(report);
+    if (!report.problemOnly) formatted.output = writer.formatted(report);
     return formatted;
 }
 
-FormattedReport formattedReport(const LibraryEntry& entry, bool json)
+FormattedReport formattedReport(const LibraryEntry& entry, const ReportWriter& writer)
 {
     const std::optional<FileReport> report = reportFile(entry);
-    return report ? formatted(*report, json) : FormattedReport{};
+    return report ? formatted(*report, writer) : FormattedReport{};
 }
 
 // A job that failed on its worker still names its file.
-FormattedReport failedReport(const LibraryEntry& entry, const char* reason, bool json)
+FormattedReport failedReport(const LibraryEntry& entry, const char* reason, const ReportWriter& writer)
 {
     FileReport report;
     report.path = entry.path;
     report.pathString = NMBStringFromFileSystemPath(entry.path);
     report.error = std::string("not read: ") + reason;
     report.texts = fileDisplayTexts(report.pathString, std::nullopt, amdFileTypeNone, false, report.record);
-    return formatted(report, json);
+    return formatted(report, writer);
 }
 
 void complain(const std::string& path, const std::string& reason)
@@ -94,11 +94,6 @@ void sayWriteFailed(ProgressLine* progress, int error)
     std::fprintf(stderr, "tunewell-info: write error: %s\n", std::strerror(error));
 }
 
-bool writeOut(const std::string& text)
-{
-    return text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -121,39 +116,43 @@ int main(int argc, char** argv)
     std::atomic<size_t> found{0};
     std::atomic<bool> walkDone{false};
     int status = kAllRead;
-    bool first = true;
+    const std::unique_ptr<ReportWriter> writer =
+        options.json ? makeJsonReportWriter(stdout) : makeTextReportWriter(stdout);
+    // Said at once: nothing the workers and the walk still do is wanted once a write failed.
     bool writeFailed = false;
+    const auto wrote = [&](bool written) {
+        if (!written && !writeFailed) {
+            sayWriteFailed(&progress, errno);
+            writeFailed = true;
+        }
+        return written;
+    };
     // The walk runs on a thread of its own, reading and formatting on the workers; the main thread
     // only writes, in order.
-    runInOrder<LibraryEntry, FormattedReport>(
-        jobs,
-        [&](auto&& emit) {
-            walkArguments(options.paths, walkOptions, stdin, [&](LibraryEntry&& entry, bool moreAtOnce) {
-                found.fetch_add(1, std::memory_order_relaxed);
-                return emit(std::move(entry), moreAtOnce);
+    if (wrote(writer->begin())) {
+        runInOrder<LibraryEntry, FormattedReport>(
+            jobs,
+            [&](auto&& emit) {
+                walkArguments(options.paths, walkOptions, stdin, [&](LibraryEntry&& entry, bool moreAtOnce) {
+                    found.fetch_add(1, std::memory_order_relaxed);
+                    return emit(std::move(entry), moreAtOnce);
+                });
+                walkDone.store(true, std::memory_order_relaxed);
+            },
+            [&](const LibraryEntry& entry) { return formattedReport(entry, *writer); },
+            [&](const LibraryEntry& entry, const char* reason) { return failedReport(entry, reason, *writer); },
+            [&](FormattedReport&& report) {
+                progress.fileDone(found.load(std::memory_order_relaxed), walkDone.load(std::memory_order_relaxed));
+                if (!report.reported) return true;
+                if (!report.error.empty()) {
+                    progress.clear();
+                    complain(report.path, report.error);
+                    status = kSomeNotRead;
+                }
+                return report.output.empty() || wrote(writer->report(report.output));
             });
-            walkDone.store(true, std::memory_order_relaxed);
-        },
-        [&](const LibraryEntry& entry) { return formattedReport(entry, options.json); },
-        [&](const LibraryEntry& entry, const char* reason) { return failedReport(entry, reason, options.json); },
-        [&](FormattedReport&& report) {
-            progress.fileDone(found.load(std::memory_order_relaxed), walkDone.load(std::memory_order_relaxed));
-            if (!report.reported) return true;
-            if (!report.error.empty()) {
-                progress.clear();
-                complain(report.path, report.error);
-                status = kSomeNotRead;
-            }
-            if (report.output.empty()) return true;
-            if ((!options.json && !first && std::fputc('\n', stdout) == EOF) || !writeOut(report.output)) {
-                // Nothing the workers and the walk still do is wanted any more.
-                sayWriteFailed(&progress, errno);
-                writeFailed = true;
-                return false;
-            }
-            first = false;
-            return true;
-        });
+    }
+    if (!writeFailed) wrote(writer->end());
     progress.clear();
     if (writeFailed) return kSomeNotRead;
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || std::fclose(stdout) != 0) {

@@ -4,6 +4,9 @@
 #include "cli/textEscapes.h"
 #include "metadata/formatTable.h"
 
+#include <string_view>
+#include <utility>
+
 namespace {
 
 std::string utf8(const NMBStringRef& string) { return NMBStringCopyUTF8Text(string); }
@@ -58,6 +61,17 @@ std::string_view mpegVersionName(uint8_t version)
 
 int mpegLayerNumber(uint8_t layer) { return layer >= 1 && layer <= 3 ? 4 - layer : 0; }
 
+// The window's texts that a JSON line carries beside the record's values, under these keys.
+constexpr std::pair<DisplayFieldId, std::string_view> kJsonDisplayKeys[] = {
+    {DisplayFieldId::size, "size"},
+    {DisplayFieldId::duration, "duration"},
+    {DisplayFieldId::bitrate, "bitrate"},
+    {DisplayFieldId::channels, "channels"},
+    {DisplayFieldId::tag, "tag_version"},
+    {DisplayFieldId::track, "track"},
+    {DisplayFieldId::cover, "cover"},
+};
+
 bool isID3(uint16_t tagVersion) { return tagVersion >= amdTagID3v1 && tagVersion <= amdTagID3v24; }
 
 }  // namespace
@@ -69,9 +83,9 @@ std::string textBlock(const FileReport& report)
     for (const DisplayField& field : displayFieldsInWindowOrder(report.texts)) {
         // Missing lyrics read as one blank in the window; a text block leaves them out.
         if (field.text.view().empty()) continue;
-        const bool lyrics = field.label == "Lyrics";
+        const bool lyrics = field.id == DisplayFieldId::lyrics;
         if (lyrics && !report.texts.lyricsEnabled) continue;
-        if (field.label == "Name") {
+        if (field.id == DisplayFieldId::name) {
             // The name keeps the bytes of the path, so that it shows them as the path does.
             std::string nameBytes;
             if (NMBStringGetFileSystemPath(field.text, &nameBytes)) {
@@ -151,13 +165,7 @@ std::string jsonLine(const FileReport& report)
         object.null("cover");
     }
     JsonObjectWriter display;
-    display.string("size", t.fileSize);
-    display.string("duration", t.duration);
-    display.string("bitrate", t.bitrateEtc);
-    display.string("channels", t.channels);
-    display.string("tag_version", t.tagVersion);
-    display.string("track", t.trackNumber);
-    display.string("cover", t.coverArtDetails);
+    for (const auto& [id, key] : kJsonDisplayKeys) display.string(key, displayFieldText(t, id));
     object.object("display", std::move(display));
     if (!report.error.empty()) object.string("error", report.error);
     return std::move(object).finished();

@@ -108,15 +108,51 @@ FileDisplayTexts fileDisplayTexts(const NMBStringRef& path, std::optional<uint64
     return texts;
 }
 
+namespace {
+
+struct FieldRow {
+    DisplayFieldId id;
+    std::string_view label;
+    NMBStringRef FileDisplayTexts::*text;
+};
+
+// In the window's order, one row per DisplayFieldId value.
+constexpr FieldRow kFieldRows[] = {
+    {DisplayFieldId::name, "Name", &FileDisplayTexts::fileName},
+    {DisplayFieldId::size, "Size", &FileDisplayTexts::fileSize},
+    {DisplayFieldId::duration, "Duration", &FileDisplayTexts::duration},
+    {DisplayFieldId::bitrate, "Bitrate", &FileDisplayTexts::bitrateEtc},
+    {DisplayFieldId::channels, "Channels", &FileDisplayTexts::channels},
+    {DisplayFieldId::tag, "Tag", &FileDisplayTexts::tagVersion},
+    {DisplayFieldId::title, "Title", &FileDisplayTexts::songTitle},
+    {DisplayFieldId::artist, "Artist", &FileDisplayTexts::artist},
+    {DisplayFieldId::album, "Album", &FileDisplayTexts::album},
+    {DisplayFieldId::year, "Year", &FileDisplayTexts::year},
+    {DisplayFieldId::composer, "Composer", &FileDisplayTexts::composer},
+    {DisplayFieldId::encoder, "Encoder", &FileDisplayTexts::encoderApp},
+    {DisplayFieldId::genre, "Genre", &FileDisplayTexts::genre},
+    {DisplayFieldId::comment, "Comment", &FileDisplayTexts::comment},
+    {DisplayFieldId::track, "Track", &FileDisplayTexts::trackNumber},
+    {DisplayFieldId::cover, "Cover", &FileDisplayTexts::coverArtDetails},
+    {DisplayFieldId::lyrics, "Lyrics", &FileDisplayTexts::lyricsText},
+};
+
+}  // namespace
+
+const NMBStringRef& displayFieldText(const FileDisplayTexts& texts, DisplayFieldId id) noexcept
+{
+    for (const FieldRow& row : kFieldRows)
+        if (row.id == id) return texts.*row.text;
+    return texts.fileName;  // every id has its row
+}
+
 std::vector<DisplayField> displayFieldsInWindowOrder(const FileDisplayTexts& texts) noexcept
 {
     try {
-        return {{"Name", texts.fileName}, {"Size", texts.fileSize}, {"Duration", texts.duration},
-            {"Bitrate", texts.bitrateEtc}, {"Channels", texts.channels}, {"Tag", texts.tagVersion},
-            {"Title", texts.songTitle}, {"Artist", texts.artist}, {"Album", texts.album}, {"Year", texts.year},
-            {"Composer", texts.composer}, {"Encoder", texts.encoderApp}, {"Genre", texts.genre},
-            {"Comment", texts.comment}, {"Track", texts.trackNumber}, {"Cover", texts.coverArtDetails},
-            {"Lyrics", texts.lyricsText}};
+        std::vector<DisplayField> fields;
+        fields.reserve(std::size(kFieldRows));
+        for (const FieldRow& row : kFieldRows) fields.push_back({row.id, row.label, texts.*row.text});
+        return fields;
     } catch (...) {
         return {};
     }

@@ -45,10 +45,35 @@ uint64_t pictureByteCount(const audioTags& record) noexcept;
 FileDisplayTexts fileDisplayTexts(const NMBStringRef& path, std::optional<uint64_t> regularFileSize, int16_t fileType,
     bool metadataRead, const audioTags& record) noexcept;
 
+// The fields of the window, in its order; what front ends bind and special-case them by.
+enum class DisplayFieldId : uint8_t {
+    name,
+    size,
+    duration,
+    bitrate,
+    channels,
+    tag,
+    title,
+    artist,
+    album,
+    year,
+    composer,
+    encoder,
+    genre,
+    comment,
+    track,
+    cover,
+    lyrics,
+};
+
 struct DisplayField {
+    DisplayFieldId id;
     std::string_view label;  // English, for text output
     NMBStringRef text;
 };
+
+// The text of one field.
+const NMBStringRef& displayFieldText(const FileDisplayTexts& texts, DisplayFieldId id) noexcept;
 
 // Name, Size, Duration, Bitrate, Channels, Tag, Title, Artist, Album, Year, Composer, Encoder,
 // Genre, Comment, Track, Cover, Lyrics: every field, empty ones included.

@@ -9,18 +9,25 @@
 #include <string_view>
 #include <vector>
 
-// The file-name suffix for a file type, without its dot: "mp3", "m4a", "m4p" (audiobooks and
-// ringtones included), "aiff", "wav"; "" for none and any other value.
-std::string_view currentSuffix(int16_t fileType) noexcept;
+// The longest leaf name the file system takes, in bytes of UTF-8.
+inline constexpr size_t kLongestFileName = 255;
+
+// The file-name suffix for a file of the type at the path, without its dot: the file's own when
+// its type keeps it ("m4b" for an audiobook, "aifc"), else the type's ("mp3", "m4a", "m4p",
+// "aiff", "wav"); "" for none and any other value.
+std::string_view currentSuffix(const NMBStringRef& path, int16_t fileType) noexcept;
 
 enum class RenameKind { songTitle, trackNumberSongTitle, artistSong, artistAlbumSong };
 
 struct RenameProposal {
     RenameKind kind;
     NMBStringRef menuTitle;  // "Rename to:   " and the new name
-    NMBStringRef newName;    // the leaf name, tag texts unchanged
+    NMBStringRef newName;    // the leaf name the file gets
 };
 
 // In menu order: title; track and title; artist and title; artist, album and title; each only
-// when its fields are present. None without a title, or for a type without a suffix.
-std::vector<RenameProposal> renameProposals(const audioTags& record, int16_t fileType) noexcept;
+// when its fields are present. None without a title, or for a type without a suffix. A name is
+// one the file system takes: a slash or a NUL of a tag shows as "∕" (U+2215), and a name too long
+// loses the end of its stem, never its suffix.
+std::vector<RenameProposal> renameProposals(
+    const NMBStringRef& path, const audioTags& record, int16_t fileType) noexcept;

@@ -231,3 +231,27 @@ NMBStringRef utCopyLastPathComponent(const NMBStringRef& path) noexcept
     if (slash != std::u16string_view::npos && units.size() > 1) units.remove_prefix(slash + 1);
     return NMBStringRef::fromUnits(units);
 }
+
+feItemStatus feStatItem(const std::string& fileSystemPath) noexcept
+{
+    feItemStatus item;
+    if (stat(fileSystemPath.c_str(), &item.status) != 0) item.error = errno;
+    return item;
+}
+
+std::optional<uint64_t> feRegularFileSize(const feItemStatus& item) noexcept
+{
+    if (item.error != 0 || !S_ISREG(item.status.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(item.status.st_size);
+}
+
+std::optional<uint64_t> feRegularFileSize(const NMBStringRef& path) noexcept
+{
+    try {
+        std::string bytes;
+        if (!NMBStringGetFileSystemPath(path, &bytes)) return std::nullopt;
+        return feRegularFileSize(feStatItem(bytes));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}

@@ -4,7 +4,10 @@
 
 #include "foundation/stringEngine.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 using OSErr = int16_t;
@@ -51,6 +54,19 @@ OSErr feCloseFork(FSIORefNum fork) noexcept;
 OSErr feRenameFolder(const FSRef& item, const NMBStringRef& newName, FSRef* renamed) noexcept;
 
 void utMakeHFSStringFromCFString(const NMBStringRef& string, HFSUniStr255* name) noexcept;
+
+// What a stat of an item says: error is its errno, 0 when it succeeded.
+struct feItemStatus {
+    int error = 0;
+    struct stat status { };
+};
+
+// A stat of the item at the path (file-system bytes), a symbolic link followed.
+feItemStatus feStatItem(const std::string& fileSystemPath) noexcept;
+// The size of a regular file; nothing for a folder, any other kind of item, or a failed stat.
+std::optional<uint64_t> feRegularFileSize(const feItemStatus& item) noexcept;
+// The same for the item at the path, a symbolic link followed.
+std::optional<uint64_t> feRegularFileSize(const NMBStringRef& path) noexcept;
 
 // The last path component, a trailing slash not counted ("/a/b/" gives "b", "/" gives "/").
 NMBStringRef utCopyLastPathComponent(const NMBStringRef& path) noexcept;

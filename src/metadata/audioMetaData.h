@@ -41,6 +41,8 @@ enum : uint16_t {
     amdTagMP4 = 5,
     amdTagRiffInfo = 6,
     amdTagAiffText = 7,
+    amdTagVorbisComment = 8,
+    amdTagAPEv2 = 9,
 };
 
 struct audioTags {
@@ -77,6 +79,8 @@ struct audioTags {
     uint16_t mp3TheDisc = 0;
     uint16_t mp3DiscAmount = 0;
     NMBStringRef mp3AlbumArtistString;
+    // The type the reader found inside a file whose name stands for several (an Ogg file's codec).
+    int16_t mp3ContentFileType = 0;
 };
 
 enum : int16_t {
@@ -86,6 +90,10 @@ enum : int16_t {
     amdFileTypeProtectedAAC = 3,
     amdFileTypeWAVE = 4,
     amdFileTypeAIFF = 5,
+    amdFileTypeFLAC = 6,
+    amdFileTypeOggVorbis = 7,
+    amdFileTypeOpus = 8,
+    amdFileTypeOggFLAC = 9,
 };
 
 // The HFS type and creator codes that files copied from a Mac keep in an extended attribute;

@@ -1,10 +1,12 @@
 #include "metadata/formatTable.h"
 
 #include "metadata/aacTags.h"
+#include "metadata/flacTags.h"
 #include "metadata/miAIFF.h"
 #include "metadata/miChunks.h"
 #include "metadata/miWAVE.h"
 #include "metadata/mp3tags.h"
+#include "metadata/oggTags.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,6 +35,7 @@ constexpr amdTagKind kID3Kinds[] = {
 constexpr amdTagKind kMP4Kinds[] = {{amdTagMP4, "MP4", "mp4"}};
 constexpr amdTagKind kRiffKinds[] = {{amdTagRiffInfo, "RIFF INFO", "riff-info"}};
 constexpr amdTagKind kAiffKinds[] = {{amdTagAiffText, "AIFF text", "aiff-text"}};
+constexpr amdTagKind kVorbisKinds[] = {{amdTagVorbisComment, "Vorbis comment", "vorbis-comment"}};
 
 constexpr amdHFSCodeRule kMP3Codes[] = {
     {fourCharCode("MPG3"), 0},
@@ -68,6 +71,21 @@ constexpr std::string_view kWAVESuffixes[] = {"wave", "wav"};
 constexpr std::string_view kWAVEMime[] = {"audio/x-wav"};
 constexpr std::string_view kWAVERenamed[] = {"wav", "wave"};
 
+constexpr std::string_view kFLACSuffixes[] = {"flac"};
+// audio/x-flac is only an alias of audio/flac, which desktop files do not match.
+constexpr std::string_view kFLACMime[] = {"audio/flac"};
+
+// One reader for every Ogg codec: the name gives Vorbis or Opus, and the reader's record tells
+// the codec it found (mp3ContentFileType), which may be FLAC, or Opus behind ".ogg".
+constexpr std::string_view kOggVorbisSuffixes[] = {"ogg", "oga"};
+constexpr std::string_view kOggVorbisMime[] = {"audio/ogg", "audio/x-vorbis+ogg"};
+constexpr std::string_view kOggRenamed[] = {"ogg", "oga"};
+constexpr std::string_view kOpusSuffixes[] = {"opus"};
+constexpr std::string_view kOpusMime[] = {"audio/x-opus+ogg"};
+constexpr std::string_view kOpusRenamed[] = {"opus", "ogg", "oga"};
+constexpr std::string_view kOggFLACMime[] = {"audio/x-flac+ogg"};
+constexpr std::string_view kOggFLACRenamed[] = {"oga", "ogg"};
+
 const amdFormat kBuiltInFormats[] = {
     {amdFileTypeMP3, "mp3", "mp3", mp3GetFileInfo, kMP3Codes, kMP3Suffixes, kMP3Mime, kMP3Renamed, kID3Kinds},
     {amdFileTypeAAC, "aac", "aac", aacGetFileInfo, kAACCodes, kAACSuffixes, kAACMime, kAACRenamed, kMP4Kinds},
@@ -75,6 +93,11 @@ const amdFormat kBuiltInFormats[] = {
         kProtectedMime, kProtectedRenamed, {}},
     {amdFileTypeAIFF, "aiff", "aiff", aiffGetFileInfo, kAIFFCodes, kAIFFSuffixes, kAIFFMime, kAIFFRenamed, kAiffKinds},
     {amdFileTypeWAVE, "wave", "wave", waveGetFileInfo, kWAVECodes, kWAVESuffixes, kWAVEMime, kWAVERenamed, kRiffKinds},
+    {amdFileTypeFLAC, "flac", "flac", flacGetFileInfo, {}, kFLACSuffixes, kFLACMime, kFLACSuffixes, kVorbisKinds},
+    {amdFileTypeOggVorbis, "ogg-vorbis", "ogg", oggGetFileInfo, {}, kOggVorbisSuffixes, kOggVorbisMime, kOggRenamed,
+        {}},
+    {amdFileTypeOpus, "opus", "ogg", oggGetFileInfo, {}, kOpusSuffixes, kOpusMime, kOpusRenamed, {}},
+    {amdFileTypeOggFLAC, "ogg-flac", "ogg", oggGetFileInfo, {}, {}, kOggFLACMime, kOggFLACRenamed, {}},
 };
 
 thread_local const std::vector<amdFormat>* tExtraFormats = nullptr;

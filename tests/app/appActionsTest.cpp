@@ -156,8 +156,8 @@ private slots:
     {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("item");
-        QTest::newRow("an audiobook is offered m4p") << "audiobook.m4b"
-                                                     << "m4p";
+        QTest::newRow("an audiobook keeps m4b") << "audiobook.m4b"
+                                                << "m4b";
         QTest::newRow("an m4a") << "moov-first.m4a"
                                 << "m4a";
     }
@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(toQString(app.controller->lastPath()), path);
     }
 
-    void aTitleWithASlashIsRefusedAndMovesNothing()
+    void aTitleWithASlashIsRenamedWithADivisionSlashInItsFolder()
     {
         QTemporaryDir folder;
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("AC")));
@@ -234,11 +234,12 @@ private slots:
         writeFile(path, taggedMp3({{"TIT2", "AC/DC"}}));
         ControllerUnderTest app;
         app.controller->updateValuesForNewPath(fromQString(path));
+        const QString name = QStringLiteral("AC\u2215DC.mp3");
+        QCOMPARE(menuTitles(*app.controller, "renamePopup").value(0), QStringLiteral("Rename to:   ") + name);
         menuItem(*app.controller, "renamePopup", 0)->trigger();
-        QVERIFY(QFile::exists(path));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(QFile::exists(folder.filePath(name)));
         QVERIFY(QDir(folder.filePath(QStringLiteral("AC"))).isEmpty());
-        QCOMPARE(app.controller->mainWindow()->statusBar()->currentMessage(),
-            QStringLiteral("“AC/DC.mp3” cannot be a file name"));
     }
 
     void aFileMovedAwayIsNotRenamed()

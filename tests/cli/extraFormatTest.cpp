@@ -51,7 +51,7 @@ TEST(ExtraFormat, IsReadShownRenamedAndReportedThroughItsRowAlone)
     ASSERT_EQ(amdGetAudioMetaDataForFile(pathString, &record), 0);
     EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), "Hello");
 
-    const std::vector<RenameProposal> renames = renameProposals(record, kTestFileType);
+    const std::vector<RenameProposal> renames = renameProposals(pathString, record, kTestFileType);
     ASSERT_FALSE(renames.empty());
     EXPECT_EQ(NMBStringCopyUTF8Text(renames.front().newName), "Hello.twtest");
     amdReleaseAudioMetaData(&record);

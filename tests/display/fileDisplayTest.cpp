@@ -131,7 +131,7 @@ TEST_P(UnreadFile, ShowsOnlyNameAndSize)
 
 INSTANTIATE_TEST_SUITE_P(States, UnreadFile,
     ::testing::Values(ReadStateCase{"TypeNotAccepted", amdFileTypeNone, true},
-        ReadStateCase{"TypeNotAcceptedNotRead", amdFileTypeNone, false}, ReadStateCase{"TypeOutOfRange", 6, true},
+        ReadStateCase{"TypeNotAcceptedNotRead", amdFileTypeNone, false}, ReadStateCase{"TypeOutOfRange", 100, true},
         ReadStateCase{"ReadFailedMp3", amdFileTypeMP3, false}, ReadStateCase{"ReadFailedAiff", amdFileTypeAIFF, false}),
     caseName<ReadStateCase>);
 
@@ -228,8 +228,8 @@ TEST(FileDisplay, ChannelModes)
 TEST(FileDisplay, TagVersions)
 {
     const std::pair<uint16_t, const char*> cases[] = {{0, ""}, {1, "ID3v1"}, {2, "ID3v2.2"}, {3, "ID3v2.3"},
-        {4, "ID3v2.4"}, {amdTagMP4, "MP4"}, {amdTagRiffInfo, "RIFF INFO"}, {amdTagAiffText, "AIFF text"}, {8, ""},
-        {0xFFFF, ""}};
+        {4, "ID3v2.4"}, {amdTagMP4, "MP4"}, {amdTagRiffInfo, "RIFF INFO"}, {amdTagAiffText, "AIFF text"},
+        {amdTagVorbisComment, "Vorbis comment"}, {100, ""}, {0xFFFF, ""}};
     for (const auto& [version, expected] : cases) {
         audioTags record;
         record.mp3TagVersion = version;
@@ -361,15 +361,21 @@ TEST(FileDisplay, FieldsInWindowOrderWithTheirLabels)
 {
     const FileDisplayTexts t = shown(fullRecord());
     const std::vector<DisplayField> fields = displayFieldsInWindowOrder(t);
-    const std::pair<const char*, const NMBStringRef*> expected[] = {{"Name", &t.fileName}, {"Size", &t.fileSize},
-        {"Duration", &t.duration}, {"Bitrate", &t.bitrateEtc}, {"Channels", &t.channels}, {"Tag", &t.tagVersion},
-        {"Title", &t.songTitle}, {"Artist", &t.artist}, {"Album", &t.album}, {"Year", &t.year},
-        {"Composer", &t.composer}, {"Encoder", &t.encoderApp}, {"Genre", &t.genre}, {"Comment", &t.comment},
-        {"Track", &t.trackNumber}, {"Cover", &t.coverArtDetails}, {"Lyrics", &t.lyricsText}};
+    using enum DisplayFieldId;
+    const std::tuple<DisplayFieldId, const char*, const NMBStringRef*> expected[] = {{name, "Name", &t.fileName},
+        {size, "Size", &t.fileSize}, {duration, "Duration", &t.duration}, {bitrate, "Bitrate", &t.bitrateEtc},
+        {channels, "Channels", &t.channels}, {tag, "Tag", &t.tagVersion}, {title, "Title", &t.songTitle},
+        {artist, "Artist", &t.artist}, {album, "Album", &t.album}, {year, "Year", &t.year},
+        {composer, "Composer", &t.composer}, {encoder, "Encoder", &t.encoderApp}, {genre, "Genre", &t.genre},
+        {comment, "Comment", &t.comment}, {track, "Track", &t.trackNumber}, {cover, "Cover", &t.coverArtDetails},
+        {lyrics, "Lyrics", &t.lyricsText}};
     ASSERT_EQ(fields.size(), std::size(expected));
     for (size_t i = 0; i < fields.size(); ++i) {
-        EXPECT_EQ(fields[i].label, expected[i].first);
-        EXPECT_EQ(utf8(fields[i].text), utf8(*expected[i].second)) << expected[i].first;
+        const auto& [id, label, text] = expected[i];
+        EXPECT_EQ(fields[i].id, id) << label;
+        EXPECT_EQ(fields[i].label, label);
+        EXPECT_EQ(utf8(fields[i].text), utf8(*text)) << label;
+        EXPECT_EQ(&displayFieldText(t, id), text) << label;
     }
 }
 

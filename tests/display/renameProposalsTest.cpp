@@ -18,19 +18,34 @@ TEST(CurrentSuffix, ByFileType)
 {
     const std::pair<int16_t, const char*> cases[] = {{amdFileTypeNone, ""}, {amdFileTypeMP3, "mp3"},
         {amdFileTypeAAC, "m4a"}, {amdFileTypeProtectedAAC, "m4p"}, {amdFileTypeWAVE, "wav"}, {amdFileTypeAIFF, "aiff"},
-        {6, ""}, {-1, ""}};
-    for (const auto& [type, suffix] : cases) EXPECT_EQ(currentSuffix(type), suffix) << type;
+        {amdFileTypeFLAC, "flac"}, {amdFileTypeOggVorbis, "ogg"}, {amdFileTypeOpus, "opus"},
+        {amdFileTypeOggFLAC, "oga"}, {100, ""}, {-1, ""}};
+    for (const auto& [type, suffix] : cases) EXPECT_EQ(currentSuffix(text("/music/noname"), type), suffix) << type;
 }
 
-TEST(CurrentSuffix, FollowsTheTypeNotTheName)
+struct SuffixCase {
+    const char* name;
+    const char* expected;
+};
+
+class CurrentSuffixOfName : public ::testing::TestWithParam<SuffixCase> { };
+
+// Audiobooks, ringtones, AIFF-C and ADTS files keep what they are; a short AIFF name is made long.
+TEST_P(CurrentSuffixOfName, KeepsTheFilesOwnAmongItsTypes)
 {
-    // Audiobooks and ringtones are classed as protected MPEG-4, short AIFF names as AIFF.
-    const std::pair<const char*, const char*> cases[] = {{"book.m4b", "m4p"}, {"tone.M4R", "m4p"}, {"song.m4p", "m4p"},
-        {"song.m4a", "m4a"}, {"clip.aac", "m4a"}, {"take.aif", "aiff"}, {"take.AIFF", "aiff"}, {"song.MP3", "mp3"},
-        {"take.wav", "wav"}, {"take.WAVE", "wav"}, {"take.aifc", "aiff"}, {"layer2.mp2", "mp3"}};
-    for (const auto& [name, suffix] : cases)
-        EXPECT_EQ(currentSuffix(amdFileTypeForNameAndCodes(text(name), HFSCodes{})), suffix) << name;
+    const SuffixCase& c = GetParam();
+    const NMBStringRef path = text(std::string("/music/") + c.name);
+    EXPECT_EQ(currentSuffix(path, amdFileTypeForNameAndCodes(text(c.name), HFSCodes{})), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, CurrentSuffixOfName,
+    ::testing::Values(SuffixCase{"book.m4b", "m4b"}, SuffixCase{"tone.M4R", "m4r"}, SuffixCase{"song.m4p", "m4p"},
+        SuffixCase{"song.m4a", "m4a"}, SuffixCase{"clip.aac", "aac"}, SuffixCase{"take.aif", "aiff"},
+        SuffixCase{"take.AIFF", "aiff"}, SuffixCase{"song.MP3", "mp3"}, SuffixCase{"take.wav", "wav"},
+        SuffixCase{"take.WAVE", "wave"}, SuffixCase{"take.aifc", "aifc"}, SuffixCase{"layer2.mp2", "mp2"},
+        SuffixCase{"take.FLAC", "flac"}, SuffixCase{"take.oga", "oga"}, SuffixCase{"take.ogg", "ogg"},
+        SuffixCase{"take.opus", "opus"}),
+    caseIndexName<SuffixCase>);
 
 struct TagsCase {
     std::string name;
@@ -52,7 +67,7 @@ TEST_P(RenameItems, ByTheTagsPresent)
     if (c.artist) record.mp3ArtistString = text("Band");
     if (c.album) record.mp3AlbumString = text("Album");
     std::vector<std::string> names;
-    for (const RenameProposal& p : renameProposals(record, amdFileTypeMP3)) {
+    for (const RenameProposal& p : renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3)) {
         names.push_back(utf8(p.newName));
         EXPECT_EQ(utf8(p.menuTitle), "Rename to:   " + utf8(p.newName));
     }
@@ -81,7 +96,7 @@ TEST(RenameItems, KindsInMenuOrder)
     record.mp3TheTrack = 1;
     record.mp3ArtistString = text("Band");
     record.mp3AlbumString = text("Album");
-    const std::vector<RenameProposal> proposals = renameProposals(record, amdFileTypeMP3);
+    const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 4u);
     EXPECT_EQ(proposals[0].kind, RenameKind::songTitle);
     EXPECT_EQ(proposals[1].kind, RenameKind::trackNumberSongTitle);
@@ -98,7 +113,7 @@ TEST(RenameItems, TrackNumbersBelowTenGetALeadingZero)
         audioTags record;
         record.mp3SongTitleString = text("Song");
         record.mp3TheTrack = track;
-        const std::vector<RenameProposal> proposals = renameProposals(record, amdFileTypeMP3);
+        const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
         ASSERT_EQ(proposals.size(), 2u) << track;
         EXPECT_EQ(utf8(proposals[1].newName), expected);
         EXPECT_EQ(utf8(proposals[1].menuTitle), std::string("Rename to:   ") + expected);
@@ -117,23 +132,77 @@ TEST(RenameItems, SuffixOfEachFileType)
         record.mp3SongTitleString = text("Song");
         record.mp3ArtistString = text("Band");
         std::vector<std::string> names;
-        for (const RenameProposal& p : renameProposals(record, type)) names.push_back(utf8(p.newName));
+        for (const RenameProposal& p : renameProposals(text("/music/track"), record, type))
+            names.push_back(utf8(p.newName));
         EXPECT_EQ(names, expected) << type;
     }
 }
 
-TEST(RenameItems, TagTextsGoIntoTheNameUnchanged)
+TEST(RenameItems, TagTextsGoIntoTheNameUnchangedButForSlashes)
 {
     audioTags record;
     record.mp3SongTitleString = text("  Re: Caf\u00E9 / Noir \U0001F3B5 ");
     record.mp3ArtistString = text("AC/DC");
     record.mp3AlbumString = text("");
-    const std::vector<RenameProposal> proposals = renameProposals(record, amdFileTypeMP3);
+    const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 3u);
-    EXPECT_EQ(utf8(proposals[0].newName), "  Re: Caf\u00E9 / Noir \U0001F3B5 .mp3");
-    EXPECT_EQ(utf8(proposals[1].newName), "AC/DC -   Re: Caf\u00E9 / Noir \U0001F3B5 .mp3");
-    EXPECT_EQ(utf8(proposals[2].newName), "AC/DC -  -   Re: Caf\u00E9 / Noir \U0001F3B5 .mp3");
+    EXPECT_EQ(utf8(proposals[0].newName), "  Re: Caf\u00E9 \u2215 Noir \U0001F3B5 .mp3");
+    EXPECT_EQ(utf8(proposals[1].newName), "AC\u2215DC -   Re: Caf\u00E9 \u2215 Noir \U0001F3B5 .mp3");
+    EXPECT_EQ(utf8(proposals[2].newName), "AC\u2215DC -  -   Re: Caf\u00E9 \u2215 Noir \U0001F3B5 .mp3");
+    EXPECT_EQ(utf8(proposals[1].menuTitle), "Rename to:   " + utf8(proposals[1].newName));
 }
+
+TEST(RenameItems, ANulOfATagIsReplacedToo)
+{
+    audioTags record;
+    record.mp3SongTitleString = NMBStringRef::fromUnits(std::u16string_view(u"A\0B", 3));
+    const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
+    ASSERT_EQ(proposals.size(), 1u);
+    EXPECT_EQ(utf8(proposals[0].newName), "A\u2215B.mp3");
+}
+
+struct LongNameCase {
+    std::string name;
+    std::string title;  // UTF-8
+    std::string fileName;
+    std::string expectedStem;  // UTF-8, before the dot and suffix
+};
+
+class LongNames : public ::testing::TestWithParam<LongNameCase> { };
+
+TEST_P(LongNames, LoseTheEndOfTheStemNeverTheSuffix)
+{
+    const LongNameCase& c = GetParam();
+    audioTags record;
+    record.mp3SongTitleString = text(c.title);
+    const NMBStringRef path = text("/music/" + c.fileName);
+    const int16_t type = amdFileTypeForNameAndCodes(text(c.fileName), HFSCodes{});
+    const std::vector<RenameProposal> proposals = renameProposals(path, record, type);
+    ASSERT_EQ(proposals.size(), 1u);
+    const std::string name = utf8(proposals[0].newName);
+    const std::string suffix = "." + std::string(currentSuffix(path, type));
+    EXPECT_LE(name.size(), kLongestFileName);
+    EXPECT_EQ(name, c.expectedStem + suffix);
+    EXPECT_EQ(utf8(proposals[0].menuTitle), "Rename to:   " + name);
+}
+
+std::string repeated(std::string_view piece, size_t times)
+{
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out.append(piece);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, LongNames,
+    ::testing::Values(LongNameCase{"FitsExactly", repeated("a", 251), "x.mp3", repeated("a", 251)},
+        LongNameCase{"OneByteOver", repeated("a", 252), "x.mp3", repeated("a", 251)},
+        LongNameCase{"LongAscii", repeated("a", 400), "book.m4b", repeated("a", 251)},
+        LongNameCase{"TwoByteCharacters", repeated("\u00E9", 200), "x.mp3", repeated("\u00E9", 125)},
+        LongNameCase{"ThreeByteCharacters", "a" + repeated("\u266B", 100), "x.aiff", "a" + repeated("\u266B", 83)},
+        LongNameCase{"SurrogatePairs", "ab" + repeated("\U0001F3B5", 100), "x.mp3", "ab" + repeated("\U0001F3B5", 62)},
+        // The replacement takes three bytes where the slash took one.
+        LongNameCase{"Slashes", repeated("/", 100), "x.mp3", repeated("\u2215", 83)}),
+    caseName<LongNameCase>);
 
 TEST(RenameItems, EmptyTitleOffersNothing)
 {
@@ -143,7 +212,7 @@ TEST(RenameItems, EmptyTitleOffersNothing)
     record.mp3TheTrack = 3;
     record.mp3ArtistString = text("Band");
     record.mp3AlbumString = text("Album");
-    EXPECT_TRUE(renameProposals(record, amdFileTypeMP3).empty());
+    EXPECT_TRUE(renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3).empty());
 }
 
 TEST(RenameItems, ProposedNameIsTheNameTheFileGets)
@@ -153,13 +222,32 @@ TEST(RenameItems, ProposedNameIsTheNameTheFileGets)
     audioTags record;
     record.mp3SongTitleString = text("Caf\u00E9 Noir");
     record.mp3TheTrack = 3;
-    const std::vector<RenameProposal> proposals = renameProposals(record, amdFileTypeMP3);
+    const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 2u);
     FSRef ref;
     ASSERT_EQ(feMakeFSRefFromPath(pathRef(oldPath), &ref), noErr);
     FSRef renamed;
     ASSERT_EQ(feRenameFolder(ref, proposals[1].newName, &renamed), noErr);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir.path()) / "03 - Caf\u00E9 Noir.mp3"));
+    EXPECT_FALSE(std::filesystem::exists(oldPath));
+}
+
+// The names that tags used to spoil: a slash, a title longer than a file name, an audiobook.
+TEST(RenameItems, AnAwkwardTitleStillRenamesTheFileToTheProposedName)
+{
+    TempDir dir;
+    const std::string oldPath = dir.write("book.m4b", Bytes{1, 2, 3});
+    audioTags record;
+    record.mp3SongTitleString = text("Part 1/2 " + repeated("\u00E9", 300));
+    const std::vector<RenameProposal> proposals = renameProposals(pathRef(oldPath), record, amdFileTypeProtectedAAC);
+    ASSERT_EQ(proposals.size(), 1u);
+    const std::string newName = utf8(proposals[0].newName);
+    ASSERT_TRUE(newName.ends_with(".m4b"));
+    FSRef ref;
+    ASSERT_EQ(feMakeFSRefFromPath(pathRef(oldPath), &ref), noErr);
+    FSRef renamed;
+    ASSERT_EQ(feRenameFolder(ref, proposals[0].newName, &renamed), noErr);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir.path()) / newName));
     EXPECT_FALSE(std::filesystem::exists(oldPath));
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/fileEngine.h"
+#include "support/caseNames.h"
 #include "support/faultInjection.h"
 #include "support/tempFiles.h"
 
@@ -9,6 +10,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -262,5 +265,46 @@ TEST(LastPathComponent, IgnoresATrailingSlash)
         EXPECT_EQ(utCopyLastPathComponent(NMBStringFromLiteral(path)).view(), expected) << path;
     EXPECT_TRUE(utCopyLastPathComponent(NMBStringRef()).isNull());
 }
+
+}  // namespace
+
+namespace {
+
+// Where a case's path leads, made in a fresh folder.
+struct RegularSizeCase {
+    std::string name;
+    std::function<std::string(const TempDir&)> make;
+    std::optional<uint64_t> expected;
+};
+
+class RegularFileSize : public ::testing::TestWithParam<RegularSizeCase> { };
+
+TEST_P(RegularFileSize, IsGivenForRegularFilesOnlyFollowingLinks)
+{
+    const TempDir dir;
+    const std::string path = GetParam().make(dir);
+    EXPECT_EQ(feRegularFileSize(NMBStringFromFileSystemPath(path)), GetParam().expected);
+    EXPECT_EQ(feRegularFileSize(feStatItem(path)), GetParam().expected);
+}
+
+std::string linkTo(const TempDir& dir, const std::string& target)
+{
+    const std::string link = dir.path() + "/link";
+    EXPECT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    return link;
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, RegularFileSize,
+    ::testing::Values(RegularSizeCase{"ARegularFile",
+                          [](const TempDir& d) { return d.write("a.mp3", std::string(1234, 'x')); }, 1234},
+        RegularSizeCase{"AnEmptyFile", [](const TempDir& d) { return d.write("a.mp3", std::string()); }, 0},
+        RegularSizeCase{"AFolder", [](const TempDir& d) { return d.path(); }, std::nullopt},
+        RegularSizeCase{"AFolderWithASlash", [](const TempDir& d) { return d.path() + "/"; }, std::nullopt},
+        RegularSizeCase{"NoItem", [](const TempDir& d) { return d.path() + "/missing.mp3"; }, std::nullopt},
+        RegularSizeCase{
+            "ALinkToAFile", [](const TempDir& d) { return linkTo(d, d.write("a.mp3", std::string(77, 'x'))); }, 77},
+        RegularSizeCase{"ADanglingLink", [](const TempDir& d) { return linkTo(d, d.path() + "/gone"); }, std::nullopt},
+        RegularSizeCase{"ADevice", [](const TempDir&) { return std::string("/dev/null"); }, std::nullopt}),
+    caseName<RegularSizeCase>);
 
 }  // namespace

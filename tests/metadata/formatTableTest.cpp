@@ -34,7 +34,10 @@ TEST(FormatTable, EveryRowCanBeReadClassedNamedAndRenamed)
         EXPECT_TRUE(jsonNames.insert(row.jsonName).second) << "a name in two rows";
         EXPECT_NE(row.read, nullptr);
         EXPECT_FALSE(row.readerName.empty());
-        EXPECT_FALSE(row.suffixes.empty() && row.codes.empty()) << "nothing would ever be classed so";
+        // A row of a reader's second type needs neither: the reader tells that type by the content.
+        if (row.suffixes.empty() && row.codes.empty()) {
+            EXPECT_NE(&row, amdFormatOfReader(row.readerName)) << "nothing would ever be classed so";
+        }
         for (const amdHFSCodeRule& rule : row.codes)
             EXPECT_FALSE(rule.type == 0 && rule.creator == 0) << "a rule that every file without codes meets";
         for (std::string_view suffix : row.suffixes) EXPECT_TRUE(isLowerCaseSuffix(suffix)) << suffix;
@@ -151,7 +154,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenameSuffix,
         RenameSuffixCase{"noname", amdFileTypeProtectedAAC, "m4p"},
         RenameSuffixCase{"take.aif", amdFileTypeAIFF, "aiff"}, RenameSuffixCase{"take.aifc", amdFileTypeAIFF, "aifc"},
         RenameSuffixCase{"take.wav", amdFileTypeWAVE, "wav"}, RenameSuffixCase{"take.WAVE", amdFileTypeWAVE, "wave"},
-        RenameSuffixCase{"song.mp3", amdFileTypeNone, ""}, RenameSuffixCase{"song.mp3", 99, ""}),
+        RenameSuffixCase{"take.flac", amdFileTypeFLAC, "flac"},
+        RenameSuffixCase{"take.ogg", amdFileTypeOggVorbis, "ogg"},
+        RenameSuffixCase{"take.OGA", amdFileTypeOggVorbis, "oga"},
+        RenameSuffixCase{"take.opus", amdFileTypeOpus, "opus"},
+        // Opus or FLAC found behind an Ogg name keeps the name's suffix.
+        RenameSuffixCase{"take.ogg", amdFileTypeOpus, "ogg"}, RenameSuffixCase{"take.ogg", amdFileTypeOggFLAC, "ogg"},
+        RenameSuffixCase{"noname", amdFileTypeOggFLAC, "oga"}, RenameSuffixCase{"song.mp3", amdFileTypeNone, ""},
+        RenameSuffixCase{"song.mp3", 99, ""}),
     caseIndexName<RenameSuffixCase>);
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "support/byteBuilders.h"
 
+#include <algorithm>
+#include <cstddef>
+
 ByteWriter& ByteWriter::u8(uint32_t value)
 {
     bytes_.push_back(static_cast<uint8_t>(value));
@@ -138,4 +141,126 @@ Bytes jpegPicture(size_t size, size_t appLength, uint16_t width, uint16_t height
     jpeg.bytes({0xFF, 0xDA}).be16(8).bytes({1, 1, 0, 0, 0x3F, 0});
     while (jpeg.size() + 2 < size) jpeg.u8(0x5A);
     return jpeg.bytes({0xFF, 0xD9});
+}
+
+Bytes flacBlock(uint8_t type, const Bytes& body, bool last)
+{
+    return ByteWriter().u8((last ? 0x80u : 0u) | type).be24(static_cast<uint32_t>(body.size())).bytes(body);
+}
+
+Bytes flacStreamInfoBody(uint32_t rate, uint32_t channels, uint32_t bitsPerSample, uint64_t totalSamples)
+{
+    // Rate 20 bits, channels less one 3 bits, bits per sample less one 5 bits, samples 36 bits.
+    const uint64_t packed = static_cast<uint64_t>(rate) << 44 | static_cast<uint64_t>(channels - 1) << 41 |
+        static_cast<uint64_t>(bitsPerSample - 1) << 36 | (totalSamples & 0xFFFFFFFFFull);
+    return ByteWriter()
+        .be16(4096)  // smallest block size
+        .be16(4096)  // largest block size
+        .be24(0)     // smallest frame size, unknown
+        .be24(0)     // largest frame size, unknown
+        .be64(packed)
+        .fill(16, 0);  // MD5 of the samples
+}
+
+Bytes flacPictureBody(uint32_t pictureType, std::string_view mime, const Bytes& picture)
+{
+    return ByteWriter()
+        .be32(pictureType)
+        .be32(static_cast<uint32_t>(mime.size()))
+        .text(mime)
+        .be32(0)  // description length
+        .be32(0)  // width
+        .be32(0)  // height
+        .be32(0)  // colour depth
+        .be32(0)  // palette size
+        .be32(static_cast<uint32_t>(picture.size()))
+        .bytes(picture);
+}
+
+Bytes vorbisCommentBody(std::string_view vendor, const std::vector<std::string>& comments)
+{
+    ByteWriter body;
+    body.le32(static_cast<uint32_t>(vendor.size())).text(vendor).le32(static_cast<uint32_t>(comments.size()));
+    for (const std::string& comment : comments) body.le32(static_cast<uint32_t>(comment.size())).text(comment);
+    return body;
+}
+
+std::string base64Text(const Bytes& bytes)
+{
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t bits = static_cast<uint32_t>(bytes[i]) << 16;
+        if (n > 1) bits |= static_cast<uint32_t>(bytes[i + 1]) << 8;
+        if (n > 2) bits |= bytes[i + 2];
+        for (size_t d = 0; d < 4; ++d) text += d <= n ? kDigits[(bits >> (18 - 6 * d)) & 0x3F] : '=';
+    }
+    return text;
+}
+
+Bytes pngPicture(size_t size, uint32_t width, uint32_t height)
+{
+    ByteWriter png;
+    png.bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}).be32(13).text("IHDR").be32(width).be32(height);
+    png.bytes({8, 2, 0, 0, 0}).be32(0);
+    if (png.size() < size) png.fill(size - png.size(), 0);
+    return png;
+}
+
+uint32_t oggCrc(const Bytes& page)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < page.size(); ++i) {
+        const uint8_t byte = i >= 22 && i < 26 ? 0 : page[i];
+        crc ^= static_cast<uint32_t>(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+Bytes oggPage(const OggPageFields& fields, const std::vector<uint8_t>& lacing, const Bytes& body)
+{
+    ByteWriter page;
+    page.text("OggS").u8(0).u8(fields.headerType);
+    page.le32(static_cast<uint32_t>(fields.granule)).le32(static_cast<uint32_t>(fields.granule >> 32));
+    page.le32(fields.serial).le32(fields.sequence).le32(0).u8(static_cast<uint32_t>(lacing.size()));
+    for (const uint8_t value : lacing) page.u8(value);
+    page.bytes(body);
+    Bytes bytes = page;
+    const uint32_t crc = oggCrc(bytes);
+    for (int i = 0; i < 4; ++i) bytes[22 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
+    return bytes;
+}
+
+Bytes oggPagesOfPacket(OggPageFields* fields, const Bytes& packet, size_t maxSegments)
+{
+    // A packet of n bytes is n / 255 full segments and one shorter one, which may be empty.
+    std::vector<uint8_t> segments(packet.size() / 255, 255);
+    segments.push_back(static_cast<uint8_t>(packet.size() % 255));
+    Bytes pages;
+    size_t segment = 0;
+    size_t offset = 0;
+    const uint8_t firstType = fields->headerType;
+    bool first = true;
+    while (segment < segments.size()) {
+        const size_t count = std::min(maxSegments, segments.size() - segment);
+        const std::vector<uint8_t> lacing(segments.begin() + static_cast<std::ptrdiff_t>(segment),
+            segments.begin() + static_cast<std::ptrdiff_t>(segment + count));
+        size_t bodySize = 0;
+        for (const uint8_t value : lacing) bodySize += value;
+        const bool last = segment + count == segments.size();
+        OggPageFields page = *fields;
+        page.headerType = static_cast<uint8_t>((first ? firstType & 3 : 1) | (last ? firstType & 4 : 0));
+        page.granule = last ? fields->granule : ~uint64_t{0};
+        const Bytes body(packet.begin() + static_cast<std::ptrdiff_t>(offset),
+            packet.begin() + static_cast<std::ptrdiff_t>(offset + bodySize));
+        const Bytes bytes = oggPage(page, lacing, body);
+        pages.insert(pages.end(), bytes.begin(), bytes.end());
+        ++fields->sequence;
+        segment += count;
+        offset += bodySize;
+        first = false;
+    }
+    return pages;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -64,3 +65,28 @@ Bytes iffChunk(std::string_view identifier, const Bytes& body, bool pad = true);
 Bytes jpegPicture(size_t size, size_t appLength, uint16_t width, uint16_t height);
 // Where the frame header of jpegPicture starts.
 size_t jpegPictureFrameHeaderAt(size_t appLength);
+
+// FLAC: a metadata block behind its header (last-block flag, type, 24-bit length), and the bodies
+// of STREAMINFO, of a picture block and of a Vorbis comment block (little-endian lengths).
+Bytes flacBlock(uint8_t type, const Bytes& body, bool last = false);
+Bytes flacStreamInfoBody(uint32_t rate, uint32_t channels, uint32_t bitsPerSample, uint64_t totalSamples);
+Bytes flacPictureBody(uint32_t pictureType, std::string_view mime, const Bytes& picture);
+Bytes vorbisCommentBody(std::string_view vendor, const std::vector<std::string>& comments);
+std::string base64Text(const Bytes& bytes);
+// A PNG's first bytes: signature and IHDR of a width by height picture, then filler.
+Bytes pngPicture(size_t size, uint32_t width, uint32_t height);
+
+// Ogg. The page CRC as RFC 3533 defines it, over the page with its CRC field zero.
+uint32_t oggCrc(const Bytes& page);
+struct OggPageFields {
+    uint8_t headerType = 0;  // 1 continued packet, 2 first page, 4 last page
+    uint64_t granule = 0;
+    uint32_t serial = 1;
+    uint32_t sequence = 0;
+};
+// One page of the given segments' lengths (each up to 255) over the body, its CRC filled in.
+Bytes oggPage(const OggPageFields& fields, const std::vector<uint8_t>& lacing, const Bytes& body);
+// One packet over as many pages as it needs, at most maxSegments segments a page; the pages
+// behind the first are continued, and only the last carries the granule (the others -1).
+// fields.sequence is the first page's and is advanced past the last.
+Bytes oggPagesOfPacket(OggPageFields* fields, const Bytes& packet, size_t maxSegments = 255);

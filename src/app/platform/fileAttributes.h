@@ -1,14 +1,9 @@
 #pragma once
-// What the window asks the file system about a path.
+// What the window asks the file system about the file it shows.
 
 #include "foundation/stringEngine.h"
 
 #include <cstdint>
-#include <optional>
-
-// The size of the regular file at the path, a symbolic link followed; nothing for a folder, any
-// other kind of item, or no item at all.
-std::optional<uint64_t> regularFileSize(const NMBStringRef& path);
 
 // What tells that a file changed on disk, from one stat: saving in a tag editor changes the
 // modification time, and saving by replacing the file also changes the inode.
@@ -22,6 +17,7 @@ struct FileStamp {
     int64_t changed = 0;   // nanoseconds
     bool operator==(const FileStamp&) const = default;
 };
+// A symbolic link is followed.
 FileStamp fileStampOf(const NMBStringRef& path);
 
 // errno of a check that the process may read the path; 0 when it may.

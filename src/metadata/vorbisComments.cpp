@@ -1,0 +1,289 @@
+#include "metadata/vorbisComments.h"
+
+#include "foundation/byteOrder.h"
+#include "metadata/mp3tags.h"
+#include "metadata/pictureFormats.h"
+#include "metadata/tagTexts.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+enum class Treatment : uint8_t {
+    text,
+    commentText,  // player data is no text a person wrote
+    date,
+    year,
+    track,
+    trackTotal,
+    disc,
+    discTotal,
+    picture,   // a FLAC picture block in base64
+    coverArt,  // the picture's own bytes in base64
+};
+
+enum class Field : uint8_t { title, artist, album, albumArtist, genre, composer, comment, lyrics, encoder, none };
+
+struct CommentRule {
+    std::string_view key;
+    Treatment treatment;
+    Field field;
+};
+
+constexpr CommentRule kCommentRules[] = {
+    {"TITLE", Treatment::text, Field::title},
+    {"ARTIST", Treatment::text, Field::artist},
+    {"ALBUM", Treatment::text, Field::album},
+    {"ALBUMARTIST", Treatment::text, Field::albumArtist},
+    {"GENRE", Treatment::text, Field::genre},
+    {"COMPOSER", Treatment::text, Field::composer},
+    {"COMMENT", Treatment::commentText, Field::comment},
+    {"DESCRIPTION", Treatment::commentText, Field::comment},
+    {"LYRICS", Treatment::commentText, Field::lyrics},
+    {"UNSYNCEDLYRICS", Treatment::commentText, Field::lyrics},
+    {"ENCODER", Treatment::text, Field::encoder},
+    {"DATE", Treatment::date, Field::none},
+    {"YEAR", Treatment::year, Field::none},
+    {"TRACKNUMBER", Treatment::track, Field::none},
+    {"TRACKTOTAL", Treatment::trackTotal, Field::none},
+    {"TOTALTRACKS", Treatment::trackTotal, Field::none},
+    {"DISCNUMBER", Treatment::disc, Field::none},
+    {"DISCTOTAL", Treatment::discTotal, Field::none},
+    {"TOTALDISCS", Treatment::discTotal, Field::none},
+    {"METADATA_BLOCK_PICTURE", Treatment::picture, Field::none},
+    {"COVERART", Treatment::coverArt, Field::none},
+};
+
+constexpr NMBStringRef audioTags::*kFieldMembers[] = {
+    &audioTags::mp3SongTitleString,
+    &audioTags::mp3ArtistString,
+    &audioTags::mp3AlbumString,
+    &audioTags::mp3AlbumArtistString,
+    &audioTags::mp3Genre2String,
+    &audioTags::mp3ComposerString,
+    &audioTags::mp3CommentString,
+    &audioTags::mp3LyricsString,
+    &audioTags::mp3EncoderAppString,
+};
+constexpr size_t kTextFields = std::size(kFieldMembers);
+
+char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool keyEquals(std::string_view key, std::string_view upperKey)
+{
+    return key.size() == upperKey.size() &&
+        std::equal(key.begin(), key.end(), upperKey.begin(), [](char a, char b) { return asciiUpper(a) == b; });
+}
+
+// What the comments gave, put into the record once all are read.
+struct CommentValues {
+    std::array<ttJoinedText, kTextFields> texts;
+    uint16_t dateYear = 0;
+    uint16_t yearYear = 0;
+    uint16_t track = 0, trackAmount = 0, trackTotal = 0;
+    uint16_t disc = 0, discAmount = 0, discTotal = 0;
+
+    void join(Field field, const NMBStringRef& value) { texts[static_cast<size_t>(field)].append(value.view()); }
+};
+
+uint16_t numberOf(const NMBStringRef& text) { return static_cast<uint16_t>(NMBStringGetIntValue(text)); }
+
+int base64Digit(uint8_t c)
+{
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+// Standard base64 with optional padding; anything else in the text makes it no picture. The
+// result is smaller than the text, so nothing beyond what the file holds is allocated.
+Handle decodeBase64(const uint8_t* text, size_t count)
+{
+    while (count > 0 && text[count - 1] == '=') --count;
+    if (count % 4 == 1) return std::nullopt;
+    Handle out = NewHandleClear(count / 4 * 3 + (count % 4 == 0 ? 0 : count % 4 - 1));
+    if (!out) return std::nullopt;
+    uint32_t bits = 0;
+    int held = 0;
+    size_t written = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const int digit = base64Digit(text[i]);
+        if (digit < 0) return std::nullopt;
+        bits = bits << 6 | static_cast<uint32_t>(digit);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            (*out)[written++] = static_cast<uint8_t>(bits >> held);
+        }
+    }
+    return out;
+}
+
+// The head the caller asked for, cut from a picture already in memory as amdReadPicture cuts it
+// from a file.
+void keepWhatIsWanted(Handle* picture, uint8_t wanted)
+{
+    if (wanted != amdPictureHead || !*picture) return;
+    const uint64_t size = (*picture)->size();
+    uint64_t length = std::min<uint64_t>(size, kPictureHeadBytes);
+    for (;;) {
+        const uint64_t needed = amdPictureHeadLength((*picture)->data(), static_cast<size_t>(length), size);
+        if (needed <= length) break;
+        length = std::min<uint64_t>(size, needed + kPictureHeadBytes);
+    }
+    (*picture)->resize(static_cast<size_t>(length));
+}
+
+void readPictureBlock(const uint8_t* text, size_t count, audioTags* record, vorbisPictureChoice* pictures)
+{
+    const Handle block = decodeBase64(text, count);
+    if (block) flacStorePictureBlock(block->data(), block->size(), record, pictures);
+}
+
+void readCoverArt(const uint8_t* text, size_t count, audioTags* record, vorbisPictureChoice* pictures)
+{
+    constexpr uint32_t kOtherPicture = 0;  // the old key says nothing of what the picture shows
+    if (!vorbisWantsPicture(*pictures, kOtherPicture)) return;
+    Handle picture = decodeBase64(text, count);
+    if (!picture) return;
+    const uint64_t size = picture->size();
+    keepWhatIsWanted(&picture, pictures->wanted);
+    vorbisStorePicture(record, pictures, kOtherPicture, std::move(picture), size);
+}
+
+void readComment(
+    const uint8_t* comment, size_t length, CommentValues* values, audioTags* record, vorbisPictureChoice* pictures)
+{
+    const auto* equals = static_cast<const uint8_t*>(std::memchr(comment, '=', length));
+    if (equals == nullptr) return;
+    const std::string_view key(reinterpret_cast<const char*>(comment), static_cast<size_t>(equals - comment));
+    const auto rule = std::find_if(std::begin(kCommentRules), std::end(kCommentRules),
+        [&](const CommentRule& row) { return keyEquals(key, row.key); });
+    if (rule == std::end(kCommentRules)) return;
+    const uint8_t* value = equals + 1;
+    const size_t valueLength = length - key.size() - 1;
+    if (rule->treatment == Treatment::picture) return readPictureBlock(value, valueLength, record, pictures);
+    if (rule->treatment == Treatment::coverArt) return readCoverArt(value, valueLength, record, pictures);
+
+    const NMBStringRef text =
+        NMBStringFromUTF8(reinterpret_cast<const char*>(value), static_cast<int32_t>(valueLength));
+    if (text.isNull()) return;
+    switch (rule->treatment) {
+    case Treatment::commentText:
+        if (ttIsPlayerData(text.view())) return;
+        values->join(rule->field, text);
+        return;
+    case Treatment::text: values->join(rule->field, text); return;
+    case Treatment::date:
+        if (values->dateYear == 0) values->dateYear = ttYearOfDate(text);
+        return;
+    case Treatment::year:
+        if (values->yearYear == 0) values->yearYear = ttYearOfDate(text);
+        return;
+    case Treatment::track:
+        if (values->track == 0) mp3DecodeTrackInfo(text, &values->track, &values->trackAmount);
+        return;
+    case Treatment::trackTotal:
+        if (values->trackTotal == 0) values->trackTotal = numberOf(text);
+        return;
+    case Treatment::disc:
+        if (values->disc == 0) mp3DecodeTrackInfo(text, &values->disc, &values->discAmount);
+        return;
+    case Treatment::discTotal:
+        if (values->discTotal == 0) values->discTotal = numberOf(text);
+        return;
+    case Treatment::picture:
+    case Treatment::coverArt: return;
+    }
+}
+
+void storeValues(const CommentValues& values, const NMBStringRef& vendor, audioTags* record)
+{
+    for (size_t i = 0; i < kTextFields; ++i) {
+        if (values.texts[i].holdsValue()) record->*kFieldMembers[i] = values.texts[i].string();
+    }
+    // The encoder a person named wins over the library's own name.
+    NMBStringRef& encoder = record->mp3EncoderAppString;
+    if (encoder.isNull() && NMBStringGetLength(vendor) > 0) encoder = vendor;
+    record->mp3Year = values.dateYear != 0 ? values.dateYear : values.yearYear;
+    record->mp3TheTrack = values.track;
+    record->mp3TrackAmount = values.trackAmount != 0 ? values.trackAmount : values.trackTotal;
+    record->mp3TheDisc = values.disc;
+    record->mp3DiscAmount = values.discAmount != 0 ? values.discAmount : values.discTotal;
+    record->mp3TagVersion = amdTagVorbisComment;
+}
+
+}  // namespace
+
+bool vorbisWantsPicture(const vorbisPictureChoice& choice, uint32_t pictureType) noexcept
+{
+    if (choice.wanted == amdPictureNone) return false;
+    return !choice.stored || (!choice.front && pictureType == kFlacPictureFrontCover);
+}
+
+bool vorbisStorePicture(
+    audioTags* record, vorbisPictureChoice* choice, uint32_t pictureType, Handle&& bytes, uint64_t size) noexcept
+{
+    if (!bytes || !vorbisWantsPicture(*choice, pictureType)) return false;
+    const uint32_t format = amdPictureTypeOfSignature(bytes->data(), bytes->size());
+    if (format == 0) return false;
+    DisposeHandle(record->mp3CoverArt);
+    record->mp3CoverArt = std::move(bytes);
+    record->mp3CoverArtType = format;
+    record->mp3CoverArtSize = size;
+    choice->stored = true;
+    choice->front = pictureType == kFlacPictureFrontCover;
+    return true;
+}
+
+void flacStorePictureBlock(
+    const uint8_t* block, size_t count, audioTags* record, vorbisPictureChoice* pictures) noexcept
+{
+    const auto read = [&](uint64_t offset, uint32_t n, uint8_t* out) {
+        if (offset > count || n > count - offset) return false;
+        std::memcpy(out, block + offset, n);
+        return true;
+    };
+    flacPictureLayout layout;
+    if (!flacReadPictureLayout(count, read, &layout) || !vorbisWantsPicture(*pictures, layout.type)) return;
+    Handle picture = NewHandleClear(layout.dataLength);
+    if (!picture) return;
+    std::memcpy(picture->data(), block + layout.dataOffset, layout.dataLength);
+    keepWhatIsWanted(&picture, pictures->wanted);
+    vorbisStorePicture(record, pictures, layout.type, std::move(picture), layout.dataLength);
+}
+
+bool vorbisReadComments(const uint8_t* bytes, size_t count, audioTags* record, vorbisPictureChoice* pictures) noexcept
+{
+    if (bytes == nullptr || record == nullptr || pictures == nullptr || count < 4) return false;
+    const uint32_t vendorLength = littleEndian32(bytes);
+    if (vendorLength > count - 4) return false;
+    const NMBStringRef vendor =
+        NMBStringFromUTF8(reinterpret_cast<const char*>(bytes + 4), static_cast<int32_t>(vendorLength));
+    size_t at = 4 + size_t{vendorLength};
+    CommentValues values;
+    if (count - at >= 4) {
+        const uint32_t claimed = littleEndian32(bytes + at);
+        at += 4;
+        const uint32_t comments = std::min(claimed, kMaxVorbisComments);
+        for (uint32_t i = 0; i < comments && count - at >= 4; ++i) {
+            const uint32_t length = littleEndian32(bytes + at);
+            at += 4;
+            if (length > count - at) break;
+            if (length <= kMaxVorbisCommentLength) readComment(bytes + at, length, &values, record, pictures);
+            at += length;
+        }
+    }
+    storeValues(values, vendor, record);
+    return true;
+}

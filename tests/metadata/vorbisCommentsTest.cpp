@@ -1,0 +1,221 @@
+#include "metadata/vorbisComments.h"
+#include "metadata/pictureFormats.h"
+#include "support/byteBuilders.h"
+#include "support/caseNames.h"
+#include "support/optionalText.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct Read {
+    bool read = false;
+    audioTags record;
+};
+
+Read readComments(const Bytes& block, uint8_t wanted = amdPictureWhole)
+{
+    Read got;
+    vorbisPictureChoice pictures;
+    pictures.wanted = wanted;
+    got.read = vorbisReadComments(block.data(), block.size(), &got.record, &pictures);
+    return got;
+}
+
+std::optional<std::string> fieldText(const audioTags& record, NMBStringRef audioTags::*field)
+{
+    return textOf(record.*field);
+}
+
+// One row: the comments of a block and the text one field must hold.
+struct TextCase {
+    std::string name;
+    std::vector<std::string> comments;
+    NMBStringRef audioTags::*field;
+    std::optional<std::string> text;
+};
+void PrintTo(const TextCase& row, std::ostream* os) { *os << row.name; }
+
+const TextCase kTextCases[] = {
+    {"Title", {"TITLE=Caf\u00E9 Noir"}, &audioTags::mp3SongTitleString, "Caf\u00E9 Noir"},
+    {"KeysIgnoreCase", {"tItLe=Lower"}, &audioTags::mp3SongTitleString, "Lower"},
+    {"TwoArtistsJoined", {"ARTIST=A", "artist=B"}, &audioTags::mp3ArtistString, "A B"},
+    {"Album", {"ALBUM=\u00C9t\u00E9"}, &audioTags::mp3AlbumString, "\u00C9t\u00E9"},
+    {"AlbumArtist", {"ALBUMARTIST=Various"}, &audioTags::mp3AlbumArtistString, "Various"},
+    {"Genre", {"GENRE=Rock"}, &audioTags::mp3Genre2String, "Rock"},
+    {"Composer", {"COMPOSER=Bach"}, &audioTags::mp3ComposerString, "Bach"},
+    {"Comment", {"COMMENT=Nice"}, &audioTags::mp3CommentString, "Nice"},
+    {"DescriptionIsAComment", {"DESCRIPTION=Long"}, &audioTags::mp3CommentString, "Long"},
+    {"PlayerDataIsNoComment", {"COMMENT=iTunNORM 000001", "COMMENT=Kept"}, &audioTags::mp3CommentString, "Kept"},
+    {"Lyrics", {"LYRICS=La la"}, &audioTags::mp3LyricsString, "La la"},
+    {"UnsyncedLyrics", {"UNSYNCEDLYRICS=Oh"}, &audioTags::mp3LyricsString, "Oh"},
+    {"EncoderKeyWinsOverVendor", {"ENCODER=My Encoder"}, &audioTags::mp3EncoderAppString, "My Encoder"},
+    {"VendorWithoutEncoderKey", {"TITLE=x"}, &audioTags::mp3EncoderAppString, "Vendor 1.0"},
+    {"EmptyValueIsEmptyText", {"TITLE="}, &audioTags::mp3SongTitleString, ""},
+    {"UnknownKeyIsSkipped", {"TITLEX=No"}, &audioTags::mp3SongTitleString, std::nullopt},
+    {"CommentWithoutEqualsIsSkipped", {"TITLE"}, &audioTags::mp3SongTitleString, std::nullopt},
+    // Not UTF-8: read as ISO-8859-1, as other readers do.
+    {"Latin1Fallback", {"TITLE=Caf\xE9"}, &audioTags::mp3SongTitleString, "Caf\u00E9"},
+};
+
+class VorbisCommentTexts : public ::testing::TestWithParam<TextCase> { };
+
+TEST_P(VorbisCommentTexts, LandInTheirField)
+{
+    const TextCase& row = GetParam();
+    const Read got = readComments(vorbisCommentBody("Vendor 1.0", row.comments));
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(fieldText(got.record, row.field), row.text);
+    EXPECT_EQ(got.record.mp3TagVersion, amdTagVorbisComment);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, VorbisCommentTexts, ::testing::ValuesIn(kTextCases), caseName<TextCase>);
+
+struct NumberCase {
+    std::string name;
+    std::vector<std::string> comments;
+    uint16_t year, track, trackAmount, disc, discAmount;
+};
+void PrintTo(const NumberCase& row, std::ostream* os) { *os << row.name; }
+
+const NumberCase kNumberCases[] = {
+    {"FullDate", {"DATE=2021-05-04"}, 2021, 0, 0, 0, 0},
+    {"YearKey", {"YEAR=1999"}, 1999, 0, 0, 0, 0},
+    {"DateWinsOverYear", {"YEAR=1999", "DATE=2021"}, 2021, 0, 0, 0, 0},
+    {"DateThatIsNoYear", {"DATE=May 2021"}, 0, 0, 0, 0, 0},
+    {"TrackAlone", {"TRACKNUMBER=7"}, 0, 7, 0, 0, 0},
+    {"TrackOfTotal", {"TRACKNUMBER=3/12"}, 0, 3, 12, 0, 0},
+    {"TrackTotalKey", {"TRACKNUMBER=3", "TRACKTOTAL=10"}, 0, 3, 10, 0, 0},
+    {"TotalTracksKey", {"TOTALTRACKS=9", "TRACKNUMBER=2"}, 0, 2, 9, 0, 0},
+    {"SlashWinsOverTotalKey", {"TRACKNUMBER=3/12", "TRACKTOTAL=10"}, 0, 3, 12, 0, 0},
+    {"Disc", {"DISCNUMBER=1/2"}, 0, 0, 0, 1, 2},
+    {"DiscTotalKeys", {"DISCNUMBER=2", "DISCTOTAL=3"}, 0, 0, 0, 2, 3},
+    {"TotalDiscsKey", {"DISCNUMBER=1", "TOTALDISCS=4"}, 0, 0, 0, 1, 4},
+};
+
+class VorbisCommentNumbers : public ::testing::TestWithParam<NumberCase> { };
+
+TEST_P(VorbisCommentNumbers, AreRead)
+{
+    const NumberCase& row = GetParam();
+    const Read got = readComments(vorbisCommentBody("v", row.comments));
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.mp3Year, row.year);
+    EXPECT_EQ(got.record.mp3TheTrack, row.track);
+    EXPECT_EQ(got.record.mp3TrackAmount, row.trackAmount);
+    EXPECT_EQ(got.record.mp3TheDisc, row.disc);
+    EXPECT_EQ(got.record.mp3DiscAmount, row.discAmount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, VorbisCommentNumbers, ::testing::ValuesIn(kNumberCases), caseName<NumberCase>);
+
+TEST(VorbisCommentBlock, ClaimsPastItsEndKeepWhatCameBefore)
+{
+    // The second comment claims 100 bytes of a block that holds 5 more.
+    const Bytes block = ByteWriter().le32(1).text("v").le32(3).le32(7).text("TITLE=A").le32(100).text("ARTIST");
+    const Read got = readComments(block);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "A");
+    EXPECT_EQ(textOf(got.record.mp3ArtistString), std::nullopt);
+}
+
+TEST(VorbisCommentBlock, AVendorPastTheEndIsNoBlock)
+{
+    const Bytes block = ByteWriter().le32(50).text("short");
+    EXPECT_FALSE(readComments(block).read);
+    EXPECT_FALSE(readComments(Bytes{1, 0}).read);
+}
+
+TEST(VorbisCommentBlock, AHugeCountOverFewBytesEndsWithTheBytes)
+{
+    const Bytes block = ByteWriter().le32(0).le32(0xFFFFFFFF).le32(7).text("TITLE=A");
+    const Read got = readComments(block);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "A");
+}
+
+// Pictures: METADATA_BLOCK_PICTURE holds a FLAC picture block in base64, COVERART the bytes alone.
+std::string pictureComment(uint32_t type, const Bytes& picture)
+{
+    return "METADATA_BLOCK_PICTURE=" + base64Text(flacPictureBody(type, "image/png", picture));
+}
+
+TEST(VorbisCommentPictures, TheFrontCoverWinsOverAnEarlierPicture)
+{
+    const Bytes back = pngPicture(200, 8, 8);
+    const Bytes front = pngPicture(300, 32, 32);
+    const Bytes other = pngPicture(400, 16, 16);
+    const Read got = readComments(
+        vorbisCommentBody("v", {pictureComment(4, back), pictureComment(3, front), pictureComment(3, other)}));
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.mp3CoverArt, Handle(front));
+    EXPECT_EQ(got.record.mp3CoverArtType, kPictureTypePNG);
+    EXPECT_EQ(got.record.mp3CoverArtSize, 300u);
+}
+
+TEST(VorbisCommentPictures, WithoutAFrontCoverTheFirstPictureStays)
+{
+    const Bytes first = pngPicture(200, 8, 8);
+    const Read got =
+        readComments(vorbisCommentBody("v", {pictureComment(4, first), pictureComment(5, pngPicture(250, 9, 9))}));
+    EXPECT_EQ(got.record.mp3CoverArt, Handle(first));
+}
+
+TEST(VorbisCommentPictures, OldCoverArtKeyHoldsThePictureItself)
+{
+    const Bytes picture = pngPicture(150, 4, 4);
+    const Read got = readComments(vorbisCommentBody("v", {"COVERART=" + base64Text(picture)}));
+    EXPECT_EQ(got.record.mp3CoverArt, Handle(picture));
+    EXPECT_EQ(got.record.mp3CoverArtSize, 150u);
+}
+
+TEST(VorbisCommentPictures, AHeadIsAllThatIsKeptWhenAskedFor)
+{
+    const Bytes picture = jpegPicture(20000, 100, 64, 48);
+    const Read got = readComments(vorbisCommentBody("v", {pictureComment(3, picture)}), amdPictureHead);
+    ASSERT_TRUE(got.record.mp3CoverArt);
+    EXPECT_LT(got.record.mp3CoverArt->size(), picture.size());
+    EXPECT_GE(got.record.mp3CoverArt->size(), jpegPictureFrameHeaderAt(100) + 10);
+    EXPECT_EQ(got.record.mp3CoverArtSize, 20000u);
+    EXPECT_EQ(got.record.mp3CoverArtType, kPictureTypeJPEG);
+}
+
+struct BadPictureCase {
+    std::string name;
+    std::string comment;
+};
+void PrintTo(const BadPictureCase& row, std::ostream* os) { *os << row.name; }
+
+const BadPictureCase kBadPictures[] = {
+    {"NotBase64", "METADATA_BLOCK_PICTURE=!!!!"},
+    {"OneDigitTooMany",
+        "METADATA_BLOCK_PICTURE=" + base64Text(flacPictureBody(3, "image/png", pngPicture(64, 1, 1))) + "A"},
+    {"GifHasNoPlaceInTheRecord", pictureComment(3, ByteWriter().text("GIF89a").fill(60))},
+    // The data length claims one byte more than the block holds.
+    {"DataPastTheBlock", "METADATA_BLOCK_PICTURE=" + base64Text([] {
+         Bytes body = flacPictureBody(3, "image/png", pngPicture(64, 1, 1));
+         body.pop_back();
+         return body;
+     }())},
+    {"MimeLengthPastTheBlock", "METADATA_BLOCK_PICTURE=" + base64Text(ByteWriter().be32(3).be32(0xFFFFFFF0).text("x"))},
+};
+
+class VorbisCommentBadPictures : public ::testing::TestWithParam<BadPictureCase> { };
+
+TEST_P(VorbisCommentBadPictures, StoreNothing)
+{
+    const Read got = readComments(vorbisCommentBody("v", {GetParam().comment, "TITLE=still read"}));
+    ASSERT_TRUE(got.read);
+    EXPECT_FALSE(got.record.mp3CoverArt);
+    EXPECT_EQ(got.record.mp3CoverArtType, 0u);
+    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "still read");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, VorbisCommentBadPictures, ::testing::ValuesIn(kBadPictures), caseName<BadPictureCase>);
+
+}  // namespace
