@@ -9,6 +9,7 @@
 #include "app/platform/mprisPlayerSource.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
+#include "app/translations.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
     if (const int answered = answerWithoutWindow(argc, argv); answered >= 0) return answered;
     // Qt takes its own options (-style, -platform, -display, -reverse) out of the arguments first.
     QApplication application(argc, argv);
+    installTranslations(application);
     Request request;
     if (!parseArguments(argc, argv, &request)) return 2;
 

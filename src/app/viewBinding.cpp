@@ -26,7 +26,7 @@ QString captionName(const QLabel& caption)
 void ViewBinding::show(const FileDisplayTexts& texts) const
 {
     for (const BoundField& field : fields_) {
-        cocoaUtils::setStringValue(field.value, texts.*field.text);
+        cocoaUtils::setStringValue(field.value, displayFieldText(texts, field.id));
         const QString value = field.value->fullText();
         field.value->setAccessibleName(
             tr("%1: %2").arg(captionName(*field.caption), value.isEmpty() ? tr("none") : value));
@@ -44,21 +44,21 @@ QString ViewBinding::allFieldsText() const
 std::unique_ptr<ViewBinding> mainWindowBinding(const Ui::MainWindow& ui)
 {
     return std::make_unique<ViewBinding>(std::vector<BoundField>{
-        {&FileDisplayTexts::fileName, ui.fileNameField, ui.fileNameLabel},
-        {&FileDisplayTexts::fileSize, ui.fileSizeField, ui.fileSizeLabel},
-        {&FileDisplayTexts::duration, ui.id3DurationField, ui.id3DurationLabel},
-        {&FileDisplayTexts::bitrateEtc, ui.id3BitrateEtcField, ui.id3BitrateEtcLabel},
-        {&FileDisplayTexts::channels, ui.id3ChannelsField, ui.id3ChannelsLabel},
-        {&FileDisplayTexts::tagVersion, ui.id3TagVersionField, ui.id3TagVersionLabel},
-        {&FileDisplayTexts::songTitle, ui.id3SongTitleField, ui.id3SongTitleLabel},
-        {&FileDisplayTexts::artist, ui.id3ArtistField, ui.id3ArtistLabel},
-        {&FileDisplayTexts::album, ui.id3AlbumField, ui.id3AlbumLabel},
-        {&FileDisplayTexts::year, ui.id3YearField, ui.id3YearLabel},
-        {&FileDisplayTexts::trackNumber, ui.id3TrackNumberField, ui.id3TrackNumberLabel},
-        {&FileDisplayTexts::composer, ui.id3ComposerField, ui.id3ComposerLabel},
-        {&FileDisplayTexts::genre, ui.id3GenreField, ui.id3GenreLabel},
-        {&FileDisplayTexts::encoderApp, ui.id3EncoderAppField, ui.id3EncoderAppLabel},
-        {&FileDisplayTexts::comment, ui.id3CommentField, ui.id3CommentLabel},
-        {&FileDisplayTexts::coverArtDetails, ui.coverArtDetailsField, ui.coverArtDetailsLabel},
+        {DisplayFieldId::name, ui.fileNameField, ui.fileNameLabel},
+        {DisplayFieldId::size, ui.fileSizeField, ui.fileSizeLabel},
+        {DisplayFieldId::duration, ui.id3DurationField, ui.id3DurationLabel},
+        {DisplayFieldId::bitrate, ui.id3BitrateEtcField, ui.id3BitrateEtcLabel},
+        {DisplayFieldId::channels, ui.id3ChannelsField, ui.id3ChannelsLabel},
+        {DisplayFieldId::tag, ui.id3TagVersionField, ui.id3TagVersionLabel},
+        {DisplayFieldId::title, ui.id3SongTitleField, ui.id3SongTitleLabel},
+        {DisplayFieldId::artist, ui.id3ArtistField, ui.id3ArtistLabel},
+        {DisplayFieldId::album, ui.id3AlbumField, ui.id3AlbumLabel},
+        {DisplayFieldId::year, ui.id3YearField, ui.id3YearLabel},
+        {DisplayFieldId::track, ui.id3TrackNumberField, ui.id3TrackNumberLabel},
+        {DisplayFieldId::composer, ui.id3ComposerField, ui.id3ComposerLabel},
+        {DisplayFieldId::genre, ui.id3GenreField, ui.id3GenreLabel},
+        {DisplayFieldId::encoder, ui.id3EncoderAppField, ui.id3EncoderAppLabel},
+        {DisplayFieldId::comment, ui.id3CommentField, ui.id3CommentLabel},
+        {DisplayFieldId::cover, ui.coverArtDetailsField, ui.coverArtDetailsLabel},
     });
 }

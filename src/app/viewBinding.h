@@ -18,7 +18,7 @@ class MainWindow;
 }
 
 struct BoundField {
-    NMBStringRef FileDisplayTexts::*text = nullptr;
+    DisplayFieldId id = DisplayFieldId::name;
     ElidedLabel* value = nullptr;
     QLabel* caption = nullptr;
 };

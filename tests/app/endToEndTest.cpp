@@ -29,6 +29,7 @@
 namespace {
 
 const QString kFakePlayer = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/app/fakeMprisPlayer.py");
+const QString kAccessibleTreeReader = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/app/readAccessibleTree.py");
 
 QString fileUrl(const QString& name) { return QUrl::fromLocalFile(kFixtures + name).toString(QUrl::FullyEncoded); }
 
@@ -311,6 +312,64 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(again.state() == QProcess::NotRunning, 5000);
         QCOMPARE(again.exitCode(), 0);
         QDBusConnection::sessionBus().unregisterService(ApplicationService::kBusName);
+    }
+
+    void aScreenReaderReadsEveryValue_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("lines");  // role, name and text, as the reader prints them
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("English") << "C.UTF-8"
+                                 << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tTitle: Café Noir\t",
+                                        "label\tArtist: Zoë Müller\t", "label\tAlbum: Łódź Nights\t",
+                                        "label\tTrack: 3 of 12\t", "label\tBit rate: 64 kbps  44.1 kHz\t",
+                                        "dialog\tLyrics — Café Noir\t", "dialog\tTunewell Help\t"}
+                                 << QStringList{"Lyrics", "Help"};
+        QTest::newRow("German") << "de_DE.UTF-8"
+                                << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tTitel: Café Noir\t",
+                                       "label\tInterpret: Zoë Müller\t", "label\tTitelnummer: 3 of 12\t",
+                                       "label\tBitrate: 64 kbps  44,1 kHz\t", "dialog\tLiedtext — Café Noir\t",
+                                       "dialog\tTunewell-Hilfe\t"}
+                                << QStringList{"Liedtext", "Hilfe"};
+    }
+
+    // The real window, read from outside through the accessibility bus, as Orca reads it.
+    void aScreenReaderReadsEveryValue()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, buttons);
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+        environment.insert(QStringLiteral("LANG"), locale);
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        QProcess tunewell;
+        tunewell.setProcessEnvironment(environment);
+        tunewell.setProcessChannelMode(QProcess::ForwardedChannels);
+        tunewell.start(QStringLiteral(TUNEWELL_BINARY), {kFixtures + QStringLiteral("moov-first.m4a")});
+        QVERIFY(tunewell.waitForStarted());
+
+        QProcess reader;
+        reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        reader.start(QStringLiteral("/usr/bin/python3"),
+            QStringList{kAccessibleTreeReader, QStringLiteral("tunewell")} + buttons);
+        QVERIFY(reader.waitForFinished(60000));
+        const QStringList read = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'));
+
+        // The desktop shows the title once: no " — Tunewell" after it.
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+            {QStringLiteral("-name"), QStringLiteral("Tunewell - moov-first.m4a"), QStringLiteral("_NET_WM_NAME")});
+        QVERIFY(xprop.waitForFinished(10000));
+        const QString title = QString::fromUtf8(xprop.readAllStandardOutput());
+
+        tunewell.terminate();
+        QVERIFY(tunewell.waitForFinished(10000) || (tunewell.kill(), tunewell.waitForFinished(5000)));
+        QCOMPARE(reader.exitCode(), 0);
+        for (const QString& line : lines) QVERIFY2(read.contains(line), qPrintable(line + QStringLiteral(" not read")));
+        QCOMPARE(title.trimmed(), QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Tunewell - moov-first.m4a\""));
     }
 };
 
