@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <map>
 
@@ -101,6 +102,17 @@ private slots:
             if (text == source->second && !sameInGerman(text)) untranslated << key + QStringLiteral(": ") + text;
         }
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
+    }
+
+    void theHelpPageIsGerman()
+    {
+        installTranslations(*QCoreApplication::instance());
+        ControllerUnderTest app;
+        app.controller->showHelp();
+        const QString page =
+            app.controller->helpWindow()->findChild<QTextBrowser*>(QStringLiteral("helpWebView"))->toPlainText();
+        QVERIFY2(page.startsWith(QStringLiteral("Tunewell-Hilfe")), qPrintable(page.left(80)));
+        QVERIFY(page.contains(QStringLiteral("Kopieren, Tastatur, Bildschirmleser und Sprachen")));
     }
 
     void numbersAreGerman()
