@@ -11,9 +11,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -113,6 +115,15 @@ private slots:
             app.controller->helpWindow()->findChild<QTextBrowser*>(QStringLiteral("helpWebView"))->toPlainText();
         QVERIFY2(page.startsWith(QStringLiteral("Tunewell-Hilfe")), qPrintable(page.left(80)));
         QVERIFY(page.contains(QStringLiteral("Kopieren, Tastatur, Bildschirmleser und Sprachen")));
+    }
+
+    void qtsOwnButtonsAreGerman()
+    {
+        installTranslations(*QCoreApplication::instance());
+        const QDialogButtonBox buttons(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+        QCOMPARE(
+            buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Abbrechen"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Open)->text().remove(QLatin1Char('&')), QStringLiteral("Öffnen"));
     }
 
     void numbersAreGerman()
