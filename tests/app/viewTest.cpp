@@ -307,9 +307,24 @@ private slots:
         dialog->reject();
     }
 
-    void theSettingsFileIsTheDocumentedOne()
+    void theDocumentedSettingsFileTakesOverAnOldOne()
     {
-        QVERIFY(UserDefaults().fileName().endsWith(QStringLiteral("/tunewell/tunewell.conf")));
+        const QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+        QVERIFY2(!home.isEmpty(), "the test runs with a settings folder of its own");
+        const QDir folder(home + QStringLiteral("/tunewell"));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        QFile::remove(folder.filePath(QStringLiteral("tunewell.conf")));
+        {
+            QSettings old(folder.filePath(QStringLiteral("tunewell.ini")), QSettings::IniFormat);
+            old.setValue(QStringLiteral("player"), QStringLiteral("mpv"));
+        }
+        {
+            const UserDefaults defaults;
+            QCOMPARE(defaults.fileName(), folder.filePath(QStringLiteral("tunewell.conf")));
+            QCOMPARE(defaults.stringForKey(QStringLiteral("player")), QStringLiteral("mpv"));
+        }
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("tunewell.ini"))));
+        QVERIFY(QFile::remove(folder.filePath(QStringLiteral("tunewell.conf"))));
     }
 
     void anOldSettingsFileIsMovedOver()
