@@ -1,5 +1,7 @@
 #include "app/platform/fileAttributes.h"
 
+#include "foundation/fileEngine.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,17 +20,17 @@ FileStamp fileStampOf(const NMBStringRef& path)
         stamp.error = ENOENT;
         return stamp;
     }
-    struct stat status { };
-    if (stat(bytes.c_str(), &status) != 0) {
-        stamp.error = errno == 0 ? ENOENT : errno;
+    const feItemStatus item = feStatItem(bytes);
+    if (item.error != 0) {
+        stamp.error = item.error;
         return stamp;
     }
-    stamp.regular = S_ISREG(status.st_mode);
-    stamp.device = static_cast<uint64_t>(status.st_dev);
-    stamp.inode = static_cast<uint64_t>(status.st_ino);
-    stamp.size = static_cast<uint64_t>(status.st_size);
-    stamp.modified = nanoseconds(status.st_mtim);
-    stamp.changed = nanoseconds(status.st_ctim);
+    stamp.regular = S_ISREG(item.status.st_mode);
+    stamp.device = static_cast<uint64_t>(item.status.st_dev);
+    stamp.inode = static_cast<uint64_t>(item.status.st_ino);
+    stamp.size = static_cast<uint64_t>(item.status.st_size);
+    stamp.modified = nanoseconds(item.status.st_mtim);
+    stamp.changed = nanoseconds(item.status.st_ctim);
     return stamp;
 }
 

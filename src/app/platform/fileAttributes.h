@@ -1,5 +1,5 @@
 #pragma once
-// What the window asks the file system about a path.
+// What the window asks the file system about the file it shows.
 
 #include "foundation/stringEngine.h"
 
@@ -17,6 +17,7 @@ struct FileStamp {
     int64_t changed = 0;   // nanoseconds
     bool operator==(const FileStamp&) const = default;
 };
+// A symbolic link is followed.
 FileStamp fileStampOf(const NMBStringRef& path);
 
 // errno of a check that the process may read the path; 0 when it may.
