@@ -117,6 +117,17 @@ private slots:
         QVERIFY(page.contains(QStringLiteral("Kopieren, Tastatur, Bildschirmleser und Sprachen")));
     }
 
+    void germanMnemonicsDoNotClash()
+    {
+        installTranslations(*QCoreApplication::instance());
+        ControllerUnderTest app;
+        QStringList clashes;
+        const std::map<QChar, QString> keys = mnemonicKeys(*app.controller, &clashes);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+        // Datei, Bearbeiten, Ansicht, Hilfe.
+        for (const char key : {'d', 'b', 'a', 'h'}) QVERIFY(keys.count(QLatin1Char(key)));
+    }
+
     void qtsOwnButtonsAreGerman()
     {
         installTranslations(*QCoreApplication::instance());
