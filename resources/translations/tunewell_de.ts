@@ -94,6 +94,46 @@
         <source>Audio files (%1)</source>
         <translation>Audiodateien (%1)</translation>
     </message>
+    <message>
+        <source>Rename to:   %1</source>
+        <translation>Umbenennen in:   %1</translation>
+    </message>
+    <message>
+        <source>Find all songs "%1" in Nimbara</source>
+        <translation>Alle Lieder „%1“ in Nimbara finden</translation>
+    </message>
+    <message>
+        <source>Find all songs of album "%1" in Nimbara</source>
+        <translation>Alle Lieder des Albums „%1“ in Nimbara finden</translation>
+    </message>
+    <message>
+        <source>Find all songs of artist "%1" in Nimbara</source>
+        <translation>Alle Lieder von „%1“ in Nimbara finden</translation>
+    </message>
+    <message>
+        <source>Find all songs of %1 in Nimbara</source>
+        <translation>Alle Lieder aus %1 in Nimbara finden</translation>
+    </message>
+    <message>
+        <source>Find all songs of genre "%1" in Nimbara</source>
+        <translation>Alle Lieder des Genres „%1“ in Nimbara finden</translation>
+    </message>
+    <message>
+        <source>Find all songs of composer "%1" in Nimbara</source>
+        <translation>Alle Lieder des Komponisten „%1“ in Nimbara finden</translation>
+    </message>
+    <message>
+        <source>The application Media Rage could not be found and launched.</source>
+        <translation>Die Anwendung Media Rage konnte nicht gefunden und gestartet werden.</translation>
+    </message>
+    <message>
+        <source>The application The Tagger could not be found and launched.</source>
+        <translation>Die Anwendung The Tagger konnte nicht gefunden und gestartet werden.</translation>
+    </message>
+    <message>
+        <source>The application ID3X could not be found and launched.</source>
+        <translation>Die Anwendung ID3X konnte nicht gefunden und gestartet werden.</translation>
+    </message>
 </context>
 <context>
     <name>CopiedFilesSource</name>

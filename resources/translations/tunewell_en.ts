@@ -94,6 +94,46 @@
         <source>Audio files (%1)</source>
         <translation>Audio files (%1)</translation>
     </message>
+    <message>
+        <source>Rename to:   %1</source>
+        <translation>Rename to:   %1</translation>
+    </message>
+    <message>
+        <source>Find all songs "%1" in Nimbara</source>
+        <translation>Find all songs "%1" in Nimbara</translation>
+    </message>
+    <message>
+        <source>Find all songs of album "%1" in Nimbara</source>
+        <translation>Find all songs of album "%1" in Nimbara</translation>
+    </message>
+    <message>
+        <source>Find all songs of artist "%1" in Nimbara</source>
+        <translation>Find all songs of artist "%1" in Nimbara</translation>
+    </message>
+    <message>
+        <source>Find all songs of %1 in Nimbara</source>
+        <translation>Find all songs of %1 in Nimbara</translation>
+    </message>
+    <message>
+        <source>Find all songs of genre "%1" in Nimbara</source>
+        <translation>Find all songs of genre "%1" in Nimbara</translation>
+    </message>
+    <message>
+        <source>Find all songs of composer "%1" in Nimbara</source>
+        <translation>Find all songs of composer "%1" in Nimbara</translation>
+    </message>
+    <message>
+        <source>The application Media Rage could not be found and launched.</source>
+        <translation>The application Media Rage could not be found and launched.</translation>
+    </message>
+    <message>
+        <source>The application The Tagger could not be found and launched.</source>
+        <translation>The application The Tagger could not be found and launched.</translation>
+    </message>
+    <message>
+        <source>The application ID3X could not be found and launched.</source>
+        <translation>The application ID3X could not be found and launched.</translation>
+    </message>
 </context>
 <context>
     <name>CopiedFilesSource</name>

@@ -43,9 +43,9 @@ constexpr int kIconSide = 200;
 
 // The popup's items, one per offer, each calling the action of its kind. The button's own title
 // stays; a popup with nothing to offer is disabled.
-template <class Offers, size_t actionCount>
+template <class Offers, size_t actionCount, class TitleOf>
 void fillPopup(AppController* controller, QToolButton* popup, const Offers& offers,
-    void (AppController::*const (&actions)[actionCount])())
+    void (AppController::*const (&actions)[actionCount])(), const TitleOf& titleOf)
 {
     QMenu* menu = popup->menu();
     if (!menu) {
@@ -57,10 +57,50 @@ void fillPopup(AppController* controller, QToolButton* popup, const Offers& offe
     for (const auto& offer : offers) {
         const auto kind = static_cast<size_t>(offer.kind);
         if (kind >= actionCount) continue;
-        QAction* action = menu->addAction(toQString(offer.menuTitle));
+        QAction* action = menu->addAction(titleOf(offer));
         QObject::connect(action, &QAction::triggered, controller, actions[kind]);
     }
     popup->setEnabled(!menu->isEmpty());
+}
+
+// A title in the user's language. Without a translation the display's own title stands, so
+// the English titles stay exactly as the display makes them.
+QString translatedTitle(const char* format, const QString& value, const NMBStringRef& displayTitle)
+{
+    const QString translated = AppController::tr(format);
+    if (translated == QLatin1String(format)) return toQString(displayTitle);
+    return translated.arg(value);
+}
+
+QString renameTitle(const RenameProposal& offer)
+{
+    return translatedTitle(
+        QT_TRANSLATE_NOOP("AppController", "Rename to:   %1"), toQString(offer.newName), offer.menuTitle);
+}
+
+QString searchTitle(const NimbaraSearch& offer, const audioTags& record)
+{
+    switch (offer.kind) {
+    case NimbaraSearchKind::song:
+        return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs \"%1\" in Nimbara"),
+            toQString(record.mp3SongTitleString), offer.menuTitle);
+    case NimbaraSearchKind::album:
+        return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of album \"%1\" in Nimbara"),
+            toQString(record.mp3AlbumString), offer.menuTitle);
+    case NimbaraSearchKind::artist:
+        return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of artist \"%1\" in Nimbara"),
+            toQString(record.mp3ArtistString), offer.menuTitle);
+    case NimbaraSearchKind::year:
+        return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of %1 in Nimbara"),
+            QString::number(record.mp3Year), offer.menuTitle);
+    case NimbaraSearchKind::genre:
+        return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of genre \"%1\" in Nimbara"),
+            toQString(record.mp3Genre2String), offer.menuTitle);
+    case NimbaraSearchKind::composer:
+        return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of composer \"%1\" in Nimbara"),
+            toQString(record.mp3ComposerString), offer.menuTitle);
+    }
+    return toQString(offer.menuTitle);
 }
 
 }  // namespace
@@ -371,7 +411,7 @@ void AppController::setupRenameMenu()
     static constexpr void (AppController::*renames[])() = {&AppController::renameToSongTitle,
         &AppController::renameToTrackNumSongTitle, &AppController::renameToArtistSong,
         &AppController::renameToArtistAlbumSong};
-    fillPopup(this, ui_->renamePopup, renameProposals(lastPath_, currentItem_, currentItemType_), renames);
+    fillPopup(this, ui_->renamePopup, renameProposals(lastPath_, currentItem_, currentItemType_), renames, renameTitle);
 }
 
 void AppController::setupFindInNimbaraMenu()
@@ -379,7 +419,8 @@ void AppController::setupFindInNimbaraMenu()
     static constexpr void (AppController::*finds[])() = {&AppController::nmbFindSong, &AppController::nmbFindAlbum,
         &AppController::nmbFindArtist, &AppController::nmbFindYear, &AppController::nmbFindGenre,
         &AppController::nmbFindComposer};
-    fillPopup(this, ui_->findInNimbaraPopup, nimbaraSearches(currentItem_), finds);
+    fillPopup(this, ui_->findInNimbaraPopup, nimbaraSearches(currentItem_), finds,
+        [this](const NimbaraSearch& offer) { return searchTitle(offer, currentItem_); });
     connect(ui_->findInNimbaraPopup->menu(), &QMenu::aboutToShow, this, &AppController::nimbaraMenuAboutToShow,
         Qt::UniqueConnection);
     updateNimbaraHandler();

@@ -154,15 +154,15 @@ bool AppController::openInEditor(const QString& desktopId)
 
 void AppController::editWithMediaRage()
 {
-    editWithCreator(kMediaRageCreator, QStringLiteral("The application Media Rage could not be found and launched."));
+    editWithCreator(kMediaRageCreator, tr("The application Media Rage could not be found and launched."));
 }
 void AppController::editWithTheTagger()
 {
-    editWithCreator(kTheTaggerCreator, QStringLiteral("The application The Tagger could not be found and launched."));
+    editWithCreator(kTheTaggerCreator, tr("The application The Tagger could not be found and launched."));
 }
 void AppController::editWithID3X()
 {
-    editWithCreator(kID3XCreator, QStringLiteral("The application ID3X could not be found and launched."));
+    editWithCreator(kID3XCreator, tr("The application ID3X could not be found and launched."));
 }
 
 void AppController::setupEditTagsMenu()

@@ -56,10 +56,11 @@ void collect(QWidget* root, Texts* texts)
     }
 }
 
+// The window with a file whose every tag is set, so that the popups hold their items.
 Texts windowTexts()
 {
     ControllerUnderTest app;
-    app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("cbr-128k-44100-stereo.mp3")));
+    app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("moov-first.m4a")));
     Texts texts;
     for (QWidget* window : {static_cast<QWidget*>(app.controller->mainWindow()), app.controller->lyricsWindow(),
              app.controller->helpWindow()})
