@@ -355,6 +355,18 @@ private slots:
         QCOMPARE(timer->interval(), 200);
         QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("Following: clipboard"));
         QVERIFY(app.controller->lastPath().isNull());
+
+        // The menu: copied files, a separator, then the two player kinds, each with its number.
+        const auto* menu = control<QComboBox>(*app.controller, "syncMenu");
+        QCOMPARE(menu->count(), 4);
+        QCOMPARE(menu->itemData(1, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("separator"));
+        const std::tuple<int, const char*, int> items[] = {
+            {0, "Copied files", 5}, {2, "Player: current track", 7}, {3, "Player: selected track", 6}};
+        for (const auto& [index, title, kind] : items) {
+            QCOMPARE(menu->itemText(index), QLatin1String(title));
+            QCOMPARE(menu->itemData(index).toInt(), kind);
+        }
+        QVERIFY(menu->itemData(3, Qt::ToolTipRole).toString().contains(QLatin1String("do not share their selection")));
     }
 
     void theStoredKindIsRestored_data()
