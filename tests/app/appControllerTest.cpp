@@ -543,6 +543,36 @@ private slots:
         }
     }
 
+    void anOpenRequestShowsItsFirstFile_data()
+    {
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QString>("shown");  // "" when refused
+        const QString m4a = QUrl::fromLocalFile(kFixtures + QStringLiteral("moov-first.m4a")).toString();
+        const QString aiff = QUrl::fromLocalFile(kFixtures + QStringLiteral("stereo-16bit.aiff")).toString();
+        QTest::newRow("one file") << QStringList{m4a} << "moov-first.m4a";
+        QTest::newRow("two files: the first") << QStringList{aiff, m4a} << "stereo-16bit.aiff";
+        QTest::newRow("a web address before a file")
+            << QStringList{QStringLiteral("https://example.org/a.mp3"), m4a} << "moov-first.m4a";
+        QTest::newRow("only a web address") << QStringList{QStringLiteral("https://example.org/a.mp3")} << "";
+    }
+
+    void anOpenRequestShowsItsFirstFile()
+    {
+        QFETCH(QStringList, urls);
+        QFETCH(QString, shown);
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fixture("pcm-16bit-stereo.wav"));
+        app.controller->openFileUrls(urls);
+        QVERIFY(app.controller->mainWindow()->isVisible());
+        if (shown.isEmpty()) {
+            QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("pcm-16bit-stereo.wav"));
+            QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(),
+                QStringLiteral("Not a file: \"%1\"").arg(urls.front()));
+        } else {
+            QCOMPARE(fieldText(*app.controller, "fileNameField"), shown);
+        }
+    }
+
     void aPasteboardWithoutTextOnlyBringsTheWindowBack()
     {
         ControllerUnderTest app;
