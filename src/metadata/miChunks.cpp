@@ -43,7 +43,9 @@ void miCopySoundSummaryToRecord(const miSoundSummary& summary, audioTags* record
     if (record == nullptr) return;
     record->mp3SongLen = miSummaryDuration(summary);
     record->mp3SamplingRate = miSummarySampleRate(summary);
-    record->mp3ChannelMode = amdChannelModeOfCount(miSummaryChannelCount(summary));
+    const int32_t channels = miSummaryChannelCount(summary);
+    record->mp3ChannelMode = amdChannelModeOfCount(channels);
+    record->mp3ChannelCount = static_cast<uint16_t>(std::clamp<int32_t>(channels, 0, UINT16_MAX));
 }
 
 uint64_t miNextChunkStart(readCache* cache, uint64_t chunkStart, uint32_t bodySize) noexcept
@@ -52,7 +54,7 @@ uint64_t miNextChunkStart(readCache* cache, uint64_t chunkStart, uint32_t bodySi
     if (bodySize % 2 == 0) return unpadded;
     const uint64_t padded = unpadded + 1;
     // Where too little is left for a chunk, the walk ends either way: nothing more is read.
-    if (unpadded >= cache->fileSize || cache->fileSize - unpadded <= kChunkHeaderSize) return padded;
+    if (unpadded >= rcFileSize(cache) || rcFileSize(cache) - unpadded <= kChunkHeaderSize) return padded;
     if (!holdsChunkIdentifier(cache, padded) && holdsChunkIdentifier(cache, unpadded)) return unpadded;
     return padded;
 }

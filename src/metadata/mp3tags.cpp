@@ -40,6 +40,7 @@ constexpr uint64_t kFrameSearchSpan = uint64_t{1} << 20;
 constexpr uint32_t kLongestFrame = 1729;
 constexpr uint32_t kPaddingBit = 9;
 
+constexpr uint64_t kMillisecondsPerSecond = 1000;
 constexpr uint32_t kSamplesPerFrame = 1152;
 constexpr uint32_t kSamplesPerHalfFrame = 576;  // Layer III of MPEG-2 and 2.5
 
@@ -156,7 +157,7 @@ Confirmation confirmationIn(const readCache* cache, uint64_t position, const uin
 {
     const uint32_t h = bigEndian32(bytes);
     const uint64_t length = frameLengthOf(h);
-    const uint64_t fileSize = cache->fileSize;
+    const uint64_t fileSize = rcFileSize(cache);
     if (position > fileSize || length > fileSize - position) return Confirmation::refused;
     const uint64_t end = position + length;
     if (end == fileSize) return Confirmation::confirmed;
@@ -173,7 +174,7 @@ Confirmation confirmationIn(const readCache* cache, uint64_t position, const uin
 bool confirmedThroughTheCache(readCache* cache, uint64_t position)
 {
     uint8_t bytes[kLongestFrame + kHeaderLength];
-    const uint64_t left = cache->fileSize - position;  // the caller read four bytes there
+    const uint64_t left = rcFileSize(cache) - position;  // the caller read four bytes there
     const auto count = static_cast<uint32_t>(std::min<uint64_t>(left, sizeof bytes));
     if (rcReadFromCache(cache, position, count, bytes) != noErr) return false;
     return confirmationIn(cache, position, bytes, count) == Confirmation::confirmed;
@@ -224,7 +225,8 @@ bool scanBytes(const readCache* cache, const uint8_t* bytes, uint64_t windowStar
 
 bool scanWindow(const readCache* cache, uint64_t* position, uint64_t last, uint32_t* header)
 {
-    return scanBytes(cache, cache->buffer.get(), cache->windowStart, cache->valid, position, last, header);
+    const rcWindowBytes window = rcWindow(cache);
+    return scanBytes(cache, window.bytes, window.start, window.count, position, last, header);
 }
 
 // Small windows are no way to scan a file: the search reads blocks of its own, straight from it.
@@ -235,7 +237,7 @@ enum class BlockScan : uint8_t { found, scanned, undecided, failed };
 BlockScan scanBlock(readCache* cache, uint64_t* position, uint64_t last, uint32_t* header)
 {
     uint8_t block[kScanBlock];
-    const auto count = static_cast<uint32_t>(std::min<uint64_t>(kScanBlock, cache->fileSize - *position));
+    const auto count = static_cast<uint32_t>(std::min<uint64_t>(kScanBlock, rcFileSize(cache) - *position));
     if (count < kHeaderLength || rcReadFromCache(cache, *position, count, block) != noErr) return BlockScan::failed;
     const uint64_t start = *position;
     if (scanBytes(cache, block, start, count, position, last, header)) return BlockScan::found;
@@ -247,10 +249,10 @@ BlockScan scanBlock(readCache* cache, uint64_t* position, uint64_t last, uint32_
 
 bool mp3FindFirstFrame(readCache* cache, uint64_t start, uint64_t* found, uint32_t* header) noexcept
 {
-    if (cache->fileSize < kHeaderLength) return false;
+    if (rcFileSize(cache) < kHeaderLength) return false;
     const uint64_t spanEnd =
         start > kLastSearchPosition - kFrameSearchSpan ? kLastSearchPosition : start + kFrameSearchSpan;
-    const uint64_t last = std::min({cache->fileSize - kHeaderLength, kLastSearchPosition, spanEnd});
+    const uint64_t last = std::min({rcFileSize(cache) - kHeaderLength, kLastSearchPosition, spanEnd});
     uint64_t position = start;
     while (position <= last) {
         if (scanWindow(cache, &position, last, header)) {
@@ -258,7 +260,7 @@ bool mp3FindFirstFrame(readCache* cache, uint64_t start, uint64_t* found, uint32
             return true;
         }
         if (position > last) break;
-        if (cache->capacity < kScanBlock) {
+        if (rcCapacity(cache) < kScanBlock) {
             const BlockScan scan = scanBlock(cache, &position, last, header);
             if (scan == BlockScan::found) {
                 *found = position;
@@ -301,6 +303,7 @@ void readStreamFields(audioTags* record, uint32_t h, uint64_t fileSize, uint64_t
     record->mp3SamplingRate = samplingRateOf(f);
     record->mp3BitRate = bitRateOf(f);
     record->mp3ChannelMode = f.channelMode;
+    record->mp3ChannelCount = f.channelMode == kChannelModeMono ? 1 : 2;
     record->mp3SongLen = secondsOf(fileSize - position, record->mp3BitRate);
     record->mp3HasVBR = 0;
 }
@@ -333,7 +336,7 @@ bool xingSummary(readCache* cache, const FrameHeader& f, uint64_t framePosition,
     if ((flags & kXingFramesFlag) == 0 || frames == 0) return false;
     summary->frames = frames;
     summary->variable = variable;
-    summary->bytes = cache->fileSize - x;  // the read succeeded, so x lies within the file
+    summary->bytes = rcFileSize(cache) - x;  // the read succeeded, so x lies within the file
     if ((flags & kXingBytesFlag) != 0 && rcReadFromCache(cache, x + 12, 4, xing + 12) == noErr) {
         const uint32_t bytes = bigEndian32(xing + 12);
         if (bytes != 0) summary->bytes = bytes;
@@ -351,20 +354,22 @@ bool vbriSummary(readCache* cache, uint64_t framePosition, StreamSummary* summar
     summary->frames = frames;
     summary->variable = true;
     const uint32_t bytes = bigEndian32(vbri + kVbriBytes);
-    summary->bytes = bytes != 0 ? bytes : cache->fileSize - framePosition - kVbriDistance;
+    summary->bytes = bytes != 0 ? bytes : rcFileSize(cache) - framePosition - kVbriDistance;
     return true;
 }
 
 // Step 6: the whole stream's numbers from the header in the first frame, when it has one. The
-// frame count gives the duration; a variable stream also gets its average bit rate. False when
-// there is no such header.
+// frame count gives the duration, exactly; a variable stream also gets its average bit rate.
+// False when there is no such header.
 bool readStreamSummary(audioTags* record, readCache* cache, uint32_t h, uint64_t framePosition)
 {
     const FrameHeader f = fieldsOf(h);
     StreamSummary summary;
     if (!xingSummary(cache, f, framePosition, &summary) && !vbriSummary(cache, framePosition, &summary)) return false;
     const uint32_t rate = record->mp3SamplingRate;
-    record->mp3SongLen = clampedTo32(uint64_t{summary.frames} * samplesPerFrame(f) / rate);
+    const uint64_t samples = uint64_t{summary.frames} * samplesPerFrame(f);
+    record->mp3SongLen = clampedTo32(samples / rate);
+    record->mp3SongLenMs = samples * kMillisecondsPerSecond / rate;
     if (!summary.variable) return true;
     const float bytesPerFrame = static_cast<float>(summary.bytes) / static_cast<float>(summary.frames);
     const float product = static_cast<float>(rate) * bytesPerFrame;
@@ -372,6 +377,15 @@ bool readStreamSummary(audioTags* record, readCache* cache, uint32_t h, uint64_t
         truncatedBitRate(static_cast<double>(product) / (halfFrames(f) ? kBitRateDivisor576 : kBitRateDivisor1152));
     record->mp3HasVBR = 1;
     return true;
+}
+
+// Milliseconds of `bytes` at `kbits` kbit/s, that is `kbits` bits a millisecond: exact for a
+// stream of one constant rate. 0 at rate 0.
+uint64_t millisecondsOf(uint64_t bytes, uint32_t kbits)
+{
+    if (kbits == 0) return 0;
+    constexpr uint64_t kBitsPerByte = 8;
+    return bytes / kbits * kBitsPerByte + bytes % kbits * kBitsPerByte / kbits;
 }
 
 // An ID3v1 text: from the field's first byte to its last that is neither 0 nor a blank; null
@@ -388,12 +402,13 @@ void storeIfPresent(NMBStringRef* field, NMBStringRef&& text)
     if (!text.isNull()) *field = std::move(text);
 }
 
-void readID3v1(audioTags* record, readCache* cache)
+// True when the file ends in an ID3v1 tag.
+bool readID3v1(audioTags* record, readCache* cache)
 {
-    if (cache->fileSize < kID3v1Length) return;
+    if (rcFileSize(cache) < kID3v1Length) return false;
     uint8_t tag[kID3v1Length];
-    if (rcReadFromCache(cache, cache->fileSize - kID3v1Length, kID3v1Length, tag) != noErr) return;
-    if (std::memcmp(tag, "TAG", 3) != 0) return;
+    if (rcReadFromCache(cache, rcFileSize(cache) - kID3v1Length, kID3v1Length, tag) != noErr) return false;
+    if (std::memcmp(tag, "TAG", 3) != 0) return false;
     record->mp3TagVersion = 1;
     storeIfPresent(&record->mp3SongTitleString, id3v1Text(tag + kID3v1Title, kID3v1TextLength));
     storeIfPresent(&record->mp3ArtistString, id3v1Text(tag + kID3v1Artist, kID3v1TextLength));
@@ -410,6 +425,7 @@ void readID3v1(audioTags* record, readCache* cache)
     const auto genre = static_cast<int8_t>(tag[kID3v1Genre]);
     record->mp3Genre = genre;
     record->mp3Genre2String = mp3GenreNameForCode(genre);
+    return true;
 }
 
 bool hasText(const NMBStringRef& text) { return NMBStringGetLength(text) > 0; }
@@ -443,16 +459,24 @@ bool readOpenFile(audioTags* record, readCache* cache)
     uint64_t framePosition = 0;
     uint32_t header = 0;
     if (!mp3FindFirstFrame(cache, position, &framePosition, &header)) return false;
-    readStreamFields(record, header, cache->fileSize, framePosition);
-    const bool summarised = readStreamSummary(record, cache, header, framePosition);
-    // An APEv2 tag at the end is no part of the stream; its texts come before ID3v1's. Looked
-    // for only where the length or the texts need it.
+    readStreamFields(record, header, rcFileSize(cache), framePosition);
+    const bool counted = readStreamSummary(record, cache, header, framePosition);
+    // An APEv2 tag at the end (looked for only where the texts or the length need it) gives its
+    // texts before ID3v1's, and is no part of the stream, nor is an ID3v1 tag that is read.
     apeTagPlace ape;
-    const bool hasApe = (!tagHasText || !summarised) && apeFindTag(cache, &ape);
-    if (hasApe && !summarised && ape.start > framePosition)
-        record->mp3SongLen = secondsOf(ape.start - framePosition, record->mp3BitRate);
-    if (!tagHasText && hasApe) tagHasText = apeReadTag(cache, ape, record);
-    if (!tagHasText) readID3v1(record, cache);
+    const bool apeTag = (!tagHasText || !counted) && apeFindTag(cache, &ape) && ape.start > framePosition;
+    if (!tagHasText && apeTag) tagHasText = apeReadTag(cache, ape, record);
+    const bool endTag = !tagHasText && readID3v1(record, cache);
+    if (!counted) {
+        uint64_t streamBytes = rcFileSize(cache) - framePosition;
+        if (apeTag) {
+            streamBytes = ape.start - framePosition;
+            record->mp3SongLen = secondsOf(streamBytes, record->mp3BitRate);
+        } else if (endTag && streamBytes >= kID3v1Length) {
+            streamBytes -= kID3v1Length;
+        }
+        record->mp3SongLenMs = millisecondsOf(streamBytes, record->mp3BitRate);
+    }
     return true;
 }
 

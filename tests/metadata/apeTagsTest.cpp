@@ -2,7 +2,7 @@
 
 #include "metadata/apeTags.h"
 #include "metadata/mp3tags.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/optionalText.h"
@@ -72,6 +72,7 @@ TEST(ApeTag, TheTagIsNoPartOfTheStreamsLength)
         const MemoryRead got = readMp3(file);
         ASSERT_TRUE(got.read);
         EXPECT_EQ(got.record.mp3SongLen, 2u);
+        EXPECT_EQ(got.record.mp3SongLenMs, 2000u);
     }
     EXPECT_EQ(textOf(readMp3(tail).record.mp3CommentString), std::string(20000, 'c'));
 }
