@@ -1,6 +1,7 @@
 #include "metadata/oggTags.h"
 #include "metadata/flacTags.h"
 #include "metadata/pictures.h"
+#include "metadata/readCache.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"
@@ -352,6 +353,32 @@ TEST(OggTail, ASearchThroughManyFalsePatternsStopsAtItsCap)
     ASSERT_TRUE(flooded.read);
     EXPECT_EQ(flooded.record.mp3SongLenMs, 0u);
     EXPECT_EQ(flooded.record.mp3SamplingRate, 44100u);
+}
+
+TEST(OggReads, ALongStreamCostsTheFirstWindowAndOneTailRead)
+{
+    // Some 2 MB of audio pages behind the headers are never read: the length is in the last page.
+    OggPageFields fields{.headerType = kFirst, .granule = 0, .serial = 1, .sequence = 0};
+    Bytes file;
+    for (const Bytes& packet : {vorbisId(2, 44100, 128000), vorbisCommentPacket({"TITLE=Long"}), Bytes(3000, 5)}) {
+        const Bytes pages = oggPagesOfPacket(&fields, packet);
+        file.insert(file.end(), pages.begin(), pages.end());
+        fields.headerType = 0;
+    }
+    for (uint64_t page = 1; page <= 500; ++page) {
+        fields.granule = page * 4410;
+        const Bytes audio = oggPagesOfPacket(&fields, Bytes(4000, 0x33));
+        file.insert(file.end(), audio.begin(), audio.end());
+    }
+    MemoryFiles files;
+    const NMBStringRef path = files.add("long.ogg", file);
+    files.resetCounts();
+    audioTags record;
+    ASSERT_TRUE(oggGetFileInfo(path, &record));
+    EXPECT_EQ(textOf(record.mp3SongTitleString), "Long");
+    EXPECT_EQ(record.mp3SongLenMs, 50000u);
+    EXPECT_EQ(files.reads(), 2);
+    EXPECT_LE(files.bytesRead(), uint64_t{kReaderFirstWindow} + kReaderCacheCapacity);
 }
 
 TEST(OggChecksum, IsTheOneOfTheFormat)
