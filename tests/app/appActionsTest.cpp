@@ -5,18 +5,21 @@
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
 #include "appFakes.h"
+#include "metadata/formatTable.h"
 #include "support/byteBuilders.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -382,6 +385,26 @@ private slots:
         QStringList titles;
         for (const QAction* item : items) titles.push_back(item->isSeparator() ? QStringLiteral("-") : item->text());
         QCOMPARE(titles, (QStringList{"Media Rage", "The Tagger", "ID3X", "-", "Kid3"}));
+    }
+
+    void theOpenDialogOffersEveryTypeOfTheFormatTable()
+    {
+        ControllerUnderTest app;
+        app.controller->chooseFileToOpen();
+        auto* dialog = app.controller->mainWindow()->findChild<QFileDialog*>(QStringLiteral("openDialog"));
+        QVERIFY(dialog != nullptr);
+        const QStringList filters = dialog->nameFilters();
+        QVERIFY(!filters.isEmpty());
+        QStringList missing;
+        for (const amdFormat& format : amdFormats())
+            for (std::string_view suffix : format.suffixes) {
+                const QString pattern =
+                    QStringLiteral("*.") + QString::fromLatin1(suffix.data(), qsizetype(suffix.size()));
+                if (!filters.front().split(QRegularExpression(QStringLiteral("[ ()]"))).contains(pattern))
+                    missing.append(pattern);
+            }
+        QVERIFY2(missing.isEmpty(), qPrintable(filters.front() + QStringLiteral(" lacks ") + missing.join(u' ')));
+        dialog->reject();
     }
 
     void noFileShownLaunchesNothing()
