@@ -6,6 +6,8 @@
 # each run (posix_fadvise DONTNEED, for both readers), bytes read and system calls per file (the
 # walk included), and peak memory.
 # Usage: bench/library-bench.sh [library-folder] [file-count]
+#        TUNEWELL_BENCH_MIX=classic bench/library-bench.sh ...   (the mix of MP3, m4a, WAV and
+#                                          AIFF alone; the default mix adds FLAC, Opus and Vorbis)
 #        bench/library-bench.sh --smoke   (40 files read once, for CI: no figures; the binary
 #                                          of $TUNEWELL_INFO_BINARY when set)
 set -euo pipefail
@@ -16,7 +18,8 @@ if [ "${1:-}" = "--smoke" ]; then
   smoke=1
   shift
 fi
-library=${1:-/tmp/tunewell-bench-library}
+mix=${TUNEWELL_BENCH_MIX:-linux}
+library=${1:-/tmp/tunewell-bench-library-$mix}
 count=${2:-2000}
 [ "$smoke" -eq 1 ] && library=$(mktemp -d) && count=40
 build=build/bench-release
@@ -35,9 +38,9 @@ else
   info="$build/src/cli/tunewell-info"
 fi
 
-if [ ! -f "$library/.complete-$count" ]; then
-  "$python" bench/makeLibrary.py tests/fixtures "$library" "$count"
-  touch "$library/.complete-$count"
+if [ ! -f "$library/.complete-$count-$mix" ]; then
+  "$python" bench/makeLibrary.py tests/fixtures "$library" "$count" "$mix"
+  touch "$library/.complete-$count-$mix"
 fi
 files=$(find "$library" -type f ! -name '.complete-*' | wc -l)
 
@@ -104,7 +107,7 @@ files = $files
 warm = [$(median "$results" 0), $(median "$results" 1), $(median "$results" 2)]
 cold = [$(median "$cold" 0), $(median "$cold" 1), $(median "$cold" 2)]
 print()
-print("library: %d files in $library" % files)
+print("library: %d files ($mix mix) in $library" % files)
 print("%-26s %9s %9s %9s %9s %11s %10s %10s" % ("", "warm f/s", "vs TagLib", "cold f/s", "vs TagLib", "KB read/f", "calls/f", "peak RSS"))
 rows = [("tunewell-info -j 1", 0, $one_bytes, $one_calls, $one_peak),
         ("tunewell-info -j $cores", 1, None, None, $all_peak),

@@ -1,14 +1,19 @@
 #!/usr/bin/python3
 """Makes a music library for the library benchmark, built like a real one: Artist/Album/NN Title.ext,
-60% MP3, 25% m4a, 10% WAV, 5% AIFF, files of 100 KB to 1 MB (most of them small), 31% with a cover
-of 20 to 600 KB, every file with its own tags.
+files of 100 KB to 1 MB (most of them small), every file with its own tags. Two mixes:
+- "classic": 60% MP3, 25% m4a, 10% WAV, 5% AIFF, 31% with a cover of 20 to 600 KB;
+- "linux" (the default): 35% FLAC (a quarter with a picture of 100 to 600 KB), 30% MP3, 15% m4a,
+  10% Opus, 5% Ogg Vorbis, 5% WAV or AIFF; the others with covers as in the classic mix.
 
 Each file starts from a real fixture and is grown the way real files are: an MPEG stream by more
 of its own frames, an m4a by more sample data in its 'mdat', a WAV or AIFF by more sample data in
 its 'data' or 'SSND' chunk, a cover by more entropy-coded data (JPEG) or another chunk (PNG) after
 the headers that give its pixel size.
 
-Usage: makeLibrary.py FIXTURES OUTPUT [COUNT]"""
+Each FLAC file is grown by more of its own frames, each Ogg file by more of its own audio pages,
+numbered on and with their granule positions and checksums set again.
+
+Usage: makeLibrary.py FIXTURES OUTPUT [COUNT] [classic|linux]"""
 
 import os
 import random
@@ -16,12 +21,22 @@ import shutil
 import struct
 import sys
 
+import base64
+import io
+
 from mutagen.aiff import AIFF
+from mutagen.flac import FLAC, Picture
+from mutagen.ogg import OggPage
+from mutagen.oggopus import OggOpus
+from mutagen.oggvorbis import OggVorbis
 from mutagen.id3 import APIC, COMM, ID3, TALB, TCOM, TCON, TENC, TIT2, TPE1, TRCK, TYER, USLT
 from mutagen.mp4 import MP4, MP4Cover
 
 FIXTURES, OUTPUT = sys.argv[1], sys.argv[2]
 COUNT = int(sys.argv[3]) if len(sys.argv) > 3 else 2000
+MIX = sys.argv[4] if len(sys.argv) > 4 else "linux"
+if MIX not in ("classic", "linux"):
+    sys.exit("makeLibrary.py: the mix is classic or linux, not %s" % MIX)
 random.seed(2026)
 
 KB = 1000
@@ -35,6 +50,11 @@ MP3_BASES = ["cbr-128k-44100-stereo.mp3", "cbr-64k-no-info-frame.mp3", "mpeg2-la
 M4A_BASES = ["moov-after-mdat.m4a", "moov-first.m4a", "aac-mono-22050-untagged.m4a"]
 WAV_BASES = ["pcm-16bit-stereo.wav", "pcm-8bit-mono.wav", "pcm-24bit-extensible.wav", "pcm-16bit-list-info.wav"]
 AIFF_BASES = ["stereo-16bit.aiff", "aifc-none-8000-mono.aifc"]
+FLAC_BASES = ["flac-44100-stereo-untagged.flac", "flac-8000-mono-tagged.flac"]
+OPUS_BASES = ["opus-48000-stereo-untagged.opus", "opus-8000-mono.opus"]
+VORBIS_BASES = ["vorbis-22050-stereo-untagged.ogg", "vorbis-8000-mono.ogg"]
+FLAC_COVER_SHARE = 0.25
+FLAC_COVER_SMALLEST = 100 * KB
 ARTISTS = ["Zoë Müller", "The Quiet Hours", "Ana Łukasiewicz", "Kōji Tanaka", "Salt & Sand", "Up-Down", "Mårten"]
 GENRES = ["Rock", "Jazz", "(17)", "Electronic", "Classical", "Pop", "(52)"]
 WORDS = ["Blue", "Sky", "Night", "Café", "River", "Été", "Light", "Noir", "Echo", "Glass", "Road"]
@@ -131,6 +151,101 @@ def grown_m4a(base, size):
     return bytes(data)
 
 
+# FLAC: the metadata blocks as they are, then the fixture's frames repeated.
+def grown_flac(base, size):
+    data = fixture(base)
+    offset = 4
+    while True:
+        header = data[offset]
+        length = int.from_bytes(data[offset + 1:offset + 4], "big")
+        offset += 4 + length
+        if header & 0x80:
+            break
+    frames = data[offset:]
+    audio = (frames * (max(0, size - offset) // len(frames) + 1))[:max(len(frames), size - offset)]
+    # STREAMINFO's sample count grown with the frames, so that the rate stays the fixture's.
+    head = bytearray(data[:offset])
+    field = int.from_bytes(head[8 + 13:8 + 18], "big")
+    samples = (field & 0xFFFFFFFFF) * len(audio) // len(frames)
+    head[8 + 13:8 + 18] = ((field & ~0xFFFFFFFFF) | (samples & 0xFFFFFFFFF)).to_bytes(5, "big")
+    return bytes(head) + audio
+
+
+# Ogg: the header pages as they are, then the audio pages again and again, each copy numbered on,
+# its granule positions moved on by the length of the pages before it; the last one ends the stream.
+def grown_ogg(base, size):
+    data = fixture(base)
+    stream = io.BytesIO(data)
+    pages = []
+    while stream.tell() < len(data):
+        pages.append(OggPage(stream))
+    headers = [page for page in pages if page.position == 0]
+    audio = [(page, page.position) for page in pages if page.position != 0]
+    length = audio[-1][1]
+    out = [page.write() for page in headers]
+    total = sum(len(page) for page in out)
+    sequence = headers[-1].sequence + 1
+    copy = 0
+    while copy == 0 or total < size:
+        for index, (page, position) in enumerate(audio):
+            page.sequence = sequence
+            page.position = position + copy * length
+            page.last = False
+            sequence += 1
+            out.append(page.write())
+            total += len(out[-1])
+        copy += 1
+    last, position = audio[-1]
+    last.last = True
+    out[-1] = last.write()
+    return b"".join(out)
+
+
+def flac_picture(cover):
+    picture = Picture()
+    picture.type = 3
+    picture.mime = cover[0]
+    picture.data = cover[1]
+    return picture
+
+
+def vorbis_comments(tags, i):
+    tags["TITLE"] = title(i)
+    tags["ARTIST"] = random.choice(ARTISTS)
+    tags["ALBUM"] = "Album %d" % (i // TRACKS_PER_ALBUM)
+    tags["ALBUMARTIST"] = random.choice(ARTISTS)
+    tags["COMPOSER"] = "Composer %d" % (i % 17)
+    tags["DATE"] = str(1960 + i % 60)
+    tags["GENRE"] = random.choice(GENRES)
+    tags["COMMENT"] = "Comment %d" % i
+    tags["TRACKNUMBER"] = str(i % TRACKS_PER_ALBUM + 1)
+    tags["TRACKTOTAL"] = str(TRACKS_PER_ALBUM)
+    tags["DISCNUMBER"] = "1"
+    if i % 7 == 0:
+        tags["LYRICS"] = "La la la %d\nCafé noir" % i
+
+
+def tag_flac(path, i, cover):
+    audio = FLAC(path)
+    audio.delete()
+    audio.clear_pictures()
+    vorbis_comments(audio, i)
+    if cover:
+        audio.add_picture(flac_picture(cover))
+    audio.save()
+
+
+def tag_ogg(kind):
+    def tagger(path, i, cover):
+        audio = kind(path)
+        audio.delete()
+        vorbis_comments(audio, i)
+        if cover:
+            audio["METADATA_BLOCK_PICTURE"] = base64.b64encode(flac_picture(cover).write()).decode("ascii")
+        audio.save()
+    return tagger
+
+
 def title(i):
     return " ".join(random.sample(WORDS, 2)) + " %d" % i
 
@@ -183,41 +298,82 @@ def tag_aiff(path, i, cover):
     audio.save(v2_version=3)
 
 
+def kind_of(i):
+    share = i % 20
+    if MIX == "classic":  # 12 MP3, 5 m4a, 2 WAV, 1 AIFF of every 20
+        return "mp3" if share < 12 else "m4a" if share < 17 else "wav" if share < 19 else "aiff"
+    # 7 FLAC, 6 MP3, 3 m4a, 2 Opus, 1 Vorbis, 1 WAV or AIFF of every 20
+    if share < 7:
+        return "flac"
+    if share < 13:
+        return "mp3"
+    if share < 16:
+        return "m4a"
+    if share < 18:
+        return "opus"
+    if share < 19:
+        return "vorbis"
+    return "wav" if (i // 20) % 2 else "aiff"
+
+
+def pick_cover(kind, size):
+    """The cover a file gets, if any, and the file's size grown to hold it."""
+    if kind == "wav":
+        return None, size
+    if kind == "flac":
+        if random.random() >= FLAC_COVER_SHARE:
+            return None, size
+        smallest = FLAC_COVER_SMALLEST
+    else:
+        if random.random() >= COVER_SHARE / TAGGED_SHARE:
+            return None, size
+        smallest = COVER_SMALLEST
+    cover_size = int(smallest * (COVER_LARGEST / smallest) ** (random.random() ** 2))
+    size = min(LARGEST, max(size, cover_size + SMALLEST // 2))
+    return cover_of_size(min(cover_size, size - SMALLEST // 2)), size
+
+
+SUFFIXES = {"mp3": ".mp3", "m4a": ".m4a", "wav": ".wav", "aiff": ".aiff", "flac": ".flac", "opus": ".opus",
+            "vorbis": ".ogg"}
+
+
+def made(kind, audio_size):
+    """The file's bytes before tagging, and the function that tags it."""
+    if kind == "mp3":
+        return grown_mp3(random.choice(MP3_BASES), audio_size), tag_mp3
+    if kind == "m4a":
+        return grown_m4a(random.choice(M4A_BASES), audio_size), tag_m4a
+    if kind == "wav":
+        return grown_chunked(fixture(random.choice(WAV_BASES)), b"data", audio_size, False), None
+    if kind == "aiff":
+        return grown_chunked(fixture(random.choice(AIFF_BASES)), b"SSND", audio_size, True), tag_aiff
+    if kind == "flac":
+        return grown_flac(random.choice(FLAC_BASES), audio_size), tag_flac
+    if kind == "opus":
+        return grown_ogg(random.choice(OPUS_BASES), audio_size), tag_ogg(OggOpus)
+    return grown_ogg(random.choice(VORBIS_BASES), audio_size), tag_ogg(OggVorbis)
+
+
 def main():
     if os.path.exists(OUTPUT):
         shutil.rmtree(OUTPUT)
     total = 0
     covered = 0
     for i in range(COUNT):
-        share = i % 20  # 12 MP3, 5 m4a, 2 WAV, 1 AIFF of every 20
-        size = file_size()
-        cover = None
-        if share not in (17, 18) and random.random() < COVER_SHARE / TAGGED_SHARE:
-            cover_size = int(COVER_SMALLEST * (COVER_LARGEST / COVER_SMALLEST) ** (random.random() ** 2))
-            size = min(LARGEST, max(size, cover_size + SMALLEST // 2))
-            cover = cover_of_size(min(cover_size, size - SMALLEST // 2))
-            covered += 1
-        audio_size = size - (len(cover[1]) if cover else 0)
-        if share < 12:
-            suffix, tagger, data = ".mp3", tag_mp3, grown_mp3(random.choice(MP3_BASES), audio_size)
-        elif share < 17:
-            suffix, tagger, data = ".m4a", tag_m4a, grown_m4a(random.choice(M4A_BASES), audio_size)
-        elif share < 19:
-            suffix, tagger = ".wav", None
-            data = grown_chunked(fixture(random.choice(WAV_BASES)), b"data", audio_size, False)
-        else:
-            suffix, tagger = ".aiff", tag_aiff
-            data = grown_chunked(fixture(random.choice(AIFF_BASES)), b"SSND", audio_size, True)
+        kind = kind_of(i)
+        cover, size = pick_cover(kind, file_size())
+        covered += cover is not None
+        data, tagger = made(kind, size - (len(cover[1]) if cover else 0))
         album = i // TRACKS_PER_ALBUM
         folder = os.path.join(OUTPUT, "Artist %03d" % (album // ALBUMS_PER_ARTIST), "Album %03d" % album)
         os.makedirs(folder, exist_ok=True)
-        path = os.path.join(folder, "%02d %s%s" % (i % TRACKS_PER_ALBUM + 1, title(i), suffix))
+        path = os.path.join(folder, "%02d %s%s" % (i % TRACKS_PER_ALBUM + 1, title(i), SUFFIXES[kind]))
         with open(path, "wb") as f:
             f.write(data)
         if tagger:
             tagger(path, i, cover)
         total += os.path.getsize(path)
-    print("made %d files, %.0f MB, %d with a cover, in %s" % (COUNT, total / 1e6, covered, OUTPUT))
+    print("made %d files (%s mix), %.0f MB, %d with a cover, in %s" % (COUNT, MIX, total / 1e6, covered, OUTPUT))
 
 
 main()

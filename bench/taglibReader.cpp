@@ -17,7 +17,8 @@ bool isAudioName(const std::filesystem::path& path)
 {
     std::string suffix = path.extension().string();
     std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const char* known : {".mp3", ".m4a", ".m4b", ".m4p", ".m4r", ".aac", ".wav", ".wave", ".aif", ".aiff"})
+    for (const char* known : {".mp3", ".m4a", ".m4b", ".m4p", ".m4r", ".aac", ".wav", ".wave", ".aif", ".aiff", ".flac",
+             ".ogg", ".oga", ".opus"})
         if (suffix == known) return true;
     return false;
 }

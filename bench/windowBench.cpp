@@ -33,6 +33,7 @@ const QString kFixtures = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/fixtures/")
 class NoCopiedFiles : public CopiedFilesSource {
 public:
     std::optional<PathList> copiedPaths() const override { return std::nullopt; }
+    uint64_t copies() const override { return 0; }
 };
 
 class FirstPaint : public QObject {

@@ -3,10 +3,13 @@
 #include "app/cocoaUtils.h"
 #include "app/coverArt.h"
 #include "app/elidedLabel.h"
-#include "app/platform/displayServer.h"
+#include "app/platform/fileAttributes.h"
+#include "app/platform/pathTexts.h"
 #include "app/preferencesDialog.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
+#include "app/statusLine.h"
+#include "app/viewBinding.h"
 #include "display/fileDisplay.h"
 #include "display/nimbaraSearch.h"
 #include "display/renameProposals.h"
@@ -18,13 +21,17 @@
 #include "ui_mainWindow.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -32,16 +39,13 @@
 
 namespace {
 
-constexpr int kSyncMenuFinderIndex = 0;
-constexpr int kSyncMenuCurrentSongIndex = 2;
-constexpr int kSyncMenuSelectionIndex = 3;
 constexpr int kIconSide = 200;
 
 // The popup's items, one per offer, each calling the action of its kind. The button's own title
 // stays; a popup with nothing to offer is disabled.
-template <class Offers, size_t actionCount>
+template <class Offers, size_t actionCount, class TitleOf>
 void fillPopup(AppController* controller, QToolButton* popup, const Offers& offers,
-    void (AppController::*const (&actions)[actionCount])())
+    void (AppController::*const (&actions)[actionCount])(), const TitleOf& titleOf)
 {
     QMenu* menu = popup->menu();
     if (!menu) {
@@ -53,19 +57,50 @@ void fillPopup(AppController* controller, QToolButton* popup, const Offers& offe
     for (const auto& offer : offers) {
         const auto kind = static_cast<size_t>(offer.kind);
         if (kind >= actionCount) continue;
-        QAction* action = menu->addAction(toQString(offer.menuTitle));
+        QAction* action = menu->addAction(titleOf(offer));
         QObject::connect(action, &QAction::triggered, controller, actions[kind]);
     }
     popup->setEnabled(!menu->isEmpty());
 }
 
-int syncMenuIndexOfKind(int kind)
+// A title in the user's language. Without a translation the display's own title stands, so
+// the English titles stay exactly as the display makes them.
+QString translatedTitle(const char* format, const QString& value, const NMBStringRef& displayTitle)
 {
-    switch (kind) {
-    case syncKindITunesSelection: return kSyncMenuSelectionIndex;
-    case syncKindCurrentITunesSong: return kSyncMenuCurrentSongIndex;
-    default: return kSyncMenuFinderIndex;
+    const QString translated = AppController::tr(format);
+    if (translated == QLatin1String(format)) return toQString(displayTitle);
+    return translated.arg(value);
+}
+
+QString renameTitle(const RenameProposal& offer)
+{
+    return translatedTitle(
+        QT_TRANSLATE_NOOP("AppController", "Rename to:   %1"), toQString(offer.newName), offer.menuTitle);
+}
+
+QString searchTitle(const NimbaraSearch& offer, const audioTags& record)
+{
+    switch (offer.kind) {
+    case NimbaraSearchKind::song:
+        return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs \"%1\" in Nimbara"),
+            toQString(record.mp3SongTitleString), offer.menuTitle);
+    case NimbaraSearchKind::album:
+        return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of album \"%1\" in Nimbara"),
+            toQString(record.mp3AlbumString), offer.menuTitle);
+    case NimbaraSearchKind::artist:
+        return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of artist \"%1\" in Nimbara"),
+            toQString(record.mp3ArtistString), offer.menuTitle);
+    case NimbaraSearchKind::year:
+        return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of %1 in Nimbara"),
+            QString::number(record.mp3Year), offer.menuTitle);
+    case NimbaraSearchKind::genre:
+        return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of genre \"%1\" in Nimbara"),
+            toQString(record.mp3Genre2String), offer.menuTitle);
+    case NimbaraSearchKind::composer:
+        return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of composer \"%1\" in Nimbara"),
+            toQString(record.mp3ComposerString), offer.menuTitle);
     }
+    return toQString(offer.menuTitle);
 }
 
 }  // namespace
@@ -76,7 +111,13 @@ AppController::AppController(AppPlatform platform, QObject* parent) : QObject(pa
     awakeFromNib();
 }
 
-AppController::~AppController() { amdReleaseAudioMetaData(&currentItem_); }
+AppController::~AppController()
+{
+    for (QWidget* window : {static_cast<QWidget*>(myWindow_.get()), static_cast<QWidget*>(lyricsWindow_.get()),
+             static_cast<QWidget*>(helpWindow_.get())})
+        if (window->isVisible()) saveGeometry(window);
+    amdReleaseAudioMetaData(&currentItem_);
+}
 
 void AppController::init()
 {
@@ -89,22 +130,24 @@ void AppController::init()
     myWindow_ = std::make_unique<QMainWindow>();
     ui_ = std::make_unique<Ui::MainWindow>();
     ui_->setupUi(myWindow_.get());
-    lyricsWindow_ = std::make_unique<QWidget>();
+    lyricsWindow_ = std::make_unique<QDialog>();
     lyricsUi_ = std::make_unique<Ui::LyricsWindow>();
     lyricsUi_->setupUi(lyricsWindow_.get());
-    helpWindow_ = std::make_unique<QWidget>();
+    helpWindow_ = std::make_unique<QDialog>();
     helpUi_ = std::make_unique<Ui::HelpWindow>();
     helpUi_->setupUi(helpWindow_.get());
+    binding_ = mainWindowBinding(*ui_);
+    binding_->show(FileDisplayTexts());
+    // Dialogs close on Esc by themselves; Ctrl+W as every document window does.
+    for (QDialog* window : {lyricsWindow_.get(), helpWindow_.get()}) {
+        auto* close = new QShortcut(QKeySequence::Close, window);
+        close->setObjectName(QStringLiteral("closeShortcut"));
+        connect(close, &QShortcut::activated, window, &QWidget::close);
+        window->installEventFilter(this);
+    }
 
-    ui_->syncMenu->addItem(tr("Copied files"));
-    ui_->syncMenu->insertSeparator(1);
-    ui_->syncMenu->addItem(tr("Player: current track"));
-    ui_->syncMenu->addItem(tr("Player: selected track"));
-    ui_->syncMenu->setItemData(
-        kSyncMenuFinderIndex, tr("The file you copied in the file manager (Ctrl+C on one file)"), Qt::ToolTipRole);
-    ui_->syncMenu->setItemData(kSyncMenuCurrentSongIndex, tr("The track the media player plays"), Qt::ToolTipRole);
-    ui_->syncMenu->setItemData(kSyncMenuSelectionIndex,
-        tr("Media players do not share their selection, so this follows the current track too"), Qt::ToolTipRole);
+    sources_ = std::make_unique<FollowedSources>(platform_.copiedFiles.get(), platform_.player.get());
+    sources_->fillMenu(ui_->syncMenu);
 
     // Labels are dimmed through the palette, so dark themes stay readable.
     for (QLabel* label : ui_->centralWidget->findChildren<QLabel*>()) {
@@ -116,9 +159,7 @@ void AppController::init()
     nameFont.setBold(true);
     ui_->fileNameField->setFont(nameFont);
 
-    statusLine_ = new QLabel(ui_->statusBar);
-    statusLine_->setObjectName(QStringLiteral("statusLine"));
-    statusLine_->setAccessibleName(tr("Status"));
+    statusLine_ = new StatusLine(ui_->statusBar);
     ui_->statusBar->addWidget(statusLine_, 1);
 
     connect(ui_->syncMenu, &QComboBox::activated, this, &AppController::syncMenuActivated);
@@ -135,6 +176,10 @@ void AppController::init()
     connect(ui_->donateAction, &QAction::triggered, this, &AppController::donate);
     connect(ui_->preferencesAction, &QAction::triggered, this, &AppController::showPreferences);
     connect(ui_->openAction, &QAction::triggered, this, &AppController::chooseFileToOpen);
+    connect(ui_->reloadAction, &QAction::triggered, this, &AppController::reloadShownFile);
+    connect(ui_->copyAllAction, &QAction::triggered, this, &AppController::copyAllFields);
+    for (ElidedLabel* value : ui_->centralWidget->findChildren<ElidedLabel*>())
+        value->setContextMenuPolicy(Qt::DefaultContextMenu);
     ui_->helpMenu->setToolTipsVisible(true);
     ui_->twitterButton->setProperty("defaultToolTip", ui_->twitterButton->toolTip());
     setupEditTagsMenu();
@@ -146,7 +191,9 @@ void AppController::init()
     ui_->lyricsButton->setEnabled(false);
     ui_->twitterButton->setEnabled(false);
     lyricsUi_->lyricsText->setPlainText(QStringLiteral(" "));
+    lyricsUi_->lyricsText->hide();
     showFileIcon(NMBStringRef());
+    restoreGeometries();
 }
 
 void AppController::awakeFromNib()
@@ -156,9 +203,9 @@ void AppController::awakeFromNib()
     connect(gUpdateTimer_, &QTimer::timeout, this, &AppController::updateSelection);
     gUpdateTimer_->start();
 
-    syncType_ = platform_.defaults->valueForKey(settingKeys::syncKind).toInt();
-    if (syncType_ != syncKindITunesSelection && syncType_ != syncKindCurrentITunesSong) syncType_ = syncKindFinder;
-    ui_->syncMenu->setCurrentIndex(syncMenuIndexOfKind(syncType_));
+    const SyncKind& stored = sources_->kindOrDefault(platform_.defaults->valueForKey(settingKeys::syncKind).toInt());
+    syncType_ = stored.kind;
+    ui_->syncMenu->setCurrentIndex(stored.menuIndex);
 
     {
         const QSignalBlocker restoring(ui_->syncCheckbox);
@@ -171,6 +218,7 @@ void AppController::awakeFromNib()
 bool AppController::applicationOpenFile(const NMBStringRef& path)
 {
     showMainWindow();
+    sources_->noteExplicitOpen();
     return updateValuesForNewPath(path);
 }
 
@@ -182,7 +230,14 @@ void AppController::openFileFromPasteboard(const QMimeData& pasteboard)
     showMainWindow();
     if (!hasText) return;
     const QString text = pasteboard.text();
-    if (!text.isNull()) updateValuesForNewPath(fromQString(text));
+    if (text.isNull()) return;
+    const std::optional<PathList> paths = pathsOfText(text);
+    if (!paths) {
+        refuse(tr("Not a file: \"%1\"").arg(shortQuote(text)));
+        return;
+    }
+    sources_->noteExplicitOpen();
+    updateValuesForNewPath(paths->front());
 }
 
 void AppController::openFileFromText(const QString& text)
@@ -192,12 +247,34 @@ void AppController::openFileFromText(const QString& text)
     openFileFromPasteboard(pasteboard);
 }
 
+void AppController::openFileUrls(const QStringList& urls)
+{
+    for (const QString& url : urls) {
+        const NMBStringRef path = pathFromFileUrl(url);
+        if (!path.isNull()) {
+            applicationOpenFile(path);
+            return;
+        }
+    }
+    showMainWindow();
+    if (!urls.isEmpty()) refuse(tr("Not a file: \"%1\"").arg(shortQuote(urls.front())));
+}
+
+void AppController::refuse(const QString& reason)
+{
+    answerProblem_ = reason;
+    updateStatusLine();
+}
+
 void AppController::showMainWindow() { cocoaUtils::makeKeyAndOrderFront(myWindow_.get()); }
 
 void AppController::chooseSyncKind(int kind)
 {
     syncType_ = kind;
     platform_.defaults->setInteger(kind, settingKeys::syncKind);
+    // A source just chosen shows its file at once, even one that an opened file replaced.
+    sources_->forget(kind);
+    answerProblem_.clear();
     updateStatusLine();
     updateSelection();
 }
@@ -208,55 +285,48 @@ void AppController::useCurrentiTunesSongForSync() { chooseSyncKind(syncKindCurre
 
 void AppController::syncMenuActivated(int index)
 {
-    switch (index) {
-    case kSyncMenuFinderIndex: useFinderForSync(); break;
-    case kSyncMenuCurrentSongIndex: useCurrentiTunesSongForSync(); break;
-    case kSyncMenuSelectionIndex: useiTunesSelectionForSync(); break;
-    default: break;
-    }
+    if (const SyncKind* kind = sources_->kindAtMenuIndex(index)) chooseSyncKind(kind->kind);
 }
 
 void AppController::syncCheckboxToggled(bool on)
 {
     platform_.defaults->setValue(on ? QStringLiteral("1") : QStringLiteral("0"), settingKeys::finderSync);
+    if (on) sources_->forget(syncType_);
+    answerProblem_.clear();
     updateStatusLine();
     if (on) updateSelection();
 }
 
 void AppController::updateSelection()
 {
+    checkShownFile();
     if (ui_->syncCheckbox->checkState() != Qt::Checked) return;
-    std::optional<PathList> items;
-    switch (syncType_) {
-    case syncKindFinder: items = getFinderSelection(); break;
-    case syncKindITunesSelection: items = getITunesSelection(); break;
-    case syncKindCurrentITunesSong: items = getITunesCurrentSong(); break;
-    default: return;
+    // A source replaces the file shown only when its own answer changed: a file opened by hand
+    // stays while the clipboard or the player keep naming what they named before.
+    const std::optional<SourceAnswer> changed = sources_->changedAnswer(syncType_);
+    if (changed) takeSourceAnswer(*changed);
+    updateStatusLine();
+}
+
+void AppController::takeSourceAnswer(const SourceAnswer& answer)
+{
+    if (answer.paths && answer.paths->size() == 1) {
+        answerProblem_.clear();
+        updateValuesForNewPath(answer.paths->front());
+    } else if (!answer.blankReason.isEmpty()) {
+        answerProblem_ = answer.blankReason;
     }
-    if (!items || items->size() != 1) return;
-    updateValuesForNewPath(items->front());
 }
 
-std::optional<PathList> AppController::getFinderSelection() const
+std::optional<PathList> AppController::getFinderSelection()
 {
-    std::optional<PathList> paths = platform_.copiedFiles->copiedPaths();
-    if (!paths || paths->empty()) return std::nullopt;
-    return paths;
+    SourceAnswer answer = platform_.copiedFiles->currentAnswer();
+    if (!answer.paths || answer.paths->empty()) return std::nullopt;
+    return std::move(answer.paths);
 }
 
-// Media players know no selection: both player sources answer with the current track.
-std::optional<PathList> AppController::playerTrackAsList()
-{
-    if (!isITunesRunning()) return std::nullopt;
-    const std::optional<NMBStringRef> answer = platform_.player->takeFreshAnswer();
-    if (!answer) return std::nullopt;
-    PathList paths;
-    if (!answer->isNull() && !answer->view().empty()) paths.push_back(*answer);
-    return paths;
-}
-
-std::optional<PathList> AppController::getITunesSelection() { return playerTrackAsList(); }
-std::optional<PathList> AppController::getITunesCurrentSong() { return playerTrackAsList(); }
+std::optional<PathList> AppController::getITunesSelection() { return platform_.player->currentAnswer().paths; }
+std::optional<PathList> AppController::getITunesCurrentSong() { return platform_.player->currentAnswer().paths; }
 
 bool AppController::isITunesRunning() const { return platform_.player->isPlayerRunning(); }
 
@@ -266,53 +336,72 @@ bool AppController::acceptPath(const NMBStringRef& path)
     return currentItemType_ != amdFileTypeNone;
 }
 
-bool AppController::updateValuesForNewPath(const NMBStringRef& path)
+bool AppController::updateValuesForNewPath(const NMBStringRef& path) { return showPath(path, false); }
+
+void AppController::checkShownFile()
 {
-    if (path.isNull() || path == lastPath_) return false;
+    if (lastPath_.isNull()) return;
+    const FileStamp stamp = fileStampOf(lastPath_);
+    if (stamp == shownStamp_) return;
+    if (stamp.error != 0 && shownStamp_.error == 0) {
+        // Gone: what was read stays in view, and the status line says where it went.
+        shownStamp_ = stamp;
+        fileProblem_ = goneFileProblem(ui_->fileNameField->fullText());
+        updateStatusLine();
+        return;
+    }
+    showPath(lastPath_, true);
+}
+
+void AppController::reloadShownFile()
+{
+    if (!lastPath_.isNull()) showPath(lastPath_, true);
+}
+
+// The same path again is read again only when the file changed on disk since it was read.
+bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
+{
+    if (path.isNull()) return false;
+    const FileStamp stamp = fileStampOf(path);
+    if (path == lastPath_ && stamp == shownStamp_ && !evenIfUnchanged) return false;
     lastPath_ = path;
+    shownStamp_ = stamp;
     amdReleaseAudioMetaData(&currentItem_);
     currentItem_ = audioTags();
 
-    const std::optional<uint64_t> size = feRegularFileSize(path);
+    const std::optional<uint64_t> size =
+        stamp.error == 0 && stamp.regular ? std::optional<uint64_t>(stamp.size) : std::nullopt;
     const bool accepted = acceptPath(path);
     const bool read = accepted && amdGetAudioMetaDataForFileOfType(path, currentItemType_, &currentItem_) == 0;
     const FileDisplayTexts texts = fileDisplayTexts(path, size, currentItemType_, read, currentItem_);
-
-    cocoaUtils::setStringValue(ui_->fileNameField, texts.fileName);
-    ui_->fileNameField->setPermanentToolTip(toQString(path));
-    myWindow_->setWindowTitle(toQString(texts.windowTitle));
-    cocoaUtils::setStringValue(ui_->fileSizeField, texts.fileSize);
-
-    ui_->lyricsButton->setEnabled(texts.lyricsEnabled);
-    cocoaUtils::setStringValue(lyricsUi_->lyricsText, texts.lyricsText);
-    cocoaUtils::setStringValue(ui_->id3DurationField, texts.duration);
-    cocoaUtils::setStringValue(ui_->id3SongTitleField, texts.songTitle);
-    cocoaUtils::setStringValue(ui_->id3ArtistField, texts.artist);
-    cocoaUtils::setStringValue(ui_->id3AlbumField, texts.album);
-    cocoaUtils::setStringValue(ui_->id3YearField, texts.year);
-    cocoaUtils::setStringValue(ui_->id3ComposerField, texts.composer);
-    cocoaUtils::setStringValue(ui_->id3EncoderAppField, texts.encoderApp);
-    cocoaUtils::setStringValue(ui_->id3GenreField, texts.genre);
-    cocoaUtils::setStringValue(ui_->id3CommentField, texts.comment);
-    cocoaUtils::setStringValue(ui_->id3TagVersionField, texts.tagVersion);
-    cocoaUtils::setStringValue(ui_->id3TrackNumberField, texts.trackNumber);
-    cocoaUtils::setStringValue(ui_->id3BitrateEtcField, texts.bitrateEtc);
-    cocoaUtils::setStringValue(ui_->id3ChannelsField, texts.channels);
+    answerProblem_.clear();
+    fileProblem_ = shownFileProblem({toQString(texts.fileName), stamp, accepted, read,
+        accepted && !read && stamp.error == 0 ? readAccessError(path) : 0});
+    updateStatusLine();
 
     // The details come from the picture's header, as on the command line; a picture that does
     // not decode counts as none.
     const QImage cover = texts.coverArtShown ? amdGetCoverArt(currentItem_) : QImage();
-    if (!cover.isNull()) {
-        cocoaUtils::setStringValue(ui_->coverArtDetailsField, texts.coverArtDetails);
+    FileDisplayTexts shown = texts;
+    if (cover.isNull()) shown.coverArtDetails = NMBStringRef();
+    binding_->show(shown);
+    ui_->fileNameField->setPermanentToolTip(toQString(path));
+    myWindow_->setWindowTitle(toQString(texts.windowTitle));
+    ui_->lyricsButton->setEnabled(texts.lyricsEnabled);
+    cocoaUtils::setStringValue(lyricsUi_->lyricsText, texts.lyricsText);
+    lyricsUi_->lyricsText->setVisible(texts.lyricsEnabled);
+    lyricsUi_->noLyricsLabel->setVisible(!texts.lyricsEnabled);
+    const QString song = toQString(texts.songTitle);
+    lyricsWindow_->setWindowTitle(tr("Lyrics — %1").arg(song.isEmpty() ? toQString(texts.fileName) : song));
+    if (!cover.isNull())
         showCover(cover);
-    } else {
-        cocoaUtils::setStringValue(ui_->coverArtDetailsField, NMBStringRef());
+    else
         showFileIcon(path);
-    }
 
     setupFindInNimbaraMenu();
     setupRenameMenu();
     enableTwitterButton();
+    updateOpenWithItems();
     emit fieldsWritten();
     return accepted;
 }
@@ -322,7 +411,7 @@ void AppController::setupRenameMenu()
     static constexpr void (AppController::*renames[])() = {&AppController::renameToSongTitle,
         &AppController::renameToTrackNumSongTitle, &AppController::renameToArtistSong,
         &AppController::renameToArtistAlbumSong};
-    fillPopup(this, ui_->renamePopup, renameProposals(lastPath_, currentItem_, currentItemType_), renames);
+    fillPopup(this, ui_->renamePopup, renameProposals(lastPath_, currentItem_, currentItemType_), renames, renameTitle);
 }
 
 void AppController::setupFindInNimbaraMenu()
@@ -330,7 +419,18 @@ void AppController::setupFindInNimbaraMenu()
     static constexpr void (AppController::*finds[])() = {&AppController::nmbFindSong, &AppController::nmbFindAlbum,
         &AppController::nmbFindArtist, &AppController::nmbFindYear, &AppController::nmbFindGenre,
         &AppController::nmbFindComposer};
-    fillPopup(this, ui_->findInNimbaraPopup, nimbaraSearches(currentItem_), finds);
+    fillPopup(this, ui_->findInNimbaraPopup, nimbaraSearches(currentItem_), finds,
+        [this](const NimbaraSearch& offer) { return searchTitle(offer, currentItem_); });
+    connect(ui_->findInNimbaraPopup->menu(), &QMenu::aboutToShow, this, &AppController::nimbaraMenuAboutToShow,
+        Qt::UniqueConnection);
+    updateNimbaraHandler();
+}
+
+void AppController::nimbaraMenuAboutToShow()
+{
+    updateNimbaraHandler();
+    // The handler went away since the last look: the searches would go nowhere.
+    if (!ui_->findInNimbaraPopup->isEnabled()) QTimer::singleShot(0, ui_->findInNimbaraPopup->menu(), &QMenu::close);
 }
 
 void AppController::showFileIcon(const NMBStringRef& path)
@@ -354,24 +454,22 @@ void AppController::showCover(const QImage& cover)
 
 void AppController::updateStatusLine()
 {
-    QString text;
-    if (!ui_->syncCheckbox->isChecked()) {
-        text = tr("Not following");
-    } else if (syncType_ == syncKindFinder) {
-        text = tr("Following: clipboard");
-        if (clipboardSeenOnlyWithFocus())
-            text += tr(" (on Wayland, copied files are seen only while this window has focus)");
-    } else if (isITunesRunning()) {
-        text = tr("Following: %1 (player)").arg(platform_.player->followedPlayerName());
-    } else {
-        text = tr("No player found");
-    }
-    statusLine_->setText(text);
+    if (!answerProblem_.isEmpty())
+        statusLine_->say(answerProblem_);
+    else if (!fileProblem_.isEmpty())
+        statusLine_->say(fileProblem_);
+    else if (!ui_->syncCheckbox->isChecked())
+        statusLine_->say(tr("Not following"));
+    else
+        statusLine_->say(sources_->kindOrDefault(syncType_).source->followingText());
 }
 
 bool AppController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) saveGeometry(static_cast<QWidget*>(watched));
     if (watched != myWindow_.get()) return QObject::eventFilter(watched, event);
+    // A handler may have come or gone while the window was in the background.
+    if (event->type() == QEvent::WindowActivate) updateNimbaraHandler();
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         if (drag->mimeData()->hasUrls() || drag->mimeData()->hasText()) {
@@ -389,14 +487,14 @@ bool AppController::eventFilter(QObject* watched, QEvent* event)
 
 void AppController::openDroppedData(const QMimeData& data)
 {
-    if (!data.hasUrls()) {
-        openFileFromPasteboard(data);
+    // A value dragged out of a field is text, not a path: only files and their paths are taken.
+    const std::optional<PathList> paths = copiedFilePaths(data);
+    if (paths) {
+        applicationOpenFile(paths->front());
         return;
     }
-    for (const QUrl& url : data.urls()) {
-        const NMBStringRef path = pathFromFileUrl(QString::fromLatin1(url.toEncoded()));
-        if (!path.isNull()) applicationOpenFile(path);
-    }
+    const QString dropped = data.hasUrls() && !data.urls().isEmpty() ? data.urls().front().toString() : data.text();
+    refuse(tr("Not a file: \"%1\"").arg(shortQuote(dropped)));
 }
 
 void AppController::chooseFileToOpen()
@@ -409,6 +507,7 @@ void AppController::chooseFileToOpen()
             patterns.append(QStringLiteral("*.") + QString::fromLatin1(suffix.data(), qsizetype(suffix.size())));
     dialog->setNameFilters({tr("Audio files (%1)").arg(patterns.join(QLatin1Char(' '))), tr("All files (*)")});
     dialog->setFileMode(QFileDialog::ExistingFile);
+    if (!lastPath_.isNull()) dialog->setDirectory(QFileInfo(toQString(lastPath_)).absolutePath());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Not exec(): the ticks go on while the dialog is open.
     connect(dialog, &QFileDialog::fileSelected, this,
@@ -418,11 +517,37 @@ void AppController::chooseFileToOpen()
 
 void AppController::showPreferences()
 {
-    auto* dialog = new PreferencesDialog(*platform_.defaults, platform_.player->playerNames(), myWindow_.get());
+    auto* dialog = new PreferencesDialog(*platform_.defaults, platform_.player->playerChoices(), myWindow_.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
         updateWebActions();
         updateStatusLine();
     });
     dialog->open();
+}
+
+void AppController::copyAllFields()
+{
+    QGuiApplication::clipboard()->setText(binding_->allFieldsText(), QClipboard::Clipboard);
+}
+
+namespace {
+
+QString geometryKey(const QWidget* window) { return QStringLiteral("geometry/") + window->objectName(); }
+
+}  // namespace
+
+void AppController::restoreGeometries()
+{
+    for (QWidget* window : {static_cast<QWidget*>(myWindow_.get()), static_cast<QWidget*>(lyricsWindow_.get()),
+             static_cast<QWidget*>(helpWindow_.get())}) {
+        const QByteArray geometry = platform_.defaults->valueForKey(geometryKey(window)).toByteArray();
+        if (!geometry.isEmpty()) window->restoreGeometry(geometry);
+    }
+}
+
+void AppController::saveGeometry(QWidget* window)
+{
+    if (window != myWindow_.get() && window != lyricsWindow_.get() && window != helpWindow_.get()) return;
+    platform_.defaults->setValue(window->saveGeometry(), geometryKey(window));
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The window's controller: which file the window shows and when, and what it shows of it.
 
+#include "app/followedSources.h"
 #include "app/platform/copiedFilesSource.h"
 #include "app/platform/desktopApps.h"
+#include "app/platform/fileAttributes.h"
 #include "app/platform/fileIcons.h"
 #include "app/platform/mediaPlayerSource.h"
 #include "app/platform/userDefaults.h"
@@ -12,6 +14,7 @@
 #include "foundation/stringEngine.h"
 #include "metadata/audioMetaData.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QString>
 
@@ -19,10 +22,12 @@
 #include <optional>
 
 class QLabel;
+class StatusLine;
 class QMainWindow;
 class QMimeData;
 class QTimer;
 class QWidget;
+class ViewBinding;
 
 namespace Ui {
 class MainWindow;
@@ -49,12 +54,15 @@ public:
     ~AppController() override;
 
     // Requests from outside: files opened with the application or dropped on it, and text
-    // handed over as a path.
+    // handed over as a path. What is opened stays until a followed source names something new.
     bool applicationOpenFile(const NMBStringRef& path);
     void applicationShouldHandleReopen();
+    // Text that is an absolute path or a file: URL; other text is refused on the status line.
     void openFileFromPasteboard(const QMimeData& pasteboard);
     void openFileFromText(const QString& text);
-    // Files dropped on the window are opened; dropped text is taken as a path.
+    // The first of several file: URLs; none that is a file is refused on the status line.
+    void openFileUrls(const QStringList& urls);
+    // Files dropped on the window, or text that names files.
     void openDroppedData(const QMimeData& data);
 
     void showMainWindow();
@@ -64,7 +72,10 @@ public:
 
     // One tick.
     void updateSelection();
-    std::optional<PathList> getFinderSelection() const;
+    // Reads the file shown again when it changed on disk, and says when it is gone.
+    void checkShownFile();
+    void reloadShownFile();
+    std::optional<PathList> getFinderSelection();
     std::optional<PathList> getITunesSelection();
     std::optional<PathList> getITunesCurrentSong();
     bool isITunesRunning() const;
@@ -97,6 +108,8 @@ public:
     void editWithID3X();
     void showPreferences();
     void chooseFileToOpen();
+    // Every field as "Label: value" lines, on the clipboard.
+    void copyAllFields();
 
     QMainWindow* mainWindow() const { return myWindow_.get(); }
     QWidget* lyricsWindow() const { return lyricsWindow_.get(); }
@@ -118,7 +131,9 @@ private:
     void chooseSyncKind(int kind);
     void syncMenuActivated(int index);
     void syncCheckboxToggled(bool on);
-    std::optional<PathList> playerTrackAsList();
+    void takeSourceAnswer(const SourceAnswer& answer);
+    void refuse(const QString& reason);
+    bool showPath(const NMBStringRef& path, bool evenIfUnchanged);
     void showFileIcon(const NMBStringRef& path);
     void showCover(const QImage& cover);
     void updateStatusLine();
@@ -129,19 +144,35 @@ private:
     void editWithCreator(uint32_t creatorCode, const QString& alertText);
     bool openInEditor(const QString& desktopId);
     void setupEditTagsMenu();
+    // The applications that open the file shown, after the three editors, and Other Application.
+    void updateOpenWithItems();
+    void launchOpenWith(const QString& desktopId);
+    void chooseOtherApplication();
     // Disables what needs a setting that is empty, and says which one.
     void updateWebActions();
+    // Disables the searches while no application opens nimbara: links, and says so.
+    void updateNimbaraHandler();
+    void nimbaraMenuAboutToShow();
+    void restoreGeometries();
+    void saveGeometry(QWidget* window);
 
     AppPlatform platform_;
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<Ui::LyricsWindow> lyricsUi_;
     std::unique_ptr<Ui::HelpWindow> helpUi_;
+    std::unique_ptr<ViewBinding> binding_;
     std::unique_ptr<QMainWindow> myWindow_;
-    std::unique_ptr<QWidget> lyricsWindow_;
-    std::unique_ptr<QWidget> helpWindow_;
-    QLabel* statusLine_ = nullptr;
+    std::unique_ptr<QDialog> lyricsWindow_;
+    std::unique_ptr<QDialog> helpWindow_;
+    std::unique_ptr<FollowedSources> sources_;
+    StatusLine* statusLine_ = nullptr;
     QTimer* gUpdateTimer_ = nullptr;
     NMBStringRef lastPath_;
+    FileStamp shownStamp_;
+    // Why the shown file shows nothing, and why the last answer or request showed no file; the
+    // status line says these instead of what is followed.
+    QString fileProblem_;
+    QString answerProblem_;
     audioTags currentItem_;
     int16_t currentItemType_ = amdFileTypeNone;
     int syncType_ = 0;

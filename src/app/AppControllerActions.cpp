@@ -3,6 +3,7 @@
 
 #include "app/AppController.h"
 #include "app/cocoaUtils.h"
+#include "app/platform/applicationService.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
 #include "display/nimbaraSearch.h"
@@ -14,12 +15,20 @@
 #include "ui_mainWindow.h"
 
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -127,7 +136,8 @@ void AppController::editWithCreator(uint32_t creatorCode, const QString& alertTe
 {
     const QString desktopId = platform_.defaults->stringForKey(settingKeys::editorForCreator(creatorCode));
     if (!openInEditor(desktopId)) {
-        QMessageBox alert(QMessageBox::NoIcon, alertText, QString(), QMessageBox::Ok, myWindow_.get());
+        // The title stays exact, but window managers cut long titles: the body says it whole.
+        QMessageBox alert(QMessageBox::NoIcon, alertText, alertText, QMessageBox::Ok, myWindow_.get());
         alert.setObjectName(QStringLiteral("editorAlert"));
         alert.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
         alert.exec();
@@ -144,15 +154,15 @@ bool AppController::openInEditor(const QString& desktopId)
 
 void AppController::editWithMediaRage()
 {
-    editWithCreator(kMediaRageCreator, QStringLiteral("The application Media Rage could not be found and launched."));
+    editWithCreator(kMediaRageCreator, tr("The application Media Rage could not be found and launched."));
 }
 void AppController::editWithTheTagger()
 {
-    editWithCreator(kTheTaggerCreator, QStringLiteral("The application The Tagger could not be found and launched."));
+    editWithCreator(kTheTaggerCreator, tr("The application The Tagger could not be found and launched."));
 }
 void AppController::editWithID3X()
 {
-    editWithCreator(kID3XCreator, QStringLiteral("The application ID3X could not be found and launched."));
+    editWithCreator(kID3XCreator, tr("The application ID3X could not be found and launched."));
 }
 
 void AppController::setupEditTagsMenu()
@@ -162,26 +172,90 @@ void AppController::setupEditTagsMenu()
     connect(menu->addAction(tr("Media Rage")), &QAction::triggered, this, &AppController::editWithMediaRage);
     connect(menu->addAction(tr("The Tagger")), &QAction::triggered, this, &AppController::editWithTheTagger);
     connect(menu->addAction(tr("ID3X")), &QAction::triggered, this, &AppController::editWithID3X);
-    static const std::pair<const char*, const char*> knownEditors[] = {{"Kid3", "org.kde.kid3.desktop"},
-        {"Kid3", "org.kde.kid3-qt.desktop"}, {"MusicBrainz Picard", "org.musicbrainz.Picard.desktop"},
-        {"EasyTAG", "org.gnome.EasyTAG.desktop"}, {"puddletag", "puddletag.desktop"},
-        {"Ex Falso", "io.github.quodlibet.ExFalso.desktop"}, {"Ex Falso", "exfalso.desktop"}};
-    bool separated = false;
-    QStringList listed;
-    for (const auto& [name, id] : knownEditors) {
-        const QString desktopId = QLatin1String(id);
-        if (listed.contains(QLatin1String(name)) || !platform_.desktopApps->isInstalled(desktopId)) continue;
-        if (!separated) menu->addSeparator();
-        separated = true;
-        listed.push_back(QLatin1String(name));
-        QAction* action = menu->addAction(QLatin1String(name));
-        action->setData(desktopId);
-        connect(action, &QAction::triggered, this, [this, desktopId] {
-            if (!openInEditor(desktopId))
-                ui_->statusBar->showMessage(tr("The editor could not be started"), kStatusMessageMilliseconds);
-        });
-    }
+    // Applications come and go while the window runs: the list is made as the menu opens.
+    connect(menu, &QMenu::aboutToShow, this, &AppController::updateOpenWithItems);
     ui_->editTagsPopup->setMenu(menu);
+    updateOpenWithItems();
+}
+
+namespace {
+
+constexpr qsizetype kEditorItemCount = 3;
+const QString kOwnDesktopEntry = ApplicationService::kBusName + QStringLiteral(".desktop");
+
+QString mimeTypeOfFile(const NMBStringRef& path)
+{
+    if (path.isNull()) return QString();
+    return QMimeDatabase().mimeTypeForFile(toQString(path)).name();
+}
+
+}  // namespace
+
+void AppController::updateOpenWithItems()
+{
+    QMenu* menu = ui_->editTagsPopup->menu();
+    const QList<QAction*> items = menu->actions();
+    // Nothing of this menu calls here while one of its items runs, so they can go at once.
+    for (qsizetype i = kEditorItemCount; i < items.size(); ++i) delete items[i];
+    const QString mimeType = mimeTypeOfFile(lastPath_);
+    std::vector<DesktopApp> apps =
+        mimeType.isEmpty() ? std::vector<DesktopApp>() : platform_.desktopApps->applicationsForType(mimeType);
+    // Known editors that do not list the type still open the file.
+    for (const QString& id : knownTagEditorIds()) {
+        const DesktopApp known = platform_.desktopApps->application(id);
+        if (!known.id.isEmpty()) apps.push_back(known);
+    }
+    QStringList listed{kOwnDesktopEntry};
+    menu->addSeparator();
+    for (const DesktopApp& app : apps) {
+        if (listed.contains(app.id) || !isTagEditorOrAudioTool(app)) continue;
+        listed.push_back(app.id);
+        QAction* action = menu->addAction(app.name);
+        action->setData(app.id);
+        connect(action, &QAction::triggered, this, [this, id = app.id] { launchOpenWith(id); });
+    }
+    QAction* other = menu->addAction(tr("Other Application…"));
+    other->setObjectName(QStringLiteral("otherApplicationAction"));
+    other->setEnabled(!mimeType.isEmpty());
+    connect(other, &QAction::triggered, this, &AppController::chooseOtherApplication);
+}
+
+void AppController::launchOpenWith(const QString& desktopId)
+{
+    if (!openInEditor(desktopId))
+        ui_->statusBar->showMessage(tr("The application could not be started"), kStatusMessageMilliseconds);
+}
+
+void AppController::chooseOtherApplication()
+{
+    auto* dialog = new QDialog(myWindow_.get());
+    dialog->setObjectName(QStringLiteral("otherApplicationDialog"));
+    dialog->setWindowTitle(tr("Open With"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* caption =
+        new QLabel(tr("&Applications that open %1:").arg(toQString(lastPath_).section(QLatin1Char('/'), -1)), dialog);
+    auto* list = new QListWidget(dialog);
+    list->setObjectName(QStringLiteral("applicationList"));
+    caption->setBuddy(list);
+    for (const DesktopApp& app : platform_.desktopApps->applicationsForType(mimeTypeOfFile(lastPath_))) {
+        if (app.id == kOwnDesktopEntry) continue;
+        auto* item = new QListWidgetItem(app.name, list);
+        item->setData(Qt::UserRole, app.id);
+    }
+    list->setCurrentRow(0);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Open)->setEnabled(list->count() > 0);
+    layout->addWidget(caption);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(list, &QListWidget::itemActivated, dialog, &QDialog::accept);
+    connect(dialog, &QDialog::accepted, this, [this, list] {
+        if (const QListWidgetItem* chosen = list->currentItem()) launchOpenWith(chosen->data(Qt::UserRole).toString());
+    });
+    dialog->open();
 }
 
 void AppController::updateWebActions()
@@ -202,8 +276,16 @@ void AppController::updateWebActions()
     offer(ui_->twitterButton, nullptr, !settings.twitterHost.empty(), settingKeys::twitterHost);
     enableTwitterButton();
 
+    updateNimbaraHandler();
+}
+
+void AppController::updateNimbaraHandler()
+{
+    QToolButton* popup = ui_->findInNimbaraPopup;
     const QString handler = platform_.desktopApps->handlerForScheme(QStringLiteral("nimbara"));
-    ui_->findInNimbaraPopup->setToolTip(handler.isEmpty()
+    const bool searches = popup->menu() && !popup->menu()->isEmpty();
+    popup->setEnabled(searches && !handler.isEmpty());
+    popup->setToolTip(handler.isEmpty()
             ? tr("No application on this system opens nimbara: links, so these searches go nowhere")
             : tr("Find songs that share a tag, in %1").arg(handler));
 }

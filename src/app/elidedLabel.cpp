@@ -1,6 +1,11 @@
 #include "app/elidedLabel.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QResizeEvent>
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent)
@@ -51,4 +56,64 @@ void ElidedLabel::updateElision()
         setToolTip(permanentToolTip_);
     else
         setToolTip(shown == fullText_ ? QString() : fullText_);
+}
+
+QString ElidedLabel::textToCopy() const
+{
+    // A selection inside an elided text would hold the ellipsis, not the value.
+    const bool shownWhole = text().size() == fullText_.size();
+    if (shownWhole && hasSelectedText()) return selectedText();
+    return fullText_;
+}
+
+void ElidedLabel::copyToClipboard() const
+{
+    const QString copied = textToCopy();
+    if (!copied.isEmpty()) QGuiApplication::clipboard()->setText(copied, QClipboard::Clipboard);
+}
+
+void ElidedLabel::clearSelection()
+{
+    if (hasSelectedText()) setSelection(0, 0);
+}
+
+QMenu* ElidedLabel::makeContextMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(objectName() + QStringLiteral("Menu"));
+    QAction* copy = menu->addAction(QIcon::fromTheme(QStringLiteral("edit-copy")), tr("&Copy"));
+    copy->setObjectName(QStringLiteral("copyValueAction"));
+    copy->setEnabled(!fullText_.isEmpty());
+    connect(copy, &QAction::triggered, this, &ElidedLabel::copyToClipboard);
+    return menu;
+}
+
+void ElidedLabel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copyToClipboard();
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void ElidedLabel::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = makeContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void ElidedLabel::mousePressEvent(QMouseEvent* event)
+{
+    emit selectionStarted();
+    QLabel::mousePressEvent(event);
+}
+
+void ElidedLabel::focusInEvent(QFocusEvent* event)
+{
+    emit selectionStarted();
+    QLabel::focusInEvent(event);
 }

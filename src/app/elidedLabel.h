@@ -1,8 +1,10 @@
 #pragma once
 // A selectable value field that keeps its row's height: a long text is elided in the middle and
-// shown whole in the tooltip.
+// shown whole in the tooltip. Copying takes the whole text unless a part of it is selected.
 
 #include <QLabel>
+
+class QMenu;
 #include <QString>
 
 class ElidedLabel : public QLabel {
@@ -17,11 +19,26 @@ public:
     // A tooltip that stays whatever the text, in place of the whole text when elided.
     void setPermanentToolTip(const QString& toolTip);
 
+    // The selected part when the text is shown whole, else the whole text; "" when there is none.
+    QString textToCopy() const;
+    void copyToClipboard() const;
+    void clearSelection();
+    // The menu of the field's context menu, with Copy.
+    QMenu* makeContextMenu(QWidget* parent);
+
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
+signals:
+    // The user began to select in this field, by mouse or by moving the focus here.
+    void selectionStarted();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void updateElision();

@@ -9,6 +9,7 @@
 #include "app/platform/mprisPlayerSource.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
+#include "app/translations.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,6 +40,38 @@ QByteArray absolutePathBytes(const char* argument)
 
 QString decoded(const char* argument) { return QString::fromLocal8Bit(argument); }
 
+// The running instance has a folder of its own: a relative path must be made whole here.
+QString textAgainstCurrentFolder(const QString& text)
+{
+    if (text.isEmpty() || text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1String("file:"))) return text;
+    return QDir::currentPath() + QLatin1Char('/') + text;
+}
+
+// --help and --version answer without a display.
+int answerWithoutWindow(int argc, char** argv)
+{
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::puts("Usage: tunewell [QT-OPTION...] [FILE...]\n"
+                      "       tunewell --text TEXT\n"
+                      "Shows the technical data and tags of one audio file.\n\n"
+                      "  --text TEXT        show the file whose path or file: URL is TEXT\n"
+                      "  --screenshot PNG   save a picture of the window to PNG and quit\n"
+                      "  --service          start hidden, as D-Bus activation does\n"
+                      "  --version          print the version\n"
+                      "Qt's own options (-style, -platform, -display, -reverse, ...) are taken too.\n"
+                      "See tunewell(1).");
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("tunewell " TUNEWELL_VERSION);
+            return 0;
+        }
+        if ((std::strcmp(argv[i], "--text") == 0 || std::strcmp(argv[i], "--screenshot") == 0) && i + 1 < argc) ++i;
+    }
+    return -1;
+}
+
 // Arguments are read as bytes: a file name need not be valid in any encoding.
 bool parseArguments(int argc, char** argv, Request* request)
 {
@@ -49,22 +82,12 @@ bool parseArguments(int argc, char** argv, Request* request)
             break;
         }
         if ((std::strcmp(argument, "--text") == 0 || std::strcmp(argument, "--screenshot") == 0) && i + 1 < argc) {
-            (argument[2] == 't' ? request->text : request->screenshot) = decoded(argv[++i]);
+            if (argument[2] == 't')
+                request->text = textAgainstCurrentFolder(decoded(argv[++i]));
+            else
+                request->screenshot = decoded(argv[++i]);
         } else if (std::strcmp(argument, "--service") == 0) {
             request->service = true;
-        } else if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
-            std::puts("Usage: tunewell [FILE...]\n"
-                      "       tunewell --text TEXT\n"
-                      "Shows the technical data and tags of one audio file.\n\n"
-                      "  --text TEXT        show the file whose path is TEXT, taken as it is\n"
-                      "  --screenshot PNG   save a picture of the window to PNG and quit\n"
-                      "  --service          start hidden, as D-Bus activation does\n"
-                      "  --version          print the version\n"
-                      "See tunewell(1).");
-            std::exit(0);
-        } else if (std::strcmp(argument, "--version") == 0) {
-            std::puts("tunewell " TUNEWELL_VERSION);
-            std::exit(0);
         } else if (argument[0] == '-' && argument[1] != '\0') {
             std::fprintf(stderr, "tunewell: unknown option %s (see tunewell --help)\n", argument);
             return false;
@@ -86,12 +109,15 @@ QStringList fileUrls(const QList<QByteArray>& files)
 
 int main(int argc, char** argv)
 {
+    if (const int answered = answerWithoutWindow(argc, argv); answered >= 0) return answered;
+    // Qt takes its own options (-style, -platform, -display, -reverse) out of the arguments first.
+    QApplication application(argc, argv);
+    installTranslations(application);
     Request request;
     if (!parseArguments(argc, argv, &request)) return 2;
 
-    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tunewell"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tunewell"));
+    // No display name: Qt would append it to every title, which already names the application.
     QApplication::setApplicationVersion(QStringLiteral(TUNEWELL_VERSION));
     QApplication::setDesktopFileName(ApplicationService::kBusName);
     QApplication::setWindowIcon(QIcon::fromTheme(ApplicationService::kBusName));
@@ -121,7 +147,7 @@ int main(int argc, char** argv)
     connectApplicationService(service, controller);
 
     if (!request.service || !request.files.isEmpty() || !request.text.isNull()) controller.showMainWindow();
-    for (const QByteArray& file : request.files) controller.applicationOpenFile(pathFromBytes(file));
+    if (!request.files.isEmpty()) controller.applicationOpenFile(pathFromBytes(request.files.front()));
     if (!request.text.isNull()) controller.openFileFromText(request.text);
 
     if (!request.screenshot.isNull()) {

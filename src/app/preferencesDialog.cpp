@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-PreferencesDialog::PreferencesDialog(UserDefaults& defaults, const QStringList& players, QWidget* parent)
+PreferencesDialog::PreferencesDialog(UserDefaults& defaults, const QList<PlayerChoice>& players, QWidget* parent)
     : QDialog(parent), defaults_(defaults)
 {
     setObjectName(QStringLiteral("preferencesDialog"));
@@ -22,8 +22,10 @@ PreferencesDialog::PreferencesDialog(UserDefaults& defaults, const QStringList& 
     player_ = new QComboBox(this);
     player_->setObjectName(QStringLiteral("playerSetting"));
     player_->setEditable(true);
+    // Return in the field accepts the dialog rather than adding an item without a setting.
+    player_->setInsertPolicy(QComboBox::NoInsert);
     player_->addItem(tr("Any player"), QString());
-    for (const QString& name : players) player_->addItem(name, name);
+    for (const PlayerChoice& player : players) player_->addItem(player.identity, player.setting);
     const QString stored = defaults_.stringForKey(settingKeys::player);
     const int index = player_->findData(stored);
     if (index >= 0)
@@ -69,8 +71,8 @@ void PreferencesDialog::store()
         if (value != defaults_.stringForKey(key)) defaults_.setValue(value, key);
     };
     const int index = player_->findText(player_->currentText());
-    storeChanged(
-        index >= 0 ? player_->itemData(index).toString() : player_->currentText().trimmed(), settingKeys::player);
+    const QVariant offered = index >= 0 ? player_->itemData(index) : QVariant();
+    storeChanged(offered.isValid() ? offered.toString() : player_->currentText().trimmed(), settingKeys::player);
     for (const TextSetting& setting : texts_) storeChanged(setting.field->text().trimmed(), setting.key);
     defaults_.sync();
 }

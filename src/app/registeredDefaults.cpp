@@ -1,6 +1,7 @@
 #include "app/registeredDefaults.h"
 
 #include "display/webSettings.h"
+#include "foundation/applicationIdentifier.h"
 #include "foundation/stringEngine.h"
 
 namespace settingKeys {

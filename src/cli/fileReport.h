@@ -4,8 +4,8 @@
 
 #include "cli/libraryWalk.h"
 #include "display/fileDisplay.h"
-#include "display/pictureInfo.h"
 #include "metadata/audioMetaData.h"
+#include "metadata/pictures.h"
 
 #include <cstdint>
 #include <optional>

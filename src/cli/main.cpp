@@ -7,6 +7,7 @@
 #include "cli/progressLine.h"
 #include "cli/reportWriter.h"
 #include "cli/textEscapes.h"
+#include "foundation/applicationIdentifier.h"
 #include "foundation/numberFormatting.h"
 #include "foundation/stringEngine.h"
 

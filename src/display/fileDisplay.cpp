@@ -1,10 +1,10 @@
 #include "display/fileDisplay.h"
 
 #include "display/displayText.h"
-#include "display/pictureInfo.h"
 #include "foundation/fileEngine.h"
 #include "foundation/numberFormatting.h"
 #include "metadata/formatTable.h"
+#include "metadata/pictures.h"
 
 using displayText::Decimal;
 using displayText::emptyText;

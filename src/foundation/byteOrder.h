@@ -1,6 +1,6 @@
 #pragma once
 // Numbers from bytes as the formats store them: ID3, MPEG-4 and AIFF most significant byte
-// first, RIFF least significant first.
+// first, RIFF least significant first; and four-character codes.
 
 #include <cstdint>
 #include <cstring>
@@ -44,4 +44,13 @@ inline uint32_t toStoredBigEndian(uint32_t value) noexcept
     uint32_t stored = 0;
     std::memcpy(&stored, bytes, sizeof stored);
     return stored;
+}
+
+// Four-character codes: the first character is the most significant byte.
+constexpr uint32_t fourCharCode(const char (&code)[5]) noexcept
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24 |
+        static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16 |
+        static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8 |
+        static_cast<uint32_t>(static_cast<unsigned char>(code[3]));
 }

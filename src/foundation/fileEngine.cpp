@@ -213,15 +213,6 @@ OSErr feRenameFolder(const FSRef& item, const NMBStringRef& newName, FSRef* rena
     }
 }
 
-void utMakeHFSStringFromCFString(const NMBStringRef& string, HFSUniStr255* name) noexcept
-{
-    if (name == nullptr) return;
-    const std::u16string_view units = string.view();
-    const size_t length = std::min<size_t>(units.size(), 255);
-    std::copy_n(units.begin(), length, name->unicode);
-    name->length = static_cast<uint16_t>(length);
-}
-
 NMBStringRef utCopyLastPathComponent(const NMBStringRef& path) noexcept
 {
     if (path.isNull()) return {};

@@ -33,12 +33,6 @@ struct FSRef {
     std::string path;  // file system bytes
 };
 
-// A counted name of at most 255 UTF-16 units.
-struct HFSUniStr255 {
-    uint16_t length = 0;
-    char16_t unicode[255] = {};
-};
-
 OSErr feResultFromErrno(int error) noexcept;
 
 OSErr feMakeFSRefFromPath(const NMBStringRef& path, FSRef* ref) noexcept;
@@ -52,8 +46,6 @@ OSErr feCloseFork(FSIORefNum fork) noexcept;
 // is empty, "." or "..", or holds "/" or a zero, is refused; one longer than 255 bytes of UTF-8
 // is cut to the longest prefix of whole characters that fits.
 OSErr feRenameFolder(const FSRef& item, const NMBStringRef& newName, FSRef* renamed) noexcept;
-
-void utMakeHFSStringFromCFString(const NMBStringRef& string, HFSUniStr255* name) noexcept;
 
 // What a stat of an item says: error is its errno, 0 when it succeeded.
 struct feItemStatus {

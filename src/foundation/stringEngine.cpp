@@ -31,8 +31,6 @@ void NMBStringInvalidate(NMBStringRef* string) noexcept
     if (string != nullptr) string->reset();
 }
 
-void uCFRelease(NMBStringRef& string) noexcept { string.reset(); }
-
 size_t utf8SequenceAt(const unsigned char* bytes, size_t count, size_t i, char32_t* codePoint) noexcept
 {
     const unsigned char lead = bytes[i];

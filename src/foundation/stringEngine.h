@@ -65,7 +65,6 @@ bool NMBStringIsValid(const NMBStringRef& string) noexcept;
 int32_t NMBStringRelease(NMBStringRef* string) noexcept;
 // The variable no longer refers to the string; other holders keep it alive.
 void NMBStringInvalidate(NMBStringRef* string) noexcept;
-void uCFRelease(NMBStringRef& string) noexcept;
 
 // Creation. Each returns a new string, or null for a negative count, missing bytes or no memory.
 // 8-bit text is ISO-8859-1: every byte is one character, a zero byte included.
@@ -119,7 +118,6 @@ bool NMBStringGetFileSystemPath(const NMBStringRef& string, std::string* path) n
 
 // String tables: table "Localizable", keys "STR#table:index". A key that no table holds answers
 // the key text. The localization comes from LC_ALL, LC_MESSAGES or LANG.
-inline constexpr std::string_view kTunewellApplicationIdentifier = "org.tunewell.Tunewell";
 void initStringBundle(const NMBStringRef& bundleIdentifier) noexcept;
 // As initStringBundle, with the localization given ("de_DE", "de", "en"); for tests and tools.
 void initStringBundleWithLocalization(const NMBStringRef& bundleIdentifier, std::string_view localization) noexcept;

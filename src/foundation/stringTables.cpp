@@ -1,6 +1,7 @@
 // The "Localizable" string tables: parsed once from the tables compiled into the binary, then
 // read by any thread.
 
+#include "foundation/applicationIdentifier.h"
 #include "foundation/stringEngine.h"
 #include "foundation/stringTableResources.h"
 

@@ -2,20 +2,12 @@
 // The record of one file's metadata, the classing of a path into a file type, and the one entry
 // that has a file read into the record.
 
+#include "foundation/byteOrder.h"
 #include "foundation/carbonStandIns.h"
 #include "foundation/stringEngine.h"
 #include "metadata/readRequest.h"
 
 #include <cstdint>
-
-// Four-character codes: the first character is the most significant byte.
-constexpr uint32_t fourCharCode(const char (&code)[5]) noexcept
-{
-    return static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24 |
-        static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16 |
-        static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8 |
-        static_cast<uint32_t>(static_cast<unsigned char>(code[3]));
-}
 
 // Channel modes as the MPEG frame header codes them; what no reader determined reads as
 // unknown, never as stereo.

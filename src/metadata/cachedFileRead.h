@@ -17,7 +17,7 @@ bool amdReadThroughCache(const NMBStringRef& path, const amdReadRequest& request
     readCache cache;
     cache.request = request;
     const OSErr opened = rcOpenCache(&cache, fork, rcReaderCapacity());
-    if (record != nullptr) record->fileSize = cache.fileSize;
+    if (record != nullptr) record->fileSize = rcFileSize(&cache);
     const bool done = opened == noErr && read(&cache);
     rcCloseCacheAndFile(&cache);
     return done;

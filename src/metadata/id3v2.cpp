@@ -4,7 +4,7 @@
 
 #include "foundation/byteOrder.h"
 #include "metadata/id3v2Texts.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 
 #include <zlib.h>
 
@@ -42,6 +42,7 @@ enum class Treatment : uint8_t {
     text,
     languageText,  // "COMM", "USLT": language and description before the text
     track,         // "n/m" into the two numbers
+    disc,          // "TPOS": "n/m" into the disc and the disc count
     year,          // "TYER", "TDRC": the integer value of the first four characters
     picture,
 };
@@ -53,7 +54,7 @@ struct FrameKind {
     Treatment treatment;
 };
 
-const std::array<FrameKind, 13> kFrameKinds{{
+const std::array<FrameKind, 15> kFrameKinds{{
     {"TT2", "TIT2", &audioTags::mp3SongTitleString, Treatment::text},
     {"TP1", "TPE1", &audioTags::mp3ArtistString, Treatment::text},
     {"TAL", "TALB", &audioTags::mp3AlbumString, Treatment::text},
@@ -67,7 +68,11 @@ const std::array<FrameKind, 13> kFrameKinds{{
     {"TYE", "TYER", nullptr, Treatment::year},
     {"PIC", "APIC", nullptr, Treatment::picture},
     {"", "TDRC", nullptr, Treatment::year},
+    {"TP2", "TPE2", &audioTags::mp3AlbumArtistString, Treatment::text},
+    {"TPA", "TPOS", nullptr, Treatment::disc},
 }};
+
+bool isIdentifierCharacter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // How one tag's frame headers read.
 struct FrameLayout {
@@ -86,6 +91,13 @@ struct FrameLayout {
         if (headerLength == kFrameHeaderLength22) return header[0] == 0;
         return header[0] == 0 && header[1] == 0 && header[2] == 0 && header[3] == 0;
     }
+    // Four characters A-Z and 0-9, three in 2.2: a frame, whatever its size, and not padding.
+    bool identifierIsValid(const uint8_t* header) const
+    {
+        const std::string_view identifier = identifierOf(header);
+        return std::all_of(identifier.begin(), identifier.end(),
+            [](char c) { return isIdentifierCharacter(static_cast<uint8_t>(c)); });
+    }
     std::string_view identifierOf(const uint8_t* header) const
     {
         return {reinterpret_cast<const char*>(header), headerLength == kFrameHeaderLength22 ? 3u : 4u};
@@ -101,8 +113,6 @@ const FrameKind* frameKindOf(const FrameLayout& layout, const uint8_t* header)
     }
     return nullptr;
 }
-
-bool isIdentifierCharacter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // Where a tag's bytes come from: the file through the cache or, for a tag unsynchronised as a
 // whole, its body undone into memory, standing for the file from bodyStart on.
@@ -153,11 +163,8 @@ bool sizesWalkTheTag(const TagBytes& tag, uint64_t frame, uint64_t tagEnd, bool 
         }
         if (tag.read(frame, kFrameHeaderLength23, header) != noErr) return true;
         if (header[0] == 0) return true;
-        for (size_t i = 0; i < 4; ++i) {
-            if (!isIdentifierCharacter(header[i])) return false;
-        }
+        if (!layout.identifierIsValid(header)) return false;
         const uint32_t size = layout.sizeOf(header);
-        if (size == 0) return true;  // ends the walk whichever way the sizes read
         if (size > tagEnd - frame - kFrameHeaderLength23) return false;
         frame += kFrameHeaderLength23 + size;
     }
@@ -331,6 +338,8 @@ void handleFrame(
     const NMBStringRef scratch = scratchText.string();
     if (kind.treatment == Treatment::track) {
         mp3DecodeTrackInfo(scratch, &record->mp3TheTrack, &record->mp3TrackAmount);
+    } else if (kind.treatment == Treatment::disc) {
+        mp3DecodeTrackInfo(scratch, &record->mp3TheDisc, &record->mp3DiscAmount);
     } else {
         record->mp3Year = id3YearOfText(scratch);
     }
@@ -349,7 +358,7 @@ void readPictureHead(
     audioTags* record, readCache* cache, const FrameLayout& layout, uint64_t contentStart, uint32_t size)
 {
     // A frame that claims more than the file holds is no picture, as when it is read whole.
-    if (contentStart > cache->fileSize || size > cache->fileSize - contentStart) return;
+    if (contentStart > rcFileSize(cache) || size > rcFileSize(cache) - contentStart) return;
     const uint32_t headSize = std::min(size, kPictureHeadBytes);
     Handle head = rcReadBlockFromCache(cache, contentStart, headSize);
     if (!head) return;
@@ -372,14 +381,17 @@ OSErr walkFrames(audioTags* record, const TagBytes& tag, const FrameLayout& layo
         last = tag.read(frame, layout.headerLength, header);
         if (last != noErr) break;
         const uint32_t size = layout.sizeOf(header);
-        if (size == 0 || layout.identifierIsEmpty(header)) break;
+        if (layout.identifierIsEmpty(header)) break;
+        // Some writers leave empty frames ("TENC", "WXXX") in a tag: stepped over. Zeros or
+        // junk where a frame belongs end the walk.
+        if (size == 0 && !layout.identifierIsValid(header)) break;
         const uint64_t contentStart = frame + layout.headerLength;
         if (const FrameKind* kind = frameKindOf(layout, header)) {
-            if (kind->treatment == Treatment::picture && tag.cache->request.picture == amdPictureNone) {
+            if (kind->treatment == Treatment::picture && rcRequest(tag.cache).picture == amdPictureNone) {
                 frame = contentStart + size;
                 continue;
             }
-            if (kind->treatment == Treatment::picture && tag.cache->request.picture == amdPictureHead &&
+            if (kind->treatment == Treatment::picture && rcRequest(tag.cache).picture == amdPictureHead &&
                 tag.body == nullptr && isPlainFrame(layout, header)) {
                 readPictureHead(record, tag.cache, layout, contentStart, size);
                 frame = contentStart + size;
@@ -399,17 +411,6 @@ OSErr walkFrames(audioTags* record, const TagBytes& tag, const FrameLayout& layo
 }
 
 }  // namespace
-
-void mp3ReadNMBStringFromFile(readCache* cache, uint64_t position, uint32_t size, NMBStringRef* field,
-    uint8_t majorVersion, id3TextLayout layout) noexcept
-{
-    const TagBytes file{cache};
-    std::vector<uint8_t> scratch;
-    const uint8_t* content = file.view(position, size, &scratch);
-    if (content == nullptr) return;
-    ttJoinedText text;
-    if (id3TextOfContent(content, size, majorVersion, layout, &text)) text.joinInto(field);
-}
 
 OSErr mp3ReadV2Tags(audioTags* record, uint64_t* position, readCache* cache) noexcept
 {
@@ -435,7 +436,7 @@ OSErr mp3ReadV2Tags(audioTags* record, uint64_t* position, readCache* cache) noe
         if (unsynchronised && major != 4) {
             const uint64_t bodyStart = start + kTagHeaderLength;
             // A tag that claims more than the file holds is read up to the end of the file.
-            const uint64_t stored = std::min(tagEnd, std::max(cache->fileSize, bodyStart)) - bodyStart;
+            const uint64_t stored = std::min(tagEnd, std::max(rcFileSize(cache), bodyStart)) - bodyStart;
             Handle storedBody = rcReadBlockFromCache(cache, bodyStart, static_cast<uint32_t>(stored));
             if (storedBody) {
                 body = std::move(*storedBody);

@@ -2,7 +2,7 @@
 // block and format code.
 
 #include "metadata/id3v2.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 
 #include <array>
 #include <cstring>
@@ -154,26 +154,6 @@ size_t walkPictureFields(const std::vector<uint8_t>& content, bool threeCharacte
 }
 
 }  // namespace
-
-int16_t mp3ReadCoverArt(audioTags* record, uint64_t position, uint32_t count, readCache* cache) noexcept
-{
-    if (count < kSmallestPictureRegion) return kRegionTooSmall;
-    Handle region = rcReadBlockFromCache(cache, position, count);
-    if (!region) return kNoPicture;
-    uint32_t start = 0;
-    if (!findPictureStartByTheTables(region->data(), count, record, &start)) return kNoPicture;
-    return storePicture(record, std::move(region), start);
-}
-
-int16_t mp3ReadPictureFrame(
-    audioTags* record, uint64_t position, uint32_t size, bool threeCharacterFormat, readCache* cache) noexcept
-{
-    // The region behind the encoding byte is what the smallest-region rule measures.
-    if (size == 0 || size - 1 < kSmallestPictureRegion) return kRegionTooSmall;
-    Handle content = rcReadBlockFromCache(cache, position, size);
-    if (!content) return kNoPicture;
-    return mp3ReadPictureContent(record, std::move(content), threeCharacterFormat);
-}
 
 int16_t mp3ReadPictureContent(audioTags* record, Handle&& content, bool threeCharacterFormat) noexcept
 {

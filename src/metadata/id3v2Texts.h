@@ -8,6 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// How the content of a text frame is laid out behind its text-encoding byte.
+enum class id3TextLayout : uint8_t {
+    text,                    // the text itself; in ID3v2.4 several values separated by terminators
+    languageAndDescription,  // "COMM", "USLT" ("COM", "ULT"): 3-byte language, description, text
+};
+
 // The text of a frame's content (text-encoding byte first), appended to text: the first value,
 // in ID3v2.4 every value; a comment or lyrics frame's text behind its language and description.
 // False when the content cannot be decoded or the description marks player data.

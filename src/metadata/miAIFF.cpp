@@ -147,7 +147,7 @@ bool isTextChunk(uint32_t identifier)
 
 bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
 {
-    const uint64_t fileSize = cache->fileSize;
+    const uint64_t fileSize = rcFileSize(cache);
     uint32_t form = 0;
     uint32_t formSize = 0;
     uint32_t formType = 0;

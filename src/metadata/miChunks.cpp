@@ -52,7 +52,7 @@ uint64_t miNextChunkStart(readCache* cache, uint64_t chunkStart, uint32_t bodySi
     if (bodySize % 2 == 0) return unpadded;
     const uint64_t padded = unpadded + 1;
     // Where too little is left for a chunk, the walk ends either way: nothing more is read.
-    if (unpadded >= cache->fileSize || cache->fileSize - unpadded <= kChunkHeaderSize) return padded;
+    if (unpadded >= rcFileSize(cache) || rcFileSize(cache) - unpadded <= kChunkHeaderSize) return padded;
     if (!holdsChunkIdentifier(cache, padded) && holdsChunkIdentifier(cache, unpadded)) return unpadded;
     return padded;
 }

@@ -40,7 +40,7 @@ uint64_t miNextChunkStart(readCache* cache, uint64_t chunkStart, uint32_t bodySi
 template <class Visit>
 bool miWalkChunks(readCache* cache, uint64_t position, uint16_t sizeByteOrder, Visit visit) noexcept
 {
-    const uint64_t fileSize = cache->fileSize;
+    const uint64_t fileSize = rcFileSize(cache);
     for (uint32_t count = 0; count < kMaxChunksPerWalk && position < fileSize && fileSize - position > kChunkHeaderSize;
          ++count) {
         uint8_t header[kChunkHeaderSize];

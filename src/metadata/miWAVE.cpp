@@ -175,7 +175,7 @@ void takeFormat(waveWalk* walk, uint64_t riffBytes)
 
 bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
 {
-    const uint64_t fileSize = cache->fileSize;
+    const uint64_t fileSize = rcFileSize(cache);
     uint32_t riff = 0;
     uint32_t riffSize = 0;
     uint32_t form = 0;
@@ -229,8 +229,10 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
     return true;
 }
 
-bool readWaveFile(
-    const NMBStringRef& path, miSoundSummary* summary, audioTags* record, const amdReadRequest& request = {})
+}  // namespace
+
+bool miGetWAVInfo(
+    const NMBStringRef& path, miSoundSummary* summary, audioTags* record, const amdReadRequest& request) noexcept
 {
     miSoundSummary unused;
     miSoundSummary* const filled = summary != nullptr ? summary : &unused;
@@ -239,17 +241,10 @@ bool readWaveFile(
         path, request, record, [&](readCache* cache) { return readWave(cache, filled, record); });
 }
 
-}  // namespace
-
-bool miGetWAVInfo(const NMBStringRef& path, miSoundSummary* summary) noexcept
-{
-    return readWaveFile(path, summary, nullptr);
-}
-
 bool waveGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
 {
     miSoundSummary summary;
-    const bool read = readWaveFile(path, &summary, record, request);
+    const bool read = miGetWAVInfo(path, &summary, record, request);
     // Also after a failure: the caller shows no record whose read failed.
     miCopySoundSummaryToRecord(summary, record);
     return read;

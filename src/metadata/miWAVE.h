@@ -5,6 +5,9 @@
 #include "metadata/audioMetaData.h"
 #include "metadata/miChunks.h"
 
-bool miGetWAVInfo(const NMBStringRef& path, miSoundSummary* summary) noexcept;
-// The summary's numbers and the file's tags into the record.
+// The file's numbers into the summary and its tags into the record, as miGetAIFFInfo does; true
+// when the numbers were found. Either pointer may be null.
+bool miGetWAVInfo(const NMBStringRef& path, miSoundSummary* summary, audioTags* record = nullptr,
+    const amdReadRequest& request = {}) noexcept;
+// miGetWAVInfo, then the summary's numbers into the record.
 bool waveGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request = {}) noexcept;

@@ -155,7 +155,7 @@ Confirmation confirmationIn(const readCache* cache, uint64_t position, const uin
 {
     const uint32_t h = bigEndian32(bytes);
     const uint64_t length = frameLengthOf(h);
-    const uint64_t fileSize = cache->fileSize;
+    const uint64_t fileSize = rcFileSize(cache);
     if (position > fileSize || length > fileSize - position) return Confirmation::refused;
     const uint64_t end = position + length;
     if (end == fileSize) return Confirmation::confirmed;
@@ -172,7 +172,7 @@ Confirmation confirmationIn(const readCache* cache, uint64_t position, const uin
 bool confirmedThroughTheCache(readCache* cache, uint64_t position)
 {
     uint8_t bytes[kLongestFrame + kHeaderLength];
-    const uint64_t left = cache->fileSize - position;  // the caller read four bytes there
+    const uint64_t left = rcFileSize(cache) - position;  // the caller read four bytes there
     const auto count = static_cast<uint32_t>(std::min<uint64_t>(left, sizeof bytes));
     if (rcReadFromCache(cache, position, count, bytes) != noErr) return false;
     return confirmationIn(cache, position, bytes, count) == Confirmation::confirmed;
@@ -223,7 +223,8 @@ bool scanBytes(const readCache* cache, const uint8_t* bytes, uint64_t windowStar
 
 bool scanWindow(const readCache* cache, uint64_t* position, uint64_t last, uint32_t* header)
 {
-    return scanBytes(cache, cache->buffer.get(), cache->windowStart, cache->valid, position, last, header);
+    const rcWindowBytes window = rcWindow(cache);
+    return scanBytes(cache, window.bytes, window.start, window.count, position, last, header);
 }
 
 // Small windows are no way to scan a file: the search reads blocks of its own, straight from it.
@@ -234,7 +235,7 @@ enum class BlockScan : uint8_t { found, scanned, undecided, failed };
 BlockScan scanBlock(readCache* cache, uint64_t* position, uint64_t last, uint32_t* header)
 {
     uint8_t block[kScanBlock];
-    const auto count = static_cast<uint32_t>(std::min<uint64_t>(kScanBlock, cache->fileSize - *position));
+    const auto count = static_cast<uint32_t>(std::min<uint64_t>(kScanBlock, rcFileSize(cache) - *position));
     if (count < kHeaderLength || rcReadFromCache(cache, *position, count, block) != noErr) return BlockScan::failed;
     const uint64_t start = *position;
     if (scanBytes(cache, block, start, count, position, last, header)) return BlockScan::found;
@@ -246,10 +247,10 @@ BlockScan scanBlock(readCache* cache, uint64_t* position, uint64_t last, uint32_
 
 bool mp3FindFirstFrame(readCache* cache, uint64_t start, uint64_t* found, uint32_t* header) noexcept
 {
-    if (cache->fileSize < kHeaderLength) return false;
+    if (rcFileSize(cache) < kHeaderLength) return false;
     const uint64_t spanEnd =
         start > kLastSearchPosition - kFrameSearchSpan ? kLastSearchPosition : start + kFrameSearchSpan;
-    const uint64_t last = std::min({cache->fileSize - kHeaderLength, kLastSearchPosition, spanEnd});
+    const uint64_t last = std::min({rcFileSize(cache) - kHeaderLength, kLastSearchPosition, spanEnd});
     uint64_t position = start;
     while (position <= last) {
         if (scanWindow(cache, &position, last, header)) {
@@ -257,7 +258,7 @@ bool mp3FindFirstFrame(readCache* cache, uint64_t start, uint64_t* found, uint32
             return true;
         }
         if (position > last) break;
-        if (cache->capacity < kScanBlock) {
+        if (rcCapacity(cache) < kScanBlock) {
             const BlockScan scan = scanBlock(cache, &position, last, header);
             if (scan == BlockScan::found) {
                 *found = position;
@@ -332,7 +333,7 @@ bool xingSummary(readCache* cache, const FrameHeader& f, uint64_t framePosition,
     if ((flags & kXingFramesFlag) == 0 || frames == 0) return false;
     summary->frames = frames;
     summary->variable = variable;
-    summary->bytes = cache->fileSize - x;  // the read succeeded, so x lies within the file
+    summary->bytes = rcFileSize(cache) - x;  // the read succeeded, so x lies within the file
     if ((flags & kXingBytesFlag) != 0 && rcReadFromCache(cache, x + 12, 4, xing + 12) == noErr) {
         const uint32_t bytes = bigEndian32(xing + 12);
         if (bytes != 0) summary->bytes = bytes;
@@ -350,7 +351,7 @@ bool vbriSummary(readCache* cache, uint64_t framePosition, StreamSummary* summar
     summary->frames = frames;
     summary->variable = true;
     const uint32_t bytes = bigEndian32(vbri + kVbriBytes);
-    summary->bytes = bytes != 0 ? bytes : cache->fileSize - framePosition - kVbriDistance;
+    summary->bytes = bytes != 0 ? bytes : rcFileSize(cache) - framePosition - kVbriDistance;
     return true;
 }
 
@@ -387,9 +388,9 @@ void storeIfPresent(NMBStringRef* field, NMBStringRef&& text)
 
 void readID3v1(audioTags* record, readCache* cache)
 {
-    if (cache->fileSize < kID3v1Length) return;
+    if (rcFileSize(cache) < kID3v1Length) return;
     uint8_t tag[kID3v1Length];
-    if (rcReadFromCache(cache, cache->fileSize - kID3v1Length, kID3v1Length, tag) != noErr) return;
+    if (rcReadFromCache(cache, rcFileSize(cache) - kID3v1Length, kID3v1Length, tag) != noErr) return;
     if (std::memcmp(tag, "TAG", 3) != 0) return;
     record->mp3TagVersion = 1;
     storeIfPresent(&record->mp3SongTitleString, id3v1Text(tag + kID3v1Title, kID3v1TextLength));
@@ -440,7 +441,7 @@ bool readOpenFile(audioTags* record, readCache* cache)
     uint64_t framePosition = 0;
     uint32_t header = 0;
     if (!mp3FindFirstFrame(cache, position, &framePosition, &header)) return false;
-    readStreamFields(record, header, cache->fileSize, framePosition);
+    readStreamFields(record, header, rcFileSize(cache), framePosition);
     readStreamSummary(record, cache, header, framePosition);
     if (!tagHasText) readID3v1(record, cache);
     return true;

@@ -16,8 +16,7 @@
 #include <memory>
 
 enum : OSErr {
-    rcNoBufferErr = -108,       // allocation failed, or the cache was never opened
-    rcOutsideWindowErr = -109,  // cannot occur while the window's invariants hold
+    rcNoBufferErr = -108,  // allocation failed, or the cache was never opened
 };
 
 enum : uint16_t {
@@ -74,6 +73,28 @@ OSErr rcCloseCacheAndFile(readCache* cache) noexcept;
 // Reads count bytes at position into a new block: null when the file does not hold them (checked
 // before anything of that size is allocated), when memory runs out, or when the read fails.
 Handle rcReadBlockFromCache(readCache* cache, uint64_t position, uint32_t count) noexcept;
+
+// What readers learn of the cache, rather than from its fields.
+
+// The size of the file when the cache was opened on it.
+inline uint64_t rcFileSize(const readCache* cache) noexcept { return cache->fileSize; }
+// The most the window holds; smaller windows cross boundaries more often.
+inline uint32_t rcCapacity(const readCache* cache) noexcept { return cache->capacity; }
+// What the caller of the read wants of the file.
+inline const amdReadRequest& rcRequest(const readCache* cache) noexcept { return cache->request; }
+
+// The bytes the window holds now, for a scan that reads them in place; count is 0 when it holds
+// none. They stay valid until the next read.
+struct rcWindowBytes {
+    const uint8_t* bytes = nullptr;
+    uint64_t start = 0;  // the file position of bytes[0]
+    uint32_t count = 0;
+};
+inline rcWindowBytes rcWindow(const readCache* cache) noexcept
+{
+    if (cache->buffer == nullptr) return {};
+    return {cache->buffer.get(), cache->windowStart, cache->valid};
+}
 
 // Where the window holds count bytes at position; null when it does not.
 inline const uint8_t* rcBytesInWindow(const readCache* cache, uint64_t position, uint32_t count) noexcept

@@ -11,9 +11,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -46,12 +48,17 @@ Bytes taggedMp3(std::initializer_list<std::pair<const char*, const char*>> frame
     return concat({tag, fixtureBytes("cbr-128k-44100-stereo.mp3")});
 }
 
-QStringList menuTitles(const AppController& controller, const char* popup)
+// Separators are left out, or written as "-".
+QStringList menuTitles(const AppController& controller, const char* popup, bool separators = false)
 {
     QStringList titles;
     for (const QAction* action :
-        controller.mainWindow()->findChild<QToolButton*>(QLatin1String(popup))->menu()->actions())
-        if (!action->isSeparator()) titles.push_back(action->text());
+        controller.mainWindow()->findChild<QToolButton*>(QLatin1String(popup))->menu()->actions()) {
+        if (!action->isSeparator())
+            titles.push_back(action->text());
+        else if (separators)
+            titles.push_back(QStringLiteral("-"));
+    }
     return titles;
 }
 
@@ -98,10 +105,21 @@ private slots:
         const QString received = dataHome.filePath(QStringLiteral("received"));
         writeEntry(QStringLiteral("org.tunewell.FakeEditor.desktop"),
             QStringLiteral("[Desktop Entry]\nType=Application\nName=Fake Editor\n"
+                           "MimeType=audio/mpeg;\nCategories=Utility;\n"
                            "Exec=sh -c 'printf %s \"$1\" > %1' fake-editor %f\n")
                 .arg(received));
         writeEntry(QStringLiteral("org.kde.kid3.desktop"),
             QStringLiteral("[Desktop Entry]\nType=Application\nName=Kid3\nExec=true %f\n"));
+        writeEntry(QStringLiteral("org.example.Player.desktop"),
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=Example Player\nExec=true %f\n"
+                           "MimeType=audio/mpeg;\nCategories=AudioVideo;Audio;Player;\n"));
+        writeEntry(QStringLiteral("org.example.TextEditor.desktop"),
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=Some Text Editor\nExec=true %f\n"
+                           "MimeType=audio/mpeg;\nCategories=Utility;TextEditor;\n"));
+        // GIO finds applications for a type through the cache that update-desktop-database writes.
+        writeEntry(QStringLiteral("mimeinfo.cache"),
+            QStringLiteral("[MIME Cache]\naudio/mpeg=org.tunewell.FakeEditor.desktop;org.example.Player.desktop;"
+                           "org.example.TextEditor.desktop;\n"));
     }
 
     void renameItemsFollowTheTags_data()
@@ -355,7 +373,8 @@ private slots:
             box->accept();
         });
         menuItem(*app.controller, "editTagsPopup", item)->trigger();
-        QCOMPARE(said, alert + QStringLiteral("||1|OK"));
+        // The body repeats the title, which window managers cut.
+        QCOMPARE(said, alert + QLatin1Char('|') + alert + QStringLiteral("|1|OK"));
     }
 
     void aMappedEditorReceivesTheFile()
@@ -379,12 +398,67 @@ private slots:
     void installedEditorsAreListedAfterTheThree()
     {
         ControllerUnderTest app;
-        const QList<QAction*> items =
-            app.controller->mainWindow()->findChild<QToolButton*>(QStringLiteral("editTagsPopup"))->menu()->actions();
-        QCOMPARE(items.size(), 5);
-        QStringList titles;
-        for (const QAction* item : items) titles.push_back(item->isSeparator() ? QStringLiteral("-") : item->text());
-        QCOMPARE(titles, (QStringList{"Media Rage", "The Tagger", "ID3X", "-", "Kid3"}));
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("cbr-128k-44100-stereo.mp3")));
+        const QStringList titles = menuTitles(*app.controller, "editTagsPopup", true);
+        QCOMPARE(titles.mid(0, 4), (QStringList{"Media Rage", "The Tagger", "ID3X", "-"}));
+        // Audio applications for the type and the editors we know; other applications only
+        // through the chooser.
+        QVERIFY2(titles.contains(QStringLiteral("Example Player")), qPrintable(titles.join(QLatin1Char(','))));
+        QVERIFY(titles.contains(QStringLiteral("Kid3")));
+        QVERIFY(!titles.contains(QStringLiteral("Some Text Editor")));
+        QVERIFY(!titles.contains(QStringLiteral("Fake Editor")));
+        QCOMPARE(titles.count(QStringLiteral("Kid3")), 1);
+        QCOMPARE(titles.back(), QStringLiteral("Other Application…"));
+    }
+
+    void withNoFileShownThereIsNothingToOpenWith()
+    {
+        ControllerUnderTest app;
+        const QStringList titles = menuTitles(*app.controller, "editTagsPopup", true);
+        QVERIFY(!titles.contains(QStringLiteral("Example Player")));
+        QVERIFY(!menuItem(*app.controller, "editTagsPopup", static_cast<int>(titles.size()) - 1)->isEnabled());
+    }
+
+    void otherApplicationHandsTheFileToTheChosenOne()
+    {
+        const QString received = dataHome.filePath(QStringLiteral("received"));
+        QFile::remove(received);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("other $(x).mp3"));
+        QVERIFY(QFile::copy(kFixtures + QStringLiteral("cbr-128k-44100-stereo.mp3"), path));
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(path));
+        app.controller->mainWindow()->findChild<QAction*>(QStringLiteral("otherApplicationAction"))->trigger();
+        auto* dialog = app.controller->mainWindow()->findChild<QDialog*>(QStringLiteral("otherApplicationDialog"));
+        QVERIFY(dialog);
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("applicationList"));
+        const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("Fake Editor"), Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        QVERIFY(list->findItems(QStringLiteral("Some Text Editor"), Qt::MatchExactly).size() == 1);
+        list->setCurrentItem(found.front());
+        dialog->accept();
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(fileBytes(received)), path, 5000);
+    }
+
+    void tagEditorsAndAudioToolsAreOffered_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("Debian's Kid3, no categories") << "org.kde.kid3-qt.desktop" << QStringList{} << true;
+        QTest::newRow("Debian's EasyTAG") << "easytag.desktop" << QStringList{} << true;
+        QTest::newRow("an audio player") << "org.example.P.desktop" << QStringList{"AudioVideo", "Audio", "Player"}
+                                         << true;
+        QTest::newRow("an audio editor") << "org.example.E.desktop" << QStringList{"AudioVideoEditing"} << true;
+        QTest::newRow("a video player") << "org.example.V.desktop" << QStringList{"AudioVideo", "Video"} << false;
+        QTest::newRow("a text editor") << "org.example.T.desktop" << QStringList{"Utility", "TextEditor"} << false;
+    }
+
+    void tagEditorsAndAudioToolsAreOffered()
+    {
+        QFETCH(QString, id);
+        QFETCH(QStringList, categories);
+        QTEST(isTagEditorOrAudioTool(DesktopApp{id, QStringLiteral("any"), categories}), "offered");
     }
 
     void theOpenDialogOffersEveryTypeOfTheFormatTable()
@@ -433,10 +507,13 @@ private slots:
     void preferencesStoreWhatTheyShow()
     {
         ControllerUnderTest app({{settingKeys::makerHost, QStringLiteral("old.example.org")}});
-        PreferencesDialog dialog(*app.defaults, {QStringLiteral("vlc"), QStringLiteral("mpv")});
+        PreferencesDialog dialog(*app.defaults,
+            {{QStringLiteral("vlc"), QStringLiteral("VLC media player")},
+                {QStringLiteral("mpv"), QStringLiteral("mpv")}});
         auto* player = dialog.findChild<QComboBox*>(QStringLiteral("playerSetting"));
         QCOMPARE(player->count(), 3);
         QCOMPARE(player->currentIndex(), 0);  // any player
+        QCOMPARE(player->itemText(1), QStringLiteral("VLC media player"));
         player->setCurrentIndex(player->findText(QStringLiteral("mpv")));
         auto* maker = dialog.findChild<QLineEdit*>(QStringLiteral("makerHostSetting"));
         QCOMPARE(maker->text(), QStringLiteral("old.example.org"));
@@ -450,6 +527,32 @@ private slots:
             QStringLiteral("org.kde.kid3.desktop"));
         QCOMPARE(app.defaults->stringForKey(settingKeys::twitterHost), QStringLiteral("twitter.com"));
         QVERIFY(!app.defaults->isStored(settingKeys::twitterHost));
+    }
+
+    void aPlayerNameTypedWithReturnIsStored_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a player not running now") << "audacious"
+                                                  << "audacious";
+        QTest::newRow("a running player by its own name") << "VLC media player"
+                                                          << "vlc";
+    }
+
+    void aPlayerNameTypedWithReturnIsStored()
+    {
+        QFETCH(QString, typed);
+        ControllerUnderTest app;
+        PreferencesDialog dialog(*app.defaults, {{QStringLiteral("vlc"), QStringLiteral("VLC media player")}});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* player = dialog.findChild<QComboBox*>(QStringLiteral("playerSetting"));
+        player->setFocus();
+        player->lineEdit()->selectAll();
+        QTest::keyClicks(player->lineEdit(), typed);
+        QTest::keyClick(player->lineEdit(), Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QTEST(app.defaults->stringForKey(settingKeys::player), "stored");
     }
 
 private:

@@ -2,12 +2,14 @@
 // file the window takes from its sources and requests.
 
 #include "app/elidedLabel.h"
+#include "app/platform/pathTexts.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
 #include "appFakes.h"
 #include "display/fileDisplay.h"
 #include "support/byteBuilders.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMainWindow>
@@ -21,7 +23,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstdio>
 #include <fstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -259,7 +264,7 @@ private slots:
         QCOMPARE(app.icons->lastPath, fromQString(path));
     }
 
-    void theSamePathTwiceIsNotReadAgain()
+    void theSamePathIsReadAgainOnlyWhenTheFileChanged()
     {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("song.m4a"));
@@ -267,13 +272,12 @@ private slots:
         ControllerUnderTest app;
         QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
         QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
-        writeFile(path, fixtureBytes("pcm-16bit-stereo.wav"));
         QVERIFY(!app.controller->updateValuesForNewPath(fromQString(path)));
         QCOMPARE(written.count(), 1);
-        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Café Noir"));
-        // After another path it is read again, as it is now.
-        app.controller->updateValuesForNewPath(fixture("stereo-16bit.aiff"));
-        app.controller->updateValuesForNewPath(fromQString(path));
+        // A tag editor saved it: handed over again, it is read as it is now.
+        writeFile(path, fixtureBytes("pcm-16bit-stereo.wav"));
+        QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
+        QCOMPARE(written.count(), 2);
         QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QString());
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("172.3 KB"));
     }
@@ -387,7 +391,7 @@ private slots:
     {
         ControllerUnderTest app;
         control<QCheckBox>(*app.controller, "syncCheckbox")->setChecked(false);
-        app.copiedFiles->paths = PathList{fixture("moov-first.m4a")};
+        app.copiedFiles->copy(PathList{fixture("moov-first.m4a")});
         app.controller->updateSelection();
         QVERIFY(app.controller->lastPath().isNull());
     }
@@ -395,13 +399,13 @@ private slots:
     void onlyExactlyOneItemIsShown()
     {
         ControllerUnderTest app;
-        app.copiedFiles->paths = PathList{fixture("moov-first.m4a"), fixture("stereo-16bit.aiff")};
+        app.copiedFiles->copy(PathList{fixture("moov-first.m4a"), fixture("stereo-16bit.aiff")});
         app.controller->updateSelection();
         QVERIFY(app.controller->lastPath().isNull());
-        app.copiedFiles->paths = PathList{};
+        app.copiedFiles->copy(std::nullopt);
         app.controller->updateSelection();
         QVERIFY(app.controller->lastPath().isNull());
-        app.copiedFiles->paths = PathList{fixture("stereo-16bit.aiff")};
+        app.copiedFiles->copy(PathList{fixture("stereo-16bit.aiff")});
         app.controller->updateSelection();
         QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
     }
@@ -409,7 +413,7 @@ private slots:
     void aTickShowsTheCopiedFileAndNeverRereadsIt()
     {
         ControllerUnderTest app;
-        app.copiedFiles->paths = PathList{fixture("moov-first.m4a")};
+        app.copiedFiles->copy(PathList{fixture("moov-first.m4a")});
         QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
         QVERIFY(written.wait(2000));
         QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("moov-first.m4a"));
@@ -422,7 +426,7 @@ private slots:
     {
         QTemporaryDir folder;
         ControllerUnderTest app;
-        app.copiedFiles->paths = PathList{fromQString(folder.path())};
+        app.copiedFiles->copy(PathList{fromQString(folder.path())});
         app.controller->updateSelection();
         QCOMPARE(fieldText(*app.controller, "fileNameField"), QFileInfo(folder.path()).fileName());
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("n.a."));
@@ -440,17 +444,17 @@ private slots:
     {
         QFETCH(int, index);
         ControllerUnderTest app;
-        app.player->answers.push_back(fixture("moov-first.m4a"));
+        app.player->play(fixture("moov-first.m4a"));
         auto* menu = control<QComboBox>(*app.controller, "syncMenu");
         menu->setCurrentIndex(index);
         emit menu->activated(index);
         QTEST(app.controller->syncType(), "kind");
         QTEST(app.defaults->valueForKey(settingKeys::syncKind).toInt(), "kind");
         QCOMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
-        QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("Following: fake (player)"));
+        QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("Following: Fake (player)"));
 
         // Back to the copied files, which answer at once too.
-        app.copiedFiles->paths = PathList{fixture("stereo-16bit.aiff")};
+        app.copiedFiles->copy(PathList{fixture("stereo-16bit.aiff")});
         menu->setCurrentIndex(0);
         emit menu->activated(0);
         QCOMPARE(app.defaults->valueForKey(settingKeys::syncKind).toInt(), 5);
@@ -461,7 +465,7 @@ private slots:
     {
         ControllerUnderTest app({{settingKeys::syncKind, 7}});
         app.player->running = false;
-        app.player->answers.push_back(fixture("moov-first.m4a"));
+        app.player->play(fixture("moov-first.m4a"));
         app.controller->updateSelection();
         QCOMPARE(app.player->questions, 0);
         QVERIFY(app.controller->lastPath().isNull());
@@ -471,9 +475,13 @@ private slots:
     {
         ControllerUnderTest app({{settingKeys::syncKind, 7}});
         app.controller->updateValuesForNewPath(fixture("stereo-16bit.aiff"));
-        // No answer yet, then a track that is no file, then an empty one.
-        app.player->answers = {std::nullopt, NMBStringRef(), NMBStringFromLiteral("")};
-        for (int tick = 0; tick < 4; ++tick) app.controller->updateSelection();
+        // No answer yet, then a track that is no file, then one without a URL.
+        app.controller->updateSelection();
+        app.player->play(QStringLiteral("cdda://1"));
+        app.controller->updateSelection();
+        app.player->play(QString());
+        app.controller->updateSelection();
+        app.controller->updateSelection();
         QCOMPARE(app.player->questions, 4);
         QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
     }
@@ -489,21 +497,50 @@ private slots:
         QVERIFY(app.controller->mainWindow()->isVisible());
     }
 
-    void textIsTakenUnchangedAsAPath()
+    void textIsTakenAsAPathOrAFileUrl_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");  // "" when refused
+        const QString m4a = kFixtures + QStringLiteral("moov-first.m4a");
+        QTest::newRow("an absolute path") << m4a << m4a;
+        QTest::newRow("a path and a line break") << m4a + QStringLiteral("\n") << m4a;
+        QTest::newRow("a file url") << QUrl::fromLocalFile(m4a).toString(QUrl::FullyEncoded) << m4a;
+        QTest::newRow("two paths: the first") << m4a + QStringLiteral("\n/elsewhere/b.mp3") << m4a;
+        QTest::newRow("a title") << QStringLiteral("Café Noir") << QString();
+        QTest::newRow("a relative path") << QStringLiteral("music/a.mp3") << QString();
+        QTest::newRow("a web address") << QStringLiteral("https://example.org/a.mp3") << QString();
+        QTest::newRow("a path after a blank") << QStringLiteral(" ") + m4a << QString();
+    }
+
+    void textIsTakenAsAPathOrAFileUrl()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fixture("stereo-16bit.aiff"));
+        app.controller->mainWindow()->hide();
+        app.controller->openFileFromText(text);
+        QVERIFY(app.controller->mainWindow()->isVisible());
+        if (shown.isEmpty()) {
+            QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
+            QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(),
+                QStringLiteral("Not a file: \"%1\"").arg(shortQuote(text)));
+        } else {
+            QCOMPARE(toQString(app.controller->lastPath()), shown);
+            QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("Following: clipboard"));
+        }
+    }
+
+    void aPasteboardWithoutTextOnlyBringsTheWindowBack()
     {
         ControllerUnderTest app;
-        app.controller->openFileFromText(QStringLiteral(" ") + kFixtures + QStringLiteral("moov-first.m4a"));
-        QCOMPARE(
-            toQString(app.controller->lastPath()), QStringLiteral(" ") + kFixtures + QStringLiteral("moov-first.m4a"));
-        QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("n.a."));
-
+        app.controller->updateValuesForNewPath(fixture("moov-first.m4a"));
         QMimeData noText;
         noText.setData(QStringLiteral("application/octet-stream"), QByteArray("x"));
         app.controller->mainWindow()->hide();
         app.controller->openFileFromPasteboard(noText);
         QVERIFY(app.controller->mainWindow()->isVisible());
-        QCOMPARE(
-            toQString(app.controller->lastPath()), QStringLiteral(" ") + kFixtures + QStringLiteral("moov-first.m4a"));
+        QCOMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
     }
 
     void filesAndTextDroppedOnTheWindowAreShown()
@@ -523,6 +560,307 @@ private slots:
         text.setText(kFixtures + QStringLiteral("moov-first.m4a"));
         app.controller->openDroppedData(text);
         QCOMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
+
+        // A value dragged out of a field is refused, with the reason.
+        QMimeData value;
+        value.setText(QStringLiteral("Café Noir"));
+        app.controller->openDroppedData(value);
+        QCOMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
+        QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("Not a file: \"Café Noir\""));
+        QMimeData web;
+        web.setUrls({QUrl(QStringLiteral("https://example.org/a.mp3"))});
+        app.controller->openDroppedData(web);
+        QCOMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
+        QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(),
+            QStringLiteral("Not a file: \"https://example.org/a.mp3\""));
+    }
+};
+
+// Which file wins when a person opens one while a source keeps naming another.
+class FollowingTest : public QObject {
+    Q_OBJECT
+
+    enum class Route { openFile, openUrls, text, droppedUrl, droppedPath };
+
+    static void open(AppController& controller, Route route, const QString& path)
+    {
+        QMimeData dropped;
+        switch (route) {
+        case Route::openFile: controller.applicationOpenFile(fromQString(path)); break;
+        case Route::openUrls: controller.openFileUrls({QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)}); break;
+        case Route::text: controller.openFileFromText(path); break;
+        case Route::droppedUrl:
+            dropped.setUrls({QUrl::fromLocalFile(path)});
+            controller.openDroppedData(dropped);
+            break;
+        case Route::droppedPath:
+            dropped.setText(path);
+            controller.openDroppedData(dropped);
+            break;
+        }
+    }
+
+    static void ticks(AppController& controller, int count = 3)
+    {
+        for (int tick = 0; tick < count; ++tick) controller.updateSelection();
+    }
+
+private slots:
+    void whatYouOpenStays_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<Route>("route");
+        const std::pair<const char*, Route> routes[] = {{"opened", Route::openFile},
+            {"Open over D-Bus", Route::openUrls}, {"--text", Route::text}, {"a dropped file", Route::droppedUrl},
+            {"a dropped path", Route::droppedPath}};
+        for (const auto& [name, route] : routes) {
+            QTest::addRow("%s, following the clipboard", name) << 5 << route;
+            QTest::addRow("%s, following the player", name) << 7 << route;
+        }
+    }
+
+    void whatYouOpenStays()
+    {
+        QFETCH(int, kind);
+        QFETCH(Route, route);
+        ControllerUnderTest app({{settingKeys::syncKind, kind}});
+        const auto sourceNames = [&](const char* name) {
+            if (kind == 5)
+                app.copiedFiles->copy(PathList{fixture(name)});
+            else
+                app.player->play(fixture(name));
+        };
+        sourceNames("moov-first.m4a");
+        ticks(*app.controller);
+        QCOMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
+
+        open(*app.controller, route, kFixtures + QStringLiteral("stereo-16bit.aiff"));
+        ticks(*app.controller);
+        QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
+
+        // A new copy or a new track is shown at once, even of the file shown before.
+        sourceNames("moov-first.m4a");
+        app.controller->updateSelection();
+        QCOMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
+    }
+
+    void aFileGivenAtStartStaysWhileThePlayerAnswersItsFirstTime()
+    {
+        ControllerUnderTest app({{settingKeys::syncKind, 7}});
+        app.player->isSettled = false;
+        app.controller->applicationOpenFile(fixture("stereo-16bit.aiff"));
+        app.player->play(fixture("moov-first.m4a"));
+        ticks(*app.controller);
+        app.player->isSettled = true;
+        ticks(*app.controller);
+        QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
+        app.player->play(fixture("pcm-16bit-stereo.wav"));
+        app.controller->updateSelection();
+        QCOMPARE(app.controller->lastPath(), fixture("pcm-16bit-stereo.wav"));
+    }
+
+    void choosingTheSourceOrSwitchingFollowingOnShowsItsFile()
+    {
+        ControllerUnderTest app;
+        app.player->play(fixture("moov-first.m4a"));
+        app.copiedFiles->copy(PathList{fixture("pcm-16bit-stereo.wav")});
+        app.controller->applicationOpenFile(fixture("stereo-16bit.aiff"));
+        app.controller->useCurrentiTunesSongForSync();
+        QCOMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
+
+        app.controller->useFinderForSync();
+        QCOMPARE(app.controller->lastPath(), fixture("pcm-16bit-stereo.wav"));
+
+        auto* checkbox = control<QCheckBox>(*app.controller, "syncCheckbox");
+        checkbox->click();
+        app.controller->applicationOpenFile(fixture("stereo-16bit.aiff"));
+        checkbox->click();
+        QCOMPARE(app.controller->lastPath(), fixture("pcm-16bit-stereo.wav"));
+    }
+
+    void aPlayerKeepingOneTrackIdStillChangesTrack()
+    {
+        ControllerUnderTest app({{settingKeys::syncKind, 7}});
+        const char* const files[] = {"moov-first.m4a", "stereo-16bit.aiff", "moov-first.m4a"};
+        for (const char* file : files) {
+            QVariantMap metadata{{QStringLiteral("mpris:trackid"), QStringLiteral("/org/example/track/0")},
+                {QStringLiteral("xesam:url"), QUrl::fromLocalFile(kFixtures + QLatin1String(file)).toString()}};
+            app.player->answered = true;
+            app.player->track = playerTrackOfMetadata(metadata);
+            app.controller->updateSelection();
+            QCOMPARE(app.controller->lastPath(), fixture(file));
+        }
+    }
+};
+
+// Why the window shows nothing, and that the status line tells screen readers so.
+class StatusLineTest : public QObject {
+    Q_OBJECT
+
+    enum class Setup { missingFile, textFile, damagedFile, unreadableFile, folder, stream, stopped, twoCopied, noFile };
+
+    static QString statusText(const AppController& controller)
+    {
+        return control<QLabel>(controller, "statusLine")->text();
+    }
+
+private slots:
+    void everyBlankHasAReason_data()
+    {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a path that names nothing") << Setup::missingFile << "No such file: missing.mp3";
+        QTest::newRow("a type Tunewell does not read")
+            << Setup::textFile << "Tunewell does not read this type of file: notes.txt";
+        QTest::newRow("a file that cannot be read")
+            << Setup::damagedFile << "Cannot read cut.m4a: its data is damaged or not of the type its name says";
+        QTest::newRow("a file without read permission")
+            << Setup::unreadableFile << "Cannot read locked.mp3: Permission denied";
+        QTest::newRow("a folder") << Setup::folder << "Album.mp3 is not a file";
+        QTest::newRow("a player playing a stream") << Setup::stream << "Fake plays a stream, not a file";
+        QTest::newRow("a stopped player") << Setup::stopped << "Fake is stopped";
+        QTest::newRow("a player naming no file") << Setup::noFile << "Fake names no file for its track";
+        QTest::newRow("two copied files") << Setup::twoCopied << "2 files copied: copy one file to show it";
+    }
+
+    void everyBlankHasAReason()
+    {
+        QFETCH(Setup, setup);
+        QTemporaryDir folder;
+        const bool player = setup == Setup::stream || setup == Setup::stopped || setup == Setup::noFile;
+        ControllerUnderTest app({{settingKeys::syncKind, player ? 7 : 5}});
+        AppController& controller = *app.controller;
+        const QString following =
+            player ? QStringLiteral("Following: Fake (player)") : QStringLiteral("Following: clipboard");
+        if (!player) controller.updateSelection();
+        const auto openNamed = [&](const char* name, const Bytes& bytes) {
+            const QString path = folder.filePath(QLatin1String(name));
+            writeFile(path, bytes);
+            controller.applicationOpenFile(fromQString(path));
+            return path;
+        };
+        switch (setup) {
+        case Setup::missingFile: controller.applicationOpenFile(fromQString(folder.filePath("missing.mp3"))); break;
+        case Setup::textFile: openNamed("notes.txt", ByteWriter().text("words")); break;
+        case Setup::damagedFile: openNamed("cut.m4a", ByteWriter().be32(4096).text("ftypM4A ").fill(8)); break;
+        case Setup::unreadableFile: {
+            if (geteuid() == 0) QSKIP("root reads every file");
+            const QString path = folder.filePath(QStringLiteral("locked.mp3"));
+            writeFile(path, fixtureBytes("cbr-128k-44100-stereo.mp3"));
+            QFile::setPermissions(path, QFileDevice::WriteOwner);
+            controller.applicationOpenFile(fromQString(path));
+            break;
+        }
+        case Setup::folder:
+            QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Album.mp3")));
+            controller.applicationOpenFile(fromQString(folder.filePath(QStringLiteral("Album.mp3"))));
+            break;
+        case Setup::stream: app.player->play(QStringLiteral("https://radio.example.org/live.mp3")); break;
+        case Setup::stopped:
+            app.player->play(fixture("moov-first.m4a"));
+            controller.updateSelection();
+            QCOMPARE(statusText(controller), following);
+            app.player->stopped = true;
+            break;
+        case Setup::noFile: app.player->play(QString()); break;
+        case Setup::twoCopied:
+            app.copiedFiles->copy(PathList{fixture("moov-first.m4a"), fixture("stereo-16bit.aiff")});
+            break;
+        }
+        controller.updateSelection();
+        QTEST(statusText(controller), "reason");
+
+        // The next file shown brings the following state back.
+        if (player)
+            app.player->play(fixture("stereo-16bit.aiff"));
+        else
+            app.copiedFiles->copy(PathList{fixture("stereo-16bit.aiff")});
+        controller.updateSelection();
+        QCOMPARE(controller.lastPath(), fixture("stereo-16bit.aiff"));
+        QCOMPARE(statusText(controller), following);
+    }
+
+    void theStatusLineIsReadAloud()
+    {
+        ControllerUnderTest app;
+        auto* statusLine = control<QLabel>(*app.controller, "statusLine");
+        app.controller->mainWindow()->show();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(statusLine);
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Following: clipboard"));
+        app.controller->applicationOpenFile(fromQString(QStringLiteral("/nonexistent/missing.mp3")));
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("No such file: missing.mp3"));
+        QCOMPARE(face->text(QAccessible::Description), QStringLiteral("Status"));
+    }
+};
+
+// A file changed by a tag editor is shown as it is now.
+class ShownFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aChangedFileIsReadAgain_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("written in place") << false;
+        QTest::newRow("replaced by a renamed copy, as editors save") << true;
+    }
+
+    void aChangedFileIsReadAgain()
+    {
+        QFETCH(bool, replaced);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("song.mp3"));
+        const Bytes audio = fixtureBytes("cbr-128k-44100-stereo.mp3");
+        writeFile(path, concat({id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Before"))}), audio}));
+        ControllerUnderTest app({{settingKeys::finderSync, QStringLiteral("0")}});
+        app.controller->applicationOpenFile(fromQString(path));
+        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Before"));
+
+        const Bytes saved = concat({id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "After!"))}), audio});
+        if (replaced) {
+            writeFile(path + QStringLiteral(".new"), saved);
+            QVERIFY(std::rename(qPrintable(path + QStringLiteral(".new")), qPrintable(path)) == 0);
+        } else {
+            writeFile(path, saved);
+        }
+        app.controller->updateSelection();
+        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("After!"));
+    }
+
+    void aFileMovedAwayIsSaidToBeGone()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("song.m4a"));
+        writeFile(path, fixtureBytes("moov-first.m4a"));
+        ControllerUnderTest app;
+        app.controller->applicationOpenFile(fromQString(path));
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".moved")));
+        app.controller->updateSelection();
+        QCOMPARE(
+            control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("song.m4a was moved or deleted"));
+        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Café Noir"));
+        // Back where it was, it is shown again.
+        QVERIFY(QFile::rename(path + QStringLiteral(".moved"), path));
+        app.controller->updateSelection();
+        QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("Following: clipboard"));
+    }
+
+    void reloadReadsTheFileAgain()
+    {
+        ControllerUnderTest app;
+        auto* reload = app.controller->mainWindow()->findChild<QAction*>(QStringLiteral("reloadAction"));
+        QVERIFY(reload);
+        QCOMPARE(reload->shortcut(), QKeySequence(Qt::Key_F5));
+        auto* viewMenu = app.controller->mainWindow()->findChild<QMenu*>(QStringLiteral("viewMenu"));
+        QVERIFY(viewMenu && viewMenu->actions().contains(reload));
+        QCOMPARE(viewMenu->title(), QStringLiteral("&View"));
+
+        app.controller->applicationOpenFile(fixture("moov-first.m4a"));
+        QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
+        reload->trigger();
+        QCOMPARE(written.count(), 1);
+        QCOMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
     }
 };
 
@@ -537,6 +875,18 @@ int main(int argc, char** argv)
     {
         SyncTest sync;
         failures += QTest::qExec(&sync, argc, argv);
+    }
+    {
+        FollowingTest following;
+        failures += QTest::qExec(&following, argc, argv);
+    }
+    {
+        StatusLineTest status;
+        failures += QTest::qExec(&status, argc, argv);
+    }
+    {
+        ShownFileTest shown;
+        failures += QTest::qExec(&shown, argc, argv);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "app/platform/copiedFilesSource.h"
 #include "app/platform/fileIcons.h"
 #include "app/platform/mediaPlayerSource.h"
+#include "app/qtStrings.h"
 
 #include "support/byteBuilders.h"
 
@@ -12,37 +13,57 @@
 
 #include <fstream>
 
-#include <deque>
-
 class FakeCopiedFiles : public CopiedFilesSource {
 public:
     std::optional<PathList> copiedPaths() const override { return paths; }
+    uint64_t copies() const override { return copyCount; }
+    // A new copy in the file manager.
+    void copy(std::optional<PathList> copied)
+    {
+        paths = std::move(copied);
+        ++copyCount;
+    }
     std::optional<PathList> paths;
+    uint64_t copyCount = 0;
 };
 
 class FakePlayer : public MediaPlayerSource {
 public:
     bool isPlayerRunning() const override { return running; }
-    std::optional<NMBStringRef> takeFreshAnswer() override
+    void askPlayers() override { ++questions; }
+    std::optional<Followed> followedPlayer() const override
     {
-        ++questions;
-        if (answers.empty()) return std::nullopt;
-        const Answer answer = answers.front();
-        answers.pop_front();
-        if (!answer.given) return std::nullopt;
-        return answer.path;
+        if (!running) return std::nullopt;
+        Followed followed;
+        followed.busName = QStringLiteral("org.mpris.MediaPlayer2.fake");
+        followed.name = QStringLiteral("Fake");
+        followed.answered = answered;
+        followed.stopped = stopped;
+        followed.track = track;
+        return followed;
     }
-    QString followedPlayerName() const override { return running ? QStringLiteral("fake") : QString(); }
-    QStringList playerNames() const override { return running ? QStringList{QStringLiteral("fake")} : QStringList(); }
+    bool settled() const override { return isSettled; }
+    QList<PlayerChoice> playerChoices() const override
+    {
+        return running ? QList<PlayerChoice>{{QStringLiteral("fake"), QStringLiteral("Fake")}} : QList<PlayerChoice>();
+    }
 
-    struct Answer {
-        Answer(NMBStringRef answeredPath) : given(true), path(std::move(answeredPath)) { }  // NOLINT: as a path
-        Answer(std::nullopt_t) { }                                                          // NOLINT: no answer came
-        bool given = false;
-        NMBStringRef path;
-    };
+    // The player goes to a track: a file's path, or any URL it may name.
+    void play(const QString& url)
+    {
+        answered = true;
+        stopped = false;
+        track = playerTrackOfUrl(url);
+        track.identity = QString::number(++tracks) + url;
+    }
+    void play(const NMBStringRef& path) { play(toQString(path)); }
+
     bool running = true;
-    std::deque<Answer> answers;  // one per question; none left: no answer
+    bool answered = false;
+    bool stopped = false;
+    bool isSettled = true;
+    PlayerTrack track;
+    int tracks = 0;
     int questions = 0;
 };
 
@@ -83,7 +104,7 @@ inline void writeFile(const QString& path, const Bytes& bytes)
 
 // A controller over fakes, with its settings in a folder of its own.
 struct ControllerUnderTest {
-    explicit ControllerUnderTest(const QVariantMap& stored = {})
+    explicit ControllerUnderTest(const QVariantMap& stored = {}, std::unique_ptr<DesktopApps> apps = nullptr)
     {
         const QString settingsFile = settingsFolder.filePath(QStringLiteral("tunewell.conf"));
         {
@@ -104,7 +125,7 @@ struct ControllerUnderTest {
         auto fakeIcons = std::make_unique<FakeIcons>();
         icons = fakeIcons.get();
         platform.icons = std::move(fakeIcons);
-        platform.desktopApps = std::make_unique<GioDesktopApps>();
+        platform.desktopApps = apps ? std::move(apps) : std::make_unique<GioDesktopApps>();
         controller = std::make_unique<AppController>(std::move(platform));
     }
 

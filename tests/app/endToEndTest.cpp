@@ -29,6 +29,7 @@
 namespace {
 
 const QString kFakePlayer = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/app/fakeMprisPlayer.py");
+const QString kAccessibleTreeReader = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/app/readAccessibleTree.py");
 
 QString fileUrl(const QString& name) { return QUrl::fromLocalFile(kFixtures + name).toString(QUrl::FullyEncoded); }
 
@@ -47,16 +48,18 @@ public:
         process_.waitForFinished(3000);
     }
     bool ready() const { return ready_; }
-    void setTrack(const QString& url) const
+    void setTrack(const QString& url) const { tell(QStringLiteral("SetTrack"), url); }
+    void setStatus(const QString& status) const { tell(QStringLiteral("SetStatus"), status); }
+
+private:
+    void tell(const QString& method, const QString& argument) const
     {
         QDBusMessage call = QDBusMessage::createMethodCall(MprisPlayerSource::kBusNamePrefix + name_,
-            QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.tunewell.TestPlayer"),
-            QStringLiteral("SetTrack"));
-        call << url;
+            QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.tunewell.TestPlayer"), method);
+        call << argument;
         QDBusConnection::sessionBus().asyncCall(call);
     }
 
-private:
     QString name_;
     QProcess process_;
     bool ready_ = false;
@@ -83,6 +86,10 @@ struct RealApplication {
     {
         return controller->mainWindow()->findChild<ElidedLabel*>(QStringLiteral("fileNameField"))->fullText();
     }
+    QString status() const
+    {
+        return controller->mainWindow()->findChild<QLabel*>(QStringLiteral("statusLine"))->text();
+    }
 
     QTemporaryDir settingsFolder;
     std::unique_ptr<AppController> controller;
@@ -107,8 +114,7 @@ private slots:
         QVERIFY(player.ready());
         RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong}});
         QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 3000);
-        QCOMPARE(app.controller->mainWindow()->findChild<QLabel*>(QStringLiteral("statusLine"))->text(),
-            QStringLiteral("Following: TunewellFake (player)"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("Following: Fake Player (player)"), 2000);
 
         QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
         QElapsedTimer sinceChange;
@@ -164,6 +170,85 @@ private slots:
         QVERIFY(app.controller->lastPath().isNull());
     }
 
+    void playersAreFollowedAsTheyReallySpeak_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("one track id for every track")
+            << QStringList{QStringLiteral("--trackid"), QStringLiteral("constant")};
+        QTest::newRow("no track id") << QStringList{QStringLiteral("--trackid"), QStringLiteral("none")};
+        QTest::newRow("no PropertiesChanged, one track id")
+            << QStringList{QStringLiteral("--no-signals"), QStringLiteral("--trackid"), QStringLiteral("constant")};
+    }
+
+    void playersAreFollowedAsTheyReallySpeak()
+    {
+        QFETCH(QStringList, options);
+        FakePlayerProcess player(QStringLiteral("TunewellHabits"),
+            QStringList{QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a"))} + options);
+        QVERIFY(player.ready());
+        RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong}});
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 3000);
+        // An unescaped URL, as some players send it, then back to the first file.
+        player.setTrack(QStringLiteral("file://") + kFixtures + QStringLiteral("stereo-16bit.aiff"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 2000);
+        player.setTrack(kFixtures + QStringLiteral("moov-first.m4a"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 2000);
+        player.setTrack(QStringLiteral("https://radio.example.org/live"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("Fake Player plays a stream, not a file"), 2000);
+        QCOMPARE(app.shownName(), QStringLiteral("moov-first.m4a"));
+        player.setTrack(fileUrl(QStringLiteral("stereo-16bit.aiff")));
+        player.setStatus(QStringLiteral("Stopped"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("Fake Player is stopped"), 2000);
+        player.setStatus(QStringLiteral("Playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("Following: Fake Player (player)"), 2000);
+    }
+
+    void theForwarderGivesWayToThePlayerItForwards()
+    {
+        FakePlayerProcess forwarder(QStringLiteral("playerctld"),
+            {QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a")), QStringLiteral("--identity"),
+                QStringLiteral("playerctld")});
+        FakePlayerProcess real(QStringLiteral("TunewellReal.instance4242"),
+            {QStringLiteral("--url"), fileUrl(QStringLiteral("stereo-16bit.aiff")), QStringLiteral("--status"),
+                QStringLiteral("Paused"), QStringLiteral("--identity"), QStringLiteral("Real Player")});
+        QVERIFY(forwarder.ready() && real.ready());
+        {
+            RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong}});
+            QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("Following: Real Player (player)"), 2000);
+        }
+        // The setting names a player without its instance suffix; the preferences offer it so.
+        RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong},
+            {settingKeys::player, QStringLiteral("TunewellReal")}});
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 3000);
+        MprisPlayerSource source(QDBusConnection::sessionBus(), [] { return QString(); });
+        QTRY_COMPARE_WITH_TIMEOUT(source.playerChoices().size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(source.playerChoices().front().identity, QStringLiteral("Real Player"), 3000);
+        QCOMPARE(source.playerChoices().front().setting, QStringLiteral("TunewellReal"));
+    }
+
+    void whatTheWindowCopiedItselfIsNotFollowed()
+    {
+        RealApplication app({{settingKeys::syncKind, syncKindFinder}});
+        QApplication::clipboard()->setText(kFixtures + QStringLiteral("moov-first.m4a"));
+        QTest::qWait(3 * AppController::kUpdateIntervalMilliseconds);
+        QVERIFY(app.controller->lastPath().isNull());
+    }
+
+    void aFileGivenAtStartStaysWhileThePlayerPlaysAnother()
+    {
+        FakePlayerProcess player(
+            QStringLiteral("TunewellStart"), {QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a"))});
+        QVERIFY(player.ready());
+        RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong}});
+        app.controller->applicationOpenFile(fromQString(kFixtures + QStringLiteral("stereo-16bit.aiff")));
+        QTest::qWait(5 * AppController::kUpdateIntervalMilliseconds);
+        QCOMPARE(app.shownName(), QStringLiteral("stereo-16bit.aiff"));
+        player.setTrack(fileUrl(QStringLiteral("pcm-16bit-stereo.wav")));
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("pcm-16bit-stereo.wav"), 2000);
+    }
+
     void aFileCopiedInTheFileManagerIsShown()
     {
         RealApplication app({{settingKeys::syncKind, syncKindFinder}});
@@ -203,9 +288,13 @@ private slots:
             {{kFixtures + QStringLiteral("moov-first.m4a")}, QStringLiteral("moov-first.m4a")},
             {{QStringLiteral("--text"), kFixtures + QStringLiteral("pcm-16bit-stereo.wav")},
                 QStringLiteral("pcm-16bit-stereo.wav")},
+            // Relative to the second instance's folder, which the first one does not share.
+            {{QStringLiteral("--text"), QStringLiteral("stereo-16bit.aiff")}, QStringLiteral("stereo-16bit.aiff")},
+            {{QStringLiteral("-reverse"), QStringLiteral("moov-first.m4a")}, QStringLiteral("moov-first.m4a")},
         };
         for (const auto& second : secondInstances) {
             QProcess tunewell;
+            tunewell.setWorkingDirectory(kFixtures);
             tunewell.setProcessChannelMode(QProcess::ForwardedChannels);
             tunewell.start(QStringLiteral(TUNEWELL_BINARY), second.arguments);
             QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), second.shown, 5000);
@@ -223,6 +312,64 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(again.state() == QProcess::NotRunning, 5000);
         QCOMPARE(again.exitCode(), 0);
         QDBusConnection::sessionBus().unregisterService(ApplicationService::kBusName);
+    }
+
+    void aScreenReaderReadsEveryValue_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("lines");  // role, name and text, as the reader prints them
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("English") << "C.UTF-8"
+                                 << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tTitle: Café Noir\t",
+                                        "label\tArtist: Zoë Müller\t", "label\tAlbum: Łódź Nights\t",
+                                        "label\tTrack: 3 of 12\t", "label\tBit rate: 64 kbps  44.1 kHz\t",
+                                        "dialog\tLyrics — Café Noir\t", "dialog\tTunewell Help\t"}
+                                 << QStringList{"Lyrics", "Help"};
+        QTest::newRow("German") << "de_DE.UTF-8"
+                                << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tTitel: Café Noir\t",
+                                       "label\tInterpret: Zoë Müller\t", "label\tTitelnummer: 3 of 12\t",
+                                       "label\tBitrate: 64 kbps  44,1 kHz\t", "dialog\tLiedtext — Café Noir\t",
+                                       "dialog\tTunewell-Hilfe\t"}
+                                << QStringList{"Liedtext", "Hilfe"};
+    }
+
+    // The real window, read from outside through the accessibility bus, as Orca reads it.
+    void aScreenReaderReadsEveryValue()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, buttons);
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+        environment.insert(QStringLiteral("LANG"), locale);
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        QProcess tunewell;
+        tunewell.setProcessEnvironment(environment);
+        tunewell.setProcessChannelMode(QProcess::ForwardedChannels);
+        tunewell.start(QStringLiteral(TUNEWELL_BINARY), {kFixtures + QStringLiteral("moov-first.m4a")});
+        QVERIFY(tunewell.waitForStarted());
+
+        QProcess reader;
+        reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        reader.start(QStringLiteral("/usr/bin/python3"),
+            QStringList{kAccessibleTreeReader, QStringLiteral("tunewell")} + buttons);
+        QVERIFY(reader.waitForFinished(60000));
+        const QStringList read = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'));
+
+        // The desktop shows the title once: no " — Tunewell" after it.
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+            {QStringLiteral("-name"), QStringLiteral("Tunewell - moov-first.m4a"), QStringLiteral("_NET_WM_NAME")});
+        QVERIFY(xprop.waitForFinished(10000));
+        const QString title = QString::fromUtf8(xprop.readAllStandardOutput());
+
+        tunewell.terminate();
+        QVERIFY(tunewell.waitForFinished(10000) || (tunewell.kill(), tunewell.waitForFinished(5000)));
+        QCOMPARE(reader.exitCode(), 0);
+        for (const QString& line : lines) QVERIFY2(read.contains(line), qPrintable(line + QStringLiteral(" not read")));
+        QCOMPARE(title.trimmed(), QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Tunewell - moov-first.m4a\""));
     }
 };
 

@@ -5,8 +5,11 @@ Owns org.mpris.MediaPlayer2.NAME on the session bus and serves PlaybackStatus an
 org.mpris.MediaPlayer2.Player. A test changes the track with
   gdbus call --session --dest org.mpris.MediaPlayer2.NAME --object-path /org/mpris/MediaPlayer2 \
       --method org.tunewell.TestPlayer.SetTrack URL
-which also emits PropertiesChanged, as real players do. With --hang it owns the name but never
-answers a property question.
+which also emits PropertiesChanged, as most real players do. Real players' habits on request:
+--hang owns the name but never answers a property question; --no-signals never emits
+PropertiesChanged; --trackid constant keeps one mpris:trackid for every track (as Audacious does),
+--trackid none sends none; --identity sets what the player calls itself. SetStatus changes
+PlaybackStatus.
 """
 import argparse
 import sys
@@ -22,14 +25,22 @@ PROPERTIES = "org.freedesktop.DBus.Properties"
 
 
 class Player(dbus.service.Object):
-    def __init__(self, bus, url, status, hang):
+    def __init__(self, bus, options):
         super().__init__(bus, "/org/mpris/MediaPlayer2")
-        self.url = url
-        self.status = status
-        self.hang = hang
+        self.url = options.url
+        self.status = options.status
+        self.hang = options.hang
+        self.signals = not options.no_signals
+        self.trackid = options.trackid
+        self.identity = options.identity
+        self.track = 1
 
     def player_properties(self):
-        metadata = dbus.Dictionary({"mpris:trackid": dbus.ObjectPath("/org/tunewell/track/1")}, signature="sv")
+        metadata = dbus.Dictionary({}, signature="sv")
+        if self.trackid == "constant":
+            metadata["mpris:trackid"] = dbus.ObjectPath("/org/tunewell/track/0")
+        elif self.trackid != "none":
+            metadata["mpris:trackid"] = dbus.ObjectPath("/org/tunewell/track/%d" % self.track)
         if self.url:
             metadata["xesam:url"] = dbus.String(self.url)
         return dbus.Dictionary({"PlaybackStatus": dbus.String(self.status), "Metadata": metadata}, signature="sv")
@@ -41,7 +52,7 @@ class Player(dbus.service.Object):
         if interface == PLAYER:
             reply(self.player_properties())
         elif interface == ROOT:
-            reply(dbus.Dictionary({"Identity": dbus.String("Fake Player")}, signature="sv"))
+            reply(dbus.Dictionary({"Identity": dbus.String(self.identity)}, signature="sv"))
         else:
             reply(dbus.Dictionary({}, signature="sv"))
 
@@ -49,7 +60,10 @@ class Player(dbus.service.Object):
     def Get(self, interface, name, reply, error):
         if self.hang:
             return
-        reply(self.player_properties().get(name, dbus.String("")))
+        if interface == ROOT and name == "Identity":
+            reply(dbus.String(self.identity))
+        else:
+            reply(self.player_properties().get(name, dbus.String("")))
 
     @dbus.service.signal(PROPERTIES, signature="sa{sv}as")
     def PropertiesChanged(self, interface, changed, invalidated):
@@ -58,7 +72,15 @@ class Player(dbus.service.Object):
     @dbus.service.method("org.tunewell.TestPlayer", in_signature="s", out_signature="")
     def SetTrack(self, url):
         self.url = str(url)
-        self.PropertiesChanged(PLAYER, self.player_properties(), dbus.Array([], signature="s"))
+        self.track += 1
+        if self.signals:
+            self.PropertiesChanged(PLAYER, self.player_properties(), dbus.Array([], signature="s"))
+
+    @dbus.service.method("org.tunewell.TestPlayer", in_signature="s", out_signature="")
+    def SetStatus(self, status):
+        self.status = str(status)
+        if self.signals:
+            self.PropertiesChanged(PLAYER, self.player_properties(), dbus.Array([], signature="s"))
 
     @dbus.service.method("org.tunewell.TestPlayer", in_signature="", out_signature="")
     def Quit(self):
@@ -70,11 +92,14 @@ parser.add_argument("name")
 parser.add_argument("--url", default="")
 parser.add_argument("--status", default="Playing")
 parser.add_argument("--hang", action="store_true")
+parser.add_argument("--no-signals", action="store_true")
+parser.add_argument("--trackid", choices=["changing", "constant", "none"], default="changing")
+parser.add_argument("--identity", default="Fake Player")
 arguments = parser.parse_args()
 
 DBusGMainLoop(set_as_default=True)
 session = dbus.SessionBus()
-player = Player(session, arguments.url, arguments.status, arguments.hang)
+player = Player(session, arguments)
 name = dbus.service.BusName("org.mpris.MediaPlayer2." + arguments.name, session)
 print("ready", flush=True)
 loop = GLib.MainLoop()

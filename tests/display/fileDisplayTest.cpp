@@ -1,7 +1,7 @@
 #include "display/fileDisplay.h"
 
-#include "display/pictureBytes.h"
 #include "support/caseNames.h"
+#include "support/pictureBytes.h"
 #include "support/tempFiles.h"
 
 #include <gtest/gtest.h>

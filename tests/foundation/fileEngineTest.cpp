@@ -238,19 +238,6 @@ TEST_F(Rename, AMissingItemIsNotRenamed)
     EXPECT_FALSE(exists("new.mp3"));
 }
 
-TEST(HFSNames, AreCutAt255Units)
-{
-    HFSUniStr255 name;
-    utMakeHFSStringFromCFString(NMBStringRef(), &name);
-    EXPECT_EQ(name.length, 0);
-    utMakeHFSStringFromCFString(NMBStringFromLiteral(std::string(300, 'x')), &name);
-    EXPECT_EQ(name.length, 255);
-    EXPECT_EQ(name.unicode[254], u'x');
-    utMakeHFSStringFromCFString(NMBStringFromLiteral("ab"), &name);
-    EXPECT_EQ(name.length, 2);
-    EXPECT_EQ(name.unicode[1], u'b');
-}
-
 TEST(LastPathComponent, IgnoresATrailingSlash)
 {
     const std::pair<const char*, const char16_t*> cases[] = {

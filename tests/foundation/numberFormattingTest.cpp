@@ -1,4 +1,5 @@
 #include "foundation/numberFormatting.h"
+#include "foundation/applicationIdentifier.h"
 #include "support/testEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "foundation/applicationIdentifier.h"
 #include "foundation/stringEngine.h"
 #include "support/testEnvironment.h"
 

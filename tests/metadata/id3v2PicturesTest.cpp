@@ -3,7 +3,7 @@
 
 #include "metadata/id3v2.h"
 #include "metadata/mp3tags.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"
@@ -52,21 +52,18 @@ struct PictureRead {
     audioTags record;
 };
 
-// mp3ReadCoverArt on the region of `count` bytes at `position` of the bytes as a file.
-PictureRead readRegion(const Bytes& file, uint64_t position, uint32_t count, audioTags record = {})
+// An encoding byte of no known encoding: the frame's fields cannot be walked, so the prefix and
+// signature tables decide on the region behind that byte.
+constexpr uint8_t kUnknownEncoding = 7;
+
+// mp3ReadPictureContent on a picture frame's content that is the region behind such a byte.
+PictureRead readRegion(const Bytes& region, audioTags record = {})
 {
-    MemoryFiles files;
-    const NMBStringRef path = files.add("picture", file);
     PictureRead read;
     read.record = std::move(record);
-    readCache cache;
-    if (rcOpenCache(&cache, feOpenExistingDataFile(path, 0), rcReaderCapacity()) == noErr)
-        read.result = mp3ReadCoverArt(&read.record, position, count, &cache);
-    rcCloseCacheAndFile(&cache);
+    read.result = mp3ReadPictureContent(&read.record, Handle(concat({{kUnknownEncoding}, region})), false);
     return read;
 }
-
-PictureRead readRegion(const Bytes& region) { return readRegion(region, 0, static_cast<uint32_t>(region.size())); }
 
 audioTags readTag(const Bytes& bytes)
 {
@@ -176,21 +173,12 @@ TEST(PictureRegionSize, AHundredBytesAreRead)
     EXPECT_EQ(pictureOf(read.record), jpegData(87));
 }
 
-TEST(PictureRegionSize, ARegionPastTheEndOfTheFileIsAFailedRead)
-{
-    const Bytes region = apicRegion("image/jpeg", 3, kEmpty, jpegData());
-    EXPECT_EQ(readRegion(region, 0, static_cast<uint32_t>(region.size() + 1)).result, -2);
-    EXPECT_EQ(readRegion(region, 10, static_cast<uint32_t>(region.size())).result, -2);
-    EXPECT_EQ(readRegion(region, region.size() + 10, 200).result, -2);
-    EXPECT_EQ(readRegion(region, 0, 0x7FFFFFF0).result, -2);
-}
-
 TEST(PictureRegionRecord, ANewPictureReplacesTheOld)
 {
     audioTags before;
     before.mp3CoverArt = Bytes{1, 2, 3};
     before.mp3CoverArtType = kBMP;
-    const PictureRead read = readRegion(apicRegion("image/png", 3, kEmpty, pngData()), 0, 212, std::move(before));
+    const PictureRead read = readRegion(apicRegion("image/png", 3, kEmpty, pngData()), std::move(before));
     EXPECT_EQ(read.result, 0);
     EXPECT_EQ(pictureOf(read.record), pngData());
     EXPECT_EQ(read.record.mp3CoverArtType, kPNG);
@@ -201,13 +189,13 @@ TEST(PictureRegionRecord, NoSignatureKeepsThePreviousPicture)
     audioTags before;
     before.mp3CoverArt = Bytes{1, 2, 3};
     before.mp3CoverArtType = kBMP;
-    const PictureRead read = readRegion(plainData(), 0, 200, std::move(before));
+    const PictureRead read = readRegion(plainData(), std::move(before));
     EXPECT_EQ(read.result, -2);
     EXPECT_EQ(pictureOf(read.record), (Bytes{1, 2, 3}));
     EXPECT_EQ(read.record.mp3CoverArtType, kBMP);
 }
 
-TEST(PictureRegionRecord, CoverItemOfMpeg4)
+TEST(PictureRegionRecord, RegionShapedAsAnMpeg4CoverItem)
 {
     // An MPEG-4 'covr' item: the search meets 00 00 FF D8 at item offset 22, so the picture starts
     // at 24; a PNG's signature is met at 24 itself.
@@ -220,17 +208,6 @@ TEST(PictureRegionRecord, CoverItemOfMpeg4)
     const PictureRead png = readRegion(pngItem);
     EXPECT_EQ(png.record.mp3CoverArtType, kPNG);
     EXPECT_EQ(pictureOf(png.record), pngData());
-}
-
-TEST(PictureRegionRecord, ARegionLargerThanTheCacheWindow)
-{
-    const Bytes data = jpegData(200000);
-    const Bytes region = apicRegion("image/jpeg", 3, kEmpty, data);
-    const ScopedReaderCacheCapacity capacity(4096);
-    const PictureRead read =
-        readRegion(concat({Bytes(5000, 0x47), region}), 5000, static_cast<uint32_t>(region.size()));
-    EXPECT_EQ(read.result, 0);
-    EXPECT_EQ(pictureOf(read.record), data);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -333,20 +310,30 @@ TEST(PictureFrames, TooSmallFramesStoreNothing)
     EXPECT_EQ(pictureOf(readTag(id3Tag(3, {id3Frame(3, "APIC", enough)}))), jpegData(87));
 }
 
-TEST(PictureFrames, ReadDirectly)
+TEST(PictureFrames, ALargerFrameThanTheCacheWindowIsReadWhole)
 {
-    MemoryFiles files;
-    const Bytes content = apic(0, "image/jpeg", 3, latin1("Front cover"), jpegData());
-    const NMBStringRef path = files.add("frame", concat({Bytes(7, 0), content}));
-    readCache cache;
-    ASSERT_EQ(rcOpenCache(&cache, feOpenExistingDataFile(path, 0), rcReaderCapacity()), noErr);
+    const ScopedReaderCacheCapacity capacity(4096);
+    const Bytes data = jpegData(200000);
+    const audioTags record = readTag(id3Tag(3, {id3Frame(3, "APIC", apic(0, "image/jpeg", 3, kEmpty, data))}));
+    EXPECT_EQ(pictureOf(record), data);
+}
+
+TEST(PictureFrames, AFrameRunningPastTheEndOfTheFileStoresNothing)
+{
+    Bytes tag = id3Tag(3, {id3Frame(3, "APIC", apic(0, "image/jpeg", 3, kEmpty, jpegData()))});
+    tag.pop_back();
+    EXPECT_FALSE(readTag(tag).mp3CoverArt.has_value());
+}
+
+TEST(PictureFrames, ContentAnswers)
+{
     audioTags record;
-    EXPECT_EQ(mp3ReadPictureFrame(&record, 7, static_cast<uint32_t>(content.size()), false, &cache), 0);
+    EXPECT_EQ(mp3ReadPictureContent(&record, Handle(apic(0, "image/jpeg", 3, latin1("Front"), jpegData())), false), 0);
     EXPECT_EQ(pictureOf(record), jpegData());
-    EXPECT_EQ(mp3ReadPictureFrame(&record, 7, static_cast<uint32_t>(content.size() + 1), false, &cache), -2);
-    EXPECT_EQ(mp3ReadPictureFrame(&record, 7, 0, false, &cache), -1);
-    EXPECT_EQ(mp3ReadPictureFrame(&record, 7, 0x7FFFFFF0, false, &cache), -2);
-    rcCloseCacheAndFile(&cache);
+    EXPECT_EQ(mp3ReadPictureContent(&record, Handle(apic(0, "image/gif", 3, kEmpty, plainData())), false), -2);
+    EXPECT_EQ(mp3ReadPictureContent(&record, Handle(Bytes{}), false), -1);
+    EXPECT_EQ(mp3ReadPictureContent(&record, Handle(), false), -1);
+    EXPECT_EQ(pictureOf(record), jpegData());
 }
 
 struct HeadLengthCase {

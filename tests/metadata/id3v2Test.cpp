@@ -248,6 +248,10 @@ INSTANTIATE_TEST_SUITE_P(Fields, TextFrame,
         TextFrameCase{"TCM", 2, "TCM", id3Text(0, "x"), &audioTags::mp3ComposerString, "x"},
         TextFrameCase{"TEN", 2, "TEN", id3Text(0, "x"), &audioTags::mp3EncoderAppString, "x"},
         TextFrameCase{"TCO", 2, "TCO", id3Text(0, "x"), &audioTags::mp3Genre2String, "x"},
+        TextFrameCase{"TPE2", 3, "TPE2", id3Text(0, "x"), &audioTags::mp3AlbumArtistString, "x"},
+        TextFrameCase{"TPE2SeveralValues", 4, "TPE2", id3Text(3, {"x\0y", 3}), &audioTags::mp3AlbumArtistString, "x y"},
+        TextFrameCase{"TP2", 2, "TP2", id3Text(0, "x"), &audioTags::mp3AlbumArtistString, "x"},
+        TextFrameCase{"TPE2IsNoArtist", 3, "TPE2", id3Text(0, "x"), &audioTags::mp3ArtistString, "<null>"},
         TextFrameCase{"Version23IdentifierInVersion22TagIsUnknown", 2, "TIT", id3Text(0, "x"), title, "<null>"},
         TextFrameCase{"OtherFramesAreSkipped", 3, "TIT1", id3Text(0, "x"), title, "<null>"}),
     caseName<TextFrameCase>);
@@ -296,20 +300,22 @@ TEST(TextFrames, AFrameEndingAtTheEndOfTheFileIsRead)
     EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
 }
 
-TEST(TextFrames, ReadDirectlyWithTheDeclaredLayout)
+// The same content is a comment behind its language and description, and a title as it stands.
+TEST(TextFrames, TheFrameDecidesTheLayout)
 {
-    MemoryFiles files;
-    const NMBStringRef path = files.add("frame", languageFrame(0, "eng", latin1({"d\0", 2}), latin1("text")));
-    readCache cache;
-    ASSERT_EQ(rcOpenCache(&cache, feOpenExistingDataFile(path, 0), rcReaderCapacity()), noErr);
-    NMBStringRef field;
-    mp3ReadNMBStringFromFile(&cache, 0, 10, &field, 3, id3TextLayout::languageAndDescription);
-    EXPECT_EQ(textOf(field), "text");
-    mp3ReadNMBStringFromFile(&cache, 0, 10, &field, 3, id3TextLayout::text);  // "eng" read as a text
-    EXPECT_EQ(textOf(field), "text engd");
-    mp3ReadNMBStringFromFile(&cache, 0, 11, &field, 3, id3TextLayout::text);  // one byte more than the file
-    EXPECT_EQ(textOf(field), "text engd");
-    rcCloseCacheAndFile(&cache);
+    const Bytes content = languageFrame(0, "eng", latin1({"d\0", 2}), latin1("text"));
+    const TagRead read = readTag(id3Tag(3, {id3Frame(3, "COMM", content), id3Frame(3, "TIT2", content)}));
+    EXPECT_EQ(textOf(read.record.mp3CommentString), "text");
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "engd");
+}
+
+TEST(TextFrames, AFrameRunningPastTheEndOfTheFileGivesNothing)
+{
+    Bytes tag = id3Tag(3, {id3Frame(3, "TPE1", id3Text(0, "Kept")), id3Frame(3, "TIT2", id3Text(0, "Hello"))});
+    tag.pop_back();
+    const TagRead read = readTag(tag);
+    EXPECT_EQ(textOf(read.record.mp3ArtistString), "Kept");
+    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "<null>");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -350,6 +356,24 @@ TEST(TrackFrames, FillTrackAndAmount)
         readTag(id3Tag(3, {id3Frame(3, "TRCK", id3Text(1, Bytes{0xFF, 0xFE, '3', 0, '/', 0, '1', 0, '2', 0, 0, 0}))}));
     EXPECT_EQ(read.record.mp3TheTrack, 3);
     EXPECT_EQ(read.record.mp3TrackAmount, 12);
+}
+
+// The disc frame splits as the track frame does, into numbers of its own.
+TEST(TrackFrames, TheDiscFrameGivesDiscAndDiscCount)
+{
+    for (const int major : {2, 3, 4}) {
+        const TagRead read = readTag(id3Tag(major,
+            {id3Frame(major, major == 2 ? "TRK" : "TRCK", id3Text(0, "3/12")),
+                id3Frame(major, major == 2 ? "TPA" : "TPOS", id3Text(0, "2/3"))}));
+        EXPECT_EQ(read.record.mp3TheDisc, 2) << major;
+        EXPECT_EQ(read.record.mp3DiscAmount, 3) << major;
+        EXPECT_EQ(read.record.mp3TheTrack, 3) << major;
+        EXPECT_EQ(read.record.mp3TrackAmount, 12) << major;
+    }
+    const TagRead alone = readTag(id3Tag(3, {id3Frame(3, "TPOS", id3Text(0, "1"))}));
+    EXPECT_EQ(alone.record.mp3TheDisc, 1);
+    EXPECT_EQ(alone.record.mp3DiscAmount, 0);
+    EXPECT_EQ(alone.record.mp3TheTrack, 0);
 }
 
 TEST(TrackFrames, ALaterFrameOverwrites)
@@ -511,12 +535,64 @@ TEST(TagWalk, MajorVersions0And1ReadNoFramesButAdvance)
     }
 }
 
-TEST(TagWalk, FrameOfSizeZeroEndsTheWalk)
+// A frame of size 0 with a valid identifier is stepped over; where no frame can stand, the walk
+// ends. Each tag holds a title, the frame in question, then an album.
+struct ZeroSizeCase {
+    std::string name;
+    Bytes tag;
+    const char* album;  // "<null>" when the walk ends before it
+};
+
+void PrintTo(const ZeroSizeCase& row, std::ostream* out) { *out << row.name; }
+
+// A frame header with the given identifier bytes and size 0.
+Bytes emptyFrame(int major, const Bytes& identifier)
 {
-    const TagRead read = readTag(id3Tag(
-        3, {id3Frame(3, "TIT2", id3Text(0, "A")), id3Frame(3, "TPE1", {}), id3Frame(3, "TALB", id3Text(0, "B"))}));
+    return major == 2 ? ByteWriter().bytes(identifier).be24(0) : ByteWriter().bytes(identifier).be32(0).be16(0);
+}
+
+Bytes withBetween(int major, const Bytes& between)
+{
+    const char* titleFrame = major == 2 ? "TT2" : "TIT2";
+    const char* albumFrame = major == 2 ? "TAL" : "TALB";
+    return id3Tag(major,
+        {id3Frame(major, titleFrame, id3Text(0, "A")), between, id3Frame(major, albumFrame, id3Text(0, "B"))}, 16);
+}
+
+class ZeroSizeFrame : public ::testing::TestWithParam<ZeroSizeCase> { };
+
+TEST_P(ZeroSizeFrame, IsSteppedOverWhenItIsAFrame)
+{
+    const TagRead read = readTag(GetParam().tag);
     EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A");
-    EXPECT_TRUE(read.record.mp3AlbumString.isNull());
+    EXPECT_EQ(textOf(read.record.mp3AlbumString), GetParam().album);
+    EXPECT_EQ(textOf(read.record.mp3EncoderAppString), "<null>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ZeroSizeFrame,
+    ::testing::Values(ZeroSizeCase{"EmptyEncoderFrame", withBetween(3, emptyFrame(3, latin1("TENC"))), "B"},
+        ZeroSizeCase{"EmptyLinkFrame", withBetween(3, emptyFrame(3, latin1("WXXX"))), "B"},
+        ZeroSizeCase{"TwoEmptyFrames",
+            withBetween(3, concat({emptyFrame(3, latin1("TENC")), emptyFrame(3, latin1("WXXX"))})), "B"},
+        ZeroSizeCase{"EmptyFrameOf22", withBetween(2, emptyFrame(2, latin1("TEN"))), "B"},
+        ZeroSizeCase{"EmptyFrameOf24", withBetween(4, emptyFrame(4, latin1("TENC"))), "B"},
+        ZeroSizeCase{"LowerCaseIdentifierEnds", withBetween(3, emptyFrame(3, latin1("tenc"))), "<null>"},
+        ZeroSizeCase{"ControlCharacterEnds", withBetween(3, emptyFrame(3, Bytes{'T', 0x01, 'N', 'C'})), "<null>"},
+        ZeroSizeCase{"PaddingEnds", withBetween(3, Bytes(10, 0)), "<null>"},
+        ZeroSizeCase{"PaddingOf22Ends", withBetween(2, Bytes(6, 0)), "<null>"}),
+    caseName<ZeroSizeCase>);
+
+// An empty frame decides nothing about how a 2.4 tag's sizes read: the frames behind it do, written
+// synchsafe or, by some writers, plainly. 328 bytes written plainly read as 200 synchsafe.
+TEST(TagWalk, AnEmptyFrameLeavesTheSizesOfA24TagToTheRest)
+{
+    const Bytes long328 = id3Text(0, std::string(327, 'x'));
+    for (const int sizes : {4, 3}) {
+        const TagRead read = readTag(id3Tag(4,
+            {emptyFrame(4, latin1("TENC")), id3Frame(sizes, "TXXX", long328), id3Frame(sizes, "TALB", id3Text(0, "B"))},
+            16));
+        EXPECT_EQ(textOf(read.record.mp3AlbumString), "B") << (sizes == 4 ? "synchsafe" : "plain");
+    }
 }
 
 TEST(TagWalk, EmptyIdentifierEndsTheWalk)

@@ -2,6 +2,7 @@
 // search, "Xing" headers, ID3v1, durations; the real fixtures; and the bad-input sweeps.
 
 #include "metadata/mp3tags.h"
+#include "support/allocationWatch.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"
@@ -19,56 +20,6 @@
 #include <ostream>
 #include <random>
 #include <string>
-
-// ---------------------------------------------------------------------------------------------
-// The largest single allocation made on this thread while a watch runs, so that tests can show
-// that a size field claiming gigabytes allocates nothing of its size.
-
-namespace {
-thread_local bool tWatching = false;
-thread_local size_t tLargestAllocation = 0;
-
-void* allocate(size_t size)
-{
-    if (tWatching && size > tLargestAllocation) tLargestAllocation = size;
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-// Out of line, so that the compiler does not pair an inlined operator new with free().
-[[gnu::noinline]] void release(void* memory) noexcept { std::free(memory); }
-
-class AllocationWatch {
-public:
-    AllocationWatch()
-    {
-        tLargestAllocation = 0;
-        tWatching = true;
-    }
-    ~AllocationWatch() { tWatching = false; }
-    AllocationWatch(const AllocationWatch&) = delete;
-    AllocationWatch& operator=(const AllocationWatch&) = delete;
-    size_t largest() const { return tLargestAllocation; }
-};
-}  // namespace
-
-void* operator new(size_t size)
-{
-    if (void* memory = allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size)
-{
-    if (void* memory = allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* memory) noexcept { release(memory); }
-void operator delete[](void* memory) noexcept { release(memory); }
-void operator delete(void* memory, size_t) noexcept { release(memory); }
-void operator delete[](void* memory, size_t) noexcept { release(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { release(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { release(memory); }
 
 namespace {
 

@@ -163,6 +163,30 @@ TEST_F(CacheOn, ReadBehindTheWindowRefillsFromThatByte)
     EXPECT_EQ(platform->reads(), 3);
 }
 
+// What a scan reads in place is what the file holds where the window says it stands.
+TEST_F(CacheOn, TheWindowsBytesStandWhereItSays)
+{
+    open(200000, 4096);
+    ASSERT_EQ(openResult, noErr);
+    EXPECT_EQ(rcFileSize(&cache), 200000u);
+    EXPECT_EQ(rcCapacity(&cache), 4096u);
+    uint8_t got[8];
+    ASSERT_EQ(rcReadFromCache(&cache, 150000, 8, got), noErr);
+    const rcWindowBytes window = rcWindow(&cache);
+    EXPECT_EQ(window.start, 150000u);
+    ASSERT_GE(window.count, 8u);
+    ASSERT_LE(window.start + window.count, bytes.size());
+    expectBytesAt(window.start, window.bytes, window.count);
+}
+
+TEST(CacheClosed, HasNoWindow)
+{
+    const readCache cache;
+    const rcWindowBytes window = rcWindow(&cache);
+    EXPECT_EQ(window.bytes, nullptr);
+    EXPECT_EQ(window.count, 0u);
+}
+
 TEST_F(CacheOn, LargeReadGoesStraightToTheFileAndKeepsTheWindow)
 {
     open(200000);

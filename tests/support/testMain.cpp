@@ -3,6 +3,7 @@
 
 #include "support/testEnvironment.h"
 
+#include "foundation/applicationIdentifier.h"
 #include "foundation/numberFormatting.h"
 #include "foundation/stringEngine.h"
 

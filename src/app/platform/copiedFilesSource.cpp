@@ -1,69 +1,29 @@
 #include "app/platform/copiedFilesSource.h"
 
-#include "app/qtStrings.h"
+#include "app/platform/displayServer.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QMimeData>
-#include <QRegularExpression>
-#include <QStringList>
 
-namespace {
-
-// One URL per line; '#' starts a comment line (RFC 2483).
-std::optional<PathList> pathsOfUrlLines(const QStringList& lines)
+SourceAnswer CopiedFilesSource::currentAnswer()
 {
-    PathList paths;
-    for (const QString& rawLine : lines) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-        NMBStringRef path = pathFromFileUrl(line);
-        if (path.isNull()) return std::nullopt;
-        paths.push_back(std::move(path));
-    }
-    if (paths.empty()) return std::nullopt;
-    return paths;
+    SourceAnswer answer;
+    answer.paths = copiedPaths();
+    answer.revision = copies();
+    if (answer.paths && answer.paths->size() > 1)
+        answer.blankReason = QCoreApplication::translate("CopiedFilesSource",
+            "%n files copied: copy one file to show it", nullptr, static_cast<int>(answer.paths->size()));
+    return answer;
 }
 
-QStringList linesOfText(const QString& text)
+QString CopiedFilesSource::followingText() const
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    return text.split(lineBreak);
-}
-
-QStringList linesOf(const QByteArray& bytes) { return linesOfText(QString::fromUtf8(bytes)); }
-
-std::optional<PathList> pathsOfPlainText(const QString& text)
-{
-    PathList paths;
-    for (const QString& line : linesOfText(text)) {
-        if (line.isEmpty()) continue;
-        if (line.startsWith(QLatin1Char('/'))) {
-            paths.push_back(fromQString(line));
-            continue;
-        }
-        NMBStringRef path = pathFromFileUrl(line.trimmed());
-        if (path.isNull()) return std::nullopt;
-        paths.push_back(std::move(path));
-    }
-    if (paths.empty()) return std::nullopt;
-    return paths;
-}
-
-}  // namespace
-
-std::optional<PathList> copiedFilePaths(const QMimeData& data)
-{
-    static const QString gnomeCopiedFiles = QStringLiteral("x-special/gnome-copied-files");
-    static const QString uriList = QStringLiteral("text/uri-list");
-    if (data.hasFormat(gnomeCopiedFiles)) {
-        QStringList lines = linesOf(data.data(gnomeCopiedFiles));
-        // The first line says "copy" or "cut".
-        if (!lines.isEmpty()) lines.removeFirst();
-        return pathsOfUrlLines(lines);
-    }
-    if (data.hasFormat(uriList)) return pathsOfUrlLines(linesOf(data.data(uriList)));
-    if (data.hasText()) return pathsOfPlainText(data.text());
-    return std::nullopt;
+    QString text = QCoreApplication::translate("CopiedFilesSource", "Following: clipboard");
+    if (clipboardSeenOnlyWithFocus())
+        text += QCoreApplication::translate(
+            "CopiedFilesSource", " (on Wayland, copied files are seen only while this window has focus)");
+    return text;
 }
 
 ClipboardCopiedFilesSource::ClipboardCopiedFilesSource(QClipboard* clipboard, QObject* parent)
@@ -75,6 +35,9 @@ ClipboardCopiedFilesSource::ClipboardCopiedFilesSource(QClipboard* clipboard, QO
 
 void ClipboardCopiedFilesSource::readClipboard()
 {
+    // A value copied from the window is the window's own text, not a file to follow.
+    if (clipboard_->ownsClipboard()) return;
     const QMimeData* data = clipboard_->mimeData(QClipboard::Clipboard);
     paths_ = data ? copiedFilePaths(*data) : std::nullopt;
+    ++copies_;
 }

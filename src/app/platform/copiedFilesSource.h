@@ -3,41 +3,39 @@
 // manager lets another program read its selection, but every one puts copied files on the
 // clipboard.
 
-#include "foundation/stringEngine.h"
+#include "app/platform/followedSource.h"
 
 #include <QObject>
 
 #include <optional>
-#include <vector>
 
 class QClipboard;
-class QMimeData;
 
-using PathList = std::vector<NMBStringRef>;
-
-class CopiedFilesSource {
+class CopiedFilesSource : public FollowedSource {
 public:
-    virtual ~CopiedFilesSource() = default;
     // The paths as last seen, or no list when the clipboard holds none.
     virtual std::optional<PathList> copiedPaths() const = 0;
+    // How often the clipboard changed: a new copy of the same file is a new answer.
+    virtual uint64_t copies() const = 0;
+
+    SourceAnswer currentAnswer() override;
+    QString followingText() const override;
 };
 
-// text/uri-list and x-special/gnome-copied-files with file URLs only, or plain text whose every
-// line is an absolute path or a file URL. No list when anything else is there.
-std::optional<PathList> copiedFilePaths(const QMimeData& data);
-
 // Reads the clipboard when it changes, never on a tick: a tick must not wait for the clipboard's
-// owner to answer.
+// owner to answer. What the window itself copied is not followed.
 class ClipboardCopiedFilesSource : public QObject, public CopiedFilesSource {
     Q_OBJECT
 
 public:
     explicit ClipboardCopiedFilesSource(QClipboard* clipboard, QObject* parent = nullptr);
     std::optional<PathList> copiedPaths() const override { return paths_; }
+    uint64_t copies() const override { return copies_; }
 
 private:
     void readClipboard();
 
     QClipboard* clipboard_;
     std::optional<PathList> paths_;
+    uint64_t copies_ = 0;
 };

@@ -20,9 +20,51 @@ GObjectPointer<GDesktopAppInfo> desktopAppInfo(const QString& desktopId)
     return GObjectPointer<GDesktopAppInfo>(g_desktop_app_info_new(desktopId.toUtf8().constData()));
 }
 
+DesktopApp describe(GAppInfo* info)
+{
+    DesktopApp app;
+    app.id = QString::fromUtf8(g_app_info_get_id(info));
+    app.name = QString::fromUtf8(g_app_info_get_display_name(info));
+    if (G_IS_DESKTOP_APP_INFO(info)) {
+        const char* categories = g_desktop_app_info_get_categories(G_DESKTOP_APP_INFO(info));
+        if (categories) app.categories = QString::fromUtf8(categories).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+    return app;
+}
+
 }  // namespace
 
-bool GioDesktopApps::isInstalled(const QString& desktopId) const { return desktopAppInfo(desktopId) != nullptr; }
+bool isTagEditorOrAudioTool(const DesktopApp& app)
+{
+    return knownTagEditorIds().contains(app.id) || app.categories.contains(QLatin1String("Audio")) ||
+        app.categories.contains(QLatin1String("AudioVideoEditing"));
+}
+
+const QStringList& knownTagEditorIds()
+{
+    static const QStringList ids = {QStringLiteral("org.kde.kid3.desktop"), QStringLiteral("org.kde.kid3-qt.desktop"),
+        QStringLiteral("kid3.desktop"), QStringLiteral("kid3-qt.desktop"),
+        QStringLiteral("org.musicbrainz.Picard.desktop"), QStringLiteral("picard.desktop"),
+        QStringLiteral("org.gnome.EasyTAG.desktop"), QStringLiteral("easytag.desktop"),
+        QStringLiteral("puddletag.desktop"), QStringLiteral("io.github.quodlibet.ExFalso.desktop"),
+        QStringLiteral("exfalso.desktop")};
+    return ids;
+}
+
+std::vector<DesktopApp> GioDesktopApps::applicationsForType(const QString& mimeType) const
+{
+    std::vector<DesktopApp> apps;
+    GList* all = g_app_info_get_all_for_type(mimeType.toUtf8().constData());
+    for (GList* entry = all; entry; entry = entry->next) apps.push_back(describe(G_APP_INFO(entry->data)));
+    g_list_free_full(all, g_object_unref);
+    return apps;
+}
+
+DesktopApp GioDesktopApps::application(const QString& desktopId) const
+{
+    const GObjectPointer<GDesktopAppInfo> info = desktopAppInfo(desktopId);
+    return info ? describe(G_APP_INFO(info.get())) : DesktopApp();
+}
 
 bool GioDesktopApps::launchWithFile(const QString& desktopId, const QByteArray& pathBytes)
 {

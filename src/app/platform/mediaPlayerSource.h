@@ -1,33 +1,54 @@
 #pragma once
 // What stands in for the music player of the desktop: media players on the session bus.
 
-#include "foundation/stringEngine.h"
+#include "app/platform/followedSource.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
-class MediaPlayerSource : public QObject {
+// A player as the preferences offer it.
+struct PlayerChoice {
+    QString setting;   // what the setting "player" stores: the bus name's end, without an instance
+    QString identity;  // what the player calls itself
+};
+
+class MediaPlayerSource : public QObject, public FollowedSource {
     Q_OBJECT
 
 public:
     using QObject::QObject;
 
+    // The followed player as last heard.
+    struct Followed {
+        QString busName;
+        QString name;  // its Identity, or the bus name's end before it answered
+        bool answered = false;
+        bool stopped = false;
+        PlayerTrack track;
+    };
+
     // Whether a player is on the bus: the one named in the settings, else any.
     virtual bool isPlayerRunning() const = 0;
-    // The followed player's answer that arrived since the last call: the path of its current
-    // track, or the null string when it plays nothing that is a file. No answer when none came.
-    // Asks again unless a question is still open.
-    virtual std::optional<NMBStringRef> takeFreshAnswer() = 0;
-    // The player followed, for the status line; "" when there is none.
-    virtual QString followedPlayerName() const = 0;
-    // The players on the bus, by the names the setting uses.
-    virtual QStringList playerNames() const = 0;
+    // Sends the questions of a tick, unless one is still open; the answers come later.
+    virtual void askPlayers() = 0;
+    virtual std::optional<Followed> followedPlayer() const = 0;
+    // Whether every player found has answered once or failed to.
+    virtual bool settled() const = 0;
+    virtual QList<PlayerChoice> playerChoices() const = 0;
+
+    // Media players know no selection: both player kinds follow the current track.
+    SourceAnswer currentAnswer() override;
+    QString followingText() const override;
 
 signals:
     // A player came or went, or the followed one changed its track.
     void playersChanged();
     void answerArrived();
+
+private:
+    QString lastHeard_;
+    uint64_t revision_ = 0;
 };

@@ -1,8 +1,7 @@
 #include "app/platform/mprisPlayerSource.h"
 
-#include "app/qtStrings.h"
-
 #include <QDBusArgument>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QVariantMap>
@@ -10,6 +9,7 @@
 namespace {
 
 const QString kPlayerPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
@@ -19,28 +19,54 @@ QVariantMap mapOf(const QVariant& value)
     return value.toMap();
 }
 
-// xesam:url is a string; a few players send it as a list of one.
-QString urlOfMetadata(const QVariantMap& metadata)
+// The metadata with D-Bus types turned into plain ones, as playerTrackOfMetadata takes them.
+QVariantMap plainMetadata(const QVariantMap& metadata)
 {
-    const QVariant url = metadata.value(QStringLiteral("xesam:url"));
-    if (url.canConvert<QDBusArgument>()) {
-        const QStringList urls = qdbus_cast<QStringList>(url.value<QDBusArgument>());
-        return urls.isEmpty() ? QString() : urls.front();
+    QVariantMap plain;
+    for (auto entry = metadata.constBegin(); entry != metadata.constEnd(); ++entry) {
+        const QVariant& value = entry.value();
+        if (value.canConvert<QDBusObjectPath>() && value.userType() == qMetaTypeId<QDBusObjectPath>())
+            plain.insert(entry.key(), value.value<QDBusObjectPath>().path());
+        else if (value.userType() == qMetaTypeId<QDBusArgument>())
+            plain.insert(entry.key(), qdbus_cast<QStringList>(value.value<QDBusArgument>()));
+        else
+            plain.insert(entry.key(), value);
     }
-    if (url.typeId() == QMetaType::QStringList) {
-        const QStringList urls = url.toStringList();
-        return urls.isEmpty() ? QString() : urls.front();
-    }
-    return url.toString();
+    return plain;
+}
+
+MprisPlayerSource::Followed followedOf(
+    const QString& busName, const QString& identity, bool answered, const QString& status, const PlayerTrack& track)
+{
+    MprisPlayerSource::Followed followed;
+    followed.busName = busName;
+    followed.name = identity.isEmpty() ? playerSettingOfBusName(busName) : identity;
+    followed.answered = answered;
+    followed.stopped = status == QLatin1String("Stopped");
+    followed.track = track;
+    return followed;
 }
 
 }  // namespace
+
+QString playerSettingOfBusName(const QString& busName)
+{
+    QString name = busName.startsWith(MprisPlayerSource::kBusNamePrefix)
+        ? busName.mid(MprisPlayerSource::kBusNamePrefix.size())
+        : busName;
+    const qsizetype instance = name.indexOf(QLatin1String(".instance"));
+    if (instance > 0) name.truncate(instance);
+    return name;
+}
 
 MprisPlayerSource::MprisPlayerSource(
     const QDBusConnection& bus, std::function<QString()> preferredPlayer, QObject* parent)
     : MediaPlayerSource(parent), bus_(bus), preferredPlayer_(std::move(preferredPlayer))
 {
-    if (!bus_.isConnected()) return;
+    if (!bus_.isConnected()) {
+        listed_ = true;
+        return;
+    }
     bus_.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
         SLOT(onNameOwnerChanged(QString, QString, QString)));
@@ -57,32 +83,32 @@ void MprisPlayerSource::askForPlayers()
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(listNames, kCallTimeoutMilliseconds), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
+        listed_ = true;
         const QDBusPendingReply<QStringList> reply = *finished;
         if (reply.isError()) return;
-        bool added = false;
-        for (const QString& name : reply.value()) {
-            if (!name.startsWith(kBusNamePrefix) || players_.count(name) != 0) continue;
-            players_.emplace(name, Player());
-            added = true;
-        }
-        if (!added) return;
-        askPlayers();
+        for (const QString& name : reply.value())
+            if (name.startsWith(kBusNamePrefix) && players_.count(name) == 0) addPlayer(name);
         emit playersChanged();
     });
+}
+
+void MprisPlayerSource::addPlayer(const QString& busName)
+{
+    Player& player = players_[busName] = Player();
+    player.owner = ++owners_;
+    askIdentity(busName, player);
+    askPlayer(busName, player);
 }
 
 void MprisPlayerSource::onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner)
 {
     if (!name.startsWith(kBusNamePrefix)) return;
     Q_UNUSED(oldOwner);
-    if (newOwner.isEmpty()) {
+    // A new owner is a new player: what the old one answered no longer holds.
+    if (newOwner.isEmpty())
         players_.erase(name);
-    } else {
-        // A new owner is a new player: what the old one answered no longer holds.
-        Player& player = players_[name] = Player();
-        player.owner = ++owners_;
-        askPlayer(name, player);
-    }
+    else
+        addPlayer(name);
     noteFollowedPlayer();
     emit playersChanged();
 }
@@ -113,81 +139,115 @@ void MprisPlayerSource::askPlayer(const QString& busName, Player& player)
             QDBusPendingCallWatcher* finished) { playerAnswered(busName, owner, finished); });
 }
 
+void MprisPlayerSource::askIdentity(const QString& busName, const Player& player)
+{
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(busName, kPlayerPath, kPropertiesInterface, QStringLiteral("Get"));
+    get << kRootInterface << QStringLiteral("Identity");
+    get.setAutoStartService(false);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(get, kCallTimeoutMilliseconds), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        [this, busName, owner = player.owner](QDBusPendingCallWatcher* finished) {
+            finished->deleteLater();
+            Player* asked = playerOf(busName, owner);
+            const QDBusPendingReply<QDBusVariant> reply = *finished;
+            if (!asked || reply.isError()) return;
+            asked->identity = reply.value().variant().toString().trimmed();
+            emit playersChanged();
+        });
+}
+
+MprisPlayerSource::Player* MprisPlayerSource::playerOf(const QString& busName, uint64_t owner)
+{
+    const auto found = players_.find(busName);
+    return found == players_.end() || found->second.owner != owner ? nullptr : &found->second;
+}
+
 void MprisPlayerSource::playerAnswered(const QString& busName, uint64_t owner, QDBusPendingCallWatcher* watcher)
 {
     watcher->deleteLater();
-    const auto found = players_.find(busName);
-    if (found == players_.end() || found->second.owner != owner) return;
-    Player& player = found->second;
-    player.questionOpen = false;
+    Player* player = playerOf(busName, owner);
+    if (!player) return;
+    player->questionOpen = false;
     const QDBusPendingReply<QVariantMap> reply = *watcher;
     // A player that did not answer in time has said nothing new.
-    if (reply.isError()) return;
-    const QVariantMap properties = reply.value();
-    player.playbackStatus = properties.value(QStringLiteral("PlaybackStatus")).toString();
-    player.trackPath = pathFromFileUrl(urlOfMetadata(mapOf(properties.value(QStringLiteral("Metadata")))));
-    player.answered = true;
-    noteFollowedPlayer();
-    if (followed_ == busName) {
-        const bool changed = !(player.trackPath == followedPath_);
-        followedPath_ = player.trackPath;
-        fresh_ = true;
-        if (changed) emit answerArrived();
+    if (reply.isError()) {
+        player->failed = true;
+        return;
     }
+    const QVariantMap properties = reply.value();
+    player->playbackStatus = properties.value(QStringLiteral("PlaybackStatus")).toString();
+    player->track = playerTrackOfMetadata(plainMetadata(mapOf(properties.value(QStringLiteral("Metadata")))));
+    player->answered = true;
+    noteFollowedPlayer();
 }
 
 const QString* MprisPlayerSource::followedBusName() const
 {
     const QString preferred = preferredPlayer_ ? preferredPlayer_() : QString();
     if (!preferred.isEmpty()) {
-        const auto found = players_.find(kBusNamePrefix + preferred);
-        return found == players_.end() ? nullptr : &found->first;
+        for (const auto& entry : players_)
+            if (playerSettingOfBusName(entry.first) == preferred || entry.first == kBusNamePrefix + preferred)
+                return &entry.first;
+        return nullptr;
     }
+    // The forwarder only repeats a player that is itself on the bus, unless it is alone.
+    const auto candidate = [this](const QString& busName) {
+        return players_.size() == 1 || busName != kBusNamePrefix + kForwarderName;
+    };
     for (const QString& status : {QStringLiteral("Playing"), QStringLiteral("Paused")})
         for (const auto& [busName, player] : players_)
-            if (player.playbackStatus == status) return &busName;
-    return players_.empty() ? nullptr : &players_.begin()->first;
+            if (player.playbackStatus == status && candidate(busName)) return &busName;
+    for (const auto& entry : players_)
+        if (candidate(entry.first)) return &entry.first;
+    return nullptr;
 }
 
 void MprisPlayerSource::noteFollowedPlayer()
 {
     const QString* busName = followedBusName();
     const QString followed = busName ? *busName : QString();
-    if (followed == followed_) return;
-    followed_ = followed;
-    followedPath_ = NMBStringRef();
-    fresh_ = false;
+    QString heard;
     if (busName) {
         const Player& player = players_.at(followed);
-        if (player.answered) {
-            followedPath_ = player.trackPath;
-            fresh_ = true;
-            emit answerArrived();
-        }
+        if (player.answered) heard = player.playbackStatus + QLatin1Char('\n') + player.track.identity;
     }
-    emit playersChanged();
+    const bool otherPlayer = followed != followed_;
+    if (!otherPlayer && heard == followedHeard_) return;
+    followed_ = followed;
+    followedHeard_ = heard;
+    if (otherPlayer) emit playersChanged();
+    // A new track is shown without waiting for the next tick.
+    emit answerArrived();
 }
 
 bool MprisPlayerSource::isPlayerRunning() const { return followedBusName() != nullptr; }
 
-std::optional<NMBStringRef> MprisPlayerSource::takeFreshAnswer()
-{
-    askPlayers();
-    noteFollowedPlayer();
-    if (!fresh_) return std::nullopt;
-    fresh_ = false;
-    return followedPath_;
-}
-
-QString MprisPlayerSource::followedPlayerName() const
+std::optional<MediaPlayerSource::Followed> MprisPlayerSource::followedPlayer() const
 {
     const QString* busName = followedBusName();
-    return busName ? busName->mid(kBusNamePrefix.size()) : QString();
+    if (!busName) return std::nullopt;
+    const Player& player = players_.at(*busName);
+    return followedOf(*busName, player.identity, player.answered, player.playbackStatus, player.track);
 }
 
-QStringList MprisPlayerSource::playerNames() const
+bool MprisPlayerSource::settled() const
 {
-    QStringList names;
-    for (const auto& entry : players_) names.push_back(entry.first.mid(kBusNamePrefix.size()));
-    return names;
+    if (!listed_) return false;
+    for (const auto& entry : players_)
+        if (!entry.second.answered && !entry.second.failed) return false;
+    return true;
+}
+
+QList<PlayerChoice> MprisPlayerSource::playerChoices() const
+{
+    QList<PlayerChoice> choices;
+    for (const auto& [busName, player] : players_) {
+        const QString setting = playerSettingOfBusName(busName);
+        if (setting == kForwarderName) continue;
+        const bool known = std::any_of(
+            choices.cbegin(), choices.cend(), [&](const PlayerChoice& choice) { return choice.setting == setting; });
+        if (!known) choices.push_back({setting, player.identity.isEmpty() ? setting : player.identity});
+    }
+    return choices;
 }

@@ -19,15 +19,17 @@ class MprisPlayerSource : public MediaPlayerSource {
 public:
     static constexpr int kCallTimeoutMilliseconds = 200;
     static inline const QString kBusNamePrefix = QStringLiteral("org.mpris.MediaPlayer2.");
+    // Forwards whichever player was active last; the player itself is followed when it is there.
+    static inline const QString kForwarderName = QStringLiteral("playerctld");
 
     // preferredPlayer gives the setting: a name after the prefix, or "" for any player.
     MprisPlayerSource(const QDBusConnection& bus, std::function<QString()> preferredPlayer, QObject* parent = nullptr);
 
     bool isPlayerRunning() const override;
-    std::optional<NMBStringRef> takeFreshAnswer() override;
-    QString followedPlayerName() const override;
-
-    QStringList playerNames() const override;
+    void askPlayers() override;
+    std::optional<Followed> followedPlayer() const override;
+    bool settled() const override;
+    QList<PlayerChoice> playerChoices() const override;
 
 private slots:
     void onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
@@ -36,16 +38,20 @@ private slots:
 private:
     struct Player {
         QString playbackStatus;
-        NMBStringRef trackPath;
+        PlayerTrack track;
+        QString identity;
         bool answered = false;
+        bool failed = false;
         bool questionOpen = false;
         // Tells this owner of the name from an earlier one whose answer may still come.
         uint64_t owner = 0;
     };
 
     void askForPlayers();
-    void askPlayers();
+    void addPlayer(const QString& busName);
     void askPlayer(const QString& busName, Player& player);
+    void askIdentity(const QString& busName, const Player& player);
+    Player* playerOf(const QString& busName, uint64_t owner);
     void playerAnswered(const QString& busName, uint64_t owner, QDBusPendingCallWatcher* watcher);
     const QString* followedBusName() const;
     void noteFollowedPlayer();
@@ -53,8 +59,12 @@ private:
     QDBusConnection bus_;
     std::function<QString()> preferredPlayer_;
     std::map<QString, Player> players_;
+    bool listed_ = false;
     QString followed_;
-    NMBStringRef followedPath_;
-    bool fresh_ = false;
+    QString followedHeard_;
     uint64_t owners_ = 0;
 };
+
+// The bus name's end without the instance suffix that players add when several run
+// ("vlc.instance31303" is "vlc").
+QString playerSettingOfBusName(const QString& busName);

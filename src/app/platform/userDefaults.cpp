@@ -1,9 +1,28 @@
 #include "app/platform/userDefaults.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 UserDefaults::UserDefaults()
     : settings_(std::make_unique<QSettings>(
-          QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tunewell"), QStringLiteral("tunewell")))
+          QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("tunewell"), QStringLiteral("tunewell")))
 {
+    const QFileInfo file(settings_->fileName());
+    const QString oldFile = file.absoluteDir().filePath(file.completeBaseName() + QStringLiteral(".ini"));
+    if (QFileInfo::exists(oldFile)) takeOverOldFile(oldFile, *settings_);
+}
+
+bool UserDefaults::takeOverOldFile(const QString& oldFileName, QSettings& settings)
+{
+    const QSettings old(oldFileName, QSettings::IniFormat);
+    if (old.status() != QSettings::NoError) return false;
+    for (const QString& key : old.allKeys())
+        if (!settings.contains(key)) settings.setValue(key, old.value(key));
+    settings.sync();
+    // Removed only once its values are safely in the new file.
+    if (settings.status() != QSettings::NoError) return false;
+    return QFile::remove(oldFileName);
 }
 
 UserDefaults::UserDefaults(const QString& fileName)

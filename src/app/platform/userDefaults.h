@@ -11,7 +11,8 @@
 
 class UserDefaults {
 public:
-    // $XDG_CONFIG_HOME/tunewell/tunewell.conf
+    // $XDG_CONFIG_HOME/tunewell/tunewell.conf, with the values of an earlier tunewell.ini beside
+    // it moved over.
     UserDefaults();
     // Any settings file, for tests and tools.
     explicit UserDefaults(const QString& fileName);
@@ -25,6 +26,10 @@ public:
     void setValue(const QVariant& value, const QString& key);
     void sync();
     QString fileName() const;
+
+    // Copies every value of the old file that the settings lack, then removes the old file.
+    // False when the old file stays (it could not be written over or removed).
+    static bool takeOverOldFile(const QString& oldFileName, QSettings& settings);
 
 private:
     std::unique_ptr<QSettings> settings_;

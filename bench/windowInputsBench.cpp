@@ -1,0 +1,263 @@
+// The window under its inputs' worst days, measured as a person would feel them: how long the
+// main thread is held up (the longest gap between the beats of a 10 ms timer) and how the memory
+// grows. Run under xvfb-run -a dbus-run-session -- (xclip is used for the clipboard).
+// Usage: window_inputs_bench soak [seconds]   a player changing track 20 times a second
+//        window_inputs_bench gaps             a player that never answers, an Open with 10,000
+//                                             URIs, 10 MB of copied text
+
+#include "app/AppController.h"
+#include "app/appWiring.h"
+#include "app/platform/applicationService.h"
+#include "app/platform/copiedFilesSource.h"
+#include "app/platform/desktopApps.h"
+#include "app/platform/fileIcons.h"
+#include "app/platform/mprisPlayerSource.h"
+#include "app/registeredDefaults.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QString kFixtures = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/fixtures/");
+constexpr int kProbeMilliseconds = 10;
+
+// The resident set in KiB, from /proc/self/status.
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+// The longest time between two beats of a 10 ms timer while it runs.
+class GapProbe {
+public:
+    GapProbe()
+    {
+        timer_.setInterval(kProbeMilliseconds);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            if (last_ >= 0) longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void start()
+    {
+        longest_ = 0;
+        last_ = -1;
+        clock_.start();
+        timer_.start();
+    }
+    double longestMilliseconds() const { return static_cast<double>(longest_) / 1e6; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = -1;
+    qint64 longest_ = 0;
+};
+
+void runFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class FakePlayer {
+public:
+    FakePlayer(const QString& name, const QStringList& options) : name_(name)
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral("/usr/bin/python3"),
+            QStringList{QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/app/fakeMprisPlayer.py"), name} + options);
+        ready_ = process_.waitForReadyRead(10000);
+    }
+    ~FakePlayer()
+    {
+        process_.kill();
+        process_.waitForFinished(2000);
+    }
+    bool ready() const { return ready_; }
+    void setTrack(const QString& url) const
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(MprisPlayerSource::kBusNamePrefix + name_,
+            QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.tunewell.TestPlayer"),
+            QStringLiteral("SetTrack"));
+        call << url;
+        QDBusConnection::sessionBus().asyncCall(call);
+    }
+
+private:
+    QString name_;
+    QProcess process_;
+    bool ready_ = false;
+};
+
+struct Window {
+    explicit Window(const QVariantMap& stored)
+    {
+        const QString settingsFile = settings.filePath(QStringLiteral("tunewell.conf"));
+        {
+            UserDefaults seed(settingsFile);
+            for (auto entry = stored.constBegin(); entry != stored.constEnd(); ++entry)
+                seed.setValue(entry.value(), entry.key());
+            seed.sync();
+        }
+        AppPlatform platform;
+        platform.defaults = std::make_unique<UserDefaults>(settingsFile);
+        UserDefaults* defaults = platform.defaults.get();
+        platform.copiedFiles = std::make_unique<ClipboardCopiedFilesSource>(QApplication::clipboard());
+        platform.player = std::make_unique<MprisPlayerSource>(
+            QDBusConnection::sessionBus(), [defaults] { return defaults->stringForKey(settingKeys::player); });
+        platform.icons = std::make_unique<ThemeFileIcons>();
+        platform.desktopApps = std::make_unique<GioDesktopApps>();
+        controller = std::make_unique<AppController>(std::move(platform));
+        controller->showMainWindow();
+    }
+    QTemporaryDir settings;
+    std::unique_ptr<AppController> controller;
+};
+
+QString fixtureUrl(const char* name) { return QUrl::fromLocalFile(kFixtures + QLatin1String(name)).toString(); }
+
+int soak(int seconds)
+{
+    FakePlayer player(QStringLiteral("TunewellSoak"), {QStringLiteral("--url"), fixtureUrl("moov-first.m4a")});
+    if (!player.ready()) {
+        std::fputs("window_inputs_bench: the fake player did not start (is there a session bus?)\n", stderr);
+        return 1;
+    }
+    Window window({{settingKeys::syncKind, syncKindCurrentITunesSong}});
+    int shown = 0;
+    QObject::connect(window.controller.get(), &AppController::fieldsWritten, [&shown] { ++shown; });
+    // Files with covers, so that every change decodes a picture.
+    const QString urls[] = {fixtureUrl("apic-jpeg-front-cover.mp3"), fixtureUrl("moov-first-big-cover.m4a")};
+    int changes = 0;
+    QTimer changer;
+    changer.setInterval(50);
+    QObject::connect(&changer, &QTimer::timeout, [&] { player.setTrack(urls[changes++ % 2]); });
+    changer.start();
+    runFor(2000);  // the first covers and fonts are loaded
+    const long startKiB = residentKiB();
+    GapProbe probe;
+    probe.start();
+    runFor(seconds * 1000);
+    const long endKiB = residentKiB();
+    std::printf("soak: %d track changes in %d s, %d files shown; RSS %ld KiB at start, %ld KiB at the end (%+ld KiB);"
+                " longest main-thread gap %.1f ms\n",
+        changes, seconds, shown, startKiB, endKiB, endKiB - startKiB, probe.longestMilliseconds());
+    return endKiB - startKiB <= 5 * 1024 ? 0 : 3;
+}
+
+// Puts text on the X clipboard from another process, as a file manager or an editor would.
+bool copyWithXclip(QProcess& xclip, const QByteArray& text)
+{
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    if (!xclip.waitForStarted()) return false;
+    xclip.write(text);
+    xclip.closeWriteChannel();
+    return true;
+}
+
+int gaps()
+{
+    {
+        FakePlayer hanging(QStringLiteral("TunewellHanging"), {QStringLiteral("--hang")});
+        if (!hanging.ready()) return 1;
+        Window window({{settingKeys::syncKind, syncKindCurrentITunesSong},
+            {settingKeys::player, QStringLiteral("TunewellHanging")}});
+        runFor(500);
+        GapProbe probe;
+        probe.start();
+        runFor(5000);
+        std::printf("following a player that never answers, 5 s: longest main-thread gap %.1f ms\n",
+            probe.longestMilliseconds());
+    }
+    {
+        Window window({{settingKeys::finderSync, QStringLiteral("0")}});
+        ApplicationService service;
+        if (service.registerOn(QDBusConnection::sessionBus()) != ApplicationService::Registration::registered) return 1;
+        connectApplicationService(service, *window.controller);
+        QStringList uris;
+        for (int i = 0; i < 10000; ++i)
+            uris.push_back(QStringLiteral("file:///home/me/Music/Album%20%1/Track%20%1.mp3").arg(i));
+        uris.front() = fixtureUrl("moov-first.m4a");
+        QDBusConnection sender = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("sender"));
+        QDBusMessage open = QDBusMessage::createMethodCall(ApplicationService::kBusName,
+            ApplicationService::kObjectPath, ApplicationService::kInterface, QStringLiteral("Open"));
+        open << uris << QVariantMap();
+        runFor(300);
+        GapProbe probe;
+        probe.start();
+        QElapsedTimer answered;
+        answered.start();
+        const QDBusPendingCall call = sender.asyncCall(open, 10000);
+        while (!call.isFinished()) runFor(5);
+        const double answerMilliseconds = static_cast<double>(answered.nsecsElapsed()) / 1e6;
+        runFor(300);
+        std::printf("an Open with 10,000 URIs: answered in %.1f ms, longest main-thread gap %.1f ms, shown: %s\n",
+            answerMilliseconds, probe.longestMilliseconds(),
+            window.controller->lastPath().isNull() ? "nothing" : "the first file");
+        QDBusConnection::disconnectFromBus(QStringLiteral("sender"));
+        QDBusConnection::sessionBus().unregisterService(ApplicationService::kBusName);
+    }
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::puts("10 MB of copied text: needs an X server (run under xvfb-run)");
+        return 0;
+    }
+    const struct {
+        const char* what;
+        QByteArray text;
+    } copies[] = {
+        {"10 MB of copied words", QByteArray("Some words that are no path at all. ").repeated(10 * 1024 * 1024 / 37)},
+        {"10 MB of copied paths",
+            QByteArray("/home/me/Music/Some Album/Some Track.mp3\n").repeated(10 * 1024 * 1024 / 41)},
+    };
+    for (const auto& copy : copies) {
+        Window window({{settingKeys::syncKind, syncKindFinder}});
+        runFor(300);
+        GapProbe probe;
+        probe.start();
+        QElapsedTimer read;
+        read.start();
+        QProcess xclip;
+        if (!copyWithXclip(xclip, copy.text)) return 1;
+        runFor(4000);
+        std::printf("%s: longest main-thread gap %.1f ms\n", copy.what, probe.longestMilliseconds());
+        xclip.kill();
+        xclip.waitForFinished(2000);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const char* mode = argc > 1 ? argv[1] : "gaps";
+    if (std::strcmp(mode, "soak") == 0) return soak(argc > 2 ? std::max(1, std::atoi(argv[2])) : 300);
+    if (std::strcmp(mode, "gaps") == 0) return gaps();
+    std::fputs("usage: window_inputs_bench soak [seconds] | gaps\n", stderr);
+    return 2;
+}

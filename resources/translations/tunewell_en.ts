@@ -1,0 +1,624 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>AppController</name>
+    <message>
+        <source>Lyrics — %1</source>
+        <translation>Lyrics — %1</translation>
+    </message>
+    <message>
+        <source>Not following</source>
+        <translation>Not following</translation>
+    </message>
+    <message>
+        <source>Open an Audio File</source>
+        <translation>Open an Audio File</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>A file named “%1” already exists</source>
+        <translation>A file named “%1” already exists</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>The file is on a read-only volume</source>
+        <translation>The file is on a read-only volume</translation>
+    </message>
+    <message>
+        <source>The file was moved or deleted</source>
+        <translation>The file was moved or deleted</translation>
+    </message>
+    <message>
+        <source>“%1” cannot be a file name</source>
+        <translation>“%1” cannot be a file name</translation>
+    </message>
+    <message>
+        <source>The file could not be renamed (error %1)</source>
+        <translation>The file could not be renamed (error %1)</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;This help is also &lt;a href="%1"&gt;online&lt;/a&gt;.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;This help is also &lt;a href="%1"&gt;online&lt;/a&gt;.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Media Rage</source>
+        <translation>Media Rage</translation>
+    </message>
+    <message>
+        <source>The Tagger</source>
+        <translation>The Tagger</translation>
+    </message>
+    <message>
+        <source>ID3X</source>
+        <translation>ID3X</translation>
+    </message>
+    <message>
+        <source>Other Application…</source>
+        <translation>Other Application…</translation>
+    </message>
+    <message>
+        <source>The application could not be started</source>
+        <translation>The application could not be started</translation>
+    </message>
+    <message>
+        <source>Open With</source>
+        <translation>Open With</translation>
+    </message>
+    <message>
+        <source>&amp;Applications that open %1:</source>
+        <translation>&amp;Applications that open %1:</translation>
+    </message>
+    <message>
+        <source>Fill in the setting %1 in the preferences to use this</source>
+        <translation>Fill in the setting %1 in the preferences to use this</translation>
+    </message>
+    <message>
+        <source>No application on this system opens nimbara: links, so these searches go nowhere</source>
+        <translation>No application on this system opens nimbara: links, so these searches go nowhere</translation>
+    </message>
+    <message>
+        <source>Find songs that share a tag, in %1</source>
+        <translation>Find songs that share a tag, in %1</translation>
+    </message>
+    <message>
+        <source>Not a file: "%1"</source>
+        <translation>Not a file: "%1"</translation>
+    </message>
+    <message>
+        <source>Audio files (%1)</source>
+        <translation>Audio files (%1)</translation>
+    </message>
+    <message>
+        <source>Rename to:   %1</source>
+        <translation>Rename to:   %1</translation>
+    </message>
+    <message>
+        <source>Find all songs "%1" in Nimbara</source>
+        <translation>Find all songs "%1" in Nimbara</translation>
+    </message>
+    <message>
+        <source>Find all songs of album "%1" in Nimbara</source>
+        <translation>Find all songs of album "%1" in Nimbara</translation>
+    </message>
+    <message>
+        <source>Find all songs of artist "%1" in Nimbara</source>
+        <translation>Find all songs of artist "%1" in Nimbara</translation>
+    </message>
+    <message>
+        <source>Find all songs of %1 in Nimbara</source>
+        <translation>Find all songs of %1 in Nimbara</translation>
+    </message>
+    <message>
+        <source>Find all songs of genre "%1" in Nimbara</source>
+        <translation>Find all songs of genre "%1" in Nimbara</translation>
+    </message>
+    <message>
+        <source>Find all songs of composer "%1" in Nimbara</source>
+        <translation>Find all songs of composer "%1" in Nimbara</translation>
+    </message>
+    <message>
+        <source>The application Media Rage could not be found and launched.</source>
+        <translation>The application Media Rage could not be found and launched.</translation>
+    </message>
+    <message>
+        <source>The application The Tagger could not be found and launched.</source>
+        <translation>The application The Tagger could not be found and launched.</translation>
+    </message>
+    <message>
+        <source>The application ID3X could not be found and launched.</source>
+        <translation>The application ID3X could not be found and launched.</translation>
+    </message>
+</context>
+<context>
+    <name>CopiedFilesSource</name>
+    <message>
+        <source>Following: clipboard</source>
+        <translation>Following: clipboard</translation>
+    </message>
+    <message>
+        <source> (on Wayland, copied files are seen only while this window has focus)</source>
+        <translation> (on Wayland, copied files are seen only while this window has focus)</translation>
+    </message>
+</context>
+<context>
+    <name>ElidedLabel</name>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copy</translation>
+    </message>
+</context>
+<context>
+    <name>FollowedSources</name>
+    <message>
+        <source>Copied files</source>
+        <translation>Copied files</translation>
+    </message>
+    <message>
+        <source>The file you copied in the file manager (Ctrl+C on one file)</source>
+        <translation>The file you copied in the file manager (Ctrl+C on one file)</translation>
+    </message>
+    <message>
+        <source>Player: current track</source>
+        <translation>Player: current track</translation>
+    </message>
+    <message>
+        <source>The track the media player plays</source>
+        <translation>The track the media player plays</translation>
+    </message>
+    <message>
+        <source>Player: selected track</source>
+        <translation>Player: selected track</translation>
+    </message>
+    <message>
+        <source>Media players do not share their selection, so this follows the current track too</source>
+        <translation>Media players do not share their selection, so this follows the current track too</translation>
+    </message>
+</context>
+<context>
+    <name>HelpWindow</name>
+    <message>
+        <source>Tunewell Help</source>
+        <translation>Tunewell Help</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+</context>
+<context>
+    <name>LyricsWindow</name>
+    <message>
+        <source>Lyrics</source>
+        <translation>Lyrics</translation>
+    </message>
+    <message>
+        <source>No lyrics</source>
+        <translation>No lyrics</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Tunewell</source>
+        <translation>Tunewell</translation>
+    </message>
+    <message>
+        <source>F&amp;ollow</source>
+        <translation>F&amp;ollow</translation>
+    </message>
+    <message>
+        <source>Show the file that the chosen source names, as it changes</source>
+        <translation>Show the file that the chosen source names, as it changes</translation>
+    </message>
+    <message>
+        <source>Source to follow</source>
+        <translation>Source to follow</translation>
+    </message>
+    <message>
+        <source>Cover or file icon</source>
+        <translation>Cover or file icon</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Duration:</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>Bit rate:</source>
+        <translation>Bit rate:</translation>
+    </message>
+    <message>
+        <source>Bit rate</source>
+        <translation>Bit rate</translation>
+    </message>
+    <message>
+        <source>Channels:</source>
+        <translation>Channels:</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>Channels</translation>
+    </message>
+    <message>
+        <source>Tag:</source>
+        <translation>Tag:</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Title:</source>
+        <translation>Title:</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Artist:</source>
+        <translation>Artist:</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Artist</translation>
+    </message>
+    <message>
+        <source>Album:</source>
+        <translation>Album:</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>Year:</source>
+        <translation>Year:</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>Track:</source>
+        <translation>Track:</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Track</translation>
+    </message>
+    <message>
+        <source>Composer:</source>
+        <translation>Composer:</translation>
+    </message>
+    <message>
+        <source>Composer</source>
+        <translation>Composer</translation>
+    </message>
+    <message>
+        <source>Genre:</source>
+        <translation>Genre:</translation>
+    </message>
+    <message>
+        <source>Genre</source>
+        <translation>Genre</translation>
+    </message>
+    <message>
+        <source>Encoder:</source>
+        <translation>Encoder:</translation>
+    </message>
+    <message>
+        <source>Encoder</source>
+        <translation>Encoder</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Comment:</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>Cover:</source>
+        <translation>Cover:</translation>
+    </message>
+    <message>
+        <source>Cover</source>
+        <translation>Cover</translation>
+    </message>
+    <message>
+        <source>&amp;Rename</source>
+        <translation>&amp;Rename</translation>
+    </message>
+    <message>
+        <source>Rename the file from its tags</source>
+        <translation>Rename the file from its tags</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Find in &amp;Nimbara</source>
+        <translation>Find in &amp;Nimbara</translation>
+    </message>
+    <message>
+        <source>Find songs that share a tag, in Nimbara</source>
+        <translation>Find songs that share a tag, in Nimbara</translation>
+    </message>
+    <message>
+        <source>Find in Nimbara</source>
+        <translation>Find in Nimbara</translation>
+    </message>
+    <message>
+        <source>Edit &amp;tags</source>
+        <translation>Edit &amp;tags</translation>
+    </message>
+    <message>
+        <source>Open the file in a tag editor</source>
+        <translation>Open the file in a tag editor</translation>
+    </message>
+    <message>
+        <source>Edit tags</source>
+        <translation>Edit tags</translation>
+    </message>
+    <message>
+        <source>&amp;Lyrics</source>
+        <translation>&amp;Lyrics</translation>
+    </message>
+    <message>
+        <source>Show the lyrics in a window of their own</source>
+        <translation>Show the lyrics in a window of their own</translation>
+    </message>
+    <message>
+        <source>Lyrics</source>
+        <translation>Lyrics</translation>
+    </message>
+    <message>
+        <source>&amp;Share</source>
+        <translation>&amp;Share</translation>
+    </message>
+    <message>
+        <source>Open a listening status of this song in the browser</source>
+        <translation>Open a listening status of this song in the browser</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>Hel&amp;p</source>
+        <translation>Hel&amp;p</translation>
+    </message>
+    <message>
+        <source>Show the help</source>
+        <translation>Show the help</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;Open…</source>
+        <translation>&amp;Open…</translation>
+    </message>
+    <message>
+        <source>Ctrl+O</source>
+        <translation>Ctrl+O</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>Ctrl+Q</source>
+        <translation>Ctrl+Q</translation>
+    </message>
+    <message>
+        <source>Copy &amp;All</source>
+        <translation>Copy &amp;All</translation>
+    </message>
+    <message>
+        <source>Copy every field as lines of label and value</source>
+        <translation>Copy every field as lines of label and value</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+C</source>
+        <translation>Ctrl+Shift+C</translation>
+    </message>
+    <message>
+        <source>&amp;Preferences…</source>
+        <translation>&amp;Preferences…</translation>
+    </message>
+    <message>
+        <source>Tunewell &amp;Help</source>
+        <translation>Tunewell &amp;Help</translation>
+    </message>
+    <message>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <source>Tunewell &amp;Home Page</source>
+        <translation>Tunewell &amp;Home Page</translation>
+    </message>
+    <message>
+        <source>&amp;Donate…</source>
+        <translation>&amp;Donate…</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>&amp;Reload</source>
+        <translation>&amp;Reload</translation>
+    </message>
+    <message>
+        <source>Read the file shown again from disk</source>
+        <translation>Read the file shown again from disk</translation>
+    </message>
+    <message>
+        <source>F5</source>
+        <translation>F5</translation>
+    </message>
+</context>
+<context>
+    <name>MediaPlayerSource</name>
+    <message>
+        <source>%1 is stopped</source>
+        <translation>%1 is stopped</translation>
+    </message>
+    <message>
+        <source>%1 plays a stream, not a file</source>
+        <translation>%1 plays a stream, not a file</translation>
+    </message>
+    <message>
+        <source>%1 plays something that is not a file</source>
+        <translation>%1 plays something that is not a file</translation>
+    </message>
+    <message>
+        <source>%1 names no file for its track</source>
+        <translation>%1 names no file for its track</translation>
+    </message>
+    <message>
+        <source>No player found</source>
+        <translation>No player found</translation>
+    </message>
+    <message>
+        <source>Following: %1 (player)</source>
+        <translation>Following: %1 (player)</translation>
+    </message>
+</context>
+<context>
+    <name>PreferencesDialog</name>
+    <message>
+        <source>Tunewell Preferences</source>
+        <translation>Tunewell Preferences</translation>
+    </message>
+    <message>
+        <source>Any player</source>
+        <translation>Any player</translation>
+    </message>
+    <message>
+        <source>Media &amp;player:</source>
+        <translation>Media &amp;player:</translation>
+    </message>
+    <message>
+        <source>&amp;Status page host:</source>
+        <translation>&amp;Status page host:</translation>
+    </message>
+    <message>
+        <source>&amp;Home page host:</source>
+        <translation>&amp;Home page host:</translation>
+    </message>
+    <message>
+        <source>&amp;Donation host:</source>
+        <translation>&amp;Donation host:</translation>
+    </message>
+    <message>
+        <source>Donation &amp;button:</source>
+        <translation>Donation &amp;button:</translation>
+    </message>
+    <message>
+        <source>Media Rage editor:</source>
+        <translation>Media Rage editor:</translation>
+    </message>
+    <message>
+        <source>The Tagger editor:</source>
+        <translation>The Tagger editor:</translation>
+    </message>
+    <message>
+        <source>ID3X editor:</source>
+        <translation>ID3X editor:</translation>
+    </message>
+    <message>
+        <source>a desktop entry, e.g. org.kde.kid3.desktop</source>
+        <translation>a desktop entry, e.g. org.kde.kid3.desktop</translation>
+    </message>
+    <message>
+        <source>An empty host or button turns off the action that needs it.</source>
+        <translation>An empty host or button turns off the action that needs it.</translation>
+    </message>
+</context>
+<context>
+    <name>StatusLine</name>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>No such file: %1</source>
+        <translation>No such file: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a file</source>
+        <translation>%1 is not a file</translation>
+    </message>
+    <message>
+        <source>Tunewell does not read this type of file: %1</source>
+        <translation>Tunewell does not read this type of file: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: its data is damaged or not of the type its name says</source>
+        <translation>Cannot read %1: its data is damaged or not of the type its name says</translation>
+    </message>
+    <message>
+        <source>%1 was moved or deleted</source>
+        <translation>%1 was moved or deleted</translation>
+    </message>
+</context>
+<context>
+    <name>ViewBinding</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>none</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,48 @@
+#include "app/platform/mediaPlayerSource.h"
+
+SourceAnswer MediaPlayerSource::currentAnswer()
+{
+    SourceAnswer answer;
+    answer.settled = settled();
+    // A player that does not run is never asked, so that following never starts one.
+    if (!isPlayerRunning()) {
+        answer.revision = revision_;
+        return answer;
+    }
+    askPlayers();
+    const std::optional<Followed> followed = followedPlayer();
+    if (!followed || !followed->answered) {
+        answer.revision = revision_;
+        return answer;
+    }
+    const QString heard = followed->busName + QLatin1Char('\n') +
+        (followed->stopped ? QLatin1Char('S') : QLatin1Char('P')) + followed->track.identity;
+    if (heard != lastHeard_) {
+        lastHeard_ = heard;
+        ++revision_;
+    }
+    answer.revision = revision_;
+    answer.paths = PathList();
+    if (followed->stopped) {
+        answer.blankReason = tr("%1 is stopped").arg(followed->name);
+        return answer;
+    }
+    switch (followed->track.kind) {
+    case PlayerTrack::Kind::file: answer.paths->push_back(followed->track.path); break;
+    case PlayerTrack::Kind::stream: answer.blankReason = tr("%1 plays a stream, not a file").arg(followed->name); break;
+    case PlayerTrack::Kind::otherUrl:
+        answer.blankReason = tr("%1 plays something that is not a file").arg(followed->name);
+        break;
+    case PlayerTrack::Kind::nothing:
+        answer.blankReason = tr("%1 names no file for its track").arg(followed->name);
+        break;
+    }
+    return answer;
+}
+
+QString MediaPlayerSource::followingText() const
+{
+    const std::optional<Followed> followed = followedPlayer();
+    if (!followed) return tr("No player found");
+    return tr("Following: %1 (player)").arg(followed->name);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The line under the window that says what is followed, or why nothing is shown. It is read by
+// screen readers: its text is its accessible name, and each change is announced.
+
+#include "app/platform/fileAttributes.h"
+
+#include <QLabel>
+#include <QString>
+
+class StatusLine : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit StatusLine(QWidget* parent = nullptr);
+    void say(const QString& text);
+};
+
+// What the window shows for a file: nothing to say when its data could be read.
+struct ShownFileState {
+    QString name;  // the last path component
+    FileStamp stamp;
+    bool accepted = false;
+    bool read = false;
+    int readAccessError = 0;  // asked only when the read failed
+};
+QString shownFileProblem(const ShownFileState& state);
+// Said when the file shown is no longer where it was.
+QString goneFileProblem(const QString& name);

@@ -1,0 +1,48 @@
+#pragma once
+// Cover pictures by their own bytes: the formats a record can hold, told by one table of
+// signatures, and one walk of each format's header for the pixel size and for how many of a
+// picture's first bytes reach through it. No decoding, no image library, and no read ever leaves
+// the bytes given.
+
+#include "foundation/carbonStandIns.h"
+#include "metadata/audioMetaData.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+struct readCache;
+
+inline constexpr uint32_t kPictureTypeJPEG = fourCharCode("JPEG");
+inline constexpr uint32_t kPictureTypePNG = fourCharCode("PNGf");
+inline constexpr uint32_t kPictureTypeBMP = fourCharCode("BMPf");
+
+// 'JPEG', 'PNGf' or 'BMPf' by the signature the count bytes start with (FF D8 FF, the eight bytes
+// of PNG, "BM"); 0 for any other.
+uint32_t amdPictureTypeOfSignature(const uint8_t* bytes, size_t count) noexcept;
+
+struct PictureDimensions {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    friend bool operator==(const PictureDimensions&, const PictureDimensions&) = default;
+};
+
+// JPEG: the first start-of-frame segment, found by walking the segments by their lengths.
+// PNG: the IHDR chunk. BMP: BITMAPINFOHEADER (or a later, longer one) or BITMAPCOREHEADER; a
+// negative height (rows from the top) gives its absolute value. A width or height of 0 gives
+// nothing, since no picture can be made of it; so do bytes of any other kind or cut short.
+std::optional<PictureDimensions> pictureDimensionsOfBytes(std::span<const uint8_t> bytes) noexcept;
+std::optional<PictureDimensions> pictureDimensions(const Handle& picture) noexcept;
+
+// The first bytes a head keeps: a PNG's IHDR, a BMP's header, and the frame header of most JPEGs.
+inline constexpr uint32_t kPictureHeadBytes = 4096;
+
+// How many of a picture's first bytes reach through its pixel size: for a JPEG through its frame
+// header, by the walk that pictureDimensionsOfBytes takes; where count bytes do not reach far
+// enough, the answer is past count. Never more than pictureSize; count when more would not help.
+uint64_t amdPictureHeadLength(const uint8_t* bytes, size_t count, uint64_t pictureSize) noexcept;
+
+// The size bytes of a picture at position, all of them or, for amdPictureHead, its head grown as
+// amdPictureHeadLength asks; null when the file does not hold them, and for amdPictureNone.
+Handle amdReadPicture(readCache* cache, uint64_t position, uint64_t size, uint8_t wanted) noexcept;

@@ -1,0 +1,337 @@
+// What a person meets in the window beyond the values: how a screen reader names them, copying,
+// the lyrics and help windows, the keyboard, remembered geometry and the settings file.
+
+#include "app/elidedLabel.h"
+#include "app/platform/desktopApps.h"
+#include "app/platform/userDefaults.h"
+#include "app/qtStrings.h"
+#include "appFakes.h"
+#include "support/byteBuilders.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QClipboard>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// GIO answers for the scheme as the test says, and knows no other application.
+class SchemeHandlers : public GioDesktopApps {
+public:
+    explicit SchemeHandlers(QString* handler) : handler_(handler) { }
+    QString handlerForScheme(const QString&) const override { return *handler_; }
+
+private:
+    QString* handler_;
+};
+
+template <class Widget> Widget* control(const AppController& controller, const char* name)
+{
+    auto* widget = controller.mainWindow()->findChild<Widget*>(QLatin1String(name));
+    if (!widget) qFatal("no control %s", name);
+    return widget;
+}
+
+// An MP3 file with a title, an album and a year, and nothing else.
+QString writeTaggedFile(const QTemporaryDir& folder, const QString& title)
+{
+    const QString path = folder.filePath(QStringLiteral("song.mp3"));
+    writeFile(path,
+        concat({id3Tag(3,
+                    {id3Frame(3, "TIT2", id3Text(3, title.toStdString())),
+                        id3Frame(3, "TALB", id3Text(3, std::string_view("Łódź Nights"))),
+                        id3Frame(3, "TYER", id3Text(0, std::string_view("2021")))}),
+            fixtureBytes("cbr-128k-44100-stereo.mp3")}));
+    return path;
+}
+
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QStringLiteral("<not accessible>");
+}
+
+}  // namespace
+
+class ViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aScreenReaderHearsEveryValue_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a title") << "id3SongTitleField"
+                                 << "Title: Café Noir";
+        QTest::newRow("an album") << "id3AlbumField"
+                                  << "Album: Łódź Nights";
+        QTest::newRow("a year") << "id3YearField"
+                                << "Year: 2021";
+        QTest::newRow("no artist") << "id3ArtistField"
+                                   << "Artist: none";
+        QTest::newRow("no comment") << "id3CommentField"
+                                    << "Comment: none";
+    }
+
+    void aScreenReaderHearsEveryValue()
+    {
+        QFETCH(QString, field);
+        QTemporaryDir folder;
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, QStringLiteral("Café Noir"))));
+        auto* value = control<ElidedLabel>(*app.controller, qPrintable(field));
+        QTEST(accessibleName(value), "name");
+        // The caption is related to its value, so a reader can also say which row it is on.
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(value);
+        bool labelled = false;
+        for (const auto& [other, relation] : face->relations(QAccessible::Label))
+            labelled = labelled || (qobject_cast<QLabel*>(other->object()) && other->object() != value);
+        QVERIFY(labelled);
+    }
+
+    void theWholeTextIsNamedWhenTheFieldElidesIt()
+    {
+        QTemporaryDir folder;
+        const QString title = QStringLiteral("A title far too long for any window ").repeated(6).trimmed();
+        ControllerUnderTest app;
+        app.controller->mainWindow()->show();
+        app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, title)));
+        auto* value = control<ElidedLabel>(*app.controller, "id3SongTitleField");
+        QVERIFY(value->text().size() < title.size());
+        QCOMPARE(accessibleName(value), QStringLiteral("Title: ") + title);
+    }
+
+    void theLyricsAndHelpWindowsAreTitledDialogs()
+    {
+        QTemporaryDir folder;
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, QStringLiteral("Café Noir"))));
+        app.controller->showLyrics();
+        app.controller->showHelp();
+        const std::pair<QWidget*, QString> windows[] = {
+            {app.controller->lyricsWindow(), QStringLiteral("Lyrics — Café Noir")},
+            {app.controller->helpWindow(), QStringLiteral("Tunewell Help")}};
+        for (const auto& [window, title] : windows) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window);
+            QCOMPARE(face->role(), QAccessible::Dialog);
+            QCOMPARE(face->text(QAccessible::Name), title);
+            QCOMPARE(window->windowTitle(), title);
+        }
+    }
+
+    void aFileWithoutLyricsSaysSo()
+    {
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("cbr-128k-44100-stereo.mp3")));
+        app.controller->showLyrics();
+        auto* said = app.controller->lyricsWindow()->findChild<QLabel*>(QStringLiteral("noLyricsLabel"));
+        QVERIFY(said->isVisible());
+        QCOMPARE(said->text(), QStringLiteral("No lyrics"));
+        QVERIFY(!app.controller->lyricsWindow()->findChild<QWidget*>(QStringLiteral("lyricsText"))->isVisible());
+    }
+
+    void escapeAndCtrlWCloseTheSecondWindows_data()
+    {
+        QTest::addColumn<bool>("help");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("lyrics, Esc") << false << QKeySequence(Qt::Key_Escape);
+        QTest::newRow("lyrics, Ctrl+W") << false << QKeySequence(QKeySequence::Close);
+        QTest::newRow("help, Esc") << true << QKeySequence(Qt::Key_Escape);
+        QTest::newRow("help, Ctrl+W") << true << QKeySequence(QKeySequence::Close);
+    }
+
+    void escapeAndCtrlWCloseTheSecondWindows()
+    {
+        QFETCH(bool, help);
+        QFETCH(QKeySequence, keys);
+        ControllerUnderTest app;
+        help ? app.controller->showHelp() : app.controller->showLyrics();
+        QWidget* window = help ? app.controller->helpWindow() : app.controller->lyricsWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keySequence(window, keys);
+        QTRY_VERIFY(!window->isVisible());
+    }
+
+    void copyTakesTheWholeValueOrTheSelectedPart()
+    {
+        QTemporaryDir folder;
+        const QString title = QStringLiteral("A title far too long for any window ").repeated(6).trimmed();
+        ControllerUnderTest app;
+        app.controller->mainWindow()->show();
+        app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, title)));
+        QClipboard* clipboard = QGuiApplication::clipboard();
+
+        auto* elided = control<ElidedLabel>(*app.controller, "id3SongTitleField");
+        elided->setSelection(0, 3);
+        QTest::keySequence(elided, QKeySequence::Copy);
+        QCOMPARE(clipboard->text(QClipboard::Clipboard), title);
+
+        auto* album = control<ElidedLabel>(*app.controller, "id3AlbumField");
+        album->setSelection(0, 4);
+        QTest::keySequence(album, QKeySequence::Copy);
+        QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("Łódź"));
+
+        auto* year = control<ElidedLabel>(*app.controller, "id3YearField");
+        std::unique_ptr<QMenu> menu(year->makeContextMenu(nullptr));
+        QAction* copy = menu->findChild<QAction*>(QStringLiteral("copyValueAction"));
+        QVERIFY(copy && copy->isEnabled());
+        copy->trigger();
+        QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("2021"));
+
+        // An empty field offers nothing to copy.
+        std::unique_ptr<QMenu> emptyMenu(
+            control<ElidedLabel>(*app.controller, "id3ArtistField")->makeContextMenu(nullptr));
+        QVERIFY(!emptyMenu->findChild<QAction*>(QStringLiteral("copyValueAction"))->isEnabled());
+    }
+
+    void copyAllGivesEveryFieldAsALine()
+    {
+        QTemporaryDir folder;
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, QStringLiteral("Café Noir"))));
+        app.controller->mainWindow()->findChild<QAction*>(QStringLiteral("copyAllAction"))->trigger();
+        const QStringList lines = QGuiApplication::clipboard()->text(QClipboard::Clipboard).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 17);  // sixteen rows and the end of the last line
+        QCOMPARE(lines.front(), QStringLiteral("Name: song.mp3"));
+        QVERIFY(lines.contains(QStringLiteral("Title: Café Noir")));
+        QVERIFY(lines.contains(QStringLiteral("Album: Łódź Nights")));
+        QVERIFY(lines.contains(QStringLiteral("Artist: ")));
+        QVERIFY(lines.contains(QStringLiteral("Bit rate: 128 kbps  44.1 kHz")));
+    }
+
+    void onlyOneFieldHoldsASelection()
+    {
+        QTemporaryDir folder;
+        ControllerUnderTest app;
+        app.controller->mainWindow()->show();
+        app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, QStringLiteral("Café Noir"))));
+        auto* title = control<ElidedLabel>(*app.controller, "id3SongTitleField");
+        auto* album = control<ElidedLabel>(*app.controller, "id3AlbumField");
+        title->setSelection(0, 4);
+        QVERIFY(title->hasSelectedText());
+        QTest::mousePress(album, Qt::LeftButton, {}, QPoint(2, album->height() / 2));
+        QTest::mouseRelease(album, Qt::LeftButton, {}, QPoint(2, album->height() / 2));
+        QVERIFY(!title->hasSelectedText());
+    }
+
+    void findInNimbaraFollowsTheHandler()
+    {
+        QString handler;
+        QTemporaryDir folder;
+        ControllerUnderTest app({}, std::make_unique<SchemeHandlers>(&handler));
+        app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, QStringLiteral("Café Noir"))));
+        auto* find = control<QToolButton>(*app.controller, "findInNimbaraPopup");
+        QVERIFY(!find->isEnabled());
+        QCOMPARE(find->toolTip(),
+            QStringLiteral("No application on this system opens nimbara: links, so these searches go nowhere"));
+
+        // Installed while the window runs: the next look finds it.
+        handler = QStringLiteral("Nimbara");
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(app.controller->mainWindow(), &activate);
+        QVERIFY(find->isEnabled());
+        QCOMPARE(find->toolTip(), QStringLiteral("Find songs that share a tag, in Nimbara"));
+
+        // Removed again: opening the popup looks once more.
+        handler.clear();
+        emit find->menu()->aboutToShow();
+        QVERIFY(!find->isEnabled());
+    }
+
+    void aFileWithNothingToFindLeavesThePopupDisabled()
+    {
+        QString handler = QStringLiteral("Nimbara");
+        ControllerUnderTest app({}, std::make_unique<SchemeHandlers>(&handler));
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("cbr-128k-44100-stereo.mp3")));
+        QVERIFY(!control<QToolButton>(*app.controller, "findInNimbaraPopup")->isEnabled());
+    }
+
+    void mnemonicsDoNotClash()
+    {
+        ControllerUnderTest app;
+        QStringList texts;
+        for (const QAction* menu : control<QMenuBar>(*app.controller, "menuBar")->actions()) texts << menu->text();
+        for (const QAbstractButton* button : app.controller->mainWindow()->findChildren<QAbstractButton*>())
+            texts << button->text();
+        for (const QLabel* label : app.controller->mainWindow()->findChildren<QLabel*>())
+            if (label->buddy()) texts << label->text();
+        QSet<QChar> keys;
+        for (const QString& text : texts) {
+            const qsizetype mark = text.indexOf(QLatin1Char('&'));
+            if (mark < 0 || mark + 1 >= text.size()) continue;
+            const QChar key = text.at(mark + 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(QStringLiteral("Alt+%1 twice, again in %2").arg(key, text)));
+            keys.insert(key);
+        }
+        for (const char key : {'f', 'e', 'h'}) QVERIFY(keys.contains(QLatin1Char(key)));
+    }
+
+    void windowGeometryIsRemembered()
+    {
+        QVariantMap stored;
+        {
+            ControllerUnderTest first;
+            first.controller->mainWindow()->show();
+            first.controller->mainWindow()->resize(720, 480);
+            first.controller->showLyrics();
+            first.controller->lyricsWindow()->resize(300, 260);
+            first.controller->lyricsWindow()->close();
+            first.controller->mainWindow()->close();
+            for (const char* key : {"geometry/myWindow", "geometry/lyricsWindow"})
+                stored.insert(QLatin1String(key), first.defaults->valueForKey(QLatin1String(key)));
+        }
+        ControllerUnderTest second(stored);
+        QCOMPARE(second.controller->mainWindow()->size(), QSize(720, 480));
+        QCOMPARE(second.controller->lyricsWindow()->size(), QSize(300, 260));
+    }
+
+    void openStartsInTheFolderOfTheFileShown()
+    {
+        QTemporaryDir folder;
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, QStringLiteral("Café Noir"))));
+        app.controller->chooseFileToOpen();
+        auto* dialog = app.controller->mainWindow()->findChild<QFileDialog*>(QStringLiteral("openDialog"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->directory().absolutePath(), QDir(folder.path()).absolutePath());
+        dialog->reject();
+    }
+
+    void theSettingsFileIsTheDocumentedOne()
+    {
+        QVERIFY(UserDefaults().fileName().endsWith(QStringLiteral("/tunewell/tunewell.conf")));
+    }
+
+    void anOldSettingsFileIsMovedOver()
+    {
+        QTemporaryDir folder;
+        const QString oldFile = folder.filePath(QStringLiteral("tunewell.ini"));
+        {
+            QSettings old(oldFile, QSettings::IniFormat);
+            old.setValue(QStringLiteral("player"), QStringLiteral("mpv"));
+            old.setValue(QStringLiteral("finderSync"), QStringLiteral("0"));
+        }
+        QSettings settings(folder.filePath(QStringLiteral("tunewell.conf")), QSettings::NativeFormat);
+        settings.setValue(QStringLiteral("finderSync"), QStringLiteral("1"));
+        QVERIFY(UserDefaults::takeOverOldFile(oldFile, settings));
+        QCOMPARE(settings.value(QStringLiteral("player")).toString(), QStringLiteral("mpv"));
+        // What the new file already holds is the later choice.
+        QCOMPARE(settings.value(QStringLiteral("finderSync")).toString(), QStringLiteral("1"));
+        QVERIFY(!QFile::exists(oldFile));
+        QSettings reread(folder.filePath(QStringLiteral("tunewell.conf")), QSettings::NativeFormat);
+        QCOMPARE(reread.value(QStringLiteral("player")).toString(), QStringLiteral("mpv"));
+    }
+};
+
+QTEST_MAIN(ViewTest)
+#include "viewTest.moc"
