@@ -17,7 +17,8 @@ Prints, for each PATH, what the Tunewell window shows for it: name, size, durati
 number of channels), tag version, title, artist, album, album artist, year, composer, encoder,
 genre, comment, track n of m, disc n of m, the cover picture's pixel size and byte count, and
 the lyrics. It reads MPEG audio with ID3v1 and ID3v2 tags, MPEG-4 audio (m4a, m4b, m4p, m4r,
-aac), WAV, AIFF/AIFF-C, FLAC, and Ogg Vorbis, Opus and FLAC. Files are opened read-only: nothing is ever written to them.
+aac), WAV, AIFF/AIFF-C, FLAC, and Ogg Vorbis, Opus and FLAC. Files are opened read-only: nothing
+is ever written to them.
 
 Text output is one block per file, starting with "Path: PATH", then a "Label: value" line per
 field that is not empty, with a blank line between files. Control characters never reach the
