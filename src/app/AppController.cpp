@@ -178,8 +178,6 @@ void AppController::init()
     connect(ui_->openAction, &QAction::triggered, this, &AppController::chooseFileToOpen);
     connect(ui_->reloadAction, &QAction::triggered, this, &AppController::reloadShownFile);
     connect(ui_->copyAllAction, &QAction::triggered, this, &AppController::copyAllFields);
-    for (ElidedLabel* value : ui_->centralWidget->findChildren<ElidedLabel*>())
-        value->setContextMenuPolicy(Qt::DefaultContextMenu);
     ui_->helpMenu->setToolTipsVisible(true);
     ui_->twitterButton->setProperty("defaultToolTip", ui_->twitterButton->toolTip());
     setupEditTagsMenu();

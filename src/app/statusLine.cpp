@@ -1,7 +1,5 @@
 #include "app/statusLine.h"
 
-#include <QAccessible>
-
 #include <cerrno>
 #include <cstring>
 
@@ -18,10 +16,9 @@ StatusLine::StatusLine(QWidget* parent) : QLabel(parent)
 
 void StatusLine::say(const QString& text)
 {
-    if (text == this->text()) return;
-    setText(text);
-    QAccessibleEvent changed(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
+    // Without an accessible name of its own, a label's name is its text, and setText announces
+    // the change to screen readers.
+    if (text != this->text()) setText(text);
 }
 
 QString shownFileProblem(const ShownFileState& state)

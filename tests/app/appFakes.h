@@ -9,6 +9,10 @@
 
 #include "support/byteBuilders.h"
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -136,3 +140,25 @@ struct ControllerUnderTest {
     FakeIcons* icons = nullptr;
     std::unique_ptr<AppController> controller;
 };
+
+// The Alt keys of the main window: the menu bar's, the buttons' and the captions' mnemonics, each
+// with the text it belongs to; a key that two texts claim is listed as "Alt+X twice, again in T".
+inline std::map<QChar, QString> mnemonicKeys(const AppController& controller, QStringList* clashes)
+{
+    QStringList texts;
+    for (const QAction* menu : controller.mainWindow()->findChild<QMenuBar*>(QStringLiteral("menuBar"))->actions())
+        texts << menu->text();
+    for (const QAbstractButton* button : controller.mainWindow()->findChildren<QAbstractButton*>())
+        texts << button->text();
+    for (const QLabel* label : controller.mainWindow()->findChildren<QLabel*>())
+        if (label->buddy()) texts << label->text();
+    std::map<QChar, QString> keys;
+    for (const QString& text : texts) {
+        const qsizetype mark = text.indexOf(QLatin1Char('&'));
+        if (mark < 0 || mark + 1 >= text.size()) continue;
+        const QChar key = text.at(mark + 1).toLower();
+        if (keys.count(key)) clashes->push_back(QStringLiteral("Alt+%1 twice, again in %2").arg(key, text));
+        keys.emplace(key, text);
+    }
+    return keys;
+}

@@ -11,10 +11,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <map>
 
@@ -101,6 +104,37 @@ private slots:
             if (text == source->second && !sameInGerman(text)) untranslated << key + QStringLiteral(": ") + text;
         }
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
+    }
+
+    void theHelpPageIsGerman()
+    {
+        installTranslations(*QCoreApplication::instance());
+        ControllerUnderTest app;
+        app.controller->showHelp();
+        const QString page =
+            app.controller->helpWindow()->findChild<QTextBrowser*>(QStringLiteral("helpWebView"))->toPlainText();
+        QVERIFY2(page.startsWith(QStringLiteral("Tunewell-Hilfe")), qPrintable(page.left(80)));
+        QVERIFY(page.contains(QStringLiteral("Kopieren, Tastatur, Bildschirmleser und Sprachen")));
+    }
+
+    void germanMnemonicsDoNotClash()
+    {
+        installTranslations(*QCoreApplication::instance());
+        ControllerUnderTest app;
+        QStringList clashes;
+        const std::map<QChar, QString> keys = mnemonicKeys(*app.controller, &clashes);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+        // Datei, Bearbeiten, Ansicht, Hilfe.
+        for (const char key : {'d', 'b', 'a', 'h'}) QVERIFY(keys.count(QLatin1Char(key)));
+    }
+
+    void qtsOwnButtonsAreGerman()
+    {
+        installTranslations(*QCoreApplication::instance());
+        const QDialogButtonBox buttons(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+        QCOMPARE(
+            buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Abbrechen"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Open)->text().remove(QLatin1Char('&')), QStringLiteral("Öffnen"));
     }
 
     void numbersAreGerman()

@@ -259,21 +259,10 @@ private slots:
     void mnemonicsDoNotClash()
     {
         ControllerUnderTest app;
-        QStringList texts;
-        for (const QAction* menu : control<QMenuBar>(*app.controller, "menuBar")->actions()) texts << menu->text();
-        for (const QAbstractButton* button : app.controller->mainWindow()->findChildren<QAbstractButton*>())
-            texts << button->text();
-        for (const QLabel* label : app.controller->mainWindow()->findChildren<QLabel*>())
-            if (label->buddy()) texts << label->text();
-        QSet<QChar> keys;
-        for (const QString& text : texts) {
-            const qsizetype mark = text.indexOf(QLatin1Char('&'));
-            if (mark < 0 || mark + 1 >= text.size()) continue;
-            const QChar key = text.at(mark + 1).toLower();
-            QVERIFY2(!keys.contains(key), qPrintable(QStringLiteral("Alt+%1 twice, again in %2").arg(key, text)));
-            keys.insert(key);
-        }
-        for (const char key : {'f', 'e', 'h'}) QVERIFY(keys.contains(QLatin1Char(key)));
+        QStringList clashes;
+        const std::map<QChar, QString> keys = mnemonicKeys(*app.controller, &clashes);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+        for (const char key : {'f', 'e', 'v', 'h'}) QVERIFY(keys.count(QLatin1Char(key)));
     }
 
     void windowGeometryIsRemembered()
@@ -307,9 +296,24 @@ private slots:
         dialog->reject();
     }
 
-    void theSettingsFileIsTheDocumentedOne()
+    void theDocumentedSettingsFileTakesOverAnOldOne()
     {
-        QVERIFY(UserDefaults().fileName().endsWith(QStringLiteral("/tunewell/tunewell.conf")));
+        const QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+        QVERIFY2(!home.isEmpty(), "the test runs with a settings folder of its own");
+        const QDir folder(home + QStringLiteral("/tunewell"));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        QFile::remove(folder.filePath(QStringLiteral("tunewell.conf")));
+        {
+            QSettings old(folder.filePath(QStringLiteral("tunewell.ini")), QSettings::IniFormat);
+            old.setValue(QStringLiteral("player"), QStringLiteral("mpv"));
+        }
+        {
+            const UserDefaults defaults;
+            QCOMPARE(defaults.fileName(), folder.filePath(QStringLiteral("tunewell.conf")));
+            QCOMPARE(defaults.stringForKey(QStringLiteral("player")), QStringLiteral("mpv"));
+        }
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("tunewell.ini"))));
+        QVERIFY(QFile::remove(folder.filePath(QStringLiteral("tunewell.conf"))));
     }
 
     void anOldSettingsFileIsMovedOver()
