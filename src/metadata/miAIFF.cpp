@@ -89,11 +89,6 @@ uint32_t factorOf(uint32_t compressionType)
     return 1;
 }
 
-uint32_t saturated32(uint64_t value)
-{
-    return static_cast<uint32_t>(std::min<uint64_t>(value, std::numeric_limits<uint32_t>::max()));
-}
-
 uint32_t wholeHertz(double rate)
 {
     if (!(rate > 0)) return 0;

@@ -33,11 +33,6 @@ constexpr uint16_t kFormatPCM = 1;
 constexpr uint16_t kFormatIEEEFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
-uint32_t saturated32(uint64_t value)
-{
-    return static_cast<uint32_t>(std::min<uint64_t>(value, std::numeric_limits<uint32_t>::max()));
-}
-
 struct waveFormat {
     uint16_t tag = 0;  // an extensible chunk's sub-format in place of 0xFFFE
     uint16_t channels = 0;
@@ -154,12 +149,12 @@ struct waveWalk {
     uint32_t channels = 0;
 };
 
+constexpr uint64_t kMillisecondsPerSecond = 1000;
+
 // Milliseconds of `count` units at `perSecond` of them, truncated; 0 at a rate of 0.
 uint64_t millisecondsOf(uint64_t count, uint64_t perSecond)
 {
-    constexpr uint64_t kMillisecondsPerSecond = 1000;
-    if (perSecond == 0) return 0;
-    return count / perSecond * kMillisecondsPerSecond + count % perSecond * kMillisecondsPerSecond / perSecond;
+    return scaledQuotient(count, kMillisecondsPerSecond, perSecond);
 }
 
 void takeFormat(waveWalk* walk, uint64_t riffBytes)
