@@ -21,8 +21,6 @@ constexpr uint32_t kInfoCode = fourCharCode("INFO");
 constexpr uint32_t kId3Code = fourCharCode("id3 ");
 constexpr uint32_t kUpperId3Code = fourCharCode("ID3 ");
 
-constexpr uint64_t kFileHeaderSize = 12;
-constexpr uint64_t kRiffSizeCovers = 8;       // the RIFF size counts the bytes behind its own field
 constexpr uint32_t kFormatReadSize = 24;      // the header and the first 16 body bytes
 constexpr uint32_t kSubFormatOffset = 32;     // the sub-format GUID of an extensible "fmt " chunk
 constexpr uint32_t kExtensibleBodySize = 40;  // a body that holds the whole GUID
@@ -182,14 +180,11 @@ void takeFormat(waveWalk* walk, uint64_t riffBytes)
 bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
 {
     const uint64_t fileSize = rcFileSize(cache);
-    uint32_t riff = 0;
-    uint32_t riffSize = 0;
-    uint32_t form = 0;
-    if (rcReadUInt32FromCache(cache, 0, rcBigEndian, &riff) != noErr || riff != kRiffCode) return false;
-    if (rcReadUInt32FromCache(cache, 4, rcLittleEndian, &riffSize) != noErr) return false;
-    if (rcReadUInt32FromCache(cache, 8, rcBigEndian, &form) != noErr || form != kWaveCode) return false;
-    // A cut recording claims more than it holds: its length is what it holds.
-    const uint64_t riffBytes = std::min<uint64_t>(riffSize, fileSize - kRiffSizeCovers);
+    miFileHeader file;
+    if (!miReadFileHeader(cache, rcLittleEndian, &file)) return false;
+    if (file.container != kRiffCode || file.formType != kWaveCode) return false;
+    // A cut recording's length is what it holds.
+    const uint64_t riffBytes = file.size;
 
     waveWalk walk;
     audioTags infoTags;
