@@ -2,7 +2,7 @@
 
 #include "foundation/byteOrder.h"
 #include "metadata/cachedFileRead.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 
 #include <algorithm>
 #include <cmath>

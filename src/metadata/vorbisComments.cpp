@@ -1,8 +1,8 @@
 #include "metadata/vorbisComments.h"
 
 #include "foundation/byteOrder.h"
-#include "metadata/mp3tags.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/id3v2.h"
+#include "metadata/pictures.h"
 #include "metadata/tagTexts.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "metadata/flacTags.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"

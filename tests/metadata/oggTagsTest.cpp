@@ -1,6 +1,6 @@
 #include "metadata/oggTags.h"
 #include "metadata/flacTags.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"

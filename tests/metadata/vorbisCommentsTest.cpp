@@ -1,5 +1,5 @@
 #include "metadata/vorbisComments.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/optionalText.h"
