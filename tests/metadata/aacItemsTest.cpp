@@ -1,5 +1,5 @@
 #include "metadata/aacTags.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 #include "support/allocationWatch.h"
 #include "support/caseNames.h"
 #include "support/mp4Builders.h"
