@@ -3,6 +3,7 @@
 #include "foundation/byteOrder.h"
 #include "metadata/aacDescriptors.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -168,6 +169,29 @@ void applyEnhancedAc3(readCache* cache, SoundEntry* sound)
     sound->channels = furtherIndependent == 0 && dependent == 0 ? dolbyChannels(bits[3] >> 1, bits[3]) : 0;
 }
 
+// PCM entries hold the sample size in their own field, which other codecs fill with a default.
+void applyPcmSampleSize(readCache*, SoundEntry* sound) { sound->bitsPerSample = sound->sampleSize; }
+
+// What betters the entry's fields, by the entry's type; others ('ulaw', 'alaw' and the like) keep
+// what the entry says.
+struct CodecRule {
+    uint32_t entryType;
+    void (*apply)(readCache* cache, SoundEntry* sound);
+};
+
+constexpr CodecRule kCodecRules[] = {
+    {kMp4a, applyElementaryStream},
+    {kAlac, applyAppleLossless},
+    {fourCharCode("fLaC"), applyFlac},
+    {fourCharCode("Opus"), applyOpus},
+    {fourCharCode("ac-3"), applyAc3},
+    {fourCharCode("ec-3"), applyEnhancedAc3},
+    {fourCharCode("lpcm"), applyPcmSampleSize},
+    {fourCharCode("sowt"), applyPcmSampleSize},
+    {fourCharCode("twos"), applyPcmSampleSize},
+    {fourCharCode("raw "), applyPcmSampleSize},
+};
+
 }  // namespace
 
 bool aacFindSoundMedia(readCache* cache, const AtomSpan& moov, AtomSpan* mdia) noexcept
@@ -198,21 +222,9 @@ void aacReadSampleDescription(readCache* cache, const AtomSpan& mdia, audioTags*
     SoundEntry sound;
     sound.type = header.type;
     if (!readSoundEntryFields(cache, entry, &sound)) return;
-    if (sound.children.body <= sound.children.end) {
-        switch (sound.type) {
-        case kMp4a: applyElementaryStream(cache, &sound); break;
-        case kAlac: applyAppleLossless(cache, &sound); break;
-        case fourCharCode("fLaC"): applyFlac(cache, &sound); break;
-        case fourCharCode("Opus"): applyOpus(cache, &sound); break;
-        case fourCharCode("ac-3"): applyAc3(cache, &sound); break;
-        case fourCharCode("ec-3"): applyEnhancedAc3(cache, &sound); break;
-        case fourCharCode("lpcm"):
-        case fourCharCode("sowt"):
-        case fourCharCode("twos"):
-        case fourCharCode("raw "): sound.bitsPerSample = sound.sampleSize; break;
-        default: break;  // 'ulaw', 'alaw' and the like: the entry says it
-        }
-    }
+    const auto codec = std::find_if(std::begin(kCodecRules), std::end(kCodecRules),
+        [&](const CodecRule& rule) { return rule.entryType == sound.type; });
+    if (codec != std::end(kCodecRules) && sound.children.body <= sound.children.end) codec->apply(cache, &sound);
     record->mp3SamplingRate = sound.samplingRate;
     record->mp3ChannelMode = amdChannelModeOfCount(sound.channels);
     // A count or size that the record cannot hold is no stream's: it stays unknown.

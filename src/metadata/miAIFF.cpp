@@ -43,27 +43,42 @@ constexpr compressionFactor kCompressionFactors[] = {
     {fourCharCode("cdx2"), 2},
 };
 
-// Types whose COMM frame count is the count of samples per channel.
-constexpr uint32_t kSampleFrameTypes[] = {
-    fourCharCode("NONE"),
-    fourCharCode("twos"),
-    fourCharCode("sowt"),
-    fourCharCode("fl32"),
-    fourCharCode("fl64"),
-    fourCharCode("in24"),
-    fourCharCode("in32"),
-    fourCharCode("raw "),
-    fourCharCode("ulaw"),
-    fourCharCode("alaw"),
+// Types whose COMM frame count is the count of samples per channel; for the PCM ones the sample
+// size is also that of each stored sample.
+struct sampleFrameType {
+    uint32_t type;
+    bool pcm;
+};
+
+constexpr sampleFrameType kSampleFrameTypes[] = {
+    {fourCharCode("NONE"), true},
+    {fourCharCode("twos"), true},
+    {fourCharCode("sowt"), true},
+    {fourCharCode("fl32"), true},
+    {fourCharCode("fl64"), true},
+    {fourCharCode("in24"), true},
+    {fourCharCode("in32"), true},
+    {fourCharCode("raw "), true},
+    {fourCharCode("ulaw"), false},
+    {fourCharCode("alaw"), false},
 };
 // IMA ADPCM counts packets of 64 samples.
 constexpr uint32_t kIma4Code = fourCharCode("ima4");
 constexpr uint64_t kIma4SamplesPerPacket = 64;
 
-bool countsSampleFrames(uint32_t compressionType)
+const sampleFrameType* sampleFrameTypeOf(uint32_t compressionType)
 {
-    return std::find(std::begin(kSampleFrameTypes), std::end(kSampleFrameTypes), compressionType) !=
-        std::end(kSampleFrameTypes);
+    const auto row = std::find_if(std::begin(kSampleFrameTypes), std::end(kSampleFrameTypes),
+        [compressionType](const sampleFrameType& entry) { return entry.type == compressionType; });
+    return row == std::end(kSampleFrameTypes) ? nullptr : row;
+}
+
+bool countsSampleFrames(uint32_t compressionType) { return sampleFrameTypeOf(compressionType) != nullptr; }
+
+bool isPcm(uint32_t compressionType)
+{
+    const sampleFrameType* row = sampleFrameTypeOf(compressionType);
+    return row != nullptr && row->pcm;
 }
 
 uint32_t factorOf(uint32_t compressionType)
@@ -86,10 +101,22 @@ uint32_t wholeHertz(double rate)
     return static_cast<uint32_t>(rate);
 }
 
+// Milliseconds of `samples` at the COMM chunk's rate, which need not be a whole number of Hz.
+uint64_t exactMilliseconds(uint64_t samples, double rate)
+{
+    constexpr double kMillisecondsPerSecond = 1000.0;
+    constexpr double kLargest = 18446744073709549568.0;  // the largest double below 2^64
+    if (!(rate > 0)) return 0;
+    const double milliseconds = static_cast<double>(samples) * kMillisecondsPerSecond / rate;
+    return milliseconds >= kLargest ? UINT64_MAX : static_cast<uint64_t>(milliseconds);
+}
+
 struct soundNumbers {
     uint32_t duration = 0;
     uint32_t sampleRate = 0;
     int32_t channels = 0;
+    uint64_t milliseconds = 0;   // 0 where the length is an estimate
+    uint16_t bitsPerSample = 0;  // PCM types only
 };
 
 soundNumbers numbersOfCommon(const uint8_t* common, uint32_t formType, uint32_t formSize)
@@ -98,14 +125,18 @@ soundNumbers numbersOfCommon(const uint8_t* common, uint32_t formType, uint32_t 
     numbers.channels = static_cast<int16_t>(bigEndian16(common + 8));
     const uint32_t sampleFrames = bigEndian32(common + 10);
     const auto sampleSize = static_cast<int16_t>(bigEndian16(common + 14));
-    numbers.sampleRate = wholeHertz(ConvertFromIeeeExtended(common + 16));
+    const double rate = ConvertFromIeeeExtended(common + 16);
+    numbers.sampleRate = wholeHertz(rate);
     const uint32_t compressionType = formType == kAifcCode ? bigEndian32(common + 26) : fourCharCode("NONE");
+    if (isPcm(compressionType) && sampleSize > 0) numbers.bitsPerSample = static_cast<uint16_t>(sampleSize);
     if (numbers.sampleRate == 0) {
         numbers.duration = 0;
     } else if (countsSampleFrames(compressionType)) {
         numbers.duration = sampleFrames / numbers.sampleRate;
+        numbers.milliseconds = exactMilliseconds(sampleFrames, rate);
     } else if (compressionType == kIma4Code) {
         numbers.duration = saturated32(sampleFrames * kIma4SamplesPerPacket / numbers.sampleRate);
+        numbers.milliseconds = exactMilliseconds(sampleFrames * kIma4SamplesPerPacket, rate);
     } else {
         // An estimate from the FORM size, which counts every chunk and not only the samples.
         const uint64_t factor = factorOf(compressionType);
@@ -177,6 +208,10 @@ bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
                 }
                 const soundNumbers numbers = numbersOfCommon(common, formType, formSize);
                 miSetSoundSummary(summary, numbers.duration, numbers.sampleRate, numbers.channels);
+                if (record != nullptr) {
+                    record->mp3SongLenMs = numbers.milliseconds;
+                    record->mp3BitsPerSample = numbers.bitsPerSample;
+                }
                 commonRead = true;
             }
             return true;

@@ -43,7 +43,9 @@ void miCopySoundSummaryToRecord(const miSoundSummary& summary, audioTags* record
     if (record == nullptr) return;
     record->mp3SongLen = miSummaryDuration(summary);
     record->mp3SamplingRate = miSummarySampleRate(summary);
-    record->mp3ChannelMode = amdChannelModeOfCount(miSummaryChannelCount(summary));
+    const int32_t channels = miSummaryChannelCount(summary);
+    record->mp3ChannelMode = amdChannelModeOfCount(channels);
+    record->mp3ChannelCount = static_cast<uint16_t>(std::clamp<int32_t>(channels, 0, UINT16_MAX));
 }
 
 uint64_t miNextChunkStart(readCache* cache, uint64_t chunkStart, uint32_t bodySize) noexcept

@@ -20,8 +20,8 @@ uint32_t miSummaryDuration(const miSoundSummary& summary) noexcept;
 uint32_t miSummarySampleRate(const miSoundSummary& summary) noexcept;
 int32_t miSummaryChannelCount(const miSoundSummary& summary) noexcept;
 
-// Duration, sampling rate and channel mode of the summary into the record: 1 channel is mono (3),
-// 2 stereo (0), any other count unknown (255).
+// Duration, sampling rate, channel count and channel mode of the summary into the record: 1
+// channel is mono (3), 2 stereo (0), any other count unknown (255).
 void miCopySoundSummaryToRecord(const miSoundSummary& summary, audioTags* record) noexcept;
 
 inline constexpr uint64_t kChunkHeaderSize = 8;

@@ -149,9 +149,18 @@ struct waveWalk {
     bool awaitingData = false;
     bool awaitingFact = false;
     uint32_t duration = 0;
+    uint64_t milliseconds = 0;
     uint32_t sampleRate = 0;
     uint32_t channels = 0;
 };
+
+// Milliseconds of `count` units at `perSecond` of them, truncated; 0 at a rate of 0.
+uint64_t millisecondsOf(uint64_t count, uint64_t perSecond)
+{
+    constexpr uint64_t kMillisecondsPerSecond = 1000;
+    if (perSecond == 0) return 0;
+    return count / perSecond * kMillisecondsPerSecond + count % perSecond * kMillisecondsPerSecond / perSecond;
+}
 
 void takeFormat(waveWalk* walk, uint64_t riffBytes)
 {
@@ -162,11 +171,13 @@ void takeFormat(waveWalk* walk, uint64_t riffBytes)
         if (sampleBytes != 0)
             walk->sampleRate = format.channels == 0 ? 0 : format.byteRate / sampleBytes / format.channels;
         walk->duration = format.byteRate == 0 ? 0 : saturated32(riffBytes / format.byteRate);
+        walk->milliseconds = millisecondsOf(riffBytes, format.byteRate);
         walk->decided = true;
         walk->awaitingData = true;
         walk->awaitingFact = false;
     } else {
         walk->sampleRate = format.sampleRateField;
+        walk->milliseconds = 0;
         walk->decided = false;
         walk->awaitingData = false;
         walk->awaitingFact = true;
@@ -203,6 +214,7 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
                 store();
             } else if (identifier == kDataCode && walk.awaitingData) {
                 walk.duration = walk.format.byteRate == 0 ? 0 : saturated32(heldBody / walk.format.byteRate);
+                walk.milliseconds = millisecondsOf(heldBody, walk.format.byteRate);
                 walk.awaitingData = false;
                 store();
             } else if (identifier == kFactCode) {
@@ -211,6 +223,7 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
                 if (walk.awaitingFact) {
                     const uint32_t sampleCount = littleEndian32(fact + 8);
                     walk.duration = walk.sampleRate == 0 ? 0 : sampleCount / walk.sampleRate;
+                    walk.milliseconds = millisecondsOf(sampleCount, walk.sampleRate);
                     walk.awaitingFact = false;
                     walk.decided = true;
                     store();
@@ -225,6 +238,10 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
             return true;
         });
     if (!walk.decided) return false;
+    if (record != nullptr) {
+        record->mp3SongLenMs = walk.milliseconds;
+        record->mp3BitsPerSample = isUncompressed(walk.format.tag) ? walk.format.bitsPerSample : 0;
+    }
     ttAdoptTags(record, &infoTags, amdTagRiffInfo);
     return true;
 }

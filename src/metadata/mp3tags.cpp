@@ -39,6 +39,7 @@ constexpr uint64_t kFrameSearchSpan = uint64_t{1} << 20;
 constexpr uint32_t kLongestFrame = 1729;
 constexpr uint32_t kPaddingBit = 9;
 
+constexpr uint64_t kMillisecondsPerSecond = 1000;
 constexpr uint32_t kSamplesPerFrame = 1152;
 constexpr uint32_t kSamplesPerHalfFrame = 576;  // Layer III of MPEG-2 and 2.5
 
@@ -301,6 +302,7 @@ void readStreamFields(audioTags* record, uint32_t h, uint64_t fileSize, uint64_t
     record->mp3SamplingRate = samplingRateOf(f);
     record->mp3BitRate = bitRateOf(f);
     record->mp3ChannelMode = f.channelMode;
+    record->mp3ChannelCount = f.channelMode == kChannelModeMono ? 1 : 2;
     record->mp3SongLen = secondsOf(fileSize - position, record->mp3BitRate);
     record->mp3HasVBR = 0;
 }
@@ -356,20 +358,33 @@ bool vbriSummary(readCache* cache, uint64_t framePosition, StreamSummary* summar
 }
 
 // Step 6: the whole stream's numbers from the header in the first frame, when it has one. The
-// frame count gives the duration; a variable stream also gets its average bit rate.
-void readStreamSummary(audioTags* record, readCache* cache, uint32_t h, uint64_t framePosition)
+// frame count gives the duration, exactly; a variable stream also gets its average bit rate.
+// False when there is no such header.
+bool readStreamSummary(audioTags* record, readCache* cache, uint32_t h, uint64_t framePosition)
 {
     const FrameHeader f = fieldsOf(h);
     StreamSummary summary;
-    if (!xingSummary(cache, f, framePosition, &summary) && !vbriSummary(cache, framePosition, &summary)) return;
+    if (!xingSummary(cache, f, framePosition, &summary) && !vbriSummary(cache, framePosition, &summary)) return false;
     const uint32_t rate = record->mp3SamplingRate;
-    record->mp3SongLen = clampedTo32(uint64_t{summary.frames} * samplesPerFrame(f) / rate);
-    if (!summary.variable) return;
+    const uint64_t samples = uint64_t{summary.frames} * samplesPerFrame(f);
+    record->mp3SongLen = clampedTo32(samples / rate);
+    record->mp3SongLenMs = samples * kMillisecondsPerSecond / rate;
+    if (!summary.variable) return true;
     const float bytesPerFrame = static_cast<float>(summary.bytes) / static_cast<float>(summary.frames);
     const float product = static_cast<float>(rate) * bytesPerFrame;
     record->mp3BitRate =
         truncatedBitRate(static_cast<double>(product) / (halfFrames(f) ? kBitRateDivisor576 : kBitRateDivisor1152));
     record->mp3HasVBR = 1;
+    return true;
+}
+
+// Milliseconds of `bytes` at `kbits` kbit/s, that is `kbits` bits a millisecond: exact for a
+// stream of one constant rate. 0 at rate 0.
+uint64_t millisecondsOf(uint64_t bytes, uint32_t kbits)
+{
+    if (kbits == 0) return 0;
+    constexpr uint64_t kBitsPerByte = 8;
+    return bytes / kbits * kBitsPerByte + bytes % kbits * kBitsPerByte / kbits;
 }
 
 // An ID3v1 text: from the field's first byte to its last that is neither 0 nor a blank; null
@@ -386,12 +401,13 @@ void storeIfPresent(NMBStringRef* field, NMBStringRef&& text)
     if (!text.isNull()) *field = std::move(text);
 }
 
-void readID3v1(audioTags* record, readCache* cache)
+// True when the file ends in an ID3v1 tag.
+bool readID3v1(audioTags* record, readCache* cache)
 {
-    if (rcFileSize(cache) < kID3v1Length) return;
+    if (rcFileSize(cache) < kID3v1Length) return false;
     uint8_t tag[kID3v1Length];
-    if (rcReadFromCache(cache, rcFileSize(cache) - kID3v1Length, kID3v1Length, tag) != noErr) return;
-    if (std::memcmp(tag, "TAG", 3) != 0) return;
+    if (rcReadFromCache(cache, rcFileSize(cache) - kID3v1Length, kID3v1Length, tag) != noErr) return false;
+    if (std::memcmp(tag, "TAG", 3) != 0) return false;
     record->mp3TagVersion = 1;
     storeIfPresent(&record->mp3SongTitleString, id3v1Text(tag + kID3v1Title, kID3v1TextLength));
     storeIfPresent(&record->mp3ArtistString, id3v1Text(tag + kID3v1Artist, kID3v1TextLength));
@@ -408,6 +424,7 @@ void readID3v1(audioTags* record, readCache* cache)
     const auto genre = static_cast<int8_t>(tag[kID3v1Genre]);
     record->mp3Genre = genre;
     record->mp3Genre2String = mp3GenreNameForCode(genre);
+    return true;
 }
 
 bool hasText(const NMBStringRef& text) { return NMBStringGetLength(text) > 0; }
@@ -442,8 +459,15 @@ bool readOpenFile(audioTags* record, readCache* cache)
     uint32_t header = 0;
     if (!mp3FindFirstFrame(cache, position, &framePosition, &header)) return false;
     readStreamFields(record, header, rcFileSize(cache), framePosition);
-    readStreamSummary(record, cache, header, framePosition);
-    if (!tagHasText) readID3v1(record, cache);
+    const bool counted = readStreamSummary(record, cache, header, framePosition);
+    // An ID3v1 tag is looked for only where the ID3v2 tag gave no text; one that is read is no
+    // part of the stream.
+    const bool endTag = !tagHasText && readID3v1(record, cache);
+    if (!counted) {
+        uint64_t streamBytes = rcFileSize(cache) - framePosition;
+        if (endTag && streamBytes >= kID3v1Length) streamBytes -= kID3v1Length;
+        record->mp3SongLenMs = millisecondsOf(streamBytes, record->mp3BitRate);
+    }
     return true;
 }
 

@@ -355,6 +355,18 @@ private slots:
         QCOMPARE(timer->interval(), 200);
         QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("Following: clipboard"));
         QVERIFY(app.controller->lastPath().isNull());
+
+        // The menu: copied files, a separator, then the two player kinds, each with its number.
+        const auto* menu = control<QComboBox>(*app.controller, "syncMenu");
+        QCOMPARE(menu->count(), 4);
+        QCOMPARE(menu->itemData(1, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("separator"));
+        const std::tuple<int, const char*, int> items[] = {
+            {0, "Copied files", 5}, {2, "Player: current track", 7}, {3, "Player: selected track", 6}};
+        for (const auto& [index, title, kind] : items) {
+            QCOMPARE(menu->itemText(index), QLatin1String(title));
+            QCOMPARE(menu->itemData(index).toInt(), kind);
+        }
+        QVERIFY(menu->itemData(3, Qt::ToolTipRole).toString().contains(QLatin1String("do not share their selection")));
     }
 
     void theStoredKindIsRestored_data()
@@ -528,6 +540,36 @@ private slots:
         } else {
             QCOMPARE(toQString(app.controller->lastPath()), shown);
             QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("Following: clipboard"));
+        }
+    }
+
+    void anOpenRequestShowsItsFirstFile_data()
+    {
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QString>("shown");  // "" when refused
+        const QString m4a = QUrl::fromLocalFile(kFixtures + QStringLiteral("moov-first.m4a")).toString();
+        const QString aiff = QUrl::fromLocalFile(kFixtures + QStringLiteral("stereo-16bit.aiff")).toString();
+        QTest::newRow("one file") << QStringList{m4a} << "moov-first.m4a";
+        QTest::newRow("two files: the first") << QStringList{aiff, m4a} << "stereo-16bit.aiff";
+        QTest::newRow("a web address before a file")
+            << QStringList{QStringLiteral("https://example.org/a.mp3"), m4a} << "moov-first.m4a";
+        QTest::newRow("only a web address") << QStringList{QStringLiteral("https://example.org/a.mp3")} << "";
+    }
+
+    void anOpenRequestShowsItsFirstFile()
+    {
+        QFETCH(QStringList, urls);
+        QFETCH(QString, shown);
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fixture("pcm-16bit-stereo.wav"));
+        app.controller->openFileUrls(urls);
+        QVERIFY(app.controller->mainWindow()->isVisible());
+        if (shown.isEmpty()) {
+            QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("pcm-16bit-stereo.wav"));
+            QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(),
+                QStringLiteral("Not a file: \"%1\"").arg(urls.front()));
+        } else {
+            QCOMPARE(fieldText(*app.controller, "fileNameField"), shown);
         }
     }
 

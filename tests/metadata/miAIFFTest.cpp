@@ -291,6 +291,68 @@ TEST_P(AiffBytes, Read)
 
 INSTANTIATE_TEST_SUITE_P(Cases, AiffBytes, ::testing::ValuesIn(aiffCases()), caseName<AiffCase>);
 
+// The exact length and the sample size beside the whole seconds.
+struct AiffNumbersCase {
+    std::string name;
+    Bytes file;
+    uint64_t milliseconds;   // 0 where the length is an estimate
+    uint16_t bitsPerSample;  // 0 for compressed types
+};
+
+void PrintTo(const AiffNumbersCase& row, std::ostream* os) { *os << row.name; }
+
+std::vector<AiffNumbersCase> aiffNumbersCases()
+{
+    const Common stereo{.channels = 2, .sampleFrames = 441000 + 22050, .sampleSize = 16, .sampleRate = 44100};
+    const Common mono8k{.channels = 1, .sampleFrames = 8000, .sampleSize = 16, .sampleRate = 8000};
+    return {
+        // 10.5 s: the seconds say 10.
+        {"Aiff", formFile("AIFF", {commChunk(stereo), ssndChunk(16)}), 10500, 16},
+        {"AifcNone", formFile("AIFC", {compressedCommChunk(stereo, "NONE"), ssndChunk(16)}), 10500, 16},
+        {"AifcLittleEndian24",
+            formFile("AIFC",
+                {compressedCommChunk({.sampleFrames = 24000, .sampleSize = 24, .sampleRate = 48000}, "sowt"),
+                    ssndChunk(16)}),
+            500, 24},
+        {"AifcFloat", formFile("AIFC", {compressedCommChunk({.sampleFrames = 4410, .sampleSize = 32}, "fl32")}), 100,
+            32},
+        {"AifcULaw", formFile("AIFC", {compressedCommChunk(mono8k, "ulaw"), ssndChunk(16)}), 1000, 0},
+        // 125 packets of 64 samples at 8000 Hz.
+        {"AifcIma4",
+            formFile("AIFC", {compressedCommChunk({.channels = 1, .sampleFrames = 125, .sampleRate = 8000}, "ima4")}),
+            1000, 0},
+        {"EstimateIsNoExactLength", compressedFile(stereo, "MAC3", 352800), 0, 0},
+        {"FixtureSowt", readWholeFile(fixturePath("aifc-sowt.aifc")), 1000, 16},
+        {"FixtureTextChunks", readWholeFile(fixturePath("aiff-text-chunks.aiff")), 1000, 8},
+    };
+}
+
+class AiffNumbers : public ::testing::TestWithParam<AiffNumbersCase> { };
+
+TEST_P(AiffNumbers, Read)
+{
+    const AiffNumbersCase& c = GetParam();
+    const Read got = readAiff(c.file);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.mp3SongLenMs, c.milliseconds);
+    EXPECT_EQ(got.record.mp3BitsPerSample, c.bitsPerSample);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AiffNumbers, ::testing::ValuesIn(aiffNumbersCases()), caseName<AiffNumbersCase>);
+
+// The count comes through as the file declares it; a negative one declares none.
+TEST(SoundSummary, GivesTheRecordItsChannelCount)
+{
+    const std::pair<int32_t, uint16_t> counts[] = {{1, 1}, {2, 2}, {6, 6}, {0, 0}, {-2, 0}, {70000, 65535}};
+    for (const auto& [declared, stored] : counts) {
+        miSoundSummary summary;
+        miSetSoundSummary(&summary, 1, 8000, declared);
+        audioTags record;
+        miCopySoundSummaryToRecord(summary, &record);
+        EXPECT_EQ(record.mp3ChannelCount, stored) << declared;
+    }
+}
+
 struct AiffTextCase {
     std::string name;
     Bytes file;

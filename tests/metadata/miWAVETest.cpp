@@ -301,6 +301,57 @@ TEST_P(WaveBytes, Read)
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaveBytes, ::testing::ValuesIn(waveCases()), caseName<WaveCase>);
 
+// The exact length, the sample size and the channel count, beside the whole seconds.
+struct WaveNumbersCase {
+    std::string name;
+    Bytes file;
+    uint64_t milliseconds;
+    uint16_t bitsPerSample;  // 0 for compressed formats
+    uint16_t channels;
+};
+
+void PrintTo(const WaveNumbersCase& row, std::ostream* os) { *os << row.name; }
+
+std::vector<WaveNumbersCase> waveNumbersCases()
+{
+    const FormatFields stereo16;
+    const FormatFields stereo24{.sampleRateField = 48000, .byteRate = 288000, .blockAlign = 6, .bitsPerSample = 24};
+    const FormatFields float32{.tag = kIEEEFloat, .byteRate = 352800, .blockAlign = 8, .bitsPerSample = 32};
+    const FormatFields six16{.channels = 6, .byteRate = 529200, .blockAlign = 12};
+    const FormatFields aLaw{
+        .tag = kALaw, .channels = 1, .sampleRateField = 8000, .byteRate = 8000, .blockAlign = 1, .bitsPerSample = 8};
+    return {
+        // 10.025 s: the seconds say 10.
+        {"Pcm16BitStereo", waveFile({fmtChunk(stereo16), dataChunk(1764000 + 4410)}), 10025, 16, 2},
+        {"Pcm24BitExtensible", waveFile({riffChunk("fmt ", extensibleBody(stereo24, kPCM)), dataChunk(432000)}), 1500,
+            24, 2},
+        {"Float32", waveFile({fmtChunk(float32), dataChunk(352800 / 4)}), 250, 32, 2},
+        {"SixChannels", waveFile({fmtChunk(six16), dataChunk(529200)}), 1000, 16, 6},
+        // Before a "data" chunk the RIFF size counts: 36 bytes of headers at 176400 a second.
+        {"NoDataChunk", waveFile({fmtChunk(stereo16)}), 0, 16, 2},
+        // Compressed: the "fact" chunk's sample count at the rate field; no sample size.
+        {"ALawByItsSampleCount", waveFile({fmtChunk(aLaw), factChunk(12000), dataChunk(12000)}), 1500, 0, 1},
+        {"ALawFactAfterTheData", waveFile({fmtChunk(aLaw), dataChunk(100), factChunk(4000)}), 500, 0, 1},
+        // 7600 bytes of data at 4000 a second: the ID3 chunk behind them is no sound.
+        {"FixtureDataBeforeAnId3Chunk", readWholeFile(fixturePath("pcm-id3-chunk-cover.wav")), 1900, 8, 1},
+        {"FixturePcm8BitMono", readWholeFile(fixturePath("pcm-8bit-mono.wav")), 2000, 8, 1},
+    };
+}
+
+class WaveNumbers : public ::testing::TestWithParam<WaveNumbersCase> { };
+
+TEST_P(WaveNumbers, Read)
+{
+    const WaveNumbersCase& c = GetParam();
+    const MemoryRead got = readWave(c.file);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.mp3SongLenMs, c.milliseconds);
+    EXPECT_EQ(got.record.mp3BitsPerSample, c.bitsPerSample);
+    EXPECT_EQ(got.record.mp3ChannelCount, c.channels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaveNumbers, ::testing::ValuesIn(waveNumbersCases()), caseName<WaveNumbersCase>);
+
 // An INFO sub-chunk holds its text and a terminating NUL, as writers store it.
 Bytes info(std::string_view identifier, std::string_view text)
 {

@@ -727,6 +727,55 @@ Bytes withID3v1(const ID3v1Fields& fields, const Bytes& head = {})
     return concat({head, streamOf(kPlainHeader, 10000), id3v1Tag(fields)});
 }
 
+// ---------------------------------------------------------------------------------------------
+// The exact length in milliseconds and the channel count.
+
+struct ExactLengthCase {
+    std::string name;
+    Bytes file;
+    uint64_t milliseconds;
+};
+
+void PrintTo(const ExactLengthCase& row, std::ostream* out) { *out << row.name; }
+
+class ExactLength : public ::testing::TestWithParam<ExactLengthCase> { };
+
+TEST_P(ExactLength, FromTheFrameCountElseTheBytesAtTheRate)
+{
+    const MemoryRead read = readFile(GetParam().file);
+    ASSERT_TRUE(read.read);
+    EXPECT_EQ(read.record.mp3SongLenMs, GetParam().milliseconds);
+}
+
+Bytes taggedStream(const Bytes& stream) { return concat({id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "A"))}), stream}); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExactLength,
+    ::testing::Values(
+        // 10000 × 1152 × 1000 ÷ 44100 = 261224.5: the seconds say 261 and hide the rest.
+        ExactLengthCase{"XingFrames", xingStream(kPlainHeader, 36, 15, 10000, 5000000), 261224},
+        ExactLengthCase{"InfoFrames", xingStream(kPlainHeader, 36, 15, 10000, 50000, "Info"), 261224},
+        // 576 samples a frame at 24000 Hz: 24 ms each.
+        ExactLengthCase{"XingFramesOfHalfLength", xingStream({0xFF, 0xF3, 0x84, 0x00}, 21, 1, 10000, 5000000), 240000},
+        ExactLengthCase{"VbriFrames", vbriStream(kPlainHeader, 4250000, 8500, 60000), 222040},
+        // 128 kbit/s are 16 bytes a millisecond.
+        ExactLengthCase{"ConstantRate", streamOf(kPlainHeader, 100000), 6250},
+        ExactLengthCase{"ConstantRateBehindJunk", concat({Bytes(1000, 0), streamOf(kPlainHeader, 100000)}), 6250},
+        ExactLengthCase{"ConstantRateWithoutTheID3v1Tag", withID3v1(ID3v1Fields{}), 625},
+        // With texts in the ID3v2 tag, the end of the file is not read: its tag counts as stream.
+        ExactLengthCase{
+            "ID3v1TagNotLookedFor", taggedStream(concat({streamOf(kPlainHeader, 9872), Bytes(128, 0)})), 625}),
+    caseName<ExactLengthCase>);
+
+TEST(ChannelCount, OneForMonoTwoForTheOtherModes)
+{
+    const std::pair<uint8_t, uint16_t> modes[] = {{0x00, 2}, {0x40, 2}, {0x80, 2}, {0xC0, 1}};
+    for (const auto& [modeBits, channels] : modes) {
+        const MemoryRead read = readFile(streamOf({0xFF, 0xFB, 0x90, modeBits}, 10000));
+        ASSERT_TRUE(read.read);
+        EXPECT_EQ(read.record.mp3ChannelCount, channels) << int{modeBits};
+    }
+}
+
 TEST(ID3v1, TextsAreLatin1AndTrimmed)
 {
     ID3v1Fields fields;
