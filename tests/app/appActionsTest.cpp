@@ -416,7 +416,11 @@ private slots:
         ControllerUnderTest app;
         const QStringList titles = menuTitles(*app.controller, "editTagsPopup", true);
         QVERIFY(!titles.contains(QStringLiteral("Example Player")));
-        QVERIFY(!menuItem(*app.controller, "editTagsPopup", static_cast<int>(titles.size()) - 1)->isEnabled());
+        // The editors we know are there, but have no file to open.
+        for (int i = 3; i < titles.size(); ++i)
+            QVERIFY2(!menuItem(*app.controller, "editTagsPopup", i)->isEnabled() ||
+                    menuItem(*app.controller, "editTagsPopup", i)->isSeparator(),
+                qPrintable(titles[i]));
     }
 
     void otherApplicationHandsTheFileToTheChosenOne()
