@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -622,13 +623,21 @@ private slots:
 class FollowingTest : public QObject {
     Q_OBJECT
 
-    enum class Route { openFile, openUrls, text, droppedUrl, droppedPath };
+    enum class Route { openFile, openDialog, openUrls, text, droppedUrl, droppedPath };
 
     static void open(AppController& controller, Route route, const QString& path)
     {
         QMimeData dropped;
         switch (route) {
         case Route::openFile: controller.applicationOpenFile(fromQString(path)); break;
+        case Route::openDialog: {
+            controller.chooseFileToOpen();
+            auto* dialog = controller.mainWindow()->findChild<QFileDialog*>(QStringLiteral("openDialog"));
+            QVERIFY(dialog);
+            emit dialog->fileSelected(path);
+            dialog->close();
+            break;
+        }
         case Route::openUrls: controller.openFileUrls({QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)}); break;
         case Route::text: controller.openFileFromText(path); break;
         case Route::droppedUrl:
@@ -652,7 +661,7 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<Route>("route");
-        const std::pair<const char*, Route> routes[] = {{"opened", Route::openFile},
+        const std::pair<const char*, Route> routes[] = {{"opened", Route::openFile}, {"File > Open", Route::openDialog},
             {"Open over D-Bus", Route::openUrls}, {"--text", Route::text}, {"a dropped file", Route::droppedUrl},
             {"a dropped path", Route::droppedPath}};
         for (const auto& [name, route] : routes) {
