@@ -748,7 +748,18 @@ private slots:
 class StatusLineTest : public QObject {
     Q_OBJECT
 
-    enum class Setup { missingFile, textFile, damagedFile, unreadableFile, folder, stream, stopped, twoCopied, noFile };
+    enum class Setup {
+        missingFile,
+        textFile,
+        damagedFile,
+        unreadableFile,
+        folder,
+        stream,
+        stopped,
+        silent,
+        twoCopied,
+        noFile
+    };
 
     static QString statusText(const AppController& controller)
     {
@@ -771,6 +782,7 @@ private slots:
         QTest::newRow("a player playing a stream") << Setup::stream << "Fake plays a stream, not a file";
         QTest::newRow("a stopped player") << Setup::stopped << "Fake is stopped";
         QTest::newRow("a player naming no file") << Setup::noFile << "Fake names no file for its track";
+        QTest::newRow("a player that does not answer") << Setup::silent << "Fake does not answer";
         QTest::newRow("two copied files") << Setup::twoCopied << "2 files copied: copy one file to show it";
     }
 
@@ -778,7 +790,8 @@ private slots:
     {
         QFETCH(Setup, setup);
         QTemporaryDir folder;
-        const bool player = setup == Setup::stream || setup == Setup::stopped || setup == Setup::noFile;
+        const bool player =
+            setup == Setup::stream || setup == Setup::stopped || setup == Setup::noFile || setup == Setup::silent;
         ControllerUnderTest app({{settingKeys::syncKind, player ? 7 : 5}});
         AppController& controller = *app.controller;
         const QString following =
@@ -814,6 +827,7 @@ private slots:
             app.player->stopped = true;
             break;
         case Setup::noFile: app.player->play(QString()); break;
+        case Setup::silent: app.player->silent = true; break;
         case Setup::twoCopied:
             app.copiedFiles->copy(PathList{fixture("moov-first.m4a"), fixture("stereo-16bit.aiff")});
             break;
