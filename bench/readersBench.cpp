@@ -69,6 +69,22 @@ BENCHMARK_CAPTURE(BM_ReadFixture, opus_tagged_cover, "opus-8000-mono.opus");
 BENCHMARK_CAPTURE(BM_ReadFixture, ogg_flac, "ogg-flac-8000-mono.oga");
 BENCHMARK_CAPTURE(BM_ReadFixture, mp3_apev2_cover, "apev2-tags.mp3");
 
+// The type test by name alone, over names of a library: what every file found in a folder costs
+// before it is read.
+void BM_FileTypeOfName(benchmark::State& state)
+{
+    const char* const names[] = {"01 Song.mp3", "02 Song.m4a", "Book.m4b", "Take.wav", "Take.aiff", "Take.aifc",
+        "cover.jpg", "notes.txt", "Clip.aac", "Tone.m4r", "03 Song.MP3", "playlist.m3u"};
+    std::vector<NMBStringRef> paths;
+    for (const char* name : names) paths.push_back(NMBStringFromFileSystemPath(name));
+    int64_t audio = 0;
+    for (auto _ : state)
+        for (const NMBStringRef& name : paths) audio += amdFileTypeForNameAndCodes(name, HFSCodes{}) != amdFileTypeNone;
+    benchmark::DoNotOptimize(audio);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(std::size(names)));
+}
+BENCHMARK(BM_FileTypeOfName);
+
 // A file in the temporary folder of head and, from tailAt on, tail; what lies between is a hole,
 // so that a long file costs no disk. Removed afterwards.
 class TemporaryFile {

@@ -49,13 +49,13 @@ constexpr amdHFSCodeRule kMP3Codes[] = {
     {fourCharCode("Mp3 "), fourCharCode("TVOD")},
 };
 constexpr std::string_view kMP3Suffixes[] = {"mp3", "mp2"};
-constexpr std::string_view kMP3Mime[] = {"audio/mpeg"};
+constexpr std::string_view kMP3Mime[] = {"audio/mpeg", "audio/mp2"};
 constexpr std::string_view kMP3Renamed[] = {"mp3", "mp2"};
 
 // The creator, not the type, marks protected files and audiobooks.
 constexpr amdHFSCodeRule kAACCodes[] = {{fourCharCode("M4A "), 0}};
 constexpr std::string_view kAACSuffixes[] = {"m4a", "aac"};
-constexpr std::string_view kAACMime[] = {"audio/mp4"};
+constexpr std::string_view kAACMime[] = {"audio/mp4", "audio/aac"};
 constexpr std::string_view kAACRenamed[] = {"m4a", "m4b", "m4p", "m4r", "mp4", "aac"};
 
 constexpr amdHFSCodeRule kProtectedCodes[] = {{0, fourCharCode("M4P ")}, {0, fourCharCode("M4B ")}};

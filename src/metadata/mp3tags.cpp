@@ -285,13 +285,11 @@ bool mp3FindFirstFrame(readCache* cache, uint64_t start, uint64_t* found, uint32
 
 namespace {
 
-uint32_t clampedTo32(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX)); }
-
 // Whole seconds of `bytes` at `kbits` kbit/s, both divisions truncating; 0 at rate 0.
 uint32_t secondsOf(uint64_t bytes, uint32_t kbits)
 {
     if (kbits == 0) return 0;
-    return clampedTo32(bytes * 8 / 1000 / kbits);
+    return saturated32(bytes * 8 / 1000 / kbits);
 }
 
 void readStreamFields(audioTags* record, uint32_t h, uint64_t fileSize, uint64_t position)
@@ -368,7 +366,7 @@ bool readStreamSummary(audioTags* record, readCache* cache, uint32_t h, uint64_t
     if (!xingSummary(cache, f, framePosition, &summary) && !vbriSummary(cache, framePosition, &summary)) return false;
     const uint32_t rate = record->mp3SamplingRate;
     const uint64_t samples = uint64_t{summary.frames} * samplesPerFrame(f);
-    record->mp3SongLen = clampedTo32(samples / rate);
+    record->mp3SongLen = saturated32(samples / rate);
     record->mp3SongLenMs = samples * kMillisecondsPerSecond / rate;
     if (!summary.variable) return true;
     const float bytesPerFrame = static_cast<float>(summary.bytes) / static_cast<float>(summary.frames);
@@ -377,15 +375,6 @@ bool readStreamSummary(audioTags* record, readCache* cache, uint32_t h, uint64_t
         truncatedBitRate(static_cast<double>(product) / (halfFrames(f) ? kBitRateDivisor576 : kBitRateDivisor1152));
     record->mp3HasVBR = 1;
     return true;
-}
-
-// Milliseconds of `bytes` at `kbits` kbit/s, that is `kbits` bits a millisecond: exact for a
-// stream of one constant rate. 0 at rate 0.
-uint64_t millisecondsOf(uint64_t bytes, uint32_t kbits)
-{
-    if (kbits == 0) return 0;
-    constexpr uint64_t kBitsPerByte = 8;
-    return bytes / kbits * kBitsPerByte + bytes % kbits * kBitsPerByte / kbits;
 }
 
 // An ID3v1 text: from the field's first byte to its last that is neither 0 nor a blank; null
@@ -475,7 +464,9 @@ bool readOpenFile(audioTags* record, readCache* cache)
         } else if (endTag && streamBytes >= kID3v1Length) {
             streamBytes -= kID3v1Length;
         }
-        record->mp3SongLenMs = millisecondsOf(streamBytes, record->mp3BitRate);
+        // kbit/s are bits a millisecond: exact for a stream of one constant rate.
+        constexpr uint64_t kBitsPerByte = 8;
+        record->mp3SongLenMs = scaledQuotient(streamBytes, kBitsPerByte, record->mp3BitRate);
     }
     return true;
 }

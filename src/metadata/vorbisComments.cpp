@@ -1,7 +1,7 @@
 #include "metadata/vorbisComments.h"
 
 #include "foundation/byteOrder.h"
-#include "metadata/mp3tags.h"
+#include "metadata/id3v2.h"
 #include "metadata/pictures.h"
 #include "metadata/tagTexts.h"
 

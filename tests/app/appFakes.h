@@ -42,6 +42,7 @@ public:
         followed.busName = QStringLiteral("org.mpris.MediaPlayer2.fake");
         followed.name = QStringLiteral("Fake");
         followed.answered = answered;
+        followed.silent = silent;
         followed.stopped = stopped;
         followed.track = track;
         return followed;
@@ -56,6 +57,7 @@ public:
     void play(const QString& url)
     {
         answered = true;
+        silent = false;
         stopped = false;
         track = playerTrackOfUrl(url);
         track.identity = QString::number(++tracks) + url;
@@ -64,6 +66,7 @@ public:
 
     bool running = true;
     bool answered = false;
+    bool silent = false;
     bool stopped = false;
     bool isSettled = true;
     PlayerTrack track;

@@ -168,6 +168,7 @@ private slots:
         QTest::qWait(1500);
         QVERIFY2(longestGap < 180, qPrintable(QString::number(longestGap)));
         QVERIFY(app.controller->lastPath().isNull());
+        QCOMPARE(app.status(), QStringLiteral("TunewellHanging does not answer"));
     }
 
     void playersAreFollowedAsTheyReallySpeak_data()
