@@ -501,6 +501,22 @@
         <source>F5</source>
         <translation>F5</translation>
     </message>
+    <message>
+        <source>Album artist:</source>
+        <translation>Albuminterpret:</translation>
+    </message>
+    <message>
+        <source>Album artist</source>
+        <translation>Albuminterpret</translation>
+    </message>
+    <message>
+        <source>Disc:</source>
+        <translation>CD:</translation>
+    </message>
+    <message>
+        <source>Disc</source>
+        <translation>CD</translation>
+    </message>
 </context>
 <context>
     <name>MediaPlayerSource</name>
