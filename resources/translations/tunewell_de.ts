@@ -146,6 +146,13 @@
         <source> (on Wayland, copied files are seen only while this window has focus)</source>
         <translation> (unter Wayland sind kopierte Dateien nur sichtbar, solange dieses Fenster den Fokus hat)</translation>
     </message>
+    <message numerus="yes">
+        <source>%n files copied: copy one file to show it</source>
+        <translation>
+            <numerusform>%n Datei kopiert: kopieren Sie genau eine Datei, um sie zu zeigen</numerusform>
+            <numerusform>%n Dateien kopiert: kopieren Sie eine Datei, um sie zu zeigen</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ElidedLabel</name>
@@ -543,6 +550,10 @@
     <message>
         <source>Following: %1 (player)</source>
         <translation>Folgt: %1 (Medienspieler)</translation>
+    </message>
+    <message>
+        <source>%1 does not answer</source>
+        <translation>%1 antwortet nicht</translation>
     </message>
 </context>
 <context>

@@ -146,6 +146,13 @@
         <source> (on Wayland, copied files are seen only while this window has focus)</source>
         <translation> (on Wayland, copied files are seen only while this window has focus)</translation>
     </message>
+    <message numerus="yes">
+        <source>%n files copied: copy one file to show it</source>
+        <translation>
+            <numerusform>%n files copied: copy one file to show it</numerusform>
+            <numerusform>%n files copied: copy one file to show it</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ElidedLabel</name>
@@ -543,6 +550,10 @@
     <message>
         <source>Following: %1 (player)</source>
         <translation>Following: %1 (player)</translation>
+    </message>
+    <message>
+        <source>%1 does not answer</source>
+        <translation>%1 does not answer</translation>
     </message>
 </context>
 <context>
