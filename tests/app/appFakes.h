@@ -6,6 +6,7 @@
 #include "app/platform/fileIcons.h"
 #include "app/platform/mediaPlayerSource.h"
 #include "app/qtStrings.h"
+#include "windowHarness.h"
 
 #include "support/byteBuilders.h"
 
@@ -86,15 +87,6 @@ public:
     mutable NMBStringRef lastPath;
 };
 
-// Settings stored before a controller starts, as a person's earlier choices.
-inline void storeSettings(const QString& settingsFile, const QVariantMap& stored)
-{
-    UserDefaults seed(settingsFile);
-    for (auto entry = stored.constBegin(); entry != stored.constEnd(); ++entry)
-        seed.setValue(entry.value(), entry.key());
-    seed.sync();
-}
-
 inline const QString kFixtures = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/fixtures/");
 
 inline Bytes fixtureBytes(const char* name)
@@ -114,12 +106,7 @@ struct ControllerUnderTest {
     explicit ControllerUnderTest(const QVariantMap& stored = {}, std::unique_ptr<DesktopApps> apps = nullptr)
     {
         const QString settingsFile = settingsFolder.filePath(QStringLiteral("tunewell.conf"));
-        {
-            UserDefaults seed(settingsFile);
-            for (auto entry = stored.constBegin(); entry != stored.constEnd(); ++entry)
-                seed.setValue(entry.value(), entry.key());
-            seed.sync();
-        }
+        storeSettings(settingsFile, stored);
         AppPlatform platform;
         platform.defaults = std::make_unique<UserDefaults>(settingsFile);
         defaults = platform.defaults.get();
