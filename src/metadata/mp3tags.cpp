@@ -3,6 +3,7 @@
 
 #include "metadata/mp3tags.h"
 #include "foundation/byteOrder.h"
+#include "metadata/apeTags.h"
 #include "metadata/cachedFileRead.h"
 #include "metadata/genreNames.h"
 #include "metadata/id3v2.h"
@@ -449,12 +450,20 @@ bool readOpenFile(audioTags* record, readCache* cache)
     if (!mp3FindFirstFrame(cache, position, &framePosition, &header)) return false;
     readStreamFields(record, header, rcFileSize(cache), framePosition);
     const bool counted = readStreamSummary(record, cache, header, framePosition);
-    // An ID3v1 tag is looked for only where the ID3v2 tag gave no text; one that is read is no
-    // part of the stream.
+    // An APEv2 tag at the end (looked for only where the texts or the length need it) gives its
+    // texts before ID3v1's, and is no part of the stream, nor is an ID3v1 tag that is read.
+    apeTagPlace ape;
+    const bool apeTag = (!tagHasText || !counted) && apeFindTag(cache, &ape) && ape.start > framePosition;
+    if (!tagHasText && apeTag) tagHasText = apeReadTag(cache, ape, record);
     const bool endTag = !tagHasText && readID3v1(record, cache);
     if (!counted) {
         uint64_t streamBytes = rcFileSize(cache) - framePosition;
-        if (endTag && streamBytes >= kID3v1Length) streamBytes -= kID3v1Length;
+        if (apeTag) {
+            streamBytes = ape.start - framePosition;
+            record->mp3SongLen = secondsOf(streamBytes, record->mp3BitRate);
+        } else if (endTag && streamBytes >= kID3v1Length) {
+            streamBytes -= kID3v1Length;
+        }
         // kbit/s are bits a millisecond: exact for a stream of one constant rate.
         constexpr uint64_t kBitsPerByte = 8;
         record->mp3SongLenMs = scaledQuotient(streamBytes, kBitsPerByte, record->mp3BitRate);

@@ -249,7 +249,7 @@ TEST(FileDisplay, TagVersions)
 {
     const std::pair<uint16_t, const char*> cases[] = {{0, ""}, {1, "ID3v1"}, {2, "ID3v2.2"}, {3, "ID3v2.3"},
         {4, "ID3v2.4"}, {amdTagMP4, "MP4"}, {amdTagRiffInfo, "RIFF INFO"}, {amdTagAiffText, "AIFF text"},
-        {amdTagVorbisComment, "Vorbis comment"}, {100, ""}, {0xFFFF, ""}};
+        {amdTagVorbisComment, "Vorbis comment"}, {amdTagAPEv2, "APEv2"}, {100, ""}, {0xFFFF, ""}};
     for (const auto& [version, expected] : cases) {
         audioTags record;
         record.mp3TagVersion = version;

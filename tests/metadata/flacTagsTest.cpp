@@ -170,6 +170,19 @@ TEST(FlacFile, APictureHeadIsReadWithoutThePicture)
     EXPECT_LT(files.bytesRead(), 100000u);
 }
 
+TEST(FlacFile, TagsOnlyReadNoPictureBlock)
+{
+    const Bytes file = flacFile({streamInfo(44100, 2, 16, 44100),
+        flacBlock(kFlacBlockPicture, flacPictureBody(3, "image/png", pngPicture(300000, 8, 8)), true)});
+    MemoryFiles files;
+    const NMBStringRef path = files.add("cover.flac", file);
+    files.resetCounts();
+    audioTags record;
+    ASSERT_TRUE(flacGetFileInfo(path, &record, amdReadRequest{.picture = amdPictureNone}));
+    EXPECT_FALSE(record.mp3CoverArt);
+    EXPECT_LT(files.bytesRead(), 100000u);
+}
+
 TEST(FlacFile, ACutCommentBlockGivesTheCommentsBeforeTheCut)
 {
     Bytes file = flacFile({streamInfo(44100, 2, 16, 44100),

@@ -184,6 +184,17 @@ TEST(VorbisCommentPictures, AHeadIsAllThatIsKeptWhenAskedFor)
     EXPECT_EQ(got.record.mp3CoverArtType, kPictureTypeJPEG);
 }
 
+TEST(VorbisCommentPictures, TagsOnlyStoreNoPicture)
+{
+    const Read got = readComments(
+        vorbisCommentBody("v",
+            {pictureComment(3, pngPicture(300, 8, 8)), "COVERART=" + base64Text(pngPicture(150, 4, 4)), "TITLE=T"}),
+        amdPictureNone);
+    EXPECT_FALSE(got.record.mp3CoverArt);
+    EXPECT_EQ(got.record.mp3CoverArtSize, 0u);
+    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "T");
+}
+
 struct BadPictureCase {
     std::string name;
     std::string comment;
@@ -201,6 +212,7 @@ const BadPictureCase kBadPictures[] = {
          body.pop_back();
          return body;
      }())},
+    {"NoPictureData", pictureComment(3, Bytes{})},
     {"MimeLengthPastTheBlock", "METADATA_BLOCK_PICTURE=" + base64Text(ByteWriter().be32(3).be32(0xFFFFFFF0).text("x"))},
 };
 
