@@ -261,14 +261,15 @@ private slots:
         QTest::newRow("English") << "C.UTF-8"
                                  << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tTitle: Café Noir\t",
                                         "label\tArtist: Zoë Müller\t", "label\tAlbum: Łódź Nights\t",
-                                        "label\tTrack: 3 of 12\t", "label\tBit rate: 64 kbps  44.1 kHz\t",
-                                        "dialog\tLyrics — Café Noir\t", "dialog\tTunewell Help\t"}
+                                        "label\tAlbum artist: none\t", "label\tTrack: 3 of 12\t",
+                                        "label\tBit rate: 64 kbps  44.1 kHz\t", "dialog\tLyrics — Café Noir\t",
+                                        "dialog\tTunewell Help\t"}
                                  << QStringList{"Lyrics", "Help"};
         QTest::newRow("German") << "de_DE.UTF-8"
                                 << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tTitel: Café Noir\t",
-                                       "label\tInterpret: Zoë Müller\t", "label\tTitelnummer: 3 of 12\t",
-                                       "label\tBitrate: 64 kbps  44,1 kHz\t", "dialog\tLiedtext — Café Noir\t",
-                                       "dialog\tTunewell-Hilfe\t"}
+                                       "label\tInterpret: Zoë Müller\t", "label\tAlbuminterpret: keine Angabe\t",
+                                       "label\tTitelnummer: 3 of 12\t", "label\tBitrate: 64 kbps  44,1 kHz\t",
+                                       "dialog\tLiedtext — Café Noir\t", "dialog\tTunewell-Hilfe\t"}
                                 << QStringList{"Liedtext", "Hilfe"};
     }
 
