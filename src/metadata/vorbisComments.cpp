@@ -158,13 +158,15 @@ public:
     bool valid() const
     {
         if (count_ % 4 == 1) return false;
-        bool digits = true;
+        // Bitwise, with no early exit, so that the compiler checks many bytes at once.
+        uint8_t digits = 1;
         for (size_t i = 0; i < count_; ++i) {
             const uint8_t c = text_[i];
-            digits &= static_cast<uint8_t>((c | 0x20) - 'a') < 26 || static_cast<uint8_t>(c - '0') < 10 || c == '+' ||
-                c == '/';
+            digits &= static_cast<uint8_t>(static_cast<uint8_t>((c | 0x20) - 'a') < 26) |
+                static_cast<uint8_t>(static_cast<uint8_t>(c - '0') < 10) | static_cast<uint8_t>(c == '+') |
+                static_cast<uint8_t>(c == '/');
         }
-        return digits;
+        return digits != 0;
     }
 
     uint64_t decodedSize() const { return count_ / 4 * 3 + (count_ % 4 == 0 ? 0 : count_ % 4 - 1); }
