@@ -61,6 +61,29 @@ BENCHMARK_CAPTURE(BM_ReadFixture, aiff_text_chunks, "aiff-text-chunks.aiff");
 BENCHMARK_CAPTURE(BM_ReadFixture, wav_list_info, "pcm-16bit-list-info.wav");
 BENCHMARK_CAPTURE(BM_ReadFixture, wav_id3_chunk_cover, "pcm-id3-chunk-cover.wav");
 BENCHMARK_CAPTURE(BM_ReadFixture, aac_adts_id3v2, "adts-id3v2-22050-mono.aac");
+BENCHMARK_CAPTURE(BM_ReadFixture, flac_tagged_two_pictures, "flac-8000-mono-tagged.flac");
+BENCHMARK_CAPTURE(BM_ReadFixture, flac_padding_8k, "flac-44100-stereo-untagged.flac");
+BENCHMARK_CAPTURE(BM_ReadFixture, ogg_vorbis_tagged, "vorbis-8000-mono.ogg");
+BENCHMARK_CAPTURE(BM_ReadFixture, ogg_vorbis_cover_over_pages, "vorbis-cover-over-pages.ogg");
+BENCHMARK_CAPTURE(BM_ReadFixture, opus_tagged_cover, "opus-8000-mono.opus");
+BENCHMARK_CAPTURE(BM_ReadFixture, ogg_flac, "ogg-flac-8000-mono.oga");
+BENCHMARK_CAPTURE(BM_ReadFixture, mp3_apev2_cover, "apev2-tags.mp3");
+
+// The type test by name alone, over names of a library: what every file found in a folder costs
+// before it is read.
+void BM_FileTypeOfName(benchmark::State& state)
+{
+    const char* const names[] = {"01 Song.mp3", "02 Song.m4a", "Book.m4b", "Take.wav", "Take.aiff", "Take.aifc",
+        "cover.jpg", "notes.txt", "Clip.aac", "Tone.m4r", "03 Song.MP3", "playlist.m3u"};
+    std::vector<NMBStringRef> paths;
+    for (const char* name : names) paths.push_back(NMBStringFromFileSystemPath(name));
+    int64_t audio = 0;
+    for (auto _ : state)
+        for (const NMBStringRef& name : paths) audio += amdFileTypeForNameAndCodes(name, HFSCodes{}) != amdFileTypeNone;
+    benchmark::DoNotOptimize(audio);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(std::size(names)));
+}
+BENCHMARK(BM_FileTypeOfName);
 
 // A file in the temporary folder of head and, from tailAt on, tail; what lies between is a hole,
 // so that a long file costs no disk. Removed afterwards.

@@ -13,6 +13,7 @@
 #include "app/platform/fileIcons.h"
 #include "app/platform/mprisPlayerSource.h"
 #include "app/registeredDefaults.h"
+#include "windowHarness.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -83,71 +84,16 @@ void runFor(int milliseconds)
     loop.exec();
 }
 
-class FakePlayer {
-public:
-    FakePlayer(const QString& name, const QStringList& options) : name_(name)
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral("/usr/bin/python3"),
-            QStringList{QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/app/fakeMprisPlayer.py"), name} + options);
-        ready_ = process_.waitForReadyRead(10000);
-    }
-    ~FakePlayer()
-    {
-        process_.kill();
-        process_.waitForFinished(2000);
-    }
-    bool ready() const { return ready_; }
-    void setTrack(const QString& url) const
-    {
-        QDBusMessage call = QDBusMessage::createMethodCall(MprisPlayerSource::kBusNamePrefix + name_,
-            QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.tunewell.TestPlayer"),
-            QStringLiteral("SetTrack"));
-        call << url;
-        QDBusConnection::sessionBus().asyncCall(call);
-    }
-
-private:
-    QString name_;
-    QProcess process_;
-    bool ready_ = false;
-};
-
-struct Window {
-    explicit Window(const QVariantMap& stored)
-    {
-        const QString settingsFile = settings.filePath(QStringLiteral("tunewell.conf"));
-        {
-            UserDefaults seed(settingsFile);
-            for (auto entry = stored.constBegin(); entry != stored.constEnd(); ++entry)
-                seed.setValue(entry.value(), entry.key());
-            seed.sync();
-        }
-        AppPlatform platform;
-        platform.defaults = std::make_unique<UserDefaults>(settingsFile);
-        UserDefaults* defaults = platform.defaults.get();
-        platform.copiedFiles = std::make_unique<ClipboardCopiedFilesSource>(QApplication::clipboard());
-        platform.player = std::make_unique<MprisPlayerSource>(
-            QDBusConnection::sessionBus(), [defaults] { return defaults->stringForKey(settingKeys::player); });
-        platform.icons = std::make_unique<ThemeFileIcons>();
-        platform.desktopApps = std::make_unique<GioDesktopApps>();
-        controller = std::make_unique<AppController>(std::move(platform));
-        controller->showMainWindow();
-    }
-    QTemporaryDir settings;
-    std::unique_ptr<AppController> controller;
-};
-
 QString fixtureUrl(const char* name) { return QUrl::fromLocalFile(kFixtures + QLatin1String(name)).toString(); }
 
 int soak(int seconds)
 {
-    FakePlayer player(QStringLiteral("TunewellSoak"), {QStringLiteral("--url"), fixtureUrl("moov-first.m4a")});
+    FakePlayerProcess player(QStringLiteral("TunewellSoak"), {QStringLiteral("--url"), fixtureUrl("moov-first.m4a")});
     if (!player.ready()) {
         std::fputs("window_inputs_bench: the fake player did not start (is there a session bus?)\n", stderr);
         return 1;
     }
-    Window window({{settingKeys::syncKind, syncKindCurrentITunesSong}});
+    RealApplication window({{settingKeys::syncKind, syncKindCurrentITunesSong}});
     int shown = 0;
     QObject::connect(window.controller.get(), &AppController::fieldsWritten, [&shown] { ++shown; });
     // Files with covers, so that every change decodes a picture.
@@ -182,9 +128,9 @@ bool copyWithXclip(QProcess& xclip, const QByteArray& text)
 int gaps()
 {
     {
-        FakePlayer hanging(QStringLiteral("TunewellHanging"), {QStringLiteral("--hang")});
+        FakePlayerProcess hanging(QStringLiteral("TunewellHanging"), {QStringLiteral("--hang")});
         if (!hanging.ready()) return 1;
-        Window window({{settingKeys::syncKind, syncKindCurrentITunesSong},
+        RealApplication window({{settingKeys::syncKind, syncKindCurrentITunesSong},
             {settingKeys::player, QStringLiteral("TunewellHanging")}});
         runFor(500);
         GapProbe probe;
@@ -194,7 +140,7 @@ int gaps()
             probe.longestMilliseconds());
     }
     {
-        Window window({{settingKeys::finderSync, QStringLiteral("0")}});
+        RealApplication window({{settingKeys::finderSync, QStringLiteral("0")}});
         ApplicationService service;
         if (service.registerOn(QDBusConnection::sessionBus()) != ApplicationService::Registration::registered) return 1;
         connectApplicationService(service, *window.controller);
@@ -234,7 +180,7 @@ int gaps()
             QByteArray("/home/me/Music/Some Album/Some Track.mp3\n").repeated(10 * 1024 * 1024 / 41)},
     };
     for (const auto& copy : copies) {
-        Window window({{settingKeys::syncKind, syncKindFinder}});
+        RealApplication window({{settingKeys::syncKind, syncKindFinder}});
         runFor(300);
         GapProbe probe;
         probe.start();

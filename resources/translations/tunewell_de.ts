@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
     <name>AppController</name>
@@ -43,8 +44,8 @@
         <translation>Die Datei konnte nicht umbenannt werden (Fehler %1)</translation>
     </message>
     <message>
-        <source>&lt;p&gt;This help is also &lt;a href="%1"&gt;online&lt;/a&gt;.&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Diese Hilfe gibt es auch &lt;a href="%1"&gt;online&lt;/a&gt;.&lt;/p&gt;</translation>
+        <source>&lt;p&gt;This help is also &lt;a href=&quot;%1&quot;&gt;online&lt;/a&gt;.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Diese Hilfe gibt es auch &lt;a href=&quot;%1&quot;&gt;online&lt;/a&gt;.&lt;/p&gt;</translation>
     </message>
     <message>
         <source>Media Rage</source>
@@ -87,7 +88,7 @@
         <translation>Lieder mit gleichem Tag in %1 finden</translation>
     </message>
     <message>
-        <source>Not a file: "%1"</source>
+        <source>Not a file: &quot;%1&quot;</source>
         <translation>Keine Datei: „%1“</translation>
     </message>
     <message>
@@ -99,15 +100,15 @@
         <translation>Umbenennen in:   %1</translation>
     </message>
     <message>
-        <source>Find all songs "%1" in Nimbara</source>
+        <source>Find all songs &quot;%1&quot; in Nimbara</source>
         <translation>Alle Lieder „%1“ in Nimbara finden</translation>
     </message>
     <message>
-        <source>Find all songs of album "%1" in Nimbara</source>
+        <source>Find all songs of album &quot;%1&quot; in Nimbara</source>
         <translation>Alle Lieder des Albums „%1“ in Nimbara finden</translation>
     </message>
     <message>
-        <source>Find all songs of artist "%1" in Nimbara</source>
+        <source>Find all songs of artist &quot;%1&quot; in Nimbara</source>
         <translation>Alle Lieder von „%1“ in Nimbara finden</translation>
     </message>
     <message>
@@ -115,11 +116,11 @@
         <translation>Alle Lieder aus %1 in Nimbara finden</translation>
     </message>
     <message>
-        <source>Find all songs of genre "%1" in Nimbara</source>
+        <source>Find all songs of genre &quot;%1&quot; in Nimbara</source>
         <translation>Alle Lieder des Genres „%1“ in Nimbara finden</translation>
     </message>
     <message>
-        <source>Find all songs of composer "%1" in Nimbara</source>
+        <source>Find all songs of composer &quot;%1&quot; in Nimbara</source>
         <translation>Alle Lieder des Komponisten „%1“ in Nimbara finden</translation>
     </message>
     <message>
@@ -499,6 +500,22 @@
     <message>
         <source>F5</source>
         <translation>F5</translation>
+    </message>
+    <message>
+        <source>Album artist:</source>
+        <translation>Albuminterpret:</translation>
+    </message>
+    <message>
+        <source>Album artist</source>
+        <translation>Albuminterpret</translation>
+    </message>
+    <message>
+        <source>Disc:</source>
+        <translation>CD:</translation>
+    </message>
+    <message>
+        <source>Disc</source>
+        <translation>CD</translation>
     </message>
 </context>
 <context>

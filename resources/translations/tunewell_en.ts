@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
     <name>AppController</name>
@@ -43,8 +44,8 @@
         <translation>The file could not be renamed (error %1)</translation>
     </message>
     <message>
-        <source>&lt;p&gt;This help is also &lt;a href="%1"&gt;online&lt;/a&gt;.&lt;/p&gt;</source>
-        <translation>&lt;p&gt;This help is also &lt;a href="%1"&gt;online&lt;/a&gt;.&lt;/p&gt;</translation>
+        <source>&lt;p&gt;This help is also &lt;a href=&quot;%1&quot;&gt;online&lt;/a&gt;.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;This help is also &lt;a href=&quot;%1&quot;&gt;online&lt;/a&gt;.&lt;/p&gt;</translation>
     </message>
     <message>
         <source>Media Rage</source>
@@ -87,8 +88,8 @@
         <translation>Find songs that share a tag, in %1</translation>
     </message>
     <message>
-        <source>Not a file: "%1"</source>
-        <translation>Not a file: "%1"</translation>
+        <source>Not a file: &quot;%1&quot;</source>
+        <translation>Not a file: &quot;%1&quot;</translation>
     </message>
     <message>
         <source>Audio files (%1)</source>
@@ -99,28 +100,28 @@
         <translation>Rename to:   %1</translation>
     </message>
     <message>
-        <source>Find all songs "%1" in Nimbara</source>
-        <translation>Find all songs "%1" in Nimbara</translation>
+        <source>Find all songs &quot;%1&quot; in Nimbara</source>
+        <translation>Find all songs &quot;%1&quot; in Nimbara</translation>
     </message>
     <message>
-        <source>Find all songs of album "%1" in Nimbara</source>
-        <translation>Find all songs of album "%1" in Nimbara</translation>
+        <source>Find all songs of album &quot;%1&quot; in Nimbara</source>
+        <translation>Find all songs of album &quot;%1&quot; in Nimbara</translation>
     </message>
     <message>
-        <source>Find all songs of artist "%1" in Nimbara</source>
-        <translation>Find all songs of artist "%1" in Nimbara</translation>
+        <source>Find all songs of artist &quot;%1&quot; in Nimbara</source>
+        <translation>Find all songs of artist &quot;%1&quot; in Nimbara</translation>
     </message>
     <message>
         <source>Find all songs of %1 in Nimbara</source>
         <translation>Find all songs of %1 in Nimbara</translation>
     </message>
     <message>
-        <source>Find all songs of genre "%1" in Nimbara</source>
-        <translation>Find all songs of genre "%1" in Nimbara</translation>
+        <source>Find all songs of genre &quot;%1&quot; in Nimbara</source>
+        <translation>Find all songs of genre &quot;%1&quot; in Nimbara</translation>
     </message>
     <message>
-        <source>Find all songs of composer "%1" in Nimbara</source>
-        <translation>Find all songs of composer "%1" in Nimbara</translation>
+        <source>Find all songs of composer &quot;%1&quot; in Nimbara</source>
+        <translation>Find all songs of composer &quot;%1&quot; in Nimbara</translation>
     </message>
     <message>
         <source>The application Media Rage could not be found and launched.</source>
@@ -499,6 +500,22 @@
     <message>
         <source>F5</source>
         <translation>F5</translation>
+    </message>
+    <message>
+        <source>Album artist:</source>
+        <translation>Album artist:</translation>
+    </message>
+    <message>
+        <source>Album artist</source>
+        <translation>Album artist</translation>
+    </message>
+    <message>
+        <source>Disc:</source>
+        <translation>Disc:</translation>
+    </message>
+    <message>
+        <source>Disc</source>
+        <translation>Disc</translation>
     </message>
 </context>
 <context>

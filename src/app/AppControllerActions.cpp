@@ -212,6 +212,7 @@ void AppController::updateOpenWithItems()
         listed.push_back(app.id);
         QAction* action = menu->addAction(app.name);
         action->setData(app.id);
+        action->setEnabled(!mimeType.isEmpty());
         connect(action, &QAction::triggered, this, [this, id = app.id] { launchOpenWith(id); });
     }
     QAction* other = menu->addAction(tr("Other Application…"));

@@ -13,21 +13,24 @@ namespace {
 constexpr const char* kDescription = R"(tunewell-info - show the technical data and tags of audio files
 
 Prints, for each PATH, what the Tunewell window shows for it: name, size, duration, bit rate
-(with a VBR mark) and sampling rate, channel mode, tag version, title, artist, album, year,
-composer, encoder, genre, comment, track n of m, the cover picture's pixel size and byte count,
-and the lyrics. It reads MPEG audio with ID3v1 and ID3v2 tags, MPEG-4 audio (m4a, m4b, m4p, m4r,
-aac), WAV, and AIFF/AIFF-C. Files are opened read-only: nothing is ever written to them.
+(with a VBR mark), sampling rate and the bit depth of lossless streams, channel mode (or the
+number of channels), tag version, title, artist, album, album artist, year, composer, encoder,
+genre, comment, track n of m, disc n of m, the cover picture's pixel size and byte count, and
+the lyrics. It reads MPEG audio with ID3v1 and ID3v2 tags, MPEG-4 audio (m4a, m4b, m4p, m4r,
+aac), WAV, AIFF/AIFF-C, FLAC, and Ogg Vorbis, Opus and FLAC. Files are opened read-only: nothing
+is ever written to them.
 
 Text output is one block per file, starting with "Path: PATH", then a "Label: value" line per
 field that is not empty, with a blank line between files. Control characters never reach the
 terminal: they show as \n, \t, \x1b and the like; bytes of a path that are not UTF-8 show as
 \xff, and a backslash in a path as \\. With --json the output is JSON Lines: one object per
 file with the keys path, path_bytes (only for a path that is not UTF-8: its bytes in base64),
-name, type, read, size, duration, bitrate, vbr, sample_rate, channel_mode, tag_version (the ID3
-version, 0 for other tags), tag_format (id3v1, id3v2.2, id3v2.3, id3v2.4, mp4, riff-info,
-aiff-text or null), title, artist, album, composer, encoder, genre, comment, lyrics, copyright,
-year, track, track_count, genre_number, mpeg, cover, display and, for a file that could not be
-read, error. The manual page tells what each key holds.
+name, type, read, size, duration, duration_ms, bitrate, vbr, sample_rate, bits_per_sample,
+channel_mode, channels, tag_version (the ID3 version, 0 for other tags), tag_format (id3v1,
+id3v2.2, id3v2.3, id3v2.4, mp4, riff-info, aiff-text, vorbis-comment or null), title, artist,
+album, album_artist, composer, encoder, genre, comment, lyrics, copyright, year, track,
+track_count, disc, disc_count, genre_number, mpeg, cover, display and, for a file that could not
+be read, error. The manual page tells what each key holds.
 
 Files are reported in the order of the arguments; the files of a folder (with -r) sorted by
 path, whatever the number of jobs. A PATH of - reads more paths from standard input, one a line

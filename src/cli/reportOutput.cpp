@@ -39,7 +39,7 @@ void appendField(std::string* block, std::string_view label, std::string_view va
     }
 }
 
-void numberOrNull(JsonObjectWriter* object, std::string_view key, uint32_t value, bool given)
+void numberOrNull(JsonObjectWriter* object, std::string_view key, uint64_t value, bool given)
 {
     if (given)
         object->number(key, value);
@@ -114,13 +114,16 @@ std::string jsonLine(const FileReport& report)
     else
         object.null("size");
     numberOrNull(&object, "duration", r.mp3SongLen, report.read);
+    numberOrNull(&object, "duration_ms", r.mp3SongLenMs, r.mp3SongLenMs != 0);
     numberOrNull(&object, "bitrate", r.mp3BitRate, r.mp3BitRate != 0);  // WAV and AIFF give none
     object.boolean("vbr", r.mp3HasVBR != 0);
     numberOrNull(&object, "sample_rate", r.mp3SamplingRate, r.mp3SamplingRate != 0);
+    numberOrNull(&object, "bits_per_sample", r.mp3BitsPerSample, r.mp3BitsPerSample != 0);
     if (report.read && r.mp3ChannelMode <= 3)
         object.number("channel_mode", r.mp3ChannelMode);
     else
         object.null("channel_mode");
+    numberOrNull(&object, "channels", r.mp3ChannelCount, r.mp3ChannelCount != 0);
     object.number("tag_version", isID3(r.mp3TagVersion) ? r.mp3TagVersion : 0);
     if (const amdTagKind* kind = amdTagKindOf(r.mp3TagVersion))
         object.string("tag_format", kind->jsonName);
@@ -129,6 +132,7 @@ std::string jsonLine(const FileReport& report)
     object.stringOrNull("title", r.mp3SongTitleString);
     object.stringOrNull("artist", r.mp3ArtistString);
     object.stringOrNull("album", r.mp3AlbumString);
+    object.stringOrNull("album_artist", r.mp3AlbumArtistString);
     object.stringOrNull("composer", r.mp3ComposerString);
     object.stringOrNull("encoder", r.mp3EncoderAppString);
     object.stringOrNull("genre", r.mp3Genre2String);
@@ -138,6 +142,8 @@ std::string jsonLine(const FileReport& report)
     object.number("year", r.mp3Year);
     object.number("track", r.mp3TheTrack);
     object.number("track_count", r.mp3TrackAmount);
+    object.number("disc", r.mp3TheDisc);
+    object.number("disc_count", r.mp3DiscAmount);
     object.number("genre_number", r.mp3Genre);
     if (report.read && report.fileType == amdFileTypeMP3) {
         JsonObjectWriter mpeg;

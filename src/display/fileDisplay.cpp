@@ -38,20 +38,33 @@ NMBStringRef channelModeText(uint8_t channelMode)
     }
 }
 
-NMBStringRef trackText(uint16_t track, uint16_t trackCount)
+// A track's or a disc's number, with the count of its kind when there is one.
+NMBStringRef numberOfText(uint16_t number, uint16_t count)
 {
-    if (track == 0) return emptyText();
-    if (trackCount == 0) return joined(Decimal{track});
-    return joined(Decimal{track}, " of ", Decimal{trackCount});
+    if (number == 0) return emptyText();
+    if (count == 0) return joined(Decimal{number});
+    return joined(Decimal{number}, " of ", Decimal{count});
 }
 
-NMBStringRef bitrateText(uint32_t bitRate, bool variable, uint32_t samplingRate)
+// Beyond the modes that MPEG names, a stream says only how many channels it has.
+NMBStringRef channelsText(uint8_t channelMode, uint16_t channelCount)
+{
+    NMBStringRef mode = channelModeText(channelMode);
+    if (!mode.view().empty() || channelCount == 0) return mode;
+    return joined(Decimal{channelCount}, channelCount == 1 ? " channel" : " channels");
+}
+
+NMBStringRef bitrateText(uint32_t bitRate, bool variable, uint32_t samplingRate, uint16_t bitsPerSample)
 {
     NMBStringRef rate = emptyText();
     if (samplingRate != 0) {
         const NMBStringRef kiloHertz = NMBMakeFloatingFractionString(samplingRate / 1000.0);
         if (kiloHertz) rate = joined(kiloHertz, " kHz");
     }
+    // Only lossless and PCM streams have a bit depth.
+    if (bitsPerSample != 0)
+        rate = rate.view().empty() ? joined(Decimal{bitsPerSample}, "-bit")
+                                   : joined(rate, ", ", Decimal{bitsPerSample}, "-bit");
     if (bitRate == 0) return rate;
     return joined(Decimal{bitRate}, variable ? " kbps (VBR)  " : " kbps  ", rate);
 }
@@ -61,7 +74,7 @@ void clearFields(FileDisplayTexts* texts)
     const NMBStringRef empty = emptyText();
     for (NMBStringRef* field : {&texts->duration, &texts->bitrateEtc, &texts->songTitle, &texts->artist, &texts->album,
              &texts->year, &texts->composer, &texts->encoderApp, &texts->genre, &texts->comment, &texts->trackNumber,
-             &texts->channels, &texts->coverArtDetails, &texts->tagVersion})
+             &texts->channels, &texts->coverArtDetails, &texts->tagVersion, &texts->albumArtist, &texts->disc})
         *field = empty;
     texts->lyricsText = joined(" ");
     texts->lyricsEnabled = false;
@@ -76,15 +89,18 @@ void showRecord(const audioTags& record, FileDisplayTexts* texts)
     texts->songTitle = orEmpty(record.mp3SongTitleString);
     texts->artist = orEmpty(record.mp3ArtistString);
     texts->album = orEmpty(record.mp3AlbumString);
+    texts->albumArtist = orEmpty(record.mp3AlbumArtistString);
     if (record.mp3Year != 0) texts->year = joined(Decimal{record.mp3Year});
     texts->composer = orEmpty(record.mp3ComposerString);
     texts->encoderApp = orEmpty(record.mp3EncoderAppString);
     texts->genre = orEmpty(record.mp3Genre2String);
     texts->comment = orEmpty(record.mp3CommentString);
     texts->tagVersion = tagVersionText(record.mp3TagVersion);
-    texts->trackNumber = trackText(record.mp3TheTrack, record.mp3TrackAmount);
-    texts->bitrateEtc = bitrateText(record.mp3BitRate, record.mp3HasVBR != 0, record.mp3SamplingRate);
-    texts->channels = channelModeText(record.mp3ChannelMode);
+    texts->trackNumber = numberOfText(record.mp3TheTrack, record.mp3TrackAmount);
+    texts->disc = numberOfText(record.mp3TheDisc, record.mp3DiscAmount);
+    texts->bitrateEtc =
+        bitrateText(record.mp3BitRate, record.mp3HasVBR != 0, record.mp3SamplingRate, record.mp3BitsPerSample);
+    texts->channels = channelsText(record.mp3ChannelMode, record.mp3ChannelCount);
     if (const std::optional<PictureDimensions> size = pictureDimensions(record.mp3CoverArt)) {
         texts->coverArtDetails = joined(
             Decimal{size->width}, " x ", Decimal{size->height}, ", ", Decimal{pictureByteCount(record)}, " bytes");
@@ -127,12 +143,14 @@ constexpr FieldRow kFieldRows[] = {
     {DisplayFieldId::title, "Title", &FileDisplayTexts::songTitle},
     {DisplayFieldId::artist, "Artist", &FileDisplayTexts::artist},
     {DisplayFieldId::album, "Album", &FileDisplayTexts::album},
+    {DisplayFieldId::albumArtist, "Album artist", &FileDisplayTexts::albumArtist},
     {DisplayFieldId::year, "Year", &FileDisplayTexts::year},
     {DisplayFieldId::composer, "Composer", &FileDisplayTexts::composer},
     {DisplayFieldId::encoder, "Encoder", &FileDisplayTexts::encoderApp},
     {DisplayFieldId::genre, "Genre", &FileDisplayTexts::genre},
     {DisplayFieldId::comment, "Comment", &FileDisplayTexts::comment},
     {DisplayFieldId::track, "Track", &FileDisplayTexts::trackNumber},
+    {DisplayFieldId::disc, "Disc", &FileDisplayTexts::disc},
     {DisplayFieldId::cover, "Cover", &FileDisplayTexts::coverArtDetails},
     {DisplayFieldId::lyrics, "Lyrics", &FileDisplayTexts::lyricsText},
 };

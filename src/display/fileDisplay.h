@@ -17,18 +17,20 @@ struct FileDisplayTexts {
     NMBStringRef windowTitle;  // "Tunewell - " and the name
     NMBStringRef fileSize;     // the size text, or "n.a." for anything but a regular file
     NMBStringRef duration;
-    NMBStringRef bitrateEtc;  // bit rate with the VBR mark, two blanks, sampling rate
-    NMBStringRef channels;
+    NMBStringRef bitrateEtc;  // bit rate with the VBR mark, two blanks, sampling rate and bit depth
+    NMBStringRef channels;    // the channel mode, or the count where no mode names it
     NMBStringRef tagVersion;
     NMBStringRef songTitle;
     NMBStringRef artist;
     NMBStringRef album;
+    NMBStringRef albumArtist;
     NMBStringRef year;
     NMBStringRef composer;
     NMBStringRef encoderApp;
     NMBStringRef genre;
     NMBStringRef comment;
     NMBStringRef trackNumber;
+    NMBStringRef disc;             // "1 of 2", as the track
     NMBStringRef coverArtDetails;  // "W x H, N bytes", or "" when the block is no picture we know
     NMBStringRef lyricsText;       // the lyrics, or " " (one blank)
     bool lyricsEnabled = false;
@@ -56,12 +58,14 @@ enum class DisplayFieldId : uint8_t {
     title,
     artist,
     album,
+    albumArtist,
     year,
     composer,
     encoder,
     genre,
     comment,
     track,
+    disc,
     cover,
     lyrics,
 };
@@ -75,6 +79,6 @@ struct DisplayField {
 // The text of one field.
 const NMBStringRef& displayFieldText(const FileDisplayTexts& texts, DisplayFieldId id) noexcept;
 
-// Name, Size, Duration, Bitrate, Channels, Tag, Title, Artist, Album, Year, Composer, Encoder,
-// Genre, Comment, Track, Cover, Lyrics: every field, empty ones included.
+// Name, Size, Duration, Bitrate, Channels, Tag, Title, Artist, Album, Album artist, Year,
+// Composer, Encoder, Genre, Comment, Track, Disc, Cover, Lyrics: every field, empty ones included.
 std::vector<DisplayField> displayFieldsInWindowOrder(const FileDisplayTexts& texts) noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 // Numbers from bytes as the formats store them: ID3, MPEG-4 and AIFF most significant byte
-// first, RIFF least significant first; and four-character codes.
+// first, RIFF least significant first; four-character codes; and the arithmetic the readers do
+// on such numbers.
 
 #include <cstdint>
 #include <cstring>
@@ -44,6 +45,20 @@ inline uint32_t toStoredBigEndian(uint32_t value) noexcept
     uint32_t stored = 0;
     std::memcpy(&stored, bytes, sizeof stored);
     return stored;
+}
+
+// value × factor ÷ divisor, truncated, without the product's overflow for a small factor (a
+// count of bytes or samples into milliseconds); 0 for a divisor of 0.
+constexpr uint64_t scaledQuotient(uint64_t value, uint64_t factor, uint64_t divisor) noexcept
+{
+    if (divisor == 0) return 0;
+    return value / divisor * factor + value % divisor * factor / divisor;
+}
+
+// A 64-bit count for a 32-bit field: the largest value where it does not fit.
+constexpr uint32_t saturated32(uint64_t value) noexcept
+{
+    return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
 }
 
 // Four-character codes: the first character is the most significant byte.

@@ -1,7 +1,7 @@
 #include "metadata/aacAdts.h"
 
 #include "metadata/aacDescriptors.h"
-#include "metadata/mp3tags.h"
+#include "metadata/id3v2.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,7 @@
 
 #include "foundation/byteOrder.h"
 #include "metadata/genreNames.h"
-#include "metadata/mp3tags.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 #include "metadata/tagTexts.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "foundation/byteOrder.h"
 #include "metadata/cachedFileRead.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,8 +124,11 @@ flacStreamInfo flacParseStreamInfo(const uint8_t (&bytes)[kFlacStreamInfoLength]
 void flacStoreLength(audioTags* record, uint64_t samples, uint32_t rate, uint64_t streamBytes) noexcept
 {
     if (record == nullptr || samples == 0 || rate == 0) return;
-    record->mp3SongLenMs = (samples * 1000 + rate / 2) / rate;
-    record->mp3SongLen = static_cast<uint32_t>(std::min<uint64_t>(samples / rate, UINT32_MAX));
+    // In two parts, so that no sample count a granule position can claim overflows.
+    const uint64_t seconds = samples / rate;
+    const uint64_t restMs = (samples % rate * 1000 + rate / 2) / rate;
+    record->mp3SongLenMs = seconds > (UINT64_MAX - restMs) / 1000 ? UINT64_MAX : seconds * 1000 + restMs;
+    record->mp3SongLen = static_cast<uint32_t>(std::min<uint64_t>(seconds, UINT32_MAX));
     const double kbits = static_cast<double>(streamBytes) * 8.0 * rate / static_cast<double>(samples) / 1000.0;
     record->mp3BitRate = static_cast<uint32_t>(std::min(std::round(kbits), double{UINT32_MAX}));
 }

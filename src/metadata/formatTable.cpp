@@ -26,11 +26,13 @@ bool aiffGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadR
     return true;
 }
 
-constexpr amdTagKind kID3Kinds[] = {
+// An MP3 file's texts come from ID3 or from an APEv2 tag at its end.
+constexpr amdTagKind kMP3Kinds[] = {
     {amdTagID3v1, "ID3v1", "id3v1"},
     {amdTagID3v22, "ID3v2.2", "id3v2.2"},
     {amdTagID3v23, "ID3v2.3", "id3v2.3"},
     {amdTagID3v24, "ID3v2.4", "id3v2.4"},
+    {amdTagAPEv2, "APEv2", "apev2"},
 };
 constexpr amdTagKind kMP4Kinds[] = {{amdTagMP4, "MP4", "mp4"}};
 constexpr amdTagKind kRiffKinds[] = {{amdTagRiffInfo, "RIFF INFO", "riff-info"}};
@@ -47,13 +49,13 @@ constexpr amdHFSCodeRule kMP3Codes[] = {
     {fourCharCode("Mp3 "), fourCharCode("TVOD")},
 };
 constexpr std::string_view kMP3Suffixes[] = {"mp3", "mp2"};
-constexpr std::string_view kMP3Mime[] = {"audio/mpeg"};
+constexpr std::string_view kMP3Mime[] = {"audio/mpeg", "audio/mp2"};
 constexpr std::string_view kMP3Renamed[] = {"mp3", "mp2"};
 
 // The creator, not the type, marks protected files and audiobooks.
 constexpr amdHFSCodeRule kAACCodes[] = {{fourCharCode("M4A "), 0}};
 constexpr std::string_view kAACSuffixes[] = {"m4a", "aac"};
-constexpr std::string_view kAACMime[] = {"audio/mp4"};
+constexpr std::string_view kAACMime[] = {"audio/mp4", "audio/aac"};
 constexpr std::string_view kAACRenamed[] = {"m4a", "m4b", "m4p", "m4r", "mp4", "aac"};
 
 constexpr amdHFSCodeRule kProtectedCodes[] = {{0, fourCharCode("M4P ")}, {0, fourCharCode("M4B ")}};
@@ -87,7 +89,7 @@ constexpr std::string_view kOggFLACMime[] = {"audio/x-flac+ogg"};
 constexpr std::string_view kOggFLACRenamed[] = {"oga", "ogg"};
 
 const amdFormat kBuiltInFormats[] = {
-    {amdFileTypeMP3, "mp3", "mp3", mp3GetFileInfo, kMP3Codes, kMP3Suffixes, kMP3Mime, kMP3Renamed, kID3Kinds},
+    {amdFileTypeMP3, "mp3", "mp3", mp3GetFileInfo, kMP3Codes, kMP3Suffixes, kMP3Mime, kMP3Renamed, kMP3Kinds},
     {amdFileTypeAAC, "aac", "aac", aacGetFileInfo, kAACCodes, kAACSuffixes, kAACMime, kAACRenamed, kMP4Kinds},
     {amdFileTypeProtectedAAC, "protected-aac", "aac", aacGetFileInfo, kProtectedCodes, kProtectedSuffixes,
         kProtectedMime, kProtectedRenamed, {}},

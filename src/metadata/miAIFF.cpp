@@ -22,8 +22,6 @@ constexpr uint32_t kAuthorCode = fourCharCode("AUTH");
 constexpr uint32_t kAnnotationCode = fourCharCode("ANNO");
 constexpr uint32_t kCopyrightCode = fourCharCode("(c) ");
 
-constexpr uint64_t kFileHeaderSize = 12;
-constexpr uint64_t kFormSizeCovers = 8;             // the FORM size counts the bytes behind its own field
 constexpr uint32_t kCommonReadSize = 26;            // up to the sample rate
 constexpr uint32_t kCompressedCommonReadSize = 30;  // and the compression type
 
@@ -87,11 +85,6 @@ uint32_t factorOf(uint32_t compressionType)
         if (entry.type == compressionType) return entry.factor;
     }
     return 1;
-}
-
-uint32_t saturated32(uint64_t value)
-{
-    return static_cast<uint32_t>(std::min<uint64_t>(value, std::numeric_limits<uint32_t>::max()));
 }
 
 uint32_t wholeHertz(double rate)
@@ -179,15 +172,12 @@ bool isTextChunk(uint32_t identifier)
 bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
 {
     const uint64_t fileSize = rcFileSize(cache);
-    uint32_t form = 0;
-    uint32_t formSize = 0;
-    uint32_t formType = 0;
-    if (rcReadUInt32FromCache(cache, 0, rcBigEndian, &form) != noErr || form != kFormCode) return false;
-    if (rcReadUInt32FromCache(cache, 4, rcBigEndian, &formSize) != noErr) return false;
-    if (rcReadUInt32FromCache(cache, 8, rcBigEndian, &formType) != noErr) return false;
+    miFileHeader file;
+    if (!miReadFileHeader(cache, rcBigEndian, &file) || file.container != kFormCode) return false;
+    const uint32_t formType = file.formType;
     if (formType != kAiffCode && formType != kAifcCode) return false;
-    // A cut recording claims more than it holds: an AIFF-C estimate counts what it holds.
-    formSize = static_cast<uint32_t>(std::min<uint64_t>(formSize, fileSize - kFormSizeCovers));
+    // An AIFF-C estimate counts what a cut recording holds.
+    const auto formSize = static_cast<uint32_t>(file.size);
 
     bool commonRead = false;
     bool failed = false;

@@ -48,6 +48,18 @@ void miCopySoundSummaryToRecord(const miSoundSummary& summary, audioTags* record
     record->mp3ChannelCount = static_cast<uint16_t>(std::clamp<int32_t>(channels, 0, UINT16_MAX));
 }
 
+bool miReadFileHeader(readCache* cache, uint16_t sizeByteOrder, miFileHeader* header) noexcept
+{
+    constexpr uint64_t kSizeCovers = 8;  // the size counts the bytes behind its own field
+    uint8_t bytes[kFileHeaderSize];
+    if (rcReadFromCache(cache, 0, sizeof bytes, bytes) != noErr) return false;
+    header->container = bigEndian32(bytes);
+    const uint32_t size = sizeByteOrder == rcLittleEndian ? littleEndian32(bytes + 4) : bigEndian32(bytes + 4);
+    header->size = std::min<uint64_t>(size, rcFileSize(cache) - kSizeCovers);
+    header->formType = bigEndian32(bytes + 8);
+    return true;
+}
+
 uint64_t miNextChunkStart(readCache* cache, uint64_t chunkStart, uint32_t bodySize) noexcept
 {
     const uint64_t unpadded = chunkStart + kChunkHeaderSize + bodySize;

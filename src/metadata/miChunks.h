@@ -24,6 +24,16 @@ int32_t miSummaryChannelCount(const miSoundSummary& summary) noexcept;
 // channel is mono (3), 2 stereo (0), any other count unknown (255).
 void miCopySoundSummaryToRecord(const miSoundSummary& summary, audioTags* record) noexcept;
 
+// A RIFF or IFF file's first twelve bytes: "RIFF" or "FORM", the size of what follows the size
+// field (sizes little-endian in RIFF, big-endian in IFF), and the form type ("WAVE", "AIFF").
+struct miFileHeader {
+    uint32_t container = 0;
+    uint64_t size = 0;  // no more than the file holds: a cut recording claims more
+    uint32_t formType = 0;
+};
+inline constexpr uint64_t kFileHeaderSize = 12;
+bool miReadFileHeader(readCache* cache, uint16_t sizeByteOrder, miFileHeader* header) noexcept;
+
 inline constexpr uint64_t kChunkHeaderSize = 8;
 // A walk that meets more chunks than this is over a file that is no recording.
 inline constexpr uint32_t kMaxChunksPerWalk = 1 << 16;

@@ -21,8 +21,6 @@ constexpr uint32_t kInfoCode = fourCharCode("INFO");
 constexpr uint32_t kId3Code = fourCharCode("id3 ");
 constexpr uint32_t kUpperId3Code = fourCharCode("ID3 ");
 
-constexpr uint64_t kFileHeaderSize = 12;
-constexpr uint64_t kRiffSizeCovers = 8;       // the RIFF size counts the bytes behind its own field
 constexpr uint32_t kFormatReadSize = 24;      // the header and the first 16 body bytes
 constexpr uint32_t kSubFormatOffset = 32;     // the sub-format GUID of an extensible "fmt " chunk
 constexpr uint32_t kExtensibleBodySize = 40;  // a body that holds the whole GUID
@@ -32,11 +30,6 @@ constexpr uint32_t kListTypeSize = 4;
 constexpr uint16_t kFormatPCM = 1;
 constexpr uint16_t kFormatIEEEFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
-
-uint32_t saturated32(uint64_t value)
-{
-    return static_cast<uint32_t>(std::min<uint64_t>(value, std::numeric_limits<uint32_t>::max()));
-}
 
 struct waveFormat {
     uint16_t tag = 0;  // an extensible chunk's sub-format in place of 0xFFFE
@@ -154,12 +147,12 @@ struct waveWalk {
     uint32_t channels = 0;
 };
 
+constexpr uint64_t kMillisecondsPerSecond = 1000;
+
 // Milliseconds of `count` units at `perSecond` of them, truncated; 0 at a rate of 0.
 uint64_t millisecondsOf(uint64_t count, uint64_t perSecond)
 {
-    constexpr uint64_t kMillisecondsPerSecond = 1000;
-    if (perSecond == 0) return 0;
-    return count / perSecond * kMillisecondsPerSecond + count % perSecond * kMillisecondsPerSecond / perSecond;
+    return scaledQuotient(count, kMillisecondsPerSecond, perSecond);
 }
 
 void takeFormat(waveWalk* walk, uint64_t riffBytes)
@@ -187,14 +180,11 @@ void takeFormat(waveWalk* walk, uint64_t riffBytes)
 bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
 {
     const uint64_t fileSize = rcFileSize(cache);
-    uint32_t riff = 0;
-    uint32_t riffSize = 0;
-    uint32_t form = 0;
-    if (rcReadUInt32FromCache(cache, 0, rcBigEndian, &riff) != noErr || riff != kRiffCode) return false;
-    if (rcReadUInt32FromCache(cache, 4, rcLittleEndian, &riffSize) != noErr) return false;
-    if (rcReadUInt32FromCache(cache, 8, rcBigEndian, &form) != noErr || form != kWaveCode) return false;
-    // A cut recording claims more than it holds: its length is what it holds.
-    const uint64_t riffBytes = std::min<uint64_t>(riffSize, fileSize - kRiffSizeCovers);
+    miFileHeader file;
+    if (!miReadFileHeader(cache, rcLittleEndian, &file)) return false;
+    if (file.container != kRiffCode || file.formType != kWaveCode) return false;
+    // A cut recording's length is what it holds.
+    const uint64_t riffBytes = file.size;
 
     waveWalk walk;
     audioTags infoTags;

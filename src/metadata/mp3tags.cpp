@@ -3,6 +3,7 @@
 
 #include "metadata/mp3tags.h"
 #include "foundation/byteOrder.h"
+#include "metadata/apeTags.h"
 #include "metadata/cachedFileRead.h"
 #include "metadata/genreNames.h"
 #include "metadata/id3v2.h"
@@ -284,13 +285,11 @@ bool mp3FindFirstFrame(readCache* cache, uint64_t start, uint64_t* found, uint32
 
 namespace {
 
-uint32_t clampedTo32(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX)); }
-
 // Whole seconds of `bytes` at `kbits` kbit/s, both divisions truncating; 0 at rate 0.
 uint32_t secondsOf(uint64_t bytes, uint32_t kbits)
 {
     if (kbits == 0) return 0;
-    return clampedTo32(bytes * 8 / 1000 / kbits);
+    return saturated32(bytes * 8 / 1000 / kbits);
 }
 
 void readStreamFields(audioTags* record, uint32_t h, uint64_t fileSize, uint64_t position)
@@ -367,7 +366,7 @@ bool readStreamSummary(audioTags* record, readCache* cache, uint32_t h, uint64_t
     if (!xingSummary(cache, f, framePosition, &summary) && !vbriSummary(cache, framePosition, &summary)) return false;
     const uint32_t rate = record->mp3SamplingRate;
     const uint64_t samples = uint64_t{summary.frames} * samplesPerFrame(f);
-    record->mp3SongLen = clampedTo32(samples / rate);
+    record->mp3SongLen = saturated32(samples / rate);
     record->mp3SongLenMs = samples * kMillisecondsPerSecond / rate;
     if (!summary.variable) return true;
     const float bytesPerFrame = static_cast<float>(summary.bytes) / static_cast<float>(summary.frames);
@@ -376,15 +375,6 @@ bool readStreamSummary(audioTags* record, readCache* cache, uint32_t h, uint64_t
         truncatedBitRate(static_cast<double>(product) / (halfFrames(f) ? kBitRateDivisor576 : kBitRateDivisor1152));
     record->mp3HasVBR = 1;
     return true;
-}
-
-// Milliseconds of `bytes` at `kbits` kbit/s, that is `kbits` bits a millisecond: exact for a
-// stream of one constant rate. 0 at rate 0.
-uint64_t millisecondsOf(uint64_t bytes, uint32_t kbits)
-{
-    if (kbits == 0) return 0;
-    constexpr uint64_t kBitsPerByte = 8;
-    return bytes / kbits * kBitsPerByte + bytes % kbits * kBitsPerByte / kbits;
 }
 
 // An ID3v1 text: from the field's first byte to its last that is neither 0 nor a blank; null
@@ -460,13 +450,23 @@ bool readOpenFile(audioTags* record, readCache* cache)
     if (!mp3FindFirstFrame(cache, position, &framePosition, &header)) return false;
     readStreamFields(record, header, rcFileSize(cache), framePosition);
     const bool counted = readStreamSummary(record, cache, header, framePosition);
-    // An ID3v1 tag is looked for only where the ID3v2 tag gave no text; one that is read is no
-    // part of the stream.
+    // An APEv2 tag at the end (looked for only where the texts or the length need it) gives its
+    // texts before ID3v1's, and is no part of the stream, nor is an ID3v1 tag that is read.
+    apeTagPlace ape;
+    const bool apeTag = (!tagHasText || !counted) && apeFindTag(cache, &ape) && ape.start > framePosition;
+    if (!tagHasText && apeTag) tagHasText = apeReadTag(cache, ape, record);
     const bool endTag = !tagHasText && readID3v1(record, cache);
     if (!counted) {
         uint64_t streamBytes = rcFileSize(cache) - framePosition;
-        if (endTag && streamBytes >= kID3v1Length) streamBytes -= kID3v1Length;
-        record->mp3SongLenMs = millisecondsOf(streamBytes, record->mp3BitRate);
+        if (apeTag) {
+            streamBytes = ape.start - framePosition;
+            record->mp3SongLen = secondsOf(streamBytes, record->mp3BitRate);
+        } else if (endTag && streamBytes >= kID3v1Length) {
+            streamBytes -= kID3v1Length;
+        }
+        // kbit/s are bits a millisecond: exact for a stream of one constant rate.
+        constexpr uint64_t kBitsPerByte = 8;
+        record->mp3SongLenMs = scaledQuotient(streamBytes, kBitsPerByte, record->mp3BitRate);
     }
     return true;
 }

@@ -3,7 +3,6 @@
 // the ID3v2 tag at the start goes through id3v2.h.
 
 #include "metadata/audioMetaData.h"
-#include "metadata/id3v2.h"  // for the MPEG-4 reader's ADTS and item files, which still reach ID3v2 here
 #include "metadata/readCache.h"
 
 #include <cstdint>

@@ -17,18 +17,39 @@ constexpr size_t kPageHeaderLength = 27;
 constexpr size_t kCrcOffset = 22;
 constexpr uint8_t kContinuedPacket = 0x01;
 constexpr uint8_t kFirstPage = 0x02;
-constexpr uint64_t kNoGranule = ~uint64_t{0};
+constexpr uint64_t kFirstNegativeGranule = uint64_t{1} << 63;
 constexpr uint32_t kOpusRate = 48000;
+// Each capture pattern in the tail costs a checksum over up to a page: audio bytes that repeat
+// the pattern must not make the search quadratic.
+constexpr uint32_t kMaxTailCandidates = 256;
 
-constexpr std::array<uint32_t, 256> kCrcTable = [] {
-    std::array<uint32_t, 256> table{};
+// Tables for eight bytes at a time: table k gives a byte's remainder followed by k zero bytes,
+// since a page's body is most of what a read of the file costs.
+constexpr std::array<std::array<uint32_t, 256>, 8> kCrcTables = [] {
+    std::array<std::array<uint32_t, 256>, 8> tables{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t crc = i << 24;
         for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
-        table[i] = crc;
+        tables[0][i] = crc;
     }
-    return table;
+    for (size_t k = 1; k < tables.size(); ++k)
+        for (uint32_t i = 0; i < 256; ++i) tables[k][i] = tables[k - 1][i] << 8 ^ tables[0][tables[k - 1][i] >> 24];
+    return tables;
 }();
+
+uint32_t crcOf(uint32_t crc, const uint8_t* bytes, size_t count)
+{
+    const auto& t = kCrcTables;
+    size_t i = 0;
+    for (; count - i >= 8; i += 8) {
+        const uint32_t high = crc ^ bigEndian32(bytes + i);
+        const uint32_t low = bigEndian32(bytes + i + 4);
+        crc = t[7][high >> 24] ^ t[6][high >> 16 & 0xFF] ^ t[5][high >> 8 & 0xFF] ^ t[4][high & 0xFF] ^
+            t[3][low >> 24] ^ t[2][low >> 16 & 0xFF] ^ t[1][low >> 8 & 0xFF] ^ t[0][low & 0xFF];
+    }
+    for (; i < count; ++i) crc = crc << 8 ^ t[0][(crc >> 24 ^ bytes[i]) & 0xFF];
+    return crc;
+}
 
 struct Page {
     uint8_t type = 0;
@@ -179,14 +200,16 @@ uint64_t readHeaders(readCache* cache, Stream* stream, audioTags* record)
     uint32_t index = 0;
     uint64_t position = 0;
     try {
-        pageBytes.reserve(kOggMaxPageSize);
         for (uint32_t pages = 0; pages < kMaxOggHeaderPages && !stream->headersDone; ++pages) {
             Page page;
             if (!readPage(cache, position, &pageBytes, &page)) break;
             position += page.length;
-            if (pages == 0) {
+            if (stream->codec == Codec::unknown) {
+                // Every stream's first page comes before any other page: the first of them whose
+                // packet names a codec the reader knows (not a Skeleton index, say) is the stream.
                 if ((page.type & kFirstPage) == 0) return 0;
                 stream->serial = page.serial;
+                packet.clear();
             } else if (page.serial != stream->serial) {
                 continue;  // a page of another stream woven in
             }
@@ -201,7 +224,11 @@ uint64_t readHeaders(readCache* cache, Stream* stream, audioTags* record)
                 body += lace;
                 if (lace == 255) continue;
                 if (index == 0) {
-                    if (!identify(packet, stream)) return 0;
+                    if (!identify(packet, stream)) {
+                        *stream = Stream{};
+                        packet.clear();
+                        break;
+                    }
                 } else {
                     readHeaderPacket(index, packet, stream, record, &pictures);
                 }
@@ -209,6 +236,9 @@ uint64_t readHeaders(readCache* cache, Stream* stream, audioTags* record)
                 packet.clear();
             }
         }
+        // A file cut inside a header packet gives what that packet held before the cut.
+        if (!stream->headersDone && index > 0 && !packet.empty())
+            readHeaderPacket(index, packet, stream, record, &pictures);
     } catch (const std::bad_alloc&) {
         // What was read stands.
     }
@@ -223,10 +253,13 @@ uint64_t lastGranuleIn(readCache* cache, uint32_t serial, uint32_t count)
     const Handle tail = rcReadBlockFromCache(cache, fileSize - count, count);
     if (!tail || count < kPageHeaderLength) return 0;
     const uint8_t* bytes = tail->data();
-    for (size_t at = count - kPageHeaderLength + 1; at-- > 0;) {
-        if (bytes[at] != 'O') continue;
+    uint32_t candidates = 0;
+    for (size_t at = count - kPageHeaderLength + 1; at-- > 0 && candidates < kMaxTailCandidates;) {
+        if (bytes[at] != 'O' || std::memcmp(bytes + at, "OggS", 4) != 0) continue;
+        ++candidates;
         Page page;
-        if (pageAt(bytes + at, count - at, &page) && page.serial == serial && page.granule != kNoGranule)
+        // Positions are signed: -1 marks a page on which no packet ends, and no other negative is one.
+        if (pageAt(bytes + at, count - at, &page) && page.serial == serial && page.granule < kFirstNegativeGranule)
             return page.granule;
     }
     return 0;
@@ -282,12 +315,12 @@ bool readOgg(readCache* cache, audioTags* record)
 
 uint32_t oggPageCrc(const uint8_t* page, size_t count) noexcept
 {
-    uint32_t crc = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t byte = i >= kCrcOffset && i < kCrcOffset + 4 ? 0 : page[i];
-        crc = crc << 8 ^ kCrcTable[(crc >> 24 ^ byte) & 0xFF];
-    }
-    return crc;
+    constexpr uint8_t kZeros[4] = {};
+    const size_t head = std::min(count, kCrcOffset);
+    uint32_t crc = crcOf(0, page, head);
+    // The checksum field itself counts as zeros.
+    crc = crcOf(crc, kZeros, std::min(count, kCrcOffset + 4) - head);
+    return count > kCrcOffset + 4 ? crcOf(crc, page + kCrcOffset + 4, count - kCrcOffset - 4) : crc;
 }
 
 bool oggGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept

@@ -1,6 +1,6 @@
 #pragma once
-// Ogg: the first logical stream of the file, Vorbis, Opus or FLAC, by its header packets (stream
-// data and comments) and its length by the granule position of its last page.
+// Ogg: the file's first logical stream of a codec it knows, Vorbis, Opus or FLAC, by its header
+// packets (stream data and comments) and its length by the granule position of its last page.
 
 #include "metadata/audioMetaData.h"
 #include "metadata/readRequest.h"
@@ -19,6 +19,6 @@ inline constexpr uint32_t kMaxOggCommentPacket = 1 << 24;
 // checksum field read as zero.
 uint32_t oggPageCrc(const uint8_t* page, size_t count) noexcept;
 
-// True when the first stream's codec is one of the three; the record's mp3ContentFileType then
+// True when a stream of one of the three codecs begins the file; the record's mp3ContentFileType then
 // names it (amdFileTypeOggVorbis, amdFileTypeOpus or amdFileTypeOggFLAC).
 bool oggGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request = {}) noexcept;

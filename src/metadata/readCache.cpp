@@ -6,8 +6,22 @@
 #include <new>
 
 namespace {
+
 thread_local uint32_t tReaderCapacity = kReaderCacheCapacity;
+
+// No buffer, no window, no file: what a cache is before it opens and after it closes.
+void emptyCache(readCache* cache)
+{
+    cache->buffer.reset();
+    cache->head.reset();
+    cache->headValid = 0;
+    cache->capacity = 0;
+    cache->windowStart = 0;
+    cache->valid = 0;
+    cache->fileSize = 0;
 }
+
+}  // namespace
 
 uint32_t rcReaderCapacity() noexcept { return tReaderCapacity; }
 
@@ -27,13 +41,7 @@ OSErr rcOpenCache(readCache* cache, FSIORefNum fork, uint32_t capacityWanted) no
 {
     // The fork first, so that closing closes it even when the open fails.
     cache->forkRef = fork;
-    cache->buffer.reset();
-    cache->head.reset();
-    cache->headValid = 0;
-    cache->capacity = 0;
-    cache->windowStart = 0;
-    cache->valid = 0;
-    cache->fileSize = 0;
+    emptyCache(cache);
     const OSErr sizeResult = feGetEOF(fork, &cache->fileSize);
     if (sizeResult != noErr) return sizeResult;
 
@@ -127,13 +135,7 @@ OSErr rcReadUInt32FromCache(readCache* cache, uint64_t position, uint16_t byteOr
 
 OSErr rcCloseCacheAndFile(readCache* cache) noexcept
 {
-    cache->buffer.reset();
-    cache->head.reset();
-    cache->headValid = 0;
-    cache->capacity = 0;
-    cache->windowStart = 0;
-    cache->valid = 0;
-    cache->fileSize = 0;
+    emptyCache(cache);
     const FSIORefNum fork = cache->forkRef;
     cache->forkRef = 0;
     if (fork == 0) return noErr;

@@ -1,11 +1,12 @@
 #include "metadata/tagTexts.h"
 
-#include "metadata/playerData.h"
-
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace {
+
+constexpr std::array<std::string_view, 4> kPlayerDataMarks{"iTunNORM", "iTunes_CDDB", "iTunSMPB", "iTunPGAP"};
 
 constexpr size_t kYearDigits = 4;
 

@@ -1,17 +1,15 @@
 #include "metadata/vorbisComments.h"
 
 #include "foundation/byteOrder.h"
-#include "metadata/mp3tags.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/id3v2.h"
+#include "metadata/pictures.h"
 #include "metadata/tagTexts.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
-#include <new>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace {
@@ -95,15 +93,14 @@ struct CommentValues {
 
 uint16_t numberOf(const NMBStringRef& text) { return static_cast<uint16_t>(NMBStringGetIntValue(text)); }
 
-int base64Digit(uint8_t c)
-{
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+constexpr uint8_t kNoDigit = 0xFF;
+constexpr std::array<uint8_t, 256> kBase64Digits = [] {
+    std::array<uint8_t, 256> digits{};
+    digits.fill(kNoDigit);
+    constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i < kAlphabet.size(); ++i) digits[static_cast<uint8_t>(kAlphabet[i])] = static_cast<uint8_t>(i);
+    return digits;
+}();
 
 // Standard base64 with optional padding; anything else in the text makes it no picture. The
 // result is smaller than the text, so nothing beyond what the file holds is allocated.
@@ -113,17 +110,28 @@ Handle decodeBase64(const uint8_t* text, size_t count)
     if (count % 4 == 1) return std::nullopt;
     Handle out = NewHandleClear(count / 4 * 3 + (count % 4 == 0 ? 0 : count % 4 - 1));
     if (!out) return std::nullopt;
+    uint8_t* written = out->data();
+    size_t i = 0;
+    // Four digits give three bytes; a short group at the end gives one or two.
+    for (; count - i >= 4; i += 4) {
+        const uint32_t a = kBase64Digits[text[i]], b = kBase64Digits[text[i + 1]], c = kBase64Digits[text[i + 2]],
+                       d = kBase64Digits[text[i + 3]];
+        if ((a | b | c | d) > 63) return std::nullopt;  // kNoDigit in any of them
+        const uint32_t bits = a << 18 | b << 12 | c << 6 | d;
+        *written++ = static_cast<uint8_t>(bits >> 16);
+        *written++ = static_cast<uint8_t>(bits >> 8);
+        *written++ = static_cast<uint8_t>(bits);
+    }
     uint32_t bits = 0;
     int held = 0;
-    size_t written = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const int digit = base64Digit(text[i]);
-        if (digit < 0) return std::nullopt;
-        bits = bits << 6 | static_cast<uint32_t>(digit);
+    for (; i < count; ++i) {
+        const uint32_t digit = kBase64Digits[text[i]];
+        if (digit == kNoDigit) return std::nullopt;
+        bits = bits << 6 | digit;
         held += 6;
         if (held >= 8) {
             held -= 8;
-            (*out)[written++] = static_cast<uint8_t>(bits >> held);
+            *written++ = static_cast<uint8_t>(bits >> held);
         }
     }
     return out;
@@ -334,6 +342,7 @@ void flacStorePictureBlock(
     };
     flacPictureLayout layout;
     if (!flacReadPictureLayout(count, read, &layout) || !vorbisWantsPicture(*pictures, layout.type)) return;
+    if (layout.dataLength == 0) return;  // no picture, and no bytes to copy
     Handle picture = NewHandleClear(layout.dataLength);
     if (!picture) return;
     std::memcpy(picture->data(), block + layout.dataOffset, layout.dataLength);

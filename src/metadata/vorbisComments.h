@@ -2,6 +2,7 @@
 // Vorbis comments, as FLAC and every Ogg codec carry them: the vendor string and KEY=value
 // comments into the record, pictures included, and the FLAC picture block that both formats use.
 
+#include "foundation/byteOrder.h"
 #include "metadata/audioMetaData.h"
 #include "metadata/readRequest.h"
 
@@ -44,21 +45,18 @@ template <class Read> bool flacReadPictureLayout(uint64_t blockLength, Read read
     constexpr uint64_t kImageFields = 16;  // width, height, colour depth, palette size
     uint8_t field[8];
     if (blockLength < 8 || !read(0, 8, field)) return false;
-    layout->type = static_cast<uint32_t>(field[0]) << 24 | field[1] << 16 | field[2] << 8 | field[3];
+    layout->type = bigEndian32(field);
     uint64_t at = 8;
-    const auto lengthAt = [](const uint8_t* b) {
-        return static_cast<uint64_t>(b[0]) << 24 | static_cast<uint64_t>(b[1]) << 16 | b[2] << 8 | b[3];
-    };
-    const uint64_t mimeLength = lengthAt(field + 4);
+    const uint64_t mimeLength = bigEndian32(field + 4);
     if (mimeLength > blockLength - at || blockLength - at - mimeLength < 4) return false;
     at += mimeLength;
     if (!read(at, 4, field)) return false;
-    const uint64_t descriptionLength = lengthAt(field);
+    const uint64_t descriptionLength = bigEndian32(field);
     at += 4;
     if (descriptionLength > blockLength - at || blockLength - at - descriptionLength < kImageFields + 4) return false;
     at += descriptionLength + kImageFields;
     if (!read(at, 4, field)) return false;
-    const uint64_t dataLength = lengthAt(field);
+    const uint64_t dataLength = bigEndian32(field);
     at += 4;
     if (dataLength > blockLength - at) return false;
     layout->dataOffset = at;

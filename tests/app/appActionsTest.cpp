@@ -5,6 +5,7 @@
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
 #include "appFakes.h"
+#include "metadata/formatTable.h"
 #include "support/byteBuilders.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -19,6 +21,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -413,7 +416,11 @@ private slots:
         ControllerUnderTest app;
         const QStringList titles = menuTitles(*app.controller, "editTagsPopup", true);
         QVERIFY(!titles.contains(QStringLiteral("Example Player")));
-        QVERIFY(!menuItem(*app.controller, "editTagsPopup", static_cast<int>(titles.size()) - 1)->isEnabled());
+        // The editors we know are there, but have no file to open.
+        for (int i = 3; i < titles.size(); ++i)
+            QVERIFY2(!menuItem(*app.controller, "editTagsPopup", i)->isEnabled() ||
+                    menuItem(*app.controller, "editTagsPopup", i)->isSeparator(),
+                qPrintable(titles[i]));
     }
 
     void otherApplicationHandsTheFileToTheChosenOne()
@@ -456,6 +463,26 @@ private slots:
         QFETCH(QString, id);
         QFETCH(QStringList, categories);
         QTEST(isTagEditorOrAudioTool(DesktopApp{id, QStringLiteral("any"), categories}), "offered");
+    }
+
+    void theOpenDialogOffersEveryTypeOfTheFormatTable()
+    {
+        ControllerUnderTest app;
+        app.controller->chooseFileToOpen();
+        auto* dialog = app.controller->mainWindow()->findChild<QFileDialog*>(QStringLiteral("openDialog"));
+        QVERIFY(dialog != nullptr);
+        const QStringList filters = dialog->nameFilters();
+        QVERIFY(!filters.isEmpty());
+        QStringList missing;
+        for (const amdFormat& format : amdFormats())
+            for (std::string_view suffix : format.suffixes) {
+                const QString pattern =
+                    QStringLiteral("*.") + QString::fromLatin1(suffix.data(), qsizetype(suffix.size()));
+                if (!filters.front().split(QRegularExpression(QStringLiteral("[ ()]"))).contains(pattern))
+                    missing.append(pattern);
+            }
+        QVERIFY2(missing.isEmpty(), qPrintable(filters.front() + QStringLiteral(" lacks ") + missing.join(u' ')));
+        dialog->reject();
     }
 
     void noFileShownLaunchesNothing()

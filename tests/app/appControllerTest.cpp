@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -622,13 +623,21 @@ private slots:
 class FollowingTest : public QObject {
     Q_OBJECT
 
-    enum class Route { openFile, openUrls, text, droppedUrl, droppedPath };
+    enum class Route { openFile, openDialog, openUrls, text, droppedUrl, droppedPath };
 
     static void open(AppController& controller, Route route, const QString& path)
     {
         QMimeData dropped;
         switch (route) {
         case Route::openFile: controller.applicationOpenFile(fromQString(path)); break;
+        case Route::openDialog: {
+            controller.chooseFileToOpen();
+            auto* dialog = controller.mainWindow()->findChild<QFileDialog*>(QStringLiteral("openDialog"));
+            QVERIFY(dialog);
+            emit dialog->fileSelected(path);
+            dialog->close();
+            break;
+        }
         case Route::openUrls: controller.openFileUrls({QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)}); break;
         case Route::text: controller.openFileFromText(path); break;
         case Route::droppedUrl:
@@ -652,7 +661,7 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<Route>("route");
-        const std::pair<const char*, Route> routes[] = {{"opened", Route::openFile},
+        const std::pair<const char*, Route> routes[] = {{"opened", Route::openFile}, {"File > Open", Route::openDialog},
             {"Open over D-Bus", Route::openUrls}, {"--text", Route::text}, {"a dropped file", Route::droppedUrl},
             {"a dropped path", Route::droppedPath}};
         for (const auto& [name, route] : routes) {
@@ -739,7 +748,18 @@ private slots:
 class StatusLineTest : public QObject {
     Q_OBJECT
 
-    enum class Setup { missingFile, textFile, damagedFile, unreadableFile, folder, stream, stopped, twoCopied, noFile };
+    enum class Setup {
+        missingFile,
+        textFile,
+        damagedFile,
+        unreadableFile,
+        folder,
+        stream,
+        stopped,
+        silent,
+        twoCopied,
+        noFile
+    };
 
     static QString statusText(const AppController& controller)
     {
@@ -762,6 +782,7 @@ private slots:
         QTest::newRow("a player playing a stream") << Setup::stream << "Fake plays a stream, not a file";
         QTest::newRow("a stopped player") << Setup::stopped << "Fake is stopped";
         QTest::newRow("a player naming no file") << Setup::noFile << "Fake names no file for its track";
+        QTest::newRow("a player that does not answer") << Setup::silent << "Fake does not answer";
         QTest::newRow("two copied files") << Setup::twoCopied << "2 files copied: copy one file to show it";
     }
 
@@ -769,7 +790,8 @@ private slots:
     {
         QFETCH(Setup, setup);
         QTemporaryDir folder;
-        const bool player = setup == Setup::stream || setup == Setup::stopped || setup == Setup::noFile;
+        const bool player =
+            setup == Setup::stream || setup == Setup::stopped || setup == Setup::noFile || setup == Setup::silent;
         ControllerUnderTest app({{settingKeys::syncKind, player ? 7 : 5}});
         AppController& controller = *app.controller;
         const QString following =
@@ -805,6 +827,7 @@ private slots:
             app.player->stopped = true;
             break;
         case Setup::noFile: app.player->play(QString()); break;
+        case Setup::silent: app.player->silent = true; break;
         case Setup::twoCopied:
             app.copiedFiles->copy(PathList{fixture("moov-first.m4a"), fixture("stereo-16bit.aiff")});
             break;

@@ -6,6 +6,7 @@
 #include "app/platform/fileIcons.h"
 #include "app/platform/mediaPlayerSource.h"
 #include "app/qtStrings.h"
+#include "windowHarness.h"
 
 #include "support/byteBuilders.h"
 
@@ -42,6 +43,7 @@ public:
         followed.busName = QStringLiteral("org.mpris.MediaPlayer2.fake");
         followed.name = QStringLiteral("Fake");
         followed.answered = answered;
+        followed.silent = silent;
         followed.stopped = stopped;
         followed.track = track;
         return followed;
@@ -56,6 +58,7 @@ public:
     void play(const QString& url)
     {
         answered = true;
+        silent = false;
         stopped = false;
         track = playerTrackOfUrl(url);
         track.identity = QString::number(++tracks) + url;
@@ -64,6 +67,7 @@ public:
 
     bool running = true;
     bool answered = false;
+    bool silent = false;
     bool stopped = false;
     bool isSettled = true;
     PlayerTrack track;
@@ -82,15 +86,6 @@ public:
     }
     mutable NMBStringRef lastPath;
 };
-
-// Settings stored before a controller starts, as a person's earlier choices.
-inline void storeSettings(const QString& settingsFile, const QVariantMap& stored)
-{
-    UserDefaults seed(settingsFile);
-    for (auto entry = stored.constBegin(); entry != stored.constEnd(); ++entry)
-        seed.setValue(entry.value(), entry.key());
-    seed.sync();
-}
 
 inline const QString kFixtures = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/fixtures/");
 
@@ -111,12 +106,7 @@ struct ControllerUnderTest {
     explicit ControllerUnderTest(const QVariantMap& stored = {}, std::unique_ptr<DesktopApps> apps = nullptr)
     {
         const QString settingsFile = settingsFolder.filePath(QStringLiteral("tunewell.conf"));
-        {
-            UserDefaults seed(settingsFile);
-            for (auto entry = stored.constBegin(); entry != stored.constEnd(); ++entry)
-                seed.setValue(entry.value(), entry.key());
-            seed.sync();
-        }
+        storeSettings(settingsFile, stored);
         AppPlatform platform;
         platform.defaults = std::make_unique<UserDefaults>(settingsFile);
         defaults = platform.defaults.get();

@@ -11,6 +11,7 @@
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
 #include "appFakes.h"
+#include "windowHarness.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,72 +29,9 @@
 
 namespace {
 
-const QString kFakePlayer = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/app/fakeMprisPlayer.py");
 const QString kAccessibleTreeReader = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/app/readAccessibleTree.py");
 
 QString fileUrl(const QString& name) { return QUrl::fromLocalFile(kFixtures + name).toString(QUrl::FullyEncoded); }
-
-// A fake player in a process of its own, gone with the test.
-class FakePlayerProcess {
-public:
-    FakePlayerProcess(const QString& name, const QStringList& options) : name_(name)
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral("/usr/bin/python3"), QStringList{kFakePlayer, name} + options);
-        ready_ = process_.waitForReadyRead(10000) && process_.readLine().startsWith("ready");
-    }
-    ~FakePlayerProcess()
-    {
-        process_.kill();
-        process_.waitForFinished(3000);
-    }
-    bool ready() const { return ready_; }
-    void setTrack(const QString& url) const { tell(QStringLiteral("SetTrack"), url); }
-    void setStatus(const QString& status) const { tell(QStringLiteral("SetStatus"), status); }
-
-private:
-    void tell(const QString& method, const QString& argument) const
-    {
-        QDBusMessage call = QDBusMessage::createMethodCall(MprisPlayerSource::kBusNamePrefix + name_,
-            QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.tunewell.TestPlayer"), method);
-        call << argument;
-        QDBusConnection::sessionBus().asyncCall(call);
-    }
-
-    QString name_;
-    QProcess process_;
-    bool ready_ = false;
-};
-
-struct RealApplication {
-    explicit RealApplication(const QVariantMap& stored)
-    {
-        const QString settingsFile = settingsFolder.filePath(QStringLiteral("tunewell.conf"));
-        storeSettings(settingsFile, stored);
-        AppPlatform platform;
-        platform.defaults = std::make_unique<UserDefaults>(settingsFile);
-        UserDefaults* defaults = platform.defaults.get();
-        platform.copiedFiles = std::make_unique<ClipboardCopiedFilesSource>(QApplication::clipboard());
-        platform.player = std::make_unique<MprisPlayerSource>(
-            QDBusConnection::sessionBus(), [defaults] { return defaults->stringForKey(settingKeys::player); });
-        platform.icons = std::make_unique<ThemeFileIcons>();
-        platform.desktopApps = std::make_unique<GioDesktopApps>();
-        controller = std::make_unique<AppController>(std::move(platform));
-        controller->showMainWindow();
-    }
-
-    QString shownName() const
-    {
-        return controller->mainWindow()->findChild<ElidedLabel*>(QStringLiteral("fileNameField"))->fullText();
-    }
-    QString status() const
-    {
-        return controller->mainWindow()->findChild<QLabel*>(QStringLiteral("statusLine"))->text();
-    }
-
-    QTemporaryDir settingsFolder;
-    std::unique_ptr<AppController> controller;
-};
 
 }  // namespace
 
@@ -168,6 +106,7 @@ private slots:
         QTest::qWait(1500);
         QVERIFY2(longestGap < 180, qPrintable(QString::number(longestGap)));
         QVERIFY(app.controller->lastPath().isNull());
+        QCOMPARE(app.status(), QStringLiteral("TunewellHanging does not answer"));
     }
 
     void playersAreFollowedAsTheyReallySpeak_data()

@@ -42,7 +42,7 @@ template <class Widget> Widget* control(const AppController& controller, const c
     return widget;
 }
 
-// An MP3 file with a title, an album and a year, and nothing else.
+// An MP3 file with a title, an album, a year, an album artist and a disc, and nothing else.
 QString writeTaggedFile(const QTemporaryDir& folder, const QString& title)
 {
     const QString path = folder.filePath(QStringLiteral("song.mp3"));
@@ -50,7 +50,9 @@ QString writeTaggedFile(const QTemporaryDir& folder, const QString& title)
         concat({id3Tag(3,
                     {id3Frame(3, "TIT2", id3Text(3, title.toStdString())),
                         id3Frame(3, "TALB", id3Text(3, std::string_view("Łódź Nights"))),
-                        id3Frame(3, "TYER", id3Text(0, std::string_view("2021")))}),
+                        id3Frame(3, "TYER", id3Text(0, std::string_view("2021"))),
+                        id3Frame(3, "TPE2", id3Text(3, std::string_view("Zoë Müller"))),
+                        id3Frame(3, "TPOS", id3Text(0, std::string_view("1/2")))}),
             fixtureBytes("cbr-128k-44100-stereo.mp3")}));
     return path;
 }
@@ -201,7 +203,7 @@ private slots:
         app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, QStringLiteral("Café Noir"))));
         app.controller->mainWindow()->findChild<QAction*>(QStringLiteral("copyAllAction"))->trigger();
         const QStringList lines = QGuiApplication::clipboard()->text(QClipboard::Clipboard).split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 17);  // sixteen rows and the end of the last line
+        QCOMPARE(lines.size(), 19);  // eighteen rows and the end of the last line
         QCOMPARE(lines.front(), QStringLiteral("Name: song.mp3"));
         QVERIFY(lines.contains(QStringLiteral("Title: Café Noir")));
         QVERIFY(lines.contains(QStringLiteral("Album: Łódź Nights")));

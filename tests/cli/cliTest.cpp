@@ -70,7 +70,8 @@ const std::string kGoldenFiles = "tests/fixtures/id3v24-utf8.mp3 tests/fixtures/
                                  "tests/fixtures/moov-first.m4a tests/fixtures/pcm-24bit-extensible.wav "
                                  "tests/fixtures/aiff-with-id3-chunk.aiff tests/fixtures/id3v1.1-track.mp3 "
                                  "tests/fixtures/flac-8000-mono-tagged.flac tests/fixtures/vorbis-8000-mono.ogg "
-                                 "tests/fixtures/opus-8000-mono.opus tests/fixtures/ogg-flac-8000-mono.oga";
+                                 "tests/fixtures/opus-8000-mono.opus tests/fixtures/ogg-flac-8000-mono.oga "
+                                 "tests/fixtures/apev2-tags.mp3";
 
 TEST(CommandLine, TextOutputOfFixtures)
 {

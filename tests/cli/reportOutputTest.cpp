@@ -52,10 +52,10 @@ TEST(JsonLine, ParsesWithEveryKeyAndTheTextsAsTheyAre)
 
     std::vector<std::string> keys;
     for (const auto& item : json.items()) keys.push_back(item.key());
-    const std::vector<std::string> expected = {"path", "name", "type", "read", "size", "duration", "bitrate", "vbr",
-        "sample_rate", "channel_mode", "tag_version", "tag_format", "title", "artist", "album", "composer", "encoder",
-        "genre", "comment", "lyrics", "copyright", "year", "track", "track_count", "genre_number", "mpeg", "cover",
-        "display"};
+    const std::vector<std::string> expected = {"path", "name", "type", "read", "size", "duration", "duration_ms",
+        "bitrate", "vbr", "sample_rate", "bits_per_sample", "channel_mode", "channels", "tag_version", "tag_format",
+        "title", "artist", "album", "album_artist", "composer", "encoder", "genre", "comment", "lyrics", "copyright",
+        "year", "track", "track_count", "disc", "disc_count", "genre_number", "mpeg", "cover", "display"};
     EXPECT_EQ(keys, expected);
 
     EXPECT_EQ(json["path"], "/music/Caf\u00E9 \"Live\".mp3");
@@ -80,6 +80,26 @@ TEST(JsonLine, ParsesWithEveryKeyAndTheTextsAsTheyAre)
     EXPECT_FALSE(json.contains("error"));
 }
 
+// What newer formats carry: the exact length, bit depth, channel count, album artist and disc.
+TEST(JsonLine, CarriesTheNewerFieldsWhereTheRecordHasThem)
+{
+    FileReport report = readReport();
+    audioTags& r = report.record;
+    r.mp3SongLenMs = 70000123;
+    r.mp3BitsPerSample = 24;
+    r.mp3ChannelCount = 6;
+    r.mp3AlbumArtistString = lit("Various");
+    r.mp3TheDisc = 2;
+    r.mp3DiscAmount = 3;
+    const nlohmann::json json = nlohmann::json::parse(jsonLine(report));
+    EXPECT_EQ(json["duration_ms"], 70000123);
+    EXPECT_EQ(json["bits_per_sample"], 24);
+    EXPECT_EQ(json["channels"], 6);
+    EXPECT_EQ(json["album_artist"], "Various");
+    EXPECT_EQ(json["disc"], 2);
+    EXPECT_EQ(json["disc_count"], 3);
+}
+
 TEST(JsonLine, AFailedReadShowsNothingOfTheRecordAndSaysWhy)
 {
     FileReport report;
@@ -94,7 +114,10 @@ TEST(JsonLine, AFailedReadShowsNothingOfTheRecordAndSaysWhy)
     EXPECT_TRUE(json["channel_mode"].is_null());  // the cleared record's 0 is no stereo
     EXPECT_TRUE(json["mpeg"].is_null());
     EXPECT_TRUE(json["cover"].is_null());
-    for (const char* key : {"duration", "bitrate", "sample_rate"}) EXPECT_TRUE(json[key].is_null()) << key;
+    for (const char* key : {"duration", "duration_ms", "bitrate", "sample_rate", "bits_per_sample", "channels"})
+        EXPECT_TRUE(json[key].is_null()) << key;
+    EXPECT_TRUE(json["album_artist"].is_null());
+    EXPECT_EQ(json["disc"], 0);
     EXPECT_EQ(json["display"]["size"], "n.a.");
     EXPECT_EQ(json["error"], "missing");
 }

@@ -30,6 +30,9 @@ audioTags fullRecord()
     record.mp3Year = 2004;
     record.mp3TheTrack = 3;
     record.mp3TrackAmount = 12;
+    record.mp3TheDisc = 1;
+    record.mp3DiscAmount = 2;
+    record.mp3AlbumArtistString = text("Various");
     record.mp3SongTitleString = text("Caf\u00E9 Noir");
     record.mp3ArtistString = text("Zo\u00EB M\u00FCller");
     record.mp3AlbumString = text("\u00C9t\u00E9 \u00E0 Paris");
@@ -43,12 +46,13 @@ audioTags fullRecord()
     return record;
 }
 
-// The fourteen fields that a file without readable metadata shows empty.
+// The fields that a file without readable metadata shows empty: the window's fourteen, then the
+// album artist and the disc.
 std::vector<std::string> clearedFields(const FileDisplayTexts& t)
 {
     return {utf8(t.duration), utf8(t.bitrateEtc), utf8(t.songTitle), utf8(t.artist), utf8(t.album), utf8(t.year),
         utf8(t.composer), utf8(t.encoderApp), utf8(t.genre), utf8(t.comment), utf8(t.trackNumber), utf8(t.channels),
-        utf8(t.coverArtDetails), utf8(t.tagVersion)};
+        utf8(t.coverArtDetails), utf8(t.tagVersion), utf8(t.albumArtist), utf8(t.disc)};
 }
 
 TEST(FileDisplay, SuccessfulReadShowsEveryField)
@@ -70,6 +74,8 @@ TEST(FileDisplay, SuccessfulReadShowsEveryField)
     EXPECT_EQ(utf8(t.genre), "Rock");
     EXPECT_EQ(utf8(t.comment), "Enregistr\u00E9");
     EXPECT_EQ(utf8(t.trackNumber), "3 of 12");
+    EXPECT_EQ(utf8(t.albumArtist), "Various");
+    EXPECT_EQ(utf8(t.disc), "1 of 2");
     EXPECT_EQ(utf8(t.coverArtDetails), "64 x 48, " + std::to_string(baselineJpeg(64, 48).size()) + " bytes");
     EXPECT_TRUE(t.coverArtShown);
     EXPECT_EQ(utf8(t.lyricsText), "La la la\nCaf\u00E9 noir");
@@ -123,7 +129,7 @@ TEST_P(UnreadFile, ShowsOnlyNameAndSize)
     EXPECT_EQ(utf8(t.fileName), "Song.mp3");
     EXPECT_EQ(utf8(t.windowTitle), "Tunewell - Song.mp3");
     EXPECT_EQ(utf8(t.fileSize), "1.5 KB");
-    EXPECT_EQ(clearedFields(t), std::vector<std::string>(14, ""));
+    EXPECT_EQ(clearedFields(t), std::vector<std::string>(16, ""));
     EXPECT_EQ(utf8(t.lyricsText), " ");
     EXPECT_FALSE(t.lyricsEnabled);
     EXPECT_FALSE(t.coverArtShown);
@@ -169,7 +175,7 @@ TEST(FileDisplay, FolderShowsItsNameNotApplicableSizeAndEmptyFields)
     EXPECT_EQ(utf8(t.fileName), "Best Of");
     EXPECT_EQ(utf8(t.windowTitle), "Tunewell - Best Of");
     EXPECT_EQ(utf8(t.fileSize), "n.a.");
-    EXPECT_EQ(clearedFields(t), std::vector<std::string>(14, ""));
+    EXPECT_EQ(clearedFields(t), std::vector<std::string>(16, ""));
     EXPECT_EQ(utf8(t.lyricsText), " ");
     EXPECT_FALSE(t.lyricsEnabled);
 }
@@ -187,6 +193,7 @@ struct BitrateCase {
     uint8_t hasVBR;
     uint32_t samplingRate;
     const char* expected;
+    uint16_t bitsPerSample = 0;
 };
 
 class BitrateText : public ::testing::TestWithParam<BitrateCase> { };
@@ -198,6 +205,7 @@ TEST_P(BitrateText, ByRateAndVbrMark)
     record.mp3BitRate = c.bitRate;
     record.mp3HasVBR = c.hasVBR;
     record.mp3SamplingRate = c.samplingRate;
+    record.mp3BitsPerSample = c.bitsPerSample;
     EXPECT_EQ(utf8(shown(record).bitrateEtc), c.expected);
 }
 
@@ -211,17 +219,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, BitrateText,
         BitrateCase{"NoRateKeepsTheBlanksVbr", 128, 1, 0, "128 kbps (VBR)  "},
         BitrateCase{"LowRate", 8, 0, 8000, "8 kbps  8.0 kHz"},
         BitrateCase{"LargeRateIsGrouped", 2304, 0, 1536000, "2304 kbps  1,536.0 kHz"},
-        BitrateCase{"LargestBitrate", UINT32_MAX, 0, 44100, "4294967295 kbps  44.1 kHz"}),
+        BitrateCase{"LargestBitrate", UINT32_MAX, 0, 44100, "4294967295 kbps  44.1 kHz"},
+        BitrateCase{"LosslessBitDepth", 0, 0, 44100, "44.1 kHz, 16-bit", 16},
+        BitrateCase{"LosslessWithBitrate", 1411, 0, 96000, "1411 kbps  96.0 kHz, 24-bit", 24},
+        BitrateCase{"BitDepthWithoutRate", 0, 0, 0, "8-bit", 8}),
     caseName<BitrateCase>);
 
-TEST(FileDisplay, ChannelModes)
+TEST(FileDisplay, ChannelModesAndCounts)
 {
-    const std::pair<uint8_t, const char*> cases[] = {
-        {0, "Stereo"}, {1, " Joint Stereo"}, {2, "Dual Mono"}, {3, "Mono"}, {4, ""}, {kChannelModeUnknown, ""}};
-    for (const auto& [mode, expected] : cases) {
+    struct ChannelCase {
+        uint8_t mode;
+        uint16_t count;
+        const char* expected;
+    };
+    const ChannelCase cases[] = {{0, 0, "Stereo"}, {1, 0, " Joint Stereo"}, {2, 0, "Dual Mono"}, {3, 0, "Mono"},
+        {4, 0, ""}, {kChannelModeUnknown, 0, ""},
+        // The count shows only where no mode names the channels.
+        {kChannelModeUnknown, 6, "6 channels"}, {kChannelModeUnknown, 1, "1 channel"}, {4, 3, "3 channels"},
+        {kChannelModeMono, 1, "Mono"}, {kChannelModeStereo, 2, "Stereo"}, {kChannelModeStereo, 6, "Stereo"}};
+    for (const ChannelCase& c : cases) {
         audioTags record;
-        record.mp3ChannelMode = mode;
-        EXPECT_EQ(utf8(shown(record).channels), expected) << int{mode};
+        record.mp3ChannelMode = c.mode;
+        record.mp3ChannelCount = c.count;
+        EXPECT_EQ(utf8(shown(record).channels), c.expected) << int{c.mode} << "/" << c.count;
     }
 }
 
@@ -229,7 +249,7 @@ TEST(FileDisplay, TagVersions)
 {
     const std::pair<uint16_t, const char*> cases[] = {{0, ""}, {1, "ID3v1"}, {2, "ID3v2.2"}, {3, "ID3v2.3"},
         {4, "ID3v2.4"}, {amdTagMP4, "MP4"}, {amdTagRiffInfo, "RIFF INFO"}, {amdTagAiffText, "AIFF text"},
-        {amdTagVorbisComment, "Vorbis comment"}, {100, ""}, {0xFFFF, ""}};
+        {amdTagVorbisComment, "Vorbis comment"}, {amdTagAPEv2, "APEv2"}, {100, ""}, {0xFFFF, ""}};
     for (const auto& [version, expected] : cases) {
         audioTags record;
         record.mp3TagVersion = version;
@@ -237,7 +257,8 @@ TEST(FileDisplay, TagVersions)
     }
 }
 
-TEST(FileDisplay, TrackNumberAndCount)
+// The disc is written as the track is.
+TEST(FileDisplay, TrackAndDiscNumberAndCount)
 {
     struct TrackCase {
         uint16_t track;
@@ -250,7 +271,10 @@ TEST(FileDisplay, TrackNumberAndCount)
         audioTags record;
         record.mp3TheTrack = c.track;
         record.mp3TrackAmount = c.count;
+        record.mp3TheDisc = c.track;
+        record.mp3DiscAmount = c.count;
         EXPECT_EQ(utf8(shown(record).trackNumber), c.expected) << c.track << "/" << c.count;
+        EXPECT_EQ(utf8(shown(record).disc), c.expected) << c.track << "/" << c.count;
     }
 }
 
@@ -365,10 +389,10 @@ TEST(FileDisplay, FieldsInWindowOrderWithTheirLabels)
     const std::tuple<DisplayFieldId, const char*, const NMBStringRef*> expected[] = {{name, "Name", &t.fileName},
         {size, "Size", &t.fileSize}, {duration, "Duration", &t.duration}, {bitrate, "Bitrate", &t.bitrateEtc},
         {channels, "Channels", &t.channels}, {tag, "Tag", &t.tagVersion}, {title, "Title", &t.songTitle},
-        {artist, "Artist", &t.artist}, {album, "Album", &t.album}, {year, "Year", &t.year},
-        {composer, "Composer", &t.composer}, {encoder, "Encoder", &t.encoderApp}, {genre, "Genre", &t.genre},
-        {comment, "Comment", &t.comment}, {track, "Track", &t.trackNumber}, {cover, "Cover", &t.coverArtDetails},
-        {lyrics, "Lyrics", &t.lyricsText}};
+        {artist, "Artist", &t.artist}, {album, "Album", &t.album}, {albumArtist, "Album artist", &t.albumArtist},
+        {year, "Year", &t.year}, {composer, "Composer", &t.composer}, {encoder, "Encoder", &t.encoderApp},
+        {genre, "Genre", &t.genre}, {comment, "Comment", &t.comment}, {track, "Track", &t.trackNumber},
+        {disc, "Disc", &t.disc}, {cover, "Cover", &t.coverArtDetails}, {lyrics, "Lyrics", &t.lyricsText}};
     ASSERT_EQ(fields.size(), std::size(expected));
     for (size_t i = 0; i < fields.size(); ++i) {
         const auto& [id, label, text] = expected[i];

@@ -1,5 +1,6 @@
 #include "metadata/aacTags.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
+#include "support/allocationWatch.h"
 #include "support/caseNames.h"
 #include "support/mp4Builders.h"
 #include "support/optionalText.h"
@@ -7,42 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include <optional>
 #include <string>
 #include <vector>
-
-// Every allocation of this program is seen here, so that a test can show that the size a field
-// claims was not allocated on its word.
-namespace {
-thread_local size_t tLargestAllocation = 0;
-
-void* allocate(size_t size) noexcept
-{
-    if (size > tLargestAllocation) tLargestAllocation = size;
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* allocateOrThrow(size_t size)
-{
-    void* block = allocate(size);
-    if (block == nullptr) throw std::bad_alloc();
-    return block;
-}
-}  // namespace
-
-void* operator new(size_t size) { return allocateOrThrow(size); }
-void* operator new[](size_t size) { return allocateOrThrow(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
-void operator delete[](void* block, size_t) noexcept { std::free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 namespace {
 
@@ -350,9 +318,9 @@ TEST(ClaimedSizes, AreNotAllocated)
         MemoryFiles files;
         const NMBStringRef path = files.add("claims.m4a", file);
         audioTags record;
-        tLargestAllocation = 0;
+        const AllocationWatch watch;
         EXPECT_TRUE(aacGetFileInfo(path, &record));
-        EXPECT_LE(tLargestAllocation, file.size());
+        EXPECT_LE(watch.largest(), file.size());
         EXPECT_TRUE(record.mp3SongTitleString.isNull());
         EXPECT_FALSE(record.mp3CoverArt.has_value());
     }
@@ -369,9 +337,9 @@ TEST(TextValue, PastTheFileIsAFailedReadThatStoresNothing)
                           .be32(0)  // locale
                           .text("short"));
     NMBStringRef field = NMBStringFromLiteral("old");
-    tLargestAllocation = 0;
+    const AllocationWatch watch;
     EXPECT_NE(aacReadQuickTimeToNMBStringRef(bytes.cache(), 0, &field), noErr);
-    EXPECT_LT(tLargestAllocation, size_t{1000});
+    EXPECT_LT(watch.largest(), size_t{1000});
     EXPECT_EQ(textOf(field), "old");
 }
 

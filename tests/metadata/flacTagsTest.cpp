@@ -1,5 +1,5 @@
 #include "metadata/flacTags.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"
@@ -167,6 +167,19 @@ TEST(FlacFile, APictureHeadIsReadWithoutThePicture)
     ASSERT_TRUE(record.mp3CoverArt);
     EXPECT_LT(record.mp3CoverArt->size(), 20000u);
     EXPECT_EQ(record.mp3CoverArtSize, 200000u);
+    EXPECT_LT(files.bytesRead(), 100000u);
+}
+
+TEST(FlacFile, TagsOnlyReadNoPictureBlock)
+{
+    const Bytes file = flacFile({streamInfo(44100, 2, 16, 44100),
+        flacBlock(kFlacBlockPicture, flacPictureBody(3, "image/png", pngPicture(300000, 8, 8)), true)});
+    MemoryFiles files;
+    const NMBStringRef path = files.add("cover.flac", file);
+    files.resetCounts();
+    audioTags record;
+    ASSERT_TRUE(flacGetFileInfo(path, &record, amdReadRequest{.picture = amdPictureNone}));
+    EXPECT_FALSE(record.mp3CoverArt);
     EXPECT_LT(files.bytesRead(), 100000u);
 }
 

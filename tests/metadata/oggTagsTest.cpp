@@ -1,6 +1,7 @@
 #include "metadata/oggTags.h"
 #include "metadata/flacTags.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
+#include "metadata/readCache.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -128,6 +130,19 @@ const StreamCase kStreamCases[] = {
     {"NoGranuleAnywhere",
         oggStream({.headers = {vorbisId(1, 8000, 0), vorbisCommentPacket({}), Bytes(30, 5)}, .granule = ~uint64_t{0}}),
         amdFileTypeOggVorbis, 8000, 1, 0, 0, 0},
+    // A negative position other than -1 is none either; the page before it counts.
+    {"NegativeGranuleOnTheLastPage",
+        [] {
+            Bytes file = oggStream({.headers = {opusHead(1, 0, 48000), opusTags({})}, .granule = 96000});
+            OggPageFields fields{.headerType = 4, .granule = uint64_t{1} << 63 | 5, .serial = 1, .sequence = 9};
+            const Bytes last = oggPagesOfPacket(&fields, Bytes(10, 1));
+            file.insert(file.end(), last.begin(), last.end());
+            return file;
+        }(),
+        amdFileTypeOpus, 48000, 1, 0, 2000, 1},
+    // The largest position a page can hold: the milliseconds do not overflow; the seconds saturate.
+    {"HugeGranule", oggStream({.headers = {opusHead(1, 0, 48000), opusTags({})}, .granule = (uint64_t{1} << 63) - 1}),
+        amdFileTypeOpus, 48000, 1, 0, 192153584101141163, 0},
 };
 
 class OggStreams : public ::testing::TestWithParam<StreamCase> { };
@@ -143,7 +158,7 @@ TEST_P(OggStreams, Read)
     EXPECT_EQ(got.record.mp3ChannelMode, amdChannelModeOfCount(row.channels));
     EXPECT_EQ(got.record.mp3BitsPerSample, row.bits);
     EXPECT_EQ(got.record.mp3SongLenMs, row.ms);
-    EXPECT_EQ(got.record.mp3SongLen, row.ms / 1000);
+    EXPECT_EQ(got.record.mp3SongLen, std::min<uint64_t>(row.ms / 1000, UINT32_MAX));
     EXPECT_EQ(got.record.mp3BitRate, row.kbits);
 }
 
@@ -205,6 +220,22 @@ TEST(OggComments, ACommentPacketOverSeveralPagesIsJoined)
     EXPECT_EQ(textOf(got.record.mp3ArtistString), "A");
     EXPECT_EQ(got.record.mp3TagVersion, amdTagVorbisComment);
     EXPECT_EQ(got.record.mp3SongLenMs, 1000u);
+}
+
+TEST(OggComments, AFileCutInsideTheCommentPacketKeepsTheCommentsBeforeTheCut)
+{
+    const Bytes file =
+        oggStream({.headers = {vorbisId(2, 44100, 0),
+                       vorbisCommentPacket({"TITLE=Before", "ARTIST=" + std::string(3000, 'a')}), Bytes(40, 5)},
+            .granule = 44100,
+            .maxSegments = 4});
+    // The identification page is 58 bytes; two pages of the comment packet stay whole.
+    const size_t commentPage = 27 + 4 + 4 * 255;
+    const MemoryRead got = readOgg(Bytes(file.begin(), file.begin() + 58 + 2 * commentPage + 100));
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "Before");
+    EXPECT_EQ(textOf(got.record.mp3ArtistString), std::nullopt);
+    EXPECT_EQ(got.record.mp3TagVersion, amdTagVorbisComment);
 }
 
 TEST(OggComments, ABadChecksumInsideTheCommentPacketKeepsTheStreamData)
@@ -272,6 +303,26 @@ TEST(OggStreamsWoven, PagesOfAnotherStreamAreSteppedOver)
     EXPECT_EQ(got.record.mp3SongLenMs, 2000u);
 }
 
+TEST(OggStreamsWoven, AStreamOfAnUnknownCodecBeforeOneWeReadIsSteppedOver)
+{
+    // A Skeleton index stream first, as some writers put it, then Opus.
+    OggPageFields skeleton{.headerType = kFirst, .granule = 0, .serial = 3, .sequence = 0};
+    OggPageFields opus{.headerType = kFirst, .granule = 0, .serial = 4, .sequence = 0};
+    Bytes file = oggPagesOfPacket(&skeleton, ByteWriter().text("fishead").u8(0).fill(56));
+    for (const Bytes& pages :
+        {oggPagesOfPacket(&opus, opusHead(2, 0, 48000)), oggPagesOfPacket(&opus, opusTags({"TITLE=Second stream"}))})
+        file.insert(file.end(), pages.begin(), pages.end());
+    opus.headerType = kLast;
+    opus.granule = 48000;
+    const Bytes last = oggPagesOfPacket(&opus, Bytes(100, 1));
+    file.insert(file.end(), last.begin(), last.end());
+    const MemoryRead got = readOgg(file);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.mp3ContentFileType, amdFileTypeOpus);
+    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "Second stream");
+    EXPECT_EQ(got.record.mp3SongLenMs, 1000u);
+}
+
 TEST(OggTail, OnlyAPageWithAGoodChecksumGivesTheLength)
 {
     Bytes file = kPlainVorbis;
@@ -300,6 +351,51 @@ TEST_P(OggTailOfPageLength, GivesTheLength)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ogg, OggTailOfPageLength, ::testing::Values(size_t{100}, size_t{20000}, size_t{65000}));
+
+TEST(OggTail, ASearchThroughManyFalsePatternsStopsAtItsCap)
+{
+    // Capture patterns in the audio behind the last page, each with a claim the checksum refutes:
+    // a few are passed over, hundreds end the search without a length.
+    const auto withPatterns = [](size_t count) {
+        Bytes file = kPlainVorbis;
+        for (size_t i = 0; i < count; ++i) {
+            const Bytes pattern = ByteWriter().text("OggS").u8(0).u8(0).fill(21, 0xEE).u8(0);
+            file.insert(file.end(), pattern.begin(), pattern.end());
+        }
+        return file;
+    };
+    EXPECT_EQ(readOgg(withPatterns(10)).record.mp3SongLenMs, 1000u);
+    const MemoryRead flooded = readOgg(withPatterns(1000));
+    ASSERT_TRUE(flooded.read);
+    EXPECT_EQ(flooded.record.mp3SongLenMs, 0u);
+    EXPECT_EQ(flooded.record.mp3SamplingRate, 44100u);
+}
+
+TEST(OggReads, ALongStreamCostsTheFirstWindowAndOneTailRead)
+{
+    // Some 2 MB of audio pages behind the headers are never read: the length is in the last page.
+    OggPageFields fields{.headerType = kFirst, .granule = 0, .serial = 1, .sequence = 0};
+    Bytes file;
+    for (const Bytes& packet : {vorbisId(2, 44100, 128000), vorbisCommentPacket({"TITLE=Long"}), Bytes(3000, 5)}) {
+        const Bytes pages = oggPagesOfPacket(&fields, packet);
+        file.insert(file.end(), pages.begin(), pages.end());
+        fields.headerType = 0;
+    }
+    for (uint64_t page = 1; page <= 500; ++page) {
+        fields.granule = page * 4410;
+        const Bytes audio = oggPagesOfPacket(&fields, Bytes(4000, 0x33));
+        file.insert(file.end(), audio.begin(), audio.end());
+    }
+    MemoryFiles files;
+    const NMBStringRef path = files.add("long.ogg", file);
+    files.resetCounts();
+    audioTags record;
+    ASSERT_TRUE(oggGetFileInfo(path, &record));
+    EXPECT_EQ(textOf(record.mp3SongTitleString), "Long");
+    EXPECT_EQ(record.mp3SongLenMs, 50000u);
+    EXPECT_EQ(files.reads(), 2);
+    EXPECT_LE(files.bytesRead(), uint64_t{kReaderFirstWindow} + kReaderCacheCapacity);
+}
 
 TEST(OggChecksum, IsTheOneOfTheFormat)
 {

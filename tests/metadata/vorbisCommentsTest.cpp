@@ -1,5 +1,5 @@
 #include "metadata/vorbisComments.h"
-#include "metadata/pictureFormats.h"
+#include "metadata/pictures.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/optionalText.h"
@@ -192,6 +192,17 @@ TEST(VorbisCommentPictures, AHeadIsAllThatIsKeptWhenAskedFor)
     }
 }
 
+TEST(VorbisCommentPictures, TagsOnlyStoreNoPicture)
+{
+    const Read got = readComments(
+        vorbisCommentBody("v",
+            {pictureComment(3, pngPicture(300, 8, 8)), "COVERART=" + base64Text(pngPicture(150, 4, 4)), "TITLE=T"}),
+        amdPictureNone);
+    EXPECT_FALSE(got.record.mp3CoverArt);
+    EXPECT_EQ(got.record.mp3CoverArtSize, 0u);
+    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "T");
+}
+
 struct BadPictureCase {
     std::string name;
     std::string comment;
@@ -209,6 +220,7 @@ const BadPictureCase kBadPictures[] = {
          body.pop_back();
          return body;
      }())},
+    {"NoPictureData", pictureComment(3, Bytes{})},
     {"MimeLengthPastTheBlock", "METADATA_BLOCK_PICTURE=" + base64Text(ByteWriter().be32(3).be32(0xFFFFFFF0).text("x"))},
     // Far behind any head: a head alone would not meet it.
     {"NotBase64AtTheEnd",

@@ -264,3 +264,34 @@ Bytes oggPagesOfPacket(OggPageFields* fields, const Bytes& packet, size_t maxSeg
     }
     return pages;
 }
+
+Bytes apeItem(std::string_view key, const Bytes& value, uint32_t flags)
+{
+    return ByteWriter().le32(static_cast<uint32_t>(value.size())).le32(flags).text(key).u8(0).bytes(value);
+}
+
+Bytes apeItem(std::string_view key, std::string_view text) { return apeItem(key, ByteWriter().text(text)); }
+
+Bytes apeTag(std::initializer_list<Bytes> items, bool withHeader)
+{
+    Bytes body;
+    for (const Bytes& item : items) body.insert(body.end(), item.begin(), item.end());
+    const auto headerOrFooter = [&](uint32_t flags) {
+        return ByteWriter()
+            .text("APETAGEX")
+            .le32(2000)
+            .le32(static_cast<uint32_t>(body.size() + 32))  // items and footer
+            .le32(static_cast<uint32_t>(items.size()))
+            .le32(flags)
+            .fill(8, 0)
+            .get();
+    };
+    constexpr uint32_t kHasHeader = 0x80000000u;
+    constexpr uint32_t kIsHeader = 0x20000000u;
+    const uint32_t flags = withHeader ? kHasHeader : 0;
+    Bytes tag = withHeader ? headerOrFooter(flags | kIsHeader) : Bytes{};
+    tag.insert(tag.end(), body.begin(), body.end());
+    const Bytes footer = headerOrFooter(flags);
+    tag.insert(tag.end(), footer.begin(), footer.end());
+    return tag;
+}

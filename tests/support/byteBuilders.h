@@ -90,3 +90,9 @@ Bytes oggPage(const OggPageFields& fields, const std::vector<uint8_t>& lacing, c
 // behind the first are continued, and only the last carries the granule (the others -1).
 // fields.sequence is the first page's and is advanced past the last.
 Bytes oggPagesOfPacket(OggPageFields* fields, const Bytes& packet, size_t maxSegments = 255);
+
+// APEv2: an item (value size, flags, key and its zero, value), and a tag of items between an
+// optional header and the footer (version 2000).
+Bytes apeItem(std::string_view key, const Bytes& value, uint32_t flags = 0);
+Bytes apeItem(std::string_view key, std::string_view text);
+Bytes apeTag(std::initializer_list<Bytes> items, bool withHeader = true);

@@ -12,17 +12,16 @@ SourceAnswer CopiedFilesSource::currentAnswer()
     answer.paths = copiedPaths();
     answer.revision = copies();
     if (answer.paths && answer.paths->size() > 1)
-        answer.blankReason = QCoreApplication::translate("CopiedFilesSource",
-            "%n files copied: copy one file to show it", nullptr, static_cast<int>(answer.paths->size()));
+        answer.blankReason =
+            tr("%n files copied: copy one file to show it", "", static_cast<int>(answer.paths->size()));
     return answer;
 }
 
 QString CopiedFilesSource::followingText() const
 {
-    QString text = QCoreApplication::translate("CopiedFilesSource", "Following: clipboard");
+    QString text = tr("Following: clipboard");
     if (clipboardSeenOnlyWithFocus())
-        text += QCoreApplication::translate(
-            "CopiedFilesSource", " (on Wayland, copied files are seen only while this window has focus)");
+        text += tr(" (on Wayland, copied files are seen only while this window has focus)");
     return text;
 }
 

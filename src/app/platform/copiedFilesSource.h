@@ -5,6 +5,7 @@
 
 #include "app/platform/followedSource.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 #include <optional>
@@ -12,6 +13,8 @@
 class QClipboard;
 
 class CopiedFilesSource : public FollowedSource {
+    Q_DECLARE_TR_FUNCTIONS(CopiedFilesSource)
+
 public:
     // The paths as last seen, or no list when the clipboard holds none.
     virtual std::optional<PathList> copiedPaths() const = 0;

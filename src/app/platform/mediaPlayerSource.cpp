@@ -11,6 +11,15 @@ SourceAnswer MediaPlayerSource::currentAnswer()
     }
     askPlayers();
     const std::optional<Followed> followed = followedPlayer();
+    if (followed && !followed->answered && followed->silent) {
+        if (lastHeard_ != followed->busName) {
+            lastHeard_ = followed->busName;
+            ++revision_;
+        }
+        answer.revision = revision_;
+        answer.blankReason = tr("%1 does not answer").arg(followed->name);
+        return answer;
+    }
     if (!followed || !followed->answered) {
         answer.revision = revision_;
         return answer;

@@ -26,6 +26,7 @@ public:
         QString busName;
         QString name;  // its Identity, or the bus name's end before it answered
         bool answered = false;
+        bool silent = false;  // asked, and not answered in time
         bool stopped = false;
         PlayerTrack track;
     };

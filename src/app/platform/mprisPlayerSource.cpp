@@ -35,18 +35,6 @@ QVariantMap plainMetadata(const QVariantMap& metadata)
     return plain;
 }
 
-MprisPlayerSource::Followed followedOf(
-    const QString& busName, const QString& identity, bool answered, const QString& status, const PlayerTrack& track)
-{
-    MprisPlayerSource::Followed followed;
-    followed.busName = busName;
-    followed.name = identity.isEmpty() ? playerSettingOfBusName(busName) : identity;
-    followed.answered = answered;
-    followed.stopped = status == QLatin1String("Stopped");
-    followed.track = track;
-    return followed;
-}
-
 }  // namespace
 
 QString playerSettingOfBusName(const QString& busName)
@@ -228,7 +216,14 @@ std::optional<MediaPlayerSource::Followed> MprisPlayerSource::followedPlayer() c
     const QString* busName = followedBusName();
     if (!busName) return std::nullopt;
     const Player& player = players_.at(*busName);
-    return followedOf(*busName, player.identity, player.answered, player.playbackStatus, player.track);
+    Followed followed;
+    followed.busName = *busName;
+    followed.name = player.identity.isEmpty() ? playerSettingOfBusName(*busName) : player.identity;
+    followed.answered = player.answered;
+    followed.silent = player.failed;
+    followed.stopped = player.playbackStatus == QLatin1String("Stopped");
+    followed.track = player.track;
+    return followed;
 }
 
 bool MprisPlayerSource::settled() const
