@@ -231,7 +231,7 @@ void AppController::openFileFromPasteboard(const QMimeData& pasteboard)
     if (text.isNull()) return;
     const std::optional<PathList> paths = pathsOfText(text);
     if (!paths) {
-        refuse(tr("Not a file: \"%1\"").arg(shortQuote(text)));
+        refuse(text);
         return;
     }
     sources_->noteExplicitOpen();
@@ -255,12 +255,12 @@ void AppController::openFileUrls(const QStringList& urls)
         }
     }
     showMainWindow();
-    if (!urls.isEmpty()) refuse(tr("Not a file: \"%1\"").arg(shortQuote(urls.front())));
+    if (!urls.isEmpty()) refuse(urls.front());
 }
 
-void AppController::refuse(const QString& reason)
+void AppController::refuse(const QString& given)
 {
-    answerProblem_ = reason;
+    answerProblem_ = tr("Not a file: \"%1\"").arg(shortQuote(given));
     updateStatusLine();
 }
 
@@ -492,7 +492,7 @@ void AppController::openDroppedData(const QMimeData& data)
         return;
     }
     const QString dropped = data.hasUrls() && !data.urls().isEmpty() ? data.urls().front().toString() : data.text();
-    refuse(tr("Not a file: \"%1\"").arg(shortQuote(dropped)));
+    refuse(dropped);
 }
 
 void AppController::chooseFileToOpen()

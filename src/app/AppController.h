@@ -132,7 +132,8 @@ private:
     void syncMenuActivated(int index);
     void syncCheckboxToggled(bool on);
     void takeSourceAnswer(const SourceAnswer& answer);
-    void refuse(const QString& reason);
+    // Says on the status line that what was given names no file.
+    void refuse(const QString& given);
     bool showPath(const NMBStringRef& path, bool evenIfUnchanged);
     void showFileIcon(const NMBStringRef& path);
     void showCover(const QImage& cover);
