@@ -2,6 +2,7 @@
 
 #include "cli/cliOptions.h"
 #include "cli/fileReport.h"
+#include "cli/icuCommonData.h"
 #include "cli/libraryWalk.h"
 #include "cli/orderedParallel.h"
 #include "cli/progressLine.h"
@@ -99,6 +100,11 @@ void sayWriteFailed(ProgressLine* progress, int error)
 
 int main(int argc, char** argv)
 {
+    // Without it every number would be empty; the shared library would not even have started.
+    if (const char* problem = loadIcuCommonData()) {
+        std::fprintf(stderr, "tunewell-info: cannot load ICU's data: %s\n", problem);
+        return kSomeNotRead;
+    }
     CliOptions options;
     switch (parseCliOptions(argc, argv, &options)) {
     case ParseOutcome::exitSuccess: return kAllRead;

@@ -115,6 +115,9 @@ FSIORefNum feOpenExistingDataFile(const NMBStringRef& path, uint8_t /*writeFlag*
             } while (fd < 0 && errno == EINTR);
         }
         if (fd < 0) return 0;
+        // Readers read a few KiB here and there: the readahead the kernel gives a file read from
+        // its start would fetch from the disk what nobody asks for. Only advice, so unchecked.
+        calls.fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
         if (fd > kLargestDescriptor) {
             calls.close(fd);
             return 0;

@@ -23,6 +23,7 @@ constexpr PlatformCalls kRealCalls = {
     realRenameat2,
     ::linkat,
     ::unlinkat,
+    ::posix_fadvise,
 };
 
 thread_local const PlatformCalls* tCurrentCalls = nullptr;

@@ -18,6 +18,7 @@ struct PlatformCalls {
     int (*renameat2)(int oldDirectory, const char* oldName, int newDirectory, const char* newName, unsigned flags);
     int (*linkat)(int oldDirectory, const char* oldName, int newDirectory, const char* newName, int flags);
     int (*unlinkat)(int directory, const char* name, int flags);
+    int (*fadvise)(int fd, off_t offset, off_t length, int advice);
 };
 
 const PlatformCalls& realPlatformCalls() noexcept;

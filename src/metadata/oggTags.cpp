@@ -245,12 +245,11 @@ uint64_t readHeaders(readCache* cache, Stream* stream, audioTags* record)
     return stream->codec == Codec::unknown ? 0 : position;
 }
 
-// The granule position of the stream's last page, from one read of the file's tail; 0 when no
+// The granule position of the stream's last page in the count bytes that end the file; 0 when no
 // page there carries one.
-uint64_t lastGranule(readCache* cache, uint32_t serial)
+uint64_t lastGranuleIn(readCache* cache, uint32_t serial, uint32_t count)
 {
     const uint64_t fileSize = cache->fileSize;
-    const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(fileSize, kOggMaxPageSize));
     const Handle tail = rcReadBlockFromCache(cache, fileSize - count, count);
     if (!tail || count < kPageHeaderLength) return 0;
     const uint8_t* bytes = tail->data();
@@ -264,6 +263,19 @@ uint64_t lastGranule(readCache* cache, uint32_t serial)
             return page.granule;
     }
     return 0;
+}
+
+// The last page is most often a short one, so a short tail is read first. The search goes back
+// from the end, so a page it finds there is the one the longest tail gives too.
+uint64_t lastGranule(readCache* cache, uint32_t serial)
+{
+    constexpr uint32_t kFirstTail = 8192;
+    const uint64_t fileSize = cache->fileSize;
+    const uint32_t longest = static_cast<uint32_t>(std::min<uint64_t>(fileSize, kOggMaxPageSize));
+    if (longest > kFirstTail) {
+        if (const uint64_t granule = lastGranuleIn(cache, serial, kFirstTail); granule != 0) return granule;
+    }
+    return lastGranuleIn(cache, serial, longest);
 }
 
 void storeStream(const Stream& stream, uint64_t granule, uint64_t streamBytes, audioTags* record)

@@ -152,16 +152,94 @@ void keepWhatIsWanted(Handle* picture, uint8_t wanted)
     (*picture)->resize(static_cast<size_t>(length));
 }
 
+// Base64 text whose bytes are decoded where they are asked for, so that a picture's head costs
+// no more than its head.
+class Base64Text {
+public:
+    Base64Text(const uint8_t* text, size_t count) : text_(text)
+    {
+        while (count > 0 && text[count - 1] == '=') --count;
+        count_ = count;
+    }
+
+    // What decoding the whole text checks: its length and that every byte is a digit.
+    bool valid() const
+    {
+        if (count_ % 4 == 1) return false;
+        // Bitwise, with no early exit, so that the compiler checks many bytes at once.
+        uint8_t digits = 1;
+        for (size_t i = 0; i < count_; ++i) {
+            const uint8_t c = text_[i];
+            digits &= static_cast<uint8_t>(static_cast<uint8_t>((c | 0x20) - 'a') < 26) |
+                static_cast<uint8_t>(static_cast<uint8_t>(c - '0') < 10) | static_cast<uint8_t>(c == '+') |
+                static_cast<uint8_t>(c == '/');
+        }
+        return digits != 0;
+    }
+
+    uint64_t decodedSize() const { return count_ / 4 * 3 + (count_ % 4 == 0 ? 0 : count_ % 4 - 1); }
+
+    // count decoded bytes at offset; false when the text holds fewer.
+    bool read(uint64_t offset, uint64_t count, uint8_t* out) const
+    {
+        if (offset > decodedSize() || count > decodedSize() - offset) return false;
+        if (count == 0) return true;
+        const uint64_t firstGroup = offset / 3;
+        const uint64_t endGroup = (offset + count + 2) / 3;
+        const uint64_t end = std::min<uint64_t>(count_, endGroup * 4);
+        const Handle groups = decodeBase64(text_ + firstGroup * 4, static_cast<size_t>(end - firstGroup * 4));
+        if (!groups) return false;
+        std::memcpy(out, groups->data() + (offset - firstGroup * 3), static_cast<size_t>(count));
+        return true;
+    }
+
+private:
+    const uint8_t* text_;
+    size_t count_ = 0;
+};
+
+// The head of a picture whose size bytes lie at offset, grown as keepWhatIsWanted grows it.
+Handle pictureHeadOf(const Base64Text& text, uint64_t offset, uint64_t size)
+{
+    uint64_t length = std::min<uint64_t>(size, kPictureHeadBytes);
+    for (;;) {
+        Handle head = NewHandleClear(static_cast<size_t>(length));
+        if (!head || !text.read(offset, length, head->data())) return std::nullopt;
+        const uint64_t needed = amdPictureHeadLength(head->data(), head->size(), size);
+        if (needed <= length) return head;
+        length = std::min<uint64_t>(size, needed + kPictureHeadBytes);
+    }
+}
+
 void readPictureBlock(const uint8_t* text, size_t count, audioTags* record, vorbisPictureChoice* pictures)
 {
-    const Handle block = decodeBase64(text, count);
-    if (block) flacStorePictureBlock(block->data(), block->size(), record, pictures);
+    if (pictures->wanted != amdPictureHead) {
+        const Handle block = decodeBase64(text, count);
+        if (block) flacStorePictureBlock(block->data(), block->size(), record, pictures);
+        return;
+    }
+    const Base64Text block(text, count);
+    if (!block.valid()) return;
+    const auto read = [&](uint64_t offset, uint32_t n, uint8_t* out) { return block.read(offset, n, out); };
+    flacPictureLayout layout;
+    if (!flacReadPictureLayout(block.decodedSize(), read, &layout) || !vorbisWantsPicture(*pictures, layout.type) ||
+        layout.dataLength == 0)
+        return;
+    vorbisStorePicture(
+        record, pictures, layout.type, pictureHeadOf(block, layout.dataOffset, layout.dataLength), layout.dataLength);
 }
 
 void readCoverArt(const uint8_t* text, size_t count, audioTags* record, vorbisPictureChoice* pictures)
 {
     constexpr uint32_t kOtherPicture = 0;  // the old key says nothing of what the picture shows
     if (!vorbisWantsPicture(*pictures, kOtherPicture)) return;
+    if (pictures->wanted == amdPictureHead) {
+        const Base64Text picture(text, count);
+        if (picture.valid() && picture.decodedSize() > 0)
+            vorbisStorePicture(record, pictures, kOtherPicture, pictureHeadOf(picture, 0, picture.decodedSize()),
+                picture.decodedSize());
+        return;
+    }
     Handle picture = decodeBase64(text, count);
     if (!picture) return;
     const uint64_t size = picture->size();

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -28,16 +29,17 @@ struct CliRun {
     std::string err;
 };
 
-// Runs tunewell-info from the project folder, or the one given, in the C locale, so that texts do
-// not depend on the machine; standard input is the file given, else empty.
+// Runs tunewell-info from the project folder, or the one given, in the C locale unless told, so
+// that texts do not depend on the machine; standard input is the file given, else empty.
 CliRun runInfo(const std::string& arguments, const std::string& folder = TUNEWELL_SOURCE_DIR,
-    const std::string& input = "/dev/null", const std::string& output = "")
+    const std::string& input = "/dev/null", const std::string& output = "", const std::string& locale = "C.UTF-8")
 {
     TempDir scratch;
     const std::string outPath = output.empty() ? scratch.path() + "/out" : output;
     const std::string errPath = scratch.path() + "/err";
-    const std::string command = "cd '" + folder + "' && LC_ALL=C.UTF-8 LANG= '" + std::string(TUNEWELL_INFO_BINARY) +
-        "' " + arguments + " <'" + input + "' >'" + outPath + "' 2>'" + errPath + "'";
+    const std::string command = "cd '" + folder + "' && LC_ALL=" + locale + " LANG= '" +
+        std::string(TUNEWELL_INFO_BINARY) + "' " + arguments + " <'" + input + "' >'" + outPath + "' 2>'" + errPath +
+        "'";
     CliRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -84,6 +86,23 @@ TEST(CommandLine, JsonOutputOfFixtures)
     const CliRun run = runInfo("--json --no-progress " + kGoldenFiles);
     EXPECT_EQ(run.status, 0) << run.err;
     expectGolden("fixtures.jsonl", run.out);
+}
+
+// The numbers are the locale's, from ICU's data, however the program was linked.
+TEST(CommandLine, SizesAreWrittenTheLocalesWay)
+{
+    const std::pair<const char*, const char*> kSizes[] = {
+        {"C.UTF-8", "Size: 32.2 KB"},
+        {"de_DE.UTF-8", "Size: 32,2 KB"},
+        {"ar_EG.UTF-8", "Size: \u0663\u0662\u066B\u0662 KB"},
+    };
+    for (const auto& [locale, size] : kSizes) {
+        SCOPED_TRACE(locale);
+        const CliRun run =
+            runInfo("tests/fixtures/cbr-128k-44100-stereo.mp3", TUNEWELL_SOURCE_DIR, "/dev/null", "", locale);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.out.find(std::string(size) + "\n"), std::string::npos) << run.out;
+    }
 }
 
 TEST(CommandLine, FailuresAreReportedOnStandardErrorWithStatus1)

@@ -336,6 +336,22 @@ TEST(OggTail, OnlyAPageWithAGoodChecksumGivesTheLength)
     EXPECT_EQ(got.record.mp3SongLenMs, 1000u);
 }
 
+// The last page, which carries the granule, of a few bytes, longer than a short tail, and as long
+// as a page can nearly be.
+class OggTailOfPageLength : public ::testing::TestWithParam<size_t> { };
+
+TEST_P(OggTailOfPageLength, GivesTheLength)
+{
+    const Bytes file = oggStream({.headers = {vorbisId(2, 8000, 0), vorbisCommentPacket({}), Bytes(40, 5)},
+        .granule = 16000,
+        .audioBytes = GetParam()});
+    const MemoryRead got = readOgg(file);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.mp3SongLenMs, 2000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ogg, OggTailOfPageLength, ::testing::Values(size_t{100}, size_t{20000}, size_t{65000}));
+
 TEST(OggTail, ASearchThroughManyFalsePatternsStopsAtItsCap)
 {
     // Capture patterns in the audio behind the last page, each with a claim the checksum refutes:

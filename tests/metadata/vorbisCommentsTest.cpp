@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -175,13 +176,20 @@ TEST(VorbisCommentPictures, OldCoverArtKeyHoldsThePictureItself)
 
 TEST(VorbisCommentPictures, AHeadIsAllThatIsKeptWhenAskedFor)
 {
-    const Bytes picture = jpegPicture(20000, 100, 64, 48);
-    const Read got = readComments(vorbisCommentBody("v", {pictureComment(3, picture)}), amdPictureHead);
-    ASSERT_TRUE(got.record.mp3CoverArt);
-    EXPECT_LT(got.record.mp3CoverArt->size(), picture.size());
-    EXPECT_GE(got.record.mp3CoverArt->size(), jpegPictureFrameHeaderAt(100) + 10);
-    EXPECT_EQ(got.record.mp3CoverArtSize, 20000u);
-    EXPECT_EQ(got.record.mp3CoverArtType, kPictureTypeJPEG);
+    // The frame header far enough in that the head must grow past its first bytes.
+    const Bytes picture = jpegPicture(20000, 6000, 64, 48);
+    for (const std::string& comment :
+        {pictureComment(3, picture), "COVERART=" + base64Text(picture), "COVERART=" + base64Text(picture) + "=="}) {
+        SCOPED_TRACE(comment.substr(0, 10));
+        const Read got = readComments(vorbisCommentBody("v", {comment}), amdPictureHead);
+        ASSERT_TRUE(got.record.mp3CoverArt);
+        const Bytes& head = *got.record.mp3CoverArt;
+        EXPECT_LT(head.size(), picture.size());
+        EXPECT_GE(head.size(), jpegPictureFrameHeaderAt(6000) + 10);
+        EXPECT_TRUE(std::equal(head.begin(), head.end(), picture.begin()));
+        EXPECT_EQ(got.record.mp3CoverArtSize, 20000u);
+        EXPECT_EQ(got.record.mp3CoverArtType, kPictureTypeJPEG);
+    }
 }
 
 TEST(VorbisCommentPictures, TagsOnlyStoreNoPicture)
@@ -214,17 +222,25 @@ const BadPictureCase kBadPictures[] = {
      }())},
     {"NoPictureData", pictureComment(3, Bytes{})},
     {"MimeLengthPastTheBlock", "METADATA_BLOCK_PICTURE=" + base64Text(ByteWriter().be32(3).be32(0xFFFFFFF0).text("x"))},
+    // Far behind any head: a head alone would not meet it.
+    {"NotBase64AtTheEnd",
+        "METADATA_BLOCK_PICTURE=" + base64Text(flacPictureBody(3, "image/jpeg", jpegPicture(20000, 100, 8, 8))) + "!"},
+    {"CoverArtNotBase64AtTheEnd", "COVERART=" + base64Text(jpegPicture(20000, 100, 8, 8)).replace(20000, 1, "*")},
+    {"CoverArtOneDigitTooMany", "COVERART=" + base64Text(jpegPicture(20000, 100, 8, 8)) + "A"},
 };
 
 class VorbisCommentBadPictures : public ::testing::TestWithParam<BadPictureCase> { };
 
-TEST_P(VorbisCommentBadPictures, StoreNothing)
+TEST_P(VorbisCommentBadPictures, StoreNothingWholeOrHead)
 {
-    const Read got = readComments(vorbisCommentBody("v", {GetParam().comment, "TITLE=still read"}));
-    ASSERT_TRUE(got.read);
-    EXPECT_FALSE(got.record.mp3CoverArt);
-    EXPECT_EQ(got.record.mp3CoverArtType, 0u);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "still read");
+    for (const uint8_t wanted : {amdPictureWhole, amdPictureHead}) {
+        SCOPED_TRACE(wanted == amdPictureHead ? "head" : "whole");
+        const Read got = readComments(vorbisCommentBody("v", {GetParam().comment, "TITLE=still read"}), wanted);
+        ASSERT_TRUE(got.read);
+        EXPECT_FALSE(got.record.mp3CoverArt);
+        EXPECT_EQ(got.record.mp3CoverArtType, 0u);
+        EXPECT_EQ(textOf(got.record.mp3SongTitleString), "still read");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,6 +15,7 @@ MemoryFiles::MemoryFiles() : calls_(realPlatformCalls())
     calls_.fstat = &MemoryFiles::fstat;
     calls_.close = &MemoryFiles::close;
     calls_.getxattr = &MemoryFiles::getxattr;
+    calls_.fadvise = [](int, off_t, off_t, int) { return 0; };  // advice about no real file
     tActive = this;
     scope_ = new ScopedPlatformCalls(&calls_);
 }
