@@ -61,8 +61,9 @@ struct Page {
     size_t length = 0;  // header, lacing values and body
 };
 
-// The page whose header lies at bytes, when count bytes hold all of it and its checksum holds.
-bool pageAt(const uint8_t* bytes, size_t count, Page* page)
+// The page whose header lies at bytes, when count bytes hold all of it; its checksum is not
+// checked.
+bool pageHeaderAt(const uint8_t* bytes, size_t count, Page* page)
 {
     if (count < kPageHeaderLength || std::memcmp(bytes, "OggS", 4) != 0 || bytes[4] != 0) return false;
     const uint8_t segments = bytes[26];
@@ -71,7 +72,6 @@ bool pageAt(const uint8_t* bytes, size_t count, Page* page)
     for (size_t i = 0; i < segments; ++i) bodySize += bytes[kPageHeaderLength + i];
     if (count - kPageHeaderLength - segments < bodySize) return false;
     const size_t length = kPageHeaderLength + segments + bodySize;
-    if (oggPageCrc(bytes, length) != littleEndian32(bytes + kCrcOffset)) return false;
     page->type = bytes[5];
     page->granule = uint64_t{littleEndian32(bytes + 6)} | uint64_t{littleEndian32(bytes + 10)} << 32;
     page->serial = littleEndian32(bytes + 14);
@@ -80,6 +80,17 @@ bool pageAt(const uint8_t* bytes, size_t count, Page* page)
     page->body = page->lacing + segments;
     page->length = length;
     return true;
+}
+
+bool checksumHolds(const uint8_t* bytes, const Page& page)
+{
+    return oggPageCrc(bytes, page.length) == littleEndian32(bytes + kCrcOffset);
+}
+
+// The page whose header lies at bytes, when count bytes hold all of it and its checksum holds.
+bool pageAt(const uint8_t* bytes, size_t count, Page* page)
+{
+    return pageHeaderAt(bytes, count, page) && checksumHolds(bytes, *page);
 }
 
 // Reads the page at position through the cache into buffer; false at the end of the file, or
@@ -259,7 +270,9 @@ uint64_t lastGranuleIn(readCache* cache, uint32_t serial, uint32_t count)
         ++candidates;
         Page page;
         // Positions are signed: -1 marks a page on which no packet ends, and no other negative is one.
-        if (pageAt(bytes + at, count - at, &page) && page.serial == serial && page.granule < kFirstNegativeGranule)
+        // The header rules a candidate out before its checksum costs a pass over its body.
+        if (pageHeaderAt(bytes + at, count - at, &page) && page.serial == serial &&
+            page.granule < kFirstNegativeGranule && checksumHolds(bytes + at, page))
             return page.granule;
     }
     return 0;
