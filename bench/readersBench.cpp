@@ -4,6 +4,7 @@
 
 #include "metadata/audioMetaData.h"
 #include "metadata/mp3tags.h"
+#include "metadata/vorbisComments.h"
 #include "support/byteBuilders.h"
 #include "support/faultInjection.h"
 
@@ -23,7 +24,8 @@ namespace {
 std::string fixture(const char* name) { return std::string(TUNEWELL_FIXTURES_DIR) + "/" + name; }
 
 // Reads the file once per iteration, with the platform reads and bytes read per file as counters.
-void readCountingPlatformCalls(benchmark::State& state, const NMBStringRef& path, bool needsTitle)
+void readCountingPlatformCalls(
+    benchmark::State& state, const NMBStringRef& path, bool needsTitle, const amdReadRequest& request = {})
 {
     const int16_t type = amdAudioFileType(path);
     int64_t reads = 0;
@@ -31,7 +33,7 @@ void readCountingPlatformCalls(benchmark::State& state, const NMBStringRef& path
     for (auto _ : state) {
         FaultyPlatform counting;  // fails nothing; counts what the read asks of the system
         audioTags record;
-        if (amdGetAudioMetaDataForFileOfType(path, type, &record) != 0) state.SkipWithError("not read");
+        if (amdGetAudioMetaDataForFileOfType(path, type, &record, request) != 0) state.SkipWithError("not read");
         if (needsTitle && record.mp3SongTitleString.isNull()) state.SkipWithError("tags not read");
         amdReleaseAudioMetaData(&record);
         reads += counting.reads();
@@ -125,6 +127,32 @@ void BM_WaveTagsBehindTheSound(benchmark::State& state)
     readCountingPlatformCalls(state, file.path(), true);
 }
 BENCHMARK(BM_WaveTagsBehindTheSound);
+
+// An Opus file whose comment packet holds a 200 KB cover over four pages, comments before and
+// after it, read as the window asks (the whole picture) and as the command line does (its head).
+void BM_OpusCoverOverPages(benchmark::State& state, uint8_t picture)
+{
+    const std::string cover = "METADATA_BLOCK_PICTURE=" +
+        base64Text(flacPictureBody(kFlacPictureFrontCover, "image/jpeg", jpegPicture(150'000, 16, 640, 480)));
+    const Bytes tags =
+        concat({ByteWriter().text("OpusTags"), vorbisCommentBody("libopus", {"TITLE=Before", cover, "ARTIST=After"})});
+    OggPageFields fields{.headerType = 2, .granule = 0, .serial = 1, .sequence = 0};
+    Bytes file =
+        oggPagesOfPacket(&fields, ByteWriter().text("OpusHead").u8(1).u8(2).le16(312).le32(48000).le16(0).u8(0));
+    fields.headerType = 0;
+    for (const Bytes& packet : {tags, Bytes(3000, 0x11)}) {
+        const Bytes pages = oggPagesOfPacket(&fields, packet);
+        file.insert(file.end(), pages.begin(), pages.end());
+    }
+    fields.headerType = 4;
+    fields.granule = 48312;
+    const Bytes last = oggPagesOfPacket(&fields, Bytes(3000, 0x22));
+    file.insert(file.end(), last.begin(), last.end());
+    const TemporaryFile opus(".opus", file);
+    readCountingPlatformCalls(state, opus.path(), true, amdReadRequest{.picture = picture});
+}
+BENCHMARK_CAPTURE(BM_OpusCoverOverPages, whole_picture, amdPictureWhole);
+BENCHMARK_CAPTURE(BM_OpusCoverOverPages, picture_head, amdPictureHead);
 
 // Two 417-byte frames of MPEG-1 Layer III at 128 kbit/s: a stream that confirms itself.
 void appendTwoFrames(Bytes* bytes)
