@@ -3,12 +3,15 @@
 #include "foundation/byteOrder.h"
 #include "metadata/cachedFileRead.h"
 #include "metadata/flacTags.h"
+#include "metadata/pictures.h"
 #include "metadata/vorbisComments.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -19,6 +22,8 @@ constexpr uint8_t kContinuedPacket = 0x01;
 constexpr uint8_t kFirstPage = 0x02;
 constexpr uint64_t kFirstNegativeGranule = uint64_t{1} << 63;
 constexpr uint32_t kOpusRate = 48000;
+constexpr size_t kVorbisCommentOffset = 7;  // packet type 3 and "vorbis"
+constexpr size_t kOpusTagsOffset = 8;
 // Each capture pattern in the tail costs a checksum over up to a page: audio bytes that repeat
 // the pattern must not make the search quadratic.
 constexpr uint32_t kMaxTailCandidates = 256;
@@ -55,6 +60,7 @@ struct Page {
     uint8_t type = 0;
     uint64_t granule = 0;
     uint32_t serial = 0;
+    uint32_t sequence = 0;
     uint8_t segments = 0;
     const uint8_t* lacing = nullptr;  // into the page's bytes
     const uint8_t* body = nullptr;
@@ -75,6 +81,7 @@ bool pageHeaderAt(const uint8_t* bytes, size_t count, Page* page)
     page->type = bytes[5];
     page->granule = uint64_t{littleEndian32(bytes + 6)} | uint64_t{littleEndian32(bytes + 10)} << 32;
     page->serial = littleEndian32(bytes + 14);
+    page->sequence = littleEndian32(bytes + 18);
     page->segments = segments;
     page->lacing = bytes + kPageHeaderLength;
     page->body = page->lacing + segments;
@@ -176,8 +183,6 @@ bool identify(const std::vector<uint8_t>& packet, Stream* stream)
 void readHeaderPacket(uint32_t index, const std::vector<uint8_t>& packet, Stream* stream, audioTags* record,
     vorbisPictureChoice* pictures)
 {
-    constexpr size_t kVorbisCommentOffset = 7;  // packet type 3 and "vorbis"
-    constexpr size_t kOpusTagsOffset = 8;
     switch (stream->codec) {
     case Codec::vorbis:
         if (index == 1 && packet.size() > kVorbisCommentOffset && packet[0] == 3 && startsWith(packet, 1, "vorbis", 6))
@@ -200,20 +205,133 @@ void readHeaderPacket(uint32_t index, const std::vector<uint8_t>& packet, Stream
 // Whether the bytes of a header packet are wanted: a Vorbis stream's setup packet is not.
 bool keepsPacket(const Stream& stream, uint32_t index) { return !(stream.codec == Codec::vorbis && index == 2); }
 
+// Where the comment block of a comment packet begins, or 0 for a packet that holds none.
+size_t commentBlockOffset(const Stream& stream, uint32_t index)
+{
+    if (index != 1) return 0;
+    if (stream.codec == Codec::vorbis) return kVorbisCommentOffset;
+    return stream.codec == Codec::opus ? kOpusTagsOffset : 0;
+}
+
+// Follows the comment block as the packet grows, to find a picture value that runs past the bytes
+// held so far.
+class PictureValueScan {
+public:
+    explicit PictureValueScan(size_t blockOffset) : at_(blockOffset) { }
+
+    // The bytes of an open picture value still to come, once its key and head are held; else 0.
+    uint64_t missingBytes(const std::vector<uint8_t>& packet)
+    {
+        constexpr size_t kHeldHead = 2 * kPictureHeadBytes;  // base64 of the block's fields and the picture's head
+        while (packet.size() - std::min(packet.size(), at_) >= 4) {
+            const uint32_t length = littleEndian32(packet.data() + at_);
+            if (stage_ == Stage::vendor) {
+                at_ += 4 + size_t{length};
+                stage_ = Stage::count;
+            } else if (stage_ == Stage::count) {
+                comments_ = std::min(length, kMaxVorbisComments);
+                at_ += 4;
+                stage_ = Stage::comments;
+            } else {
+                if (comments_ == 0) return 0;
+                const size_t valueAt = at_ + 4;
+                const uint64_t end = uint64_t{valueAt} + length;
+                if (end > packet.size()) {
+                    const size_t key = keyLength(packet.data() + valueAt, packet.size() - valueAt);
+                    if (key == 0 || packet.size() - valueAt < key + kHeldHead) return 0;
+                    return end - packet.size();
+                }
+                at_ = static_cast<size_t>(end);
+                --comments_;
+            }
+        }
+        return 0;
+    }
+
+private:
+    enum class Stage : uint8_t { vendor, count, comments };
+
+    // The length of a picture key and its "=" at the start of count bytes, else 0.
+    static size_t keyLength(const uint8_t* bytes, size_t count)
+    {
+        for (const std::string_view key :
+            {std::string_view("METADATA_BLOCK_PICTURE="), std::string_view("COVERART=")}) {
+            if (count < key.size()) continue;
+            bool same = true;
+            for (size_t i = 0; i < key.size() && same; ++i)
+                same = (bytes[i] >= 'a' && bytes[i] <= 'z' ? bytes[i] - 'a' + 'A' : bytes[i]) == key[i];
+            if (same) return key.size();
+        }
+        return 0;
+    }
+
+    size_t at_;
+    Stage stage_ = Stage::vendor;
+    uint32_t comments_ = 0;
+};
+
+// Steps over the pages that lie wholly inside a picture value, of which missing bytes are still to
+// come, by their headers alone: each must be the stream's next page and continue the value. Their
+// checksums cover only the bytes left unread; a page whose lengths lie lands the next read where
+// no page with a good checksum is, and the caller then reads the file whole. Four bytes of the
+// value are left to the page where reading resumes, which holds the value's padding. Answers the
+// bytes stepped over.
+uint64_t stepOverValue(readCache* cache, const Page& last, uint64_t missing, uint64_t* position, uint32_t* sequence)
+{
+    uint64_t stepped = 0;
+    uint8_t header[kPageHeaderLength + 255];
+    for (;;) {
+        const uint64_t fileSize = cache->fileSize;
+        if (*position >= fileSize || fileSize - *position < sizeof header) return stepped;
+        // Straight from the file: through the cache, each header would fill a window with the
+        // value's bytes that this step leaves unread.
+        const uint8_t* held = rcBytesInCache(cache, *position, sizeof header);
+        if (held != nullptr)
+            std::memcpy(header, held, sizeof header);
+        else if (feReadFromFile(cache->forkRef, *position, sizeof header, header) != noErr)
+            return stepped;
+        if (std::memcmp(header, "OggS", 4) != 0 || header[4] != 0 || (header[5] & kContinuedPacket) == 0 ||
+            littleEndian32(header + 14) != last.serial || littleEndian32(header + 18) != *sequence + 1)
+            return stepped;
+        const uint8_t segments = header[26];
+        uint64_t body = 0;
+        for (size_t i = 0; i < segments; ++i) {
+            if (header[kPageHeaderLength + i] != 255) return stepped;  // a packet would end here
+            body += 255;
+        }
+        if (body == 0 || missing - stepped < 4 || body > missing - stepped - 4) return stepped;
+        *position += kPageHeaderLength + segments + body;
+        stepped += body;
+        ++*sequence;
+    }
+}
+
 // Walks the first stream's pages until its header packets are complete; answers where its audio
-// pages begin, or 0 when the first packet names no codec the reader knows.
-uint64_t readHeaders(readCache* cache, Stream* stream, audioTags* record)
+// pages begin, or 0 when the first packet names no codec the reader knows. With stepOver, the
+// pages inside a picture value of the comment packet are not read, and pictures tells whether
+// the comments needed them.
+uint64_t readHeaders(
+    readCache* cache, Stream* stream, audioTags* record, bool stepOver = false, vorbisPictureChoice* choice = nullptr)
 {
     std::vector<uint8_t> pageBytes;
     std::vector<uint8_t> packet;
-    vorbisPictureChoice pictures;
+    vorbisPictureChoice localChoice;
+    vorbisPictureChoice& pictures = choice != nullptr ? *choice : localChoice;
     pictures.wanted = cache->request.picture;
+    std::optional<PictureValueScan> scan;
+    bool resuming = false;  // behind a value stepped over
+    uint32_t resumeSequence = 0;
     uint32_t index = 0;
     uint64_t position = 0;
     try {
         for (uint32_t pages = 0; pages < kMaxOggHeaderPages && !stream->headersDone; ++pages) {
             Page page;
             if (!readPage(cache, position, &pageBytes, &page)) break;
+            // The page where reading resumes behind a value stepped over must be the next one.
+            if (resuming && page.serial == stream->serial) {
+                if (page.sequence != resumeSequence) break;
+                resuming = false;
+            }
             position += page.length;
             if (stream->codec == Codec::unknown) {
                 // Every stream's first page comes before any other page: the first of them whose
@@ -229,9 +347,10 @@ uint64_t readHeaders(readCache* cache, Stream* stream, audioTags* record)
             const uint8_t* body = page.body;
             for (size_t s = 0; s < page.segments && !stream->headersDone; ++s) {
                 const uint8_t lace = page.lacing[s];
-                if (keepsPacket(*stream, index) && packet.size() < kMaxOggCommentPacket)
-                    packet.insert(
-                        packet.end(), body, body + std::min<size_t>(lace, kMaxOggCommentPacket - packet.size()));
+                // The cap counts the bytes stepped over, as if they were held.
+                const size_t cap = kMaxOggCommentPacket - pictures.gapLength;
+                if (keepsPacket(*stream, index) && packet.size() < cap)
+                    packet.insert(packet.end(), body, body + std::min<size_t>(lace, cap - packet.size()));
                 body += lace;
                 if (lace == 255) continue;
                 if (index == 0) {
@@ -245,6 +364,24 @@ uint64_t readHeaders(readCache* cache, Stream* stream, audioTags* record)
                 }
                 ++index;
                 packet.clear();
+                scan.reset();
+            }
+            if (stepOver && pictures.gapLength == 0 && !stream->headersDone && page.serial == stream->serial) {
+                if (const size_t block = commentBlockOffset(*stream, index); block != 0 && !packet.empty()) {
+                    if (!scan) scan.emplace(block);
+                    if (const uint64_t missing = scan->missingBytes(packet); missing != 0) {
+                        uint32_t sequence = page.sequence;
+                        const uint64_t stepped = packet.size() + missing > kMaxOggCommentPacket
+                            ? 0
+                            : stepOverValue(cache, page, missing, &position, &sequence);
+                        if (stepped != 0) {
+                            resuming = true;
+                            resumeSequence = sequence + 1;
+                            pictures.gapAt = packet.size() - block;
+                            pictures.gapLength = static_cast<size_t>(stepped);
+                        }
+                    }
+                }
             }
         }
         // A file cut inside a header packet gives what that packet held before the cut.
@@ -318,7 +455,20 @@ void storeStream(const Stream& stream, uint64_t granule, uint64_t streamBytes, a
 bool readOgg(readCache* cache, audioTags* record)
 {
     Stream stream;
-    const uint64_t audioStart = readHeaders(cache, &stream, record);
+    uint64_t audioStart = 0;
+    bool read = false;
+    if (cache->request.picture != amdPictureWhole) {
+        audioTags attempt = *record;
+        vorbisPictureChoice pictures;
+        audioStart = readHeaders(cache, &stream, &attempt, true, &pictures);
+        read = pictures.gapLength == 0 || (stream.headersDone && !pictures.gapTouched);
+        if (read) {
+            *record = std::move(attempt);
+        } else {
+            stream = Stream{};  // the pages stepped over were needed: read them all
+        }
+    }
+    if (!read) audioStart = readHeaders(cache, &stream, record);
     if (audioStart == 0) return false;
     storeStream(stream, lastGranule(cache, stream.serial), cache->fileSize - audioStart, record);
     return true;

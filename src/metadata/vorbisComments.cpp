@@ -154,12 +154,16 @@ void keepWhatIsWanted(Handle* picture, uint8_t wanted)
 
 // Base64 text whose bytes are decoded where they are asked for, so that a picture's head costs
 // no more than its head.
+// A gap of bytes left out of the text may follow its head: a read that reaches into it fails and
+// says so in *touched.
 class Base64Text {
 public:
-    Base64Text(const uint8_t* text, size_t count) : text_(text)
+    Base64Text(const uint8_t* text, size_t count, size_t gapAt = 0, size_t gapLength = 0, bool* touched = nullptr)
+        : text_(text), gapAt_(gapAt), gapLength_(gapLength), touched_(touched)
     {
         while (count > 0 && text[count - 1] == '=') --count;
-        count_ = count;
+        held_ = count;
+        count_ = count + gapLength;
     }
 
     // What decoding the whole text checks: its length and that every byte is a digit.
@@ -168,7 +172,7 @@ public:
         if (count_ % 4 == 1) return false;
         // Bitwise, with no early exit, so that the compiler checks many bytes at once.
         uint8_t digits = 1;
-        for (size_t i = 0; i < count_; ++i) {
+        for (size_t i = 0; i < held_; ++i) {
             const uint8_t c = text_[i];
             digits &= static_cast<uint8_t>(static_cast<uint8_t>((c | 0x20) - 'a') < 26) |
                 static_cast<uint8_t>(static_cast<uint8_t>(c - '0') < 10) | static_cast<uint8_t>(c == '+') |
@@ -187,7 +191,13 @@ public:
         const uint64_t firstGroup = offset / 3;
         const uint64_t endGroup = (offset + count + 2) / 3;
         const uint64_t end = std::min<uint64_t>(count_, endGroup * 4);
-        const Handle groups = decodeBase64(text_ + firstGroup * 4, static_cast<size_t>(end - firstGroup * 4));
+        uint64_t start = firstGroup * 4;
+        if (gapLength_ != 0 && start < gapAt_ + gapLength_ && end > gapAt_) {
+            if (touched_ != nullptr) *touched_ = true;
+            return false;
+        }
+        if (gapLength_ != 0 && start >= gapAt_) start -= gapLength_;
+        const Handle groups = decodeBase64(text_ + start, static_cast<size_t>(end - firstGroup * 4));
         if (!groups) return false;
         std::memcpy(out, groups->data() + (offset - firstGroup * 3), static_cast<size_t>(count));
         return true;
@@ -195,7 +205,17 @@ public:
 
 private:
     const uint8_t* text_;
-    size_t count_ = 0;
+    size_t gapAt_;
+    size_t gapLength_;
+    bool* touched_;
+    size_t held_ = 0;
+    size_t count_ = 0;  // with the gap
+};
+
+// Where bytes are missing from a comment's value.
+struct ValueGap {
+    size_t at = 0;
+    size_t length = 0;
 };
 
 // The head of a picture whose size bytes lie at offset, grown as keepWhatIsWanted grows it.
@@ -211,14 +231,20 @@ Handle pictureHeadOf(const Base64Text& text, uint64_t offset, uint64_t size)
     }
 }
 
-void readPictureBlock(const uint8_t* text, size_t count, audioTags* record, vorbisPictureChoice* pictures)
+void readPictureBlock(
+    const uint8_t* text, size_t count, const ValueGap& gap, audioTags* record, vorbisPictureChoice* pictures)
 {
+    if (pictures->wanted == amdPictureNone) return;
+    if (gap.length != 0 && pictures->wanted != amdPictureHead) {
+        pictures->gapTouched = true;
+        return;
+    }
     if (pictures->wanted != amdPictureHead) {
         const Handle block = decodeBase64(text, count);
         if (block) flacStorePictureBlock(block->data(), block->size(), record, pictures);
         return;
     }
-    const Base64Text block(text, count);
+    const Base64Text block(text, count, gap.at, gap.length, &pictures->gapTouched);
     if (!block.valid()) return;
     const auto read = [&](uint64_t offset, uint32_t n, uint8_t* out) { return block.read(offset, n, out); };
     flacPictureLayout layout;
@@ -229,12 +255,17 @@ void readPictureBlock(const uint8_t* text, size_t count, audioTags* record, vorb
         record, pictures, layout.type, pictureHeadOf(block, layout.dataOffset, layout.dataLength), layout.dataLength);
 }
 
-void readCoverArt(const uint8_t* text, size_t count, audioTags* record, vorbisPictureChoice* pictures)
+void readCoverArt(
+    const uint8_t* text, size_t count, const ValueGap& gap, audioTags* record, vorbisPictureChoice* pictures)
 {
     constexpr uint32_t kOtherPicture = 0;  // the old key says nothing of what the picture shows
     if (!vorbisWantsPicture(*pictures, kOtherPicture)) return;
+    if (gap.length != 0 && pictures->wanted != amdPictureHead) {
+        pictures->gapTouched = true;
+        return;
+    }
     if (pictures->wanted == amdPictureHead) {
-        const Base64Text picture(text, count);
+        const Base64Text picture(text, count, gap.at, gap.length, &pictures->gapTouched);
         if (picture.valid() && picture.decodedSize() > 0)
             vorbisStorePicture(record, pictures, kOtherPicture, pictureHeadOf(picture, 0, picture.decodedSize()),
                 picture.decodedSize());
@@ -247,8 +278,9 @@ void readCoverArt(const uint8_t* text, size_t count, audioTags* record, vorbisPi
     vorbisStorePicture(record, pictures, kOtherPicture, std::move(picture), size);
 }
 
-void readComment(
-    const uint8_t* comment, size_t length, CommentValues* values, audioTags* record, vorbisPictureChoice* pictures)
+// gap is into the comment, and lies behind its key.
+void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, CommentValues* values, audioTags* record,
+    vorbisPictureChoice* pictures)
 {
     const auto* equals = static_cast<const uint8_t*>(std::memchr(comment, '=', length));
     if (equals == nullptr) return;
@@ -258,8 +290,18 @@ void readComment(
     if (rule == std::end(kCommentRules)) return;
     const uint8_t* value = equals + 1;
     const size_t valueLength = length - key.size() - 1;
-    if (rule->treatment == Treatment::picture) return readPictureBlock(value, valueLength, record, pictures);
-    if (rule->treatment == Treatment::coverArt) return readCoverArt(value, valueLength, record, pictures);
+    const bool gapInKey = gap.length != 0 && gap.at <= key.size();
+    const ValueGap valueGap{gap.length != 0 && !gapInKey ? gap.at - key.size() - 1 : 0, gap.length};
+    if (gapInKey) {
+        pictures->gapTouched = true;
+        return;
+    }
+    if (rule->treatment == Treatment::picture) return readPictureBlock(value, valueLength, valueGap, record, pictures);
+    if (rule->treatment == Treatment::coverArt) return readCoverArt(value, valueLength, valueGap, record, pictures);
+    if (gap.length != 0) {
+        pictures->gapTouched = true;
+        return;
+    }
 
     const NMBStringRef text =
         NMBStringFromUTF8(reinterpret_cast<const char*>(value), static_cast<int32_t>(valueLength));
@@ -364,10 +406,18 @@ bool vorbisReadComments(const uint8_t* bytes, size_t count, audioTags* record, v
         at += 4;
         const uint32_t comments = std::min(claimed, kMaxVorbisComments);
         for (uint32_t i = 0; i < comments && count - at >= 4; ++i) {
-            const uint32_t length = littleEndian32(bytes + at);
+            uint32_t length = littleEndian32(bytes + at);
             at += 4;
+            ValueGap gap;
+            const size_t gapLength = pictures->gapLength;
+            if (gapLength != 0 && pictures->gapAt >= at && length >= gapLength &&
+                pictures->gapAt - at <= length - gapLength) {
+                gap = {pictures->gapAt - at, gapLength};
+                length -= static_cast<uint32_t>(gapLength);
+            }
             if (length > count - at) break;
-            if (length <= kMaxVorbisCommentLength) readComment(bytes + at, length, &values, record, pictures);
+            if (length + gap.length <= kMaxVorbisCommentLength)
+                readComment(bytes + at, length, gap, &values, record, pictures);
             at += length;
         }
     }

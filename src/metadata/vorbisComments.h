@@ -22,6 +22,11 @@ struct vorbisPictureChoice {
     uint8_t wanted = amdPictureWhole;  // an amdPicture code
     bool stored = false;
     bool front = false;
+    // A comment block read with the middle of one picture value left out: gapLength bytes are
+    // missing at gapAt. gapTouched tells that the value's head reached into them.
+    size_t gapAt = 0;
+    size_t gapLength = 0;
+    bool gapTouched = false;
 };
 
 bool vorbisWantsPicture(const vorbisPictureChoice& choice, uint32_t pictureType) noexcept;

@@ -500,3 +500,79 @@ TEST(OggFixtureTags, OpusencTags)
 }
 
 }  // namespace
+
+namespace {
+
+// A comment packet with a cover of some 200 KB in base64 over pages of 16 segments (4 KB), with
+// comments before and after it.
+struct CoverOverPagesCase {
+    std::string name;
+    bool opus;
+    std::string key;
+    Bytes picture;
+    bool pictureBlock;  // METADATA_BLOCK_PICTURE's FLAC block, else the picture's bytes alone
+    bool readsLess;     // false where the head needs the pages stepped over, which are then read after all
+};
+void PrintTo(const CoverOverPagesCase& row, std::ostream* os) { *os << row.name; }
+
+Bytes coverOverPagesFile(const CoverOverPagesCase& row)
+{
+    const Bytes value =
+        row.pictureBlock ? flacPictureBody(kFlacPictureFrontCover, "image/jpeg", row.picture) : row.picture;
+    const std::vector<std::string> comments = {
+        "TITLE=Before", row.key + "=" + base64Text(value), "ARTIST=After", "ENCODER=Ours"};
+    if (row.opus)
+        return oggStream({.headers = {opusHead(2, 0, 48000), opusTags(comments)}, .granule = 96000, .maxSegments = 16});
+    return oggStream({.headers = {vorbisId(2, 44100, 0), vorbisCommentPacket(comments), Bytes(40, 5)},
+        .granule = 88200,
+        .maxSegments = 16});
+}
+
+const CoverOverPagesCase kCoverOverPagesCases[] = {
+    {"OpusPictureBlock", true, "METADATA_BLOCK_PICTURE", jpegPicture(150'000, 16, 640, 480), true, true},
+    {"VorbisPictureBlock", false, "metadata_block_picture", jpegPicture(150'000, 16, 640, 480), true, true},
+    {"VorbisCoverArt", false, "COVERART", pngPicture(150'000, 32, 32), false, true},
+    // The frame header lies some 27 KB of text in, in the pages the head request would step over.
+    {"FrameHeaderDeepInThePicture", true, "METADATA_BLOCK_PICTURE", jpegPicture(150'000, 20'000, 64, 48), true, false},
+};
+
+class OggCoverOverPages : public ::testing::TestWithParam<CoverOverPagesCase> { };
+
+TEST_P(OggCoverOverPages, AHeadRequestGivesTheSameRecord)
+{
+    const Bytes file = coverOverPagesFile(GetParam());
+    MemoryFiles files;
+    const NMBStringRef path = files.add("cover.ogg", file);
+    const auto readWith = [&](uint8_t picture, uint64_t* bytesRead) {
+        files.resetCounts();
+        audioTags record;
+        EXPECT_TRUE(oggGetFileInfo(path, &record, amdReadRequest{.picture = picture}));
+        *bytesRead = files.bytesRead();
+        return record;
+    };
+    uint64_t wholeBytes = 0, headBytes = 0;
+    const audioTags whole = readWith(amdPictureWhole, &wholeBytes);
+    const audioTags head = readWith(amdPictureHead, &headBytes);
+    ASSERT_TRUE(whole.mp3CoverArt.has_value());
+    ASSERT_TRUE(head.mp3CoverArt.has_value());
+    EXPECT_EQ(*whole.mp3CoverArt, GetParam().picture);
+    EXPECT_LT(head.mp3CoverArt->size(), whole.mp3CoverArt->size());
+    EXPECT_TRUE(std::equal(head.mp3CoverArt->begin(), head.mp3CoverArt->end(), whole.mp3CoverArt->begin()));
+    EXPECT_EQ(head.mp3CoverArtSize, whole.mp3CoverArtSize);
+    EXPECT_EQ(head.mp3CoverArtType, whole.mp3CoverArtType);
+    for (const auto field :
+        {&audioTags::mp3SongTitleString, &audioTags::mp3ArtistString, &audioTags::mp3EncoderAppString})
+        EXPECT_EQ(textOf(head.*field), textOf(whole.*field));
+    EXPECT_EQ(textOf(head.mp3ArtistString), "After");
+    EXPECT_EQ(head.mp3SongLenMs, whole.mp3SongLenMs);
+    EXPECT_EQ(head.mp3BitRate, whole.mp3BitRate);
+    EXPECT_EQ(head.mp3TagVersion, whole.mp3TagVersion);
+    if (GetParam().readsLess) {
+        EXPECT_LT(headBytes, wholeBytes / 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ogg, OggCoverOverPages, ::testing::ValuesIn(kCoverOverPagesCases), caseName<CoverOverPagesCase>);
+
+}  // namespace
