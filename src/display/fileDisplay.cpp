@@ -38,12 +38,25 @@ NMBStringRef channelModeText(uint8_t channelMode)
     }
 }
 
+// The words between the numbers of a field, from the string tables, so that a German window and a
+// German terminal read "3 von 12"; the English text when no table holds the entry.
+enum class DisplayWord : int16_t { of = 1, bytes = 2, channel = 3, channels = 4 };
+
+NMBStringRef displayWord(DisplayWord word, const char* english)
+{
+    constexpr int16_t kDisplayWordsTable = 1002;
+    NMBStringRef text = iuGetIndCFString(kDisplayWordsTable, static_cast<int16_t>(word));
+    // A table without the entry answers the key text.
+    if (text.isNull() || text.view().starts_with(u"STR#")) return joined(english);
+    return text;
+}
+
 // A track's or a disc's number, with the count of its kind when there is one.
 NMBStringRef numberOfText(uint16_t number, uint16_t count)
 {
     if (number == 0) return emptyText();
     if (count == 0) return joined(Decimal{number});
-    return joined(Decimal{number}, " of ", Decimal{count});
+    return joined(Decimal{number}, displayWord(DisplayWord::of, " of "), Decimal{count});
 }
 
 // Beyond the modes that MPEG names, a stream says only how many channels it has.
@@ -51,7 +64,9 @@ NMBStringRef channelsText(uint8_t channelMode, uint16_t channelCount)
 {
     NMBStringRef mode = channelModeText(channelMode);
     if (!mode.view().empty() || channelCount == 0) return mode;
-    return joined(Decimal{channelCount}, channelCount == 1 ? " channel" : " channels");
+    return joined(Decimal{channelCount},
+        channelCount == 1 ? displayWord(DisplayWord::channel, " channel")
+                          : displayWord(DisplayWord::channels, " channels"));
 }
 
 NMBStringRef bitrateText(uint32_t bitRate, bool variable, uint32_t samplingRate, uint16_t bitsPerSample)
@@ -102,8 +117,8 @@ void showRecord(const audioTags& record, FileDisplayTexts* texts)
         bitrateText(record.mp3BitRate, record.mp3HasVBR != 0, record.mp3SamplingRate, record.mp3BitsPerSample);
     texts->channels = channelsText(record.mp3ChannelMode, record.mp3ChannelCount);
     if (const std::optional<PictureDimensions> size = pictureDimensions(record.mp3CoverArt)) {
-        texts->coverArtDetails = joined(
-            Decimal{size->width}, " x ", Decimal{size->height}, ", ", Decimal{pictureByteCount(record)}, " bytes");
+        texts->coverArtDetails = joined(Decimal{size->width}, " x ", Decimal{size->height}, ", ",
+            Decimal{pictureByteCount(record)}, displayWord(DisplayWord::bytes, " bytes"));
         texts->coverArtShown = true;
     }
 }

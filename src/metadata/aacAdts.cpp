@@ -38,14 +38,14 @@ bool parseAdtsHeader(const uint8_t* b, AdtsHeader* header)
 bool readAdtsHeader(readCache* cache, uint64_t position, AdtsHeader* header)
 {
     uint8_t bytes[kAdtsHeaderLength];
-    if (position > cache->fileSize || cache->fileSize - position < kAdtsHeaderLength) return false;
+    if (position > rcFileSize(cache) || rcFileSize(cache) - position < kAdtsHeaderLength) return false;
     return rcReadFromCache(cache, position, kAdtsHeaderLength, bytes) == noErr && parseAdtsHeader(bytes, header);
 }
 
 bool endsWithId3v1(readCache* cache, uint64_t streamStart)
 {
     uint8_t tag[3];
-    const uint64_t fileSize = cache->fileSize;
+    const uint64_t fileSize = rcFileSize(cache);
     return fileSize - streamStart >= kId3v1TagLength &&
         rcReadFromCache(cache, fileSize - kId3v1TagLength, sizeof tag, tag) == noErr && std::memcmp(tag, "TAG", 3) == 0;
 }
@@ -59,11 +59,11 @@ bool aacReadAdtsStream(readCache* cache, audioTags* record) noexcept
     uint8_t magic[3];
     if (rcReadFromCache(cache, 0, sizeof magic, magic) == noErr && std::memcmp(magic, "ID3", 3) == 0) {
         mp3ReadV2Tags(record, &start, cache);
-        if (start >= cache->fileSize) return false;
+        if (start >= rcFileSize(cache)) return false;
     }
     AdtsHeader first;
     if (!readAdtsHeader(cache, start, &first)) return false;
-    uint64_t streamEnd = cache->fileSize;
+    uint64_t streamEnd = rcFileSize(cache);
     if (endsWithId3v1(cache, start)) streamEnd -= kId3v1TagLength;
     // Confirmed like an MPEG frame: a second header at the first one's length, or the end.
     const uint64_t second = start + first.frameLength;

@@ -44,7 +44,7 @@ OSErr aacAtomSize(
 bool aacSpanOfAtom(
     readCache* cache, uint64_t start, const QTAtomHeader& header, uint64_t limit, AtomSpan* span) noexcept
 {
-    limit = std::min(limit, cache->fileSize);
+    limit = std::min(limit, rcFileSize(cache));
     uint64_t size = 0;
     uint32_t headerLength = 0;
     if (aacAtomSize(cache, start, header, &size, &headerLength) != noErr) return false;
@@ -65,7 +65,7 @@ bool aacAtomAt(readCache* cache, uint64_t start, uint64_t limit, QTAtomHeader* h
 OSErr findQTAtom(uint32_t type, uint64_t* position, uint64_t limit, readCache* cache, QTAtomHeader* header) noexcept
 {
     // Nothing is followed past the end of the file, whatever limit the caller gives.
-    const uint64_t end = std::min(limit, cache->fileSize);
+    const uint64_t end = std::min(limit, rcFileSize(cache));
     for (uint32_t visited = 0; visited < kMaxAtomsPerSearch; ++visited) {
         if (*position >= limit || limit - *position < kAtomHeaderLength) return kAtomNotFound;
         const OSErr headerResult = aacReadAtomHeader(cache, *position, header);

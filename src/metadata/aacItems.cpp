@@ -113,7 +113,7 @@ void readCover(readCache* cache, uint64_t item, uint32_t itemSize, audioTags* re
     if (data.type != kData || data.size < kDataFieldsLength) return;
     const uint32_t length = data.size - kDataFieldsLength;
     if (length > itemSize - kItemValueOffset) return;
-    Handle picture = amdReadPicture(cache, item + kItemValueOffset, length, cache->request.picture);
+    Handle picture = amdReadPicture(cache, item + kItemValueOffset, length, rcRequest(cache).picture);
     if (!picture) return;
     const uint32_t type = amdPictureTypeOfSignature(picture->data(), picture->size());
     if (type == 0) return;
@@ -178,7 +178,7 @@ OSErr aacReadQuickTimeToNMBStringRef(readCache* cache, uint64_t itemPosition, NM
     // The value lies inside its item and inside the file, or it is a failed read: nothing of a
     // size that the file does not hold is allocated.
     if (item.size < kItemValueOffset || length > item.size - kItemValueOffset) return eofErr;
-    const uint64_t available = cache->fileSize - itemPosition;
+    const uint64_t available = rcFileSize(cache) - itemPosition;
     if (available < kItemValueOffset || length > available - kItemValueOffset) return eofErr;
     if (length > kMaxTextValueBytes) return paramErr;
 

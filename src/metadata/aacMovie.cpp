@@ -63,7 +63,7 @@ uint32_t aacBitRateEstimate(uint64_t soundBytes, const MovieTimes& times) noexce
 
 uint64_t aacSoundBytes(readCache* cache, const AtomSpan& mvhd) noexcept
 {
-    const uint64_t fileSize = cache->fileSize;
+    const uint64_t fileSize = rcFileSize(cache);
     uint64_t total = 0;
     bool found = false;
     uint64_t position = 0;

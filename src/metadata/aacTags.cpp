@@ -21,8 +21,8 @@ bool readMovie(readCache* cache, audioTags* record)
 {
     QTAtomHeader header;
     AtomSpan ftyp, moov, mvhd, ilst;
-    if (!aacAtomAt(cache, 0, cache->fileSize, &header, &ftyp) || header.type != kFtyp) return false;
-    const AtomSpan behindFileType{0, ftyp.end, cache->fileSize};
+    if (!aacAtomAt(cache, 0, rcFileSize(cache), &header, &ftyp) || header.type != kFtyp) return false;
+    const AtomSpan behindFileType{0, ftyp.end, rcFileSize(cache)};
     if (!aacFindChild(cache, behindFileType, kMoov, &moov) || !aacFindChild(cache, moov, kMvhd, &mvhd)) return false;
     MovieTimes times;
     if (!aacReadTimes(cache, mvhd, &times)) return false;

@@ -99,7 +99,7 @@ void readPicture(readCache* cache, uint64_t value, uint32_t size, audioTags* scr
     if (zero == nullptr) return;
     const uint32_t skipped = static_cast<uint32_t>(zero - name) + 1;
     const uint32_t pictureSize = size - skipped;
-    Handle picture = amdReadPicture(cache, value + skipped, pictureSize, cache->request.picture);
+    Handle picture = amdReadPicture(cache, value + skipped, pictureSize, rcRequest(cache).picture);
     if (!picture) return;
     const uint32_t type = amdPictureTypeOfSignature(picture->data(), picture->size());
     if (type == 0) return;
@@ -167,7 +167,7 @@ bool hasText(const NMBStringRef& text) { return NMBStringGetLength(text) > 0; }
 
 bool apeFindTag(readCache* cache, apeTagPlace* place) noexcept
 {
-    const uint64_t fileSize = cache->fileSize;
+    const uint64_t fileSize = rcFileSize(cache);
     // One read of the tail brings both places of the footer, and the ID3v1 tag, into the window.
     uint8_t tail[kID3v1Length + kFooterLength];
     const uint64_t tailLength = std::min<uint64_t>(fileSize, sizeof tail);

@@ -51,14 +51,14 @@ void readPicture(readCache* cache, uint64_t body, uint32_t length, audioTags* re
 // A cut comment block gives the comments it holds.
 void readComments(readCache* cache, uint64_t body, uint32_t length, audioTags* record, vorbisPictureChoice* pictures)
 {
-    const uint64_t held = std::min<uint64_t>(length, cache->fileSize - body);
+    const uint64_t held = std::min<uint64_t>(length, rcFileSize(cache) - body);
     const Handle block = rcReadBlockFromCache(cache, body, static_cast<uint32_t>(held));
     if (block) vorbisReadComments(block->data(), block->size(), record, pictures);
 }
 
 bool readFlac(readCache* cache, audioTags* record)
 {
-    const uint64_t fileSize = cache->fileSize;
+    const uint64_t fileSize = rcFileSize(cache);
     uint64_t position = streamStart(cache);
     uint8_t signature[sizeof kFlacSignature];
     if (position > fileSize || rcReadFromCache(cache, position, sizeof signature, signature) != noErr ||
@@ -76,7 +76,7 @@ bool readFlac(readCache* cache, audioTags* record)
     if (info.sampleRate == 0) return false;
 
     vorbisPictureChoice pictures;
-    pictures.wanted = cache->request.picture;
+    pictures.wanted = rcRequest(cache).picture;
     BlockHeader header = streamInfoHeader;
     // The blocks follow each other by their lengths up to the one flagged last.
     for (uint32_t blocks = 0; blocks < kMaxFlacBlocks; ++blocks) {

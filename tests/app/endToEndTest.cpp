@@ -302,7 +302,7 @@ private slots:
         QTest::newRow("German") << "de_DE.UTF-8"
                                 << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tTitel: Café Noir\t",
                                        "label\tInterpret: Zoë Müller\t", "label\tAlbuminterpret: keine Angabe\t",
-                                       "label\tTitelnummer: 3 of 12\t", "label\tBitrate: 64 kbps  44,1 kHz\t",
+                                       "label\tTitelnummer: 3 von 12\t", "label\tBitrate: 64 kbps  44,1 kHz\t",
                                        "dialog\tLiedtext — Café Noir\t", "dialog\tTunewell-Hilfe\t"}
                                 << QStringList{"Liedtext", "Hilfe"};
     }

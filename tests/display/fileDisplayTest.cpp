@@ -1,8 +1,10 @@
 #include "display/fileDisplay.h"
 
+#include "foundation/applicationIdentifier.h"
 #include "support/caseNames.h"
 #include "support/pictureBytes.h"
 #include "support/tempFiles.h"
+#include "support/testEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -404,3 +406,28 @@ TEST(FileDisplay, FieldsInWindowOrderWithTheirLabels)
 }
 
 }  // namespace
+
+// The words between the numbers follow the string tables, as the size units do.
+TEST(FileDisplay, WordsBetweenTheNumbersFollowTheLocalization)
+{
+    struct Case {
+        const char* localization;
+        const char* track;
+        const char* channels;
+        const char* cover;
+    };
+    for (const Case& c : {Case{"en", "3 of 12", "6 channels", "500 x 500, 48213 bytes"},
+             Case{"de", "3 von 12", "6 Kan\u00E4le", "500 x 500, 48213 Bytes"}}) {
+        SCOPED_TRACE(c.localization);
+        initStringBundleWithLocalization(NMBStringFromLiteral(kTunewellApplicationIdentifier), c.localization);
+        audioTags record = fullRecord();
+        record.mp3ChannelMode = kChannelModeUnknown;
+        record.mp3ChannelCount = 6;
+        record.mp3CoverArt = paddedTo(png(500, 500), 48213);
+        const FileDisplayTexts t = shown(record);
+        EXPECT_EQ(utf8(t.trackNumber), c.track);
+        EXPECT_EQ(utf8(t.channels), c.channels);
+        EXPECT_EQ(utf8(t.coverArtDetails), c.cover);
+    }
+    useDefaultTestLocalization();
+}

@@ -34,6 +34,8 @@ TEST_F(StringTables, EveryGenreAndUnitIsThereInEveryLocalization)
         }
         for (const int16_t entry : {int16_t{46}, int16_t{3}, int16_t{31}, int16_t{123}})
             EXPECT_TRUE(NMBStringBeginsWithCString(iuGetIndCFString(1001, entry), " ", 1)) << localization;
+        for (int16_t word = 1; word <= 4; ++word)  // the display fields' words
+            EXPECT_TRUE(NMBStringBeginsWithCString(iuGetIndCFString(1002, word), " ", 1)) << localization << word;
     }
 }
 
