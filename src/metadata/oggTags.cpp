@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <string.h>  // memrchr
 #include <string_view>
 #include <vector>
 
@@ -402,8 +403,13 @@ uint64_t lastGranuleIn(readCache* cache, uint32_t serial, uint32_t count)
     if (!tail || count < kPageHeaderLength) return 0;
     const uint8_t* bytes = tail->data();
     uint32_t candidates = 0;
-    for (size_t at = count - kPageHeaderLength + 1; at-- > 0 && candidates < kMaxTailCandidates;) {
-        if (bytes[at] != 'O' || std::memcmp(bytes + at, "OggS", 4) != 0) continue;
+    // memrchr jumps to each 'O' at the speed of the C library, not a byte at a time.
+    for (size_t end = count - kPageHeaderLength + 1; end > 0 && candidates < kMaxTailCandidates;) {
+        const void* found = memrchr(bytes, 'O', end);
+        if (found == nullptr) break;
+        const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes);
+        end = at;
+        if (std::memcmp(bytes + at, "OggS", 4) != 0) continue;
         ++candidates;
         Page page;
         // Positions are signed: -1 marks a page on which no packet ends, and no other negative is one.
