@@ -37,7 +37,7 @@ bool aacReadTimes(readCache* cache, const AtomSpan& header, MovieTimes* times) n
 uint32_t aacWholeSeconds(const MovieTimes& times) noexcept
 {
     if (times.timeScale == 0) return 0;
-    return static_cast<uint32_t>(std::min<uint64_t>(times.duration / times.timeScale, UINT32_MAX));
+    return saturated32(times.duration / times.timeScale);
 }
 
 uint64_t aacMilliseconds(const MovieTimes& times) noexcept

@@ -128,7 +128,7 @@ void flacStoreLength(audioTags* record, uint64_t samples, uint32_t rate, uint64_
     const uint64_t seconds = samples / rate;
     const uint64_t restMs = (samples % rate * 1000 + rate / 2) / rate;
     record->mp3SongLenMs = seconds > (UINT64_MAX - restMs) / 1000 ? UINT64_MAX : seconds * 1000 + restMs;
-    record->mp3SongLen = static_cast<uint32_t>(std::min<uint64_t>(seconds, UINT32_MAX));
+    record->mp3SongLen = saturated32(seconds);
     const double kbits = static_cast<double>(streamBytes) * 8.0 * rate / static_cast<double>(samples) / 1000.0;
     record->mp3BitRate = static_cast<uint32_t>(std::min(std::round(kbits), double{UINT32_MAX}));
 }
