@@ -2,6 +2,7 @@
 
 #include "app/cocoaUtils.h"
 #include "app/elidedLabel.h"
+#include "app/plainText.h"
 #include "ui_mainWindow.h"
 
 ViewBinding::ViewBinding(std::vector<BoundField> fields) : fields_(std::move(fields))
@@ -27,9 +28,12 @@ void ViewBinding::show(const FileDisplayTexts& texts) const
 {
     for (const BoundField& field : fields_) {
         cocoaUtils::setStringValue(field.value, displayFieldText(texts, field.id));
-        const QString value = field.value->fullText();
-        field.value->setAccessibleName(
-            tr("%1: %2").arg(captionName(*field.caption), value.isEmpty() ? tr("none") : value));
+        // The caption labels the value for screen readers, which say it before the name: a name
+        // that repeated it would be heard twice.
+        const QString value = shownText(field.value->fullText());
+        const QString name = value.isEmpty() ? tr("none") : value;
+        // Each change is an event that screen readers look at.
+        if (field.value->accessibleName() != name) field.value->setAccessibleName(name);
     }
 }
 

@@ -33,7 +33,7 @@ public:
     ViewBinding& operator=(const ViewBinding&) = delete;
 
     // Every bound field gets its text, "" for a missing one, and an accessible name that a
-    // screen reader can say: "Title: Café Noir", or "Title: none".
+    // screen reader says after the caption that labels it: "Café Noir", or "none".
     void show(const FileDisplayTexts& texts) const;
     // "Label: value" lines, one per field, empty values included.
     QString allFieldsText() const;
