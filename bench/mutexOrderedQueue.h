@@ -17,7 +17,8 @@
 #include <vector>
 
 template <class Item, class Result, class Produce, class Job, class Failed, class Deliver>
-void runInOrderWithMutex(unsigned threads, Produce produce, Job job, Failed failed, Deliver deliver, size_t ringSlots = 0)
+void runInOrderWithMutex(
+    unsigned threads, Produce produce, Job job, Failed failed, Deliver deliver, size_t ringSlots = 0)
 {
     const auto resultOf = [&](const Item& item) -> std::optional<Result> {
         try {

@@ -39,8 +39,7 @@ Workload workloadOf(const benchmark::State& state)
     return {static_cast<unsigned>(state.range(0)), state.range(1), static_cast<size_t>(state.range(2))};
 }
 
-template <class Runner>
-void measure(benchmark::State& state, Runner runner)
+template <class Runner> void measure(benchmark::State& state, Runner runner)
 {
     const Workload load = workloadOf(state);
     for (auto _ : state) {
@@ -52,8 +51,12 @@ void measure(benchmark::State& state, Runner runner)
                 for (size_t i = 0; i < kItems; ++i)
                     if (!emit(size_t{i}, (i + 1) % load.batch != 0)) return;
             },
-            [&](const size_t& i) { return Done{i, busyWork(i, load.steps)}; },
-            [](const size_t& i, const char*) { return Done{i, 0}; },
+            [&](const size_t& i) {
+                return Done{i, busyWork(i, load.steps)};
+            },
+            [](const size_t& i, const char*) {
+                return Done{i, 0};
+            },
             [&](Done&& done) {
                 // A runner that delivers out of order is no contender.
                 if (done.index != next++) std::abort();
