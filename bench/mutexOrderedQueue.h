@@ -4,13 +4,14 @@
 // One thread works inline; otherwise the producer runs on a thread of its own, the workers take
 // items from the queue, and the calling thread only delivers.
 
+#include "cli/orderedParallel.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -20,21 +21,7 @@ template <class Item, class Result, class Produce, class Job, class Failed, clas
 void runInOrderWithMutex(
     unsigned threads, Produce produce, Job job, Failed failed, Deliver deliver, size_t ringSlots = 0)
 {
-    const auto resultOf = [&](const Item& item) -> std::optional<Result> {
-        try {
-            try {
-                return job(item);
-            } catch (const std::bad_alloc&) {
-                return failed(item, "out of memory");
-            } catch (const std::exception& error) {
-                return failed(item, error.what());
-            } catch (...) {
-                return failed(item, "unknown failure");
-            }
-        } catch (...) {
-            return std::nullopt;
-        }
-    };
+    const auto resultOf = [&](const Item& item) { return resultOfJob<Result>(item, job, failed); };
     if (threads <= 1) {
         bool going = true;
         produce([&](Item&& item, bool = false) {
