@@ -74,14 +74,14 @@ private slots:
             const char* text;
         };
         const Shown rows[] = {
-            {"flac-8000-mono-tagged.flac", "id3BitrateEtcField", "43 kbps  8.0 kHz, 16-bit"},
-            {"flac-8000-mono-tagged.flac", "id3AlbumArtistField", "Various"},
-            {"flac-8000-mono-tagged.flac", "id3DiscField", "1 of 2"},
+            {"flac-8000-mono-tagged.flac", "bitRateField", "43 kbps  8.0 kHz, 16-bit"},
+            {"flac-8000-mono-tagged.flac", "albumArtistField", "Various"},
+            {"flac-8000-mono-tagged.flac", "discField", "1 of 2"},
             {"flac-8000-mono-tagged.flac", "coverArtDetailsField", "32 x 32, 240 bytes"},
-            {"opus-8000-mono.opus", "id3BitrateEtcField", "19 kbps  48.0 kHz"},
+            {"opus-8000-mono.opus", "bitRateField", "19 kbps  48.0 kHz"},
             {"opus-8000-mono.opus", "coverArtDetailsField", "32 x 32, 240 bytes"},
-            {"vorbis-8000-mono.ogg", "id3TrackNumberField", "3 of 12"},
-            {"vorbis-8000-mono.ogg", "id3TagVersionField", "Vorbis comment"},
+            {"vorbis-8000-mono.ogg", "trackField", "3 of 12"},
+            {"vorbis-8000-mono.ogg", "tagField", "Vorbis comment"},
         };
         FakePlayerProcess player(
             QStringLiteral("TunewellFake"), {QStringLiteral("--url"), fileUrl(QLatin1String(rows[0].file))});
@@ -94,7 +94,7 @@ private slots:
             const QString name = QLatin1String(row.file);
             if (app.shownName() != name) player.setTrack(fileUrl(name));
             QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), name, 3000);
-            QCOMPARE(field("id3DurationField"), QStringLiteral("0:01"));
+            QCOMPARE(field("durationField"), QStringLiteral("0:01"));
             QCOMPARE(field(row.field), QString::fromUtf8(row.text));
         }
     }
