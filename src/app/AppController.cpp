@@ -108,7 +108,7 @@ QString searchTitle(const NimbaraSearch& offer, const audioTags& record)
 AppController::AppController(AppPlatform platform, QObject* parent) : QObject(parent), platform_(std::move(platform))
 {
     init();
-    awakeFromNib();
+    startFollowing();
 }
 
 AppController::~AppController()
@@ -194,12 +194,12 @@ void AppController::init()
     restoreGeometries();
 }
 
-void AppController::awakeFromNib()
+void AppController::startFollowing()
 {
-    gUpdateTimer_ = new QTimer(this);
-    gUpdateTimer_->setInterval(kUpdateIntervalMilliseconds);
-    connect(gUpdateTimer_, &QTimer::timeout, this, &AppController::updateSelection);
-    gUpdateTimer_->start();
+    tickTimer_ = new QTimer(this);
+    tickTimer_->setInterval(kUpdateIntervalMilliseconds);
+    connect(tickTimer_, &QTimer::timeout, this, &AppController::updateSelection);
+    tickTimer_->start();
 
     const SyncKind& stored = sources_->kindOrDefault(platform_.defaults->valueForKey(settingKeys::syncKind).toInt());
     syncType_ = stored.kind;

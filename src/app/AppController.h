@@ -127,7 +127,7 @@ protected:
 
 private:
     void init();
-    void awakeFromNib();
+    void startFollowing();
     void chooseSyncKind(int kind);
     void syncMenuActivated(int index);
     void syncCheckboxToggled(bool on);
@@ -167,7 +167,7 @@ private:
     std::unique_ptr<QDialog> helpWindow_;
     std::unique_ptr<FollowedSources> sources_;
     StatusLine* statusLine_ = nullptr;
-    QTimer* gUpdateTimer_ = nullptr;
+    QTimer* tickTimer_ = nullptr;
     NMBStringRef lastPath_;
     FileStamp shownStamp_;
     // Why the shown file shows nothing, and why the last answer or request showed no file; the
