@@ -1,6 +1,6 @@
 #include "app/AppController.h"
 
-#include "app/cocoaUtils.h"
+#include "app/controls.h"
 #include "app/coverArt.h"
 #include "app/elidedLabel.h"
 #include "app/platform/fileAttributes.h"
@@ -264,7 +264,7 @@ void AppController::refuse(const QString& given)
     updateStatusLine();
 }
 
-void AppController::showMainWindow() { cocoaUtils::makeKeyAndOrderFront(myWindow_.get()); }
+void AppController::showMainWindow() { controls::bringToFront(myWindow_.get()); }
 
 void AppController::chooseSyncKind(int kind)
 {
@@ -386,7 +386,7 @@ bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
     ui_->fileNameField->setPermanentToolTip(toQString(path));
     myWindow_->setWindowTitle(toQString(texts.windowTitle));
     ui_->lyricsButton->setEnabled(texts.lyricsEnabled);
-    cocoaUtils::setStringValue(lyricsUi_->lyricsText, texts.lyricsText);
+    controls::setText(lyricsUi_->lyricsText, texts.lyricsText);
     lyricsUi_->lyricsText->setVisible(texts.lyricsEnabled);
     lyricsUi_->noLyricsLabel->setVisible(!texts.lyricsEnabled);
     const QString song = toQString(texts.songTitle);

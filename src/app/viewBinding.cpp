@@ -1,6 +1,6 @@
 #include "app/viewBinding.h"
 
-#include "app/cocoaUtils.h"
+#include "app/controls.h"
 #include "app/elidedLabel.h"
 #include "ui_mainWindow.h"
 
@@ -26,7 +26,7 @@ QString captionName(const QLabel& caption)
 void ViewBinding::show(const FileDisplayTexts& texts) const
 {
     for (const BoundField& field : fields_) {
-        cocoaUtils::setStringValue(field.value, displayFieldText(texts, field.id));
+        controls::setText(field.value, displayFieldText(texts, field.id));
         const QString value = field.value->fullText();
         field.value->setAccessibleName(
             tr("%1: %2").arg(captionName(*field.caption), value.isEmpty() ? tr("none") : value));
