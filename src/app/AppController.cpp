@@ -277,9 +277,9 @@ void AppController::chooseSyncKind(int kind)
     updateSelection();
 }
 
-void AppController::useFinderForSync() { chooseSyncKind(syncKindFinder); }
-void AppController::useiTunesSelectionForSync() { chooseSyncKind(syncKindITunesSelection); }
-void AppController::useCurrentiTunesSongForSync() { chooseSyncKind(syncKindCurrentITunesSong); }
+void AppController::followCopiedFiles() { chooseSyncKind(syncKindCopiedFiles); }
+void AppController::followPlayerSelection() { chooseSyncKind(syncKindPlayerSelection); }
+void AppController::followPlayerTrack() { chooseSyncKind(syncKindPlayerTrack); }
 
 void AppController::syncMenuActivated(int index)
 {

@@ -66,9 +66,9 @@ public:
     void openDroppedData(const QMimeData& data);
 
     void showMainWindow();
-    void useFinderForSync();
-    void useiTunesSelectionForSync();
-    void useCurrentiTunesSongForSync();
+    void followCopiedFiles();
+    void followPlayerSelection();
+    void followPlayerTrack();
 
     // One tick.
     void updateSelection();

@@ -716,10 +716,10 @@ private slots:
         app.player->play(fixture("moov-first.m4a"));
         app.copiedFiles->copy(PathList{fixture("pcm-16bit-stereo.wav")});
         app.controller->applicationOpenFile(fixture("stereo-16bit.aiff"));
-        app.controller->useCurrentiTunesSongForSync();
+        app.controller->followPlayerTrack();
         QCOMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
 
-        app.controller->useFinderForSync();
+        app.controller->followCopiedFiles();
         QCOMPARE(app.controller->lastPath(), fixture("pcm-16bit-stereo.wav"));
 
         auto* checkbox = control<QCheckBox>(*app.controller, "syncCheckbox");
