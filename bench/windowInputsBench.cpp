@@ -130,8 +130,8 @@ int gaps()
     {
         FakePlayerProcess hanging(QStringLiteral("TunewellHanging"), {QStringLiteral("--hang")});
         if (!hanging.ready()) return 1;
-        RealApplication window({{settingKeys::syncKind, syncKindPlayerTrack},
-            {settingKeys::player, QStringLiteral("TunewellHanging")}});
+        RealApplication window(
+            {{settingKeys::syncKind, syncKindPlayerTrack}, {settingKeys::player, QStringLiteral("TunewellHanging")}});
         runFor(500);
         GapProbe probe;
         probe.start();

@@ -33,9 +33,9 @@ namespace {
 
 NMBStringRef fixture(const char* name) { return fromQString(kFixtures + QLatin1String(name)); }
 
-const char* const kClearedFields[] = {"durationField", "bitRateField", "titleField", "artistField",
-    "albumField", "yearField", "composerField", "encoderField", "genreField", "commentField",
-    "trackField", "channelsField", "coverArtDetailsField", "tagField"};
+const char* const kClearedFields[] = {"durationField", "bitRateField", "titleField", "artistField", "albumField",
+    "yearField", "composerField", "encoderField", "genreField", "commentField", "trackField", "channelsField",
+    "coverArtDetailsField", "tagField"};
 
 QString fieldText(const AppController& controller, const char* name)
 {
@@ -132,10 +132,9 @@ private slots:
         const FileDisplayTexts texts =
             fileDisplayTexts(path, QFileInfo(toQString(path)).size(), amdAudioFileType(path), read, record);
         const std::pair<const char*, const NMBStringRef*> fields[] = {{"durationField", &texts.duration},
-            {"bitRateField", &texts.bitrateEtc}, {"channelsField", &texts.channels},
-            {"tagField", &texts.tagVersion}, {"artistField", &texts.artist},
-            {"albumField", &texts.album}, {"yearField", &texts.year}, {"composerField", &texts.composer},
-            {"encoderField", &texts.encoderApp}, {"genreField", &texts.genre},
+            {"bitRateField", &texts.bitrateEtc}, {"channelsField", &texts.channels}, {"tagField", &texts.tagVersion},
+            {"artistField", &texts.artist}, {"albumField", &texts.album}, {"yearField", &texts.year},
+            {"composerField", &texts.composer}, {"encoderField", &texts.encoderApp}, {"genreField", &texts.genre},
             {"commentField", &texts.comment}};
         for (const auto& [name, text] : fields) QCOMPARE(fieldText(controller, name), toQString(*text));
         QCOMPARE(lyricsText(controller), toQString(texts.lyricsText));

@@ -120,8 +120,8 @@ private slots:
     {
         FakePlayerProcess player(QStringLiteral("TunewellHanging"), {QStringLiteral("--hang")});
         QVERIFY(player.ready());
-        RealApplication app({{settingKeys::syncKind, syncKindPlayerTrack},
-            {settingKeys::player, QStringLiteral("TunewellHanging")}});
+        RealApplication app(
+            {{settingKeys::syncKind, syncKindPlayerTrack}, {settingKeys::player, QStringLiteral("TunewellHanging")}});
         QTRY_VERIFY_WITH_TIMEOUT(app.controller->isITunesRunning(), 3000);
 
         // A timer every 10 ms must keep firing while the ticks ask the player; a call that waited
@@ -192,8 +192,8 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("Following: Real Player (player)"), 2000);
         }
         // The setting names a player without its instance suffix; the preferences offer it so.
-        RealApplication app({{settingKeys::syncKind, syncKindPlayerTrack},
-            {settingKeys::player, QStringLiteral("TunewellReal")}});
+        RealApplication app(
+            {{settingKeys::syncKind, syncKindPlayerTrack}, {settingKeys::player, QStringLiteral("TunewellReal")}});
         QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 3000);
         MprisPlayerSource source(QDBusConnection::sessionBus(), [] { return QString(); });
         QTRY_COMPARE_WITH_TIMEOUT(source.playerChoices().size(), 1, 3000);
