@@ -316,18 +316,6 @@ void AppController::takeSourceAnswer(const SourceAnswer& answer)
     }
 }
 
-std::optional<PathList> AppController::getFinderSelection()
-{
-    SourceAnswer answer = platform_.copiedFiles->currentAnswer();
-    if (!answer.paths || answer.paths->empty()) return std::nullopt;
-    return std::move(answer.paths);
-}
-
-std::optional<PathList> AppController::getITunesSelection() { return platform_.player->currentAnswer().paths; }
-std::optional<PathList> AppController::getITunesCurrentSong() { return platform_.player->currentAnswer().paths; }
-
-bool AppController::isITunesRunning() const { return platform_.player->isPlayerRunning(); }
-
 bool AppController::acceptPath(const NMBStringRef& path)
 {
     currentItemType_ = amdAudioFileType(path);

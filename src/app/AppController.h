@@ -75,10 +75,6 @@ public:
     // Reads the file shown again when it changed on disk, and says when it is gone.
     void checkShownFile();
     void reloadShownFile();
-    std::optional<PathList> getFinderSelection();
-    std::optional<PathList> getITunesSelection();
-    std::optional<PathList> getITunesCurrentSong();
-    bool isITunesRunning() const;
     bool acceptPath(const NMBStringRef& path);
 
     bool updateValuesForNewPath(const NMBStringRef& path);

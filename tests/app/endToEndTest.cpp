@@ -122,7 +122,7 @@ private slots:
         QVERIFY(player.ready());
         RealApplication app(
             {{settingKeys::syncKind, syncKindPlayerTrack}, {settingKeys::player, QStringLiteral("TunewellHanging")}});
-        QTRY_VERIFY_WITH_TIMEOUT(app.controller->isITunesRunning(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.status().contains(QLatin1String("TunewellHanging")), 3000);
 
         // A timer every 10 ms must keep firing while the ticks ask the player; a call that waited
         // for the player, even only for its 200 ms timeout, would leave a longer gap.
