@@ -32,7 +32,7 @@ void readCountingPlatformCalls(
     int64_t bytes = 0;
     for (auto _ : state) {
         FaultyPlatform counting;  // fails nothing; counts what the read asks of the system
-        audioTags record;
+        audioRecord record;
         if (amdGetAudioMetaDataForFileOfType(path, type, &record, request) != 0) state.SkipWithError("not read");
         if (needsTitle && record.mp3SongTitleString.isNull()) state.SkipWithError("tags not read");
         amdReleaseAudioMetaData(&record);
@@ -188,7 +188,7 @@ void BM_FrameSearchOverJunk(benchmark::State& state, Junk junk)
     const TemporaryFile file(".mp3", junkFile(kJunk, junk));
     const NMBStringRef path = file.path();
     for (auto _ : state) {
-        audioTags record;
+        audioRecord record;
         if (!mp3GetFileInfo(path, &record)) state.SkipWithError("frame not found");
         amdReleaseAudioMetaData(&record);
     }
@@ -220,7 +220,7 @@ void BM_ManyShortValues(benchmark::State& state)
     const TemporaryFile file(".mp3", manyValuesFile(frames, values));
     const NMBStringRef path = file.path();
     for (auto _ : state) {
-        audioTags record;
+        audioRecord record;
         if (!mp3GetFileInfo(path, &record) ||
             NMBStringGetLength(record.mp3ArtistString) != static_cast<int32_t>(frames * values * 2 - 1))
             state.SkipWithError("values not joined");

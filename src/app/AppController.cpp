@@ -78,7 +78,7 @@ QString renameTitle(const RenameProposal& offer)
         QT_TRANSLATE_NOOP("AppController", "Rename to:   %1"), toQString(offer.newName), offer.menuTitle);
 }
 
-QString searchTitle(const NimbaraSearch& offer, const audioTags& record)
+QString searchTitle(const NimbaraSearch& offer, const audioRecord& record)
 {
     switch (offer.kind) {
     case NimbaraSearchKind::song:
@@ -365,7 +365,7 @@ bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
     lastPath_ = path;
     shownStamp_ = stamp;
     amdReleaseAudioMetaData(&currentItem_);
-    currentItem_ = audioTags();
+    currentItem_ = audioRecord();
 
     const std::optional<uint64_t> size =
         stamp.error == 0 && stamp.regular ? std::optional<uint64_t>(stamp.size) : std::nullopt;

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-QImage amdGetCoverArt(const audioTags& record)
+QImage amdGetCoverArt(const audioRecord& record)
 {
     if (!record.mp3CoverArt || record.mp3CoverArt->empty()) return {};
     const std::vector<uint8_t>& bytes = *record.mp3CoverArt;

@@ -23,13 +23,13 @@ std::string statusProblem(const std::string& path, int error)
 }
 
 // Its byte count and pixel size are all that is shown of a cover.
-bool readRecord(const NMBStringRef& path, int16_t fileType, audioTags* record)
+bool readRecord(const NMBStringRef& path, int16_t fileType, audioRecord* record)
 {
     if (amdGetAudioMetaDataForFileOfType(path, fileType, record, amdReadRequest{.picture = amdPictureHead}) == 0)
         return true;
     // What a failed read left behind is never shown.
     amdReleaseAudioMetaData(record);
-    *record = audioTags{};
+    *record = audioRecord{};
     return false;
 }
 

@@ -24,7 +24,7 @@ struct FileReport {
     std::optional<uint64_t> size;  // regular files only
     int16_t fileType = amdFileTypeNone;
     bool read = false;
-    audioTags record;  // an empty record unless read; its picture is dropped once summarised
+    audioRecord record;  // an empty record unless read; its picture is dropped once summarised
     std::optional<CoverSummary> cover;
     FileDisplayTexts texts;
     std::string error;         // why it could not be read; empty when read

@@ -100,7 +100,7 @@ std::string textBlock(const FileReport& report)
 
 std::string jsonLine(const FileReport& report)
 {
-    const audioTags& r = report.record;
+    const audioRecord& r = report.record;
     const FileDisplayTexts& t = report.texts;
     JsonObjectWriter object;
     object.string("path", report.pathString);

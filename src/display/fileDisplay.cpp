@@ -10,7 +10,7 @@ using displayText::Decimal;
 using displayText::emptyText;
 using displayText::joined;
 
-uint64_t pictureByteCount(const audioTags& record) noexcept
+uint64_t pictureByteCount(const audioRecord& record) noexcept
 {
     return record.mp3CoverArtSize != 0 ? record.mp3CoverArtSize : GetHandleSize(record.mp3CoverArt);
 }
@@ -96,7 +96,7 @@ void clearFields(FileDisplayTexts* texts)
     texts->coverArtShown = false;
 }
 
-void showRecord(const audioTags& record, FileDisplayTexts* texts)
+void showRecord(const audioRecord& record, FileDisplayTexts* texts)
 {
     texts->lyricsEnabled = !record.mp3LyricsString.isNull();
     if (texts->lyricsEnabled) texts->lyricsText = record.mp3LyricsString;
@@ -126,7 +126,7 @@ void showRecord(const audioTags& record, FileDisplayTexts* texts)
 }  // namespace
 
 FileDisplayTexts fileDisplayTexts(const NMBStringRef& path, std::optional<uint64_t> regularFileSize, int16_t fileType,
-    bool metadataRead, const audioTags& record) noexcept
+    bool metadataRead, const audioRecord& record) noexcept
 {
     FileDisplayTexts texts;
     texts.fileName = orEmpty(utCopyLastPathComponent(path));

@@ -15,23 +15,23 @@ constexpr std::string_view kReservedToEscape = "$&+;:=?@/,";
 // One row per menu item, in menu order. The year has no string field and is not escaped.
 struct SearchRow {
     NimbaraSearchKind kind;
-    NMBStringRef audioTags::*field;
+    NMBStringRef audioRecord::*field;
     std::string_view titleBefore;
     std::string_view titleAfter;
     std::string_view urlBefore;
 };
 
 constexpr SearchRow kSearchRows[] = {
-    {NimbaraSearchKind::song, &audioTags::mp3SongTitleString, "Find all songs \"", "\" in Nimbara",
+    {NimbaraSearchKind::song, &audioRecord::mp3SongTitleString, "Find all songs \"", "\" in Nimbara",
         "nimbara://find/audio/&song="},
-    {NimbaraSearchKind::album, &audioTags::mp3AlbumString, "Find all songs of album \"", "\" in Nimbara",
+    {NimbaraSearchKind::album, &audioRecord::mp3AlbumString, "Find all songs of album \"", "\" in Nimbara",
         "nimbara://find/audio/&album="},
-    {NimbaraSearchKind::artist, &audioTags::mp3ArtistString, "Find all songs of artist \"", "\" in Nimbara",
+    {NimbaraSearchKind::artist, &audioRecord::mp3ArtistString, "Find all songs of artist \"", "\" in Nimbara",
         "nimbara://find/audio/&artist="},
     {NimbaraSearchKind::year, nullptr, "Find all songs of ", " in Nimbara", "nimbara://find/audio/&year="},
-    {NimbaraSearchKind::genre, &audioTags::mp3Genre2String, "Find all songs of genre \"", "\" in Nimbara",
+    {NimbaraSearchKind::genre, &audioRecord::mp3Genre2String, "Find all songs of genre \"", "\" in Nimbara",
         "nimbara://find/audio/&genre="},
-    {NimbaraSearchKind::composer, &audioTags::mp3ComposerString, "Find all songs of composer \"", "\" in Nimbara",
+    {NimbaraSearchKind::composer, &audioRecord::mp3ComposerString, "Find all songs of composer \"", "\" in Nimbara",
         "nimbara://find/audio/&composer="},
 };
 
@@ -42,7 +42,7 @@ NMBStringRef NMBStringConvertToURL(const NMBStringRef& string) noexcept
     return percentEscapedString(string, kReservedToEscape);
 }
 
-std::vector<NimbaraSearch> nimbaraSearches(const audioTags& record) noexcept
+std::vector<NimbaraSearch> nimbaraSearches(const audioRecord& record) noexcept
 {
     try {
         std::vector<NimbaraSearch> searches;

@@ -60,7 +60,7 @@ std::string_view currentSuffix(const NMBStringRef& path, int16_t fileType) noexc
 }
 
 std::vector<RenameProposal> renameProposals(
-    const NMBStringRef& path, const audioTags& record, int16_t fileType) noexcept
+    const NMBStringRef& path, const audioRecord& record, int16_t fileType) noexcept
 {
     const std::string_view suffix = currentSuffix(path, fileType);
     const NMBStringRef& title = record.mp3SongTitleString;

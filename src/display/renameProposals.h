@@ -30,4 +30,4 @@ struct RenameProposal {
 // one the file system takes: a slash or a NUL of a tag shows as "∕" (U+2215), and a name too long
 // loses the end of its stem, never its suffix.
 std::vector<RenameProposal> renameProposals(
-    const NMBStringRef& path, const audioTags& record, int16_t fileType) noexcept;
+    const NMBStringRef& path, const audioRecord& record, int16_t fileType) noexcept;

@@ -17,7 +17,7 @@ NMBStringRef settingText(std::string_view utf8) noexcept
 
 }  // namespace
 
-NMBStringRef listeningStatusURL(const audioTags& record, std::string_view twitterHost) noexcept
+NMBStringRef listeningStatusURL(const audioRecord& record, std::string_view twitterHost) noexcept
 {
     if (record.mp3SongTitleString.isNull() || record.mp3ArtistString.isNull() || twitterHost.empty()) return {};
     const NMBStringRef artist = percentEscapedString(record.mp3ArtistString, kStatusCharactersToEscape);

@@ -52,7 +52,7 @@ bool endsWithId3v1(readCache* cache, uint64_t streamStart)
 
 }  // namespace
 
-bool aacReadAdtsStream(readCache* cache, audioTags* record) noexcept
+bool aacReadAdtsStream(readCache* cache, audioRecord* record) noexcept
 {
     constexpr uint64_t kBitsPerKbit = 1000;
     uint64_t start = 0;

@@ -7,4 +7,4 @@
 // True when the first frame is confirmed by a second one or by the end of the stream. Rate and
 // channels from the first header; length and bit rate from the frames of the first MiB, scaled to
 // the stream's size.
-bool aacReadAdtsStream(readCache* cache, audioTags* record) noexcept;
+bool aacReadAdtsStream(readCache* cache, audioRecord* record) noexcept;

@@ -29,26 +29,26 @@ enum class ItemValue : uint8_t { text, year, genre, genreText, numberOfCount, pi
 struct ItemRule {
     uint32_t type;
     ItemValue value;
-    NMBStringRef audioTags::*field = nullptr;  // text items
-    uint16_t audioTags::*number = nullptr;     // number-of-count items: the number and the count
-    uint16_t audioTags::*count = nullptr;
+    NMBStringRef audioRecord::*field = nullptr;  // text items
+    uint16_t audioRecord::*number = nullptr;     // number-of-count items: the number and the count
+    uint16_t audioRecord::*count = nullptr;
 };
 
 constexpr ItemRule kItemRules[] = {
-    {signCode("nam"), ItemValue::text, &audioTags::mp3SongTitleString},
-    {signCode("ART"), ItemValue::text, &audioTags::mp3ArtistString},
-    {signCode("alb"), ItemValue::text, &audioTags::mp3AlbumString},
-    {signCode("wrt"), ItemValue::text, &audioTags::mp3ComposerString},
-    {signCode("cmt"), ItemValue::text, &audioTags::mp3CommentString},
-    {signCode("lyr"), ItemValue::text, &audioTags::mp3LyricsString},
-    {fourCharCode("desc"), ItemValue::text, &audioTags::mp3LyricsString},
-    {signCode("too"), ItemValue::text, &audioTags::mp3EncoderAppString},
-    {fourCharCode("aART"), ItemValue::text, &audioTags::mp3AlbumArtistString},
+    {signCode("nam"), ItemValue::text, &audioRecord::mp3SongTitleString},
+    {signCode("ART"), ItemValue::text, &audioRecord::mp3ArtistString},
+    {signCode("alb"), ItemValue::text, &audioRecord::mp3AlbumString},
+    {signCode("wrt"), ItemValue::text, &audioRecord::mp3ComposerString},
+    {signCode("cmt"), ItemValue::text, &audioRecord::mp3CommentString},
+    {signCode("lyr"), ItemValue::text, &audioRecord::mp3LyricsString},
+    {fourCharCode("desc"), ItemValue::text, &audioRecord::mp3LyricsString},
+    {signCode("too"), ItemValue::text, &audioRecord::mp3EncoderAppString},
+    {fourCharCode("aART"), ItemValue::text, &audioRecord::mp3AlbumArtistString},
     {signCode("day"), ItemValue::year},
     {fourCharCode("gnre"), ItemValue::genre},
     {signCode("gen"), ItemValue::genreText},
-    {fourCharCode("trkn"), ItemValue::numberOfCount, nullptr, &audioTags::mp3TheTrack, &audioTags::mp3TrackAmount},
-    {fourCharCode("disk"), ItemValue::numberOfCount, nullptr, &audioTags::mp3TheDisc, &audioTags::mp3DiscAmount},
+    {fourCharCode("trkn"), ItemValue::numberOfCount, nullptr, &audioRecord::mp3TheTrack, &audioRecord::mp3TrackAmount},
+    {fourCharCode("disk"), ItemValue::numberOfCount, nullptr, &audioRecord::mp3TheDisc, &audioRecord::mp3DiscAmount},
     {fourCharCode("covr"), ItemValue::picture},
 };
 
@@ -66,7 +66,7 @@ ValueRead readItemValue(
 
 enum class Walk : uint8_t { goOn, stop };
 
-Walk readYear(readCache* cache, uint64_t item, uint32_t itemSize, audioTags* record)
+Walk readYear(readCache* cache, uint64_t item, uint32_t itemSize, audioRecord* record)
 {
     uint8_t digits[4];
     const ValueRead read = readItemValue(cache, item, itemSize, kItemValueOffset, 4, digits);
@@ -78,7 +78,7 @@ Walk readYear(readCache* cache, uint64_t item, uint32_t itemSize, audioTags* rec
     return Walk::goOn;
 }
 
-Walk readGenre(readCache* cache, uint64_t item, uint32_t itemSize, audioTags* record)
+Walk readGenre(readCache* cache, uint64_t item, uint32_t itemSize, audioRecord* record)
 {
     uint8_t code[2];
     const ValueRead read = readItemValue(cache, item, itemSize, kItemValueOffset, 2, code);
@@ -90,7 +90,7 @@ Walk readGenre(readCache* cache, uint64_t item, uint32_t itemSize, audioTags* re
 }
 
 // 'trkn' and 'disk': a 16-bit number and count behind two bytes that no writer fills.
-Walk readNumberOfCount(readCache* cache, uint64_t item, uint32_t itemSize, const ItemRule& rule, audioTags* record)
+Walk readNumberOfCount(readCache* cache, uint64_t item, uint32_t itemSize, const ItemRule& rule, audioRecord* record)
 {
     constexpr uint32_t kNumberOffset = 26;
     constexpr uint32_t kCountOffset = 28;
@@ -104,7 +104,7 @@ Walk readNumberOfCount(readCache* cache, uint64_t item, uint32_t itemSize, const
 
 // The picture is the value behind the item's first 'data' header; its bytes, not its place in the
 // item, tell the format.
-void readCover(readCache* cache, uint64_t item, uint32_t itemSize, audioTags* record)
+void readCover(readCache* cache, uint64_t item, uint32_t itemSize, audioRecord* record)
 {
     constexpr uint32_t kDataFieldsLength = 16;  // 'data' header, value type and locale
     constexpr uint32_t kData = fourCharCode("data");
@@ -130,7 +130,7 @@ struct ItemWalkState {
     bool itemsFound = false;
 };
 
-Walk readItem(readCache* cache, uint64_t item, const QTAtomHeader& header, audioTags* record, ItemWalkState* state)
+Walk readItem(readCache* cache, uint64_t item, const QTAtomHeader& header, audioRecord* record, ItemWalkState* state)
 {
     const auto rule = std::find_if(
         std::begin(kItemRules), std::end(kItemRules), [&](const ItemRule& row) { return row.type == header.type; });
@@ -150,7 +150,7 @@ Walk readItem(readCache* cache, uint64_t item, const QTAtomHeader& header, audio
 
 // Items follow each other up to the end of the list; an item that cannot hold its header or
 // claims more than the list holds ends the walk, as a failed read does.
-void aacWalkItems(readCache* cache, const AtomSpan& ilst, audioTags* record) noexcept
+void aacWalkItems(readCache* cache, const AtomSpan& ilst, audioRecord* record) noexcept
 {
     ItemWalkState state;
     uint64_t position = ilst.body;

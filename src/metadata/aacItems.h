@@ -5,4 +5,4 @@
 
 // The items of the list into the record; a failed read or a damaged item ends the walk and keeps
 // what was stored before it.
-void aacWalkItems(readCache* cache, const AtomSpan& ilst, audioTags* record) noexcept;
+void aacWalkItems(readCache* cache, const AtomSpan& ilst, audioRecord* record) noexcept;

@@ -208,7 +208,7 @@ bool aacFindSoundMedia(readCache* cache, const AtomSpan& moov, AtomSpan* mdia) n
 
 // The first entry of the track's sample description, whatever its codec. Offsets count from the
 // entry's start.
-void aacReadSampleDescription(readCache* cache, const AtomSpan& mdia, audioTags* record) noexcept
+void aacReadSampleDescription(readCache* cache, const AtomSpan& mdia, audioRecord* record) noexcept
 {
     constexpr uint32_t kEntryListOffset = 8;  // behind version, flags and the entry count
     AtomSpan stsd;

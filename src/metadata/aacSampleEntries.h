@@ -9,4 +9,4 @@ bool aacFindSoundMedia(readCache* cache, const AtomSpan& moov, AtomSpan* mdia) n
 
 // Rate, channels and sample size of the media's first sample entry into the record; the record
 // stays as it is when the entry cannot be read.
-void aacReadSampleDescription(readCache* cache, const AtomSpan& mdia, audioTags* record) noexcept;
+void aacReadSampleDescription(readCache* cache, const AtomSpan& mdia, audioRecord* record) noexcept;

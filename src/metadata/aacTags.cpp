@@ -17,7 +17,7 @@ constexpr uint32_t kUdta = fourCharCode("udta");
 constexpr uint32_t kMeta = fourCharCode("meta");
 constexpr uint32_t kIlst = fourCharCode("ilst");
 
-bool readMovie(readCache* cache, audioTags* record)
+bool readMovie(readCache* cache, audioRecord* record)
 {
     QTAtomHeader header;
     AtomSpan ftyp, moov, mvhd, ilst;
@@ -46,7 +46,7 @@ bool readMovie(readCache* cache, audioTags* record)
 
 }  // namespace
 
-bool aacGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
+bool aacGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept
 {
     if (record == nullptr) return false;
     // Set before anything can fail: no reader determined the channels yet.

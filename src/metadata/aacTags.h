@@ -15,7 +15,7 @@ struct QTAtomHeader {
 
 // True when the movie header was found; a file without 'ftyp' is read as a raw ADTS stream, true
 // when its first frame is confirmed.
-bool aacGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request = {}) noexcept;
+bool aacGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request = {}) noexcept;
 
 // Looks for an atom of the type among the atoms that follow each other from *position on, up to
 // limit. 0 when found (*position is its start, *header its header), -1 when not, or a read's code.

@@ -29,17 +29,17 @@ enum class Treatment : uint8_t { text, commentText, year, track, picture };
 struct ItemRule {
     std::string_view key;
     Treatment treatment;
-    NMBStringRef audioTags::*field;
+    NMBStringRef audioRecord::*field;
 };
 
 constexpr ItemRule kItemRules[] = {
-    {"title", Treatment::text, &audioTags::mp3SongTitleString},
-    {"artist", Treatment::text, &audioTags::mp3ArtistString},
-    {"album", Treatment::text, &audioTags::mp3AlbumString},
-    {"genre", Treatment::text, &audioTags::mp3Genre2String},
-    {"composer", Treatment::text, &audioTags::mp3ComposerString},
-    {"comment", Treatment::commentText, &audioTags::mp3CommentString},
-    {"lyrics", Treatment::commentText, &audioTags::mp3LyricsString},
+    {"title", Treatment::text, &audioRecord::mp3SongTitleString},
+    {"artist", Treatment::text, &audioRecord::mp3ArtistString},
+    {"album", Treatment::text, &audioRecord::mp3AlbumString},
+    {"genre", Treatment::text, &audioRecord::mp3Genre2String},
+    {"composer", Treatment::text, &audioRecord::mp3ComposerString},
+    {"comment", Treatment::commentText, &audioRecord::mp3CommentString},
+    {"lyrics", Treatment::commentText, &audioRecord::mp3LyricsString},
     {"year", Treatment::year, nullptr},
     {"track", Treatment::track, nullptr},
     {"cover art (front)", Treatment::picture, nullptr},
@@ -90,7 +90,7 @@ NMBStringRef textOf(const uint8_t* bytes, size_t size)
     return joined.string();
 }
 
-void readPicture(readCache* cache, uint64_t value, uint32_t size, audioTags* scratch)
+void readPicture(readCache* cache, uint64_t value, uint32_t size, audioRecord* scratch)
 {
     uint8_t name[kLongestPictureName];
     const uint32_t nameBytes = std::min(size, kLongestPictureName);
@@ -108,7 +108,8 @@ void readPicture(readCache* cache, uint64_t value, uint32_t size, audioTags* scr
     scratch->mp3CoverArtSize = pictureSize;
 }
 
-void readItem(readCache* cache, const ItemRule& rule, uint32_t flags, uint64_t value, uint32_t size, audioTags* scratch)
+void readItem(
+    readCache* cache, const ItemRule& rule, uint32_t flags, uint64_t value, uint32_t size, audioRecord* scratch)
 {
     if (rule.treatment == Treatment::picture) {
         if ((flags & kValueKindMask) == kBinaryValue && !scratch->mp3CoverArt) readPicture(cache, value, size, scratch);
@@ -135,7 +136,7 @@ void readItem(readCache* cache, const ItemRule& rule, uint32_t flags, uint64_t v
 }
 
 // Walks the items up to the footer; an item that runs past it ends the walk.
-bool walkItems(readCache* cache, const apeTagPlace& place, audioTags* scratch)
+bool walkItems(readCache* cache, const apeTagPlace& place, audioRecord* scratch)
 {
     uint64_t position = place.itemsStart;
     bool any = false;
@@ -179,14 +180,14 @@ bool apeFindTag(readCache* cache, apeTagPlace* place) noexcept
         std::memcmp(id3v1, "TAG", 3) == 0 && footerAt(cache, fileSize - kID3v1Length - kFooterLength, place);
 }
 
-bool apeReadTag(readCache* cache, const apeTagPlace& place, audioTags* record) noexcept
+bool apeReadTag(readCache* cache, const apeTagPlace& place, audioRecord* record) noexcept
 {
     if (place.footer - place.itemsStart > kMaxApeTagSize) return false;
-    audioTags scratch;
+    audioRecord scratch;
     if (!walkItems(cache, place, &scratch)) return false;
-    for (NMBStringRef audioTags::*field : {&audioTags::mp3SongTitleString, &audioTags::mp3ArtistString,
-             &audioTags::mp3AlbumString, &audioTags::mp3Genre2String, &audioTags::mp3ComposerString,
-             &audioTags::mp3CommentString, &audioTags::mp3LyricsString}) {
+    for (NMBStringRef audioRecord::*field : {&audioRecord::mp3SongTitleString, &audioRecord::mp3ArtistString,
+             &audioRecord::mp3AlbumString, &audioRecord::mp3Genre2String, &audioRecord::mp3ComposerString,
+             &audioRecord::mp3CommentString, &audioRecord::mp3LyricsString}) {
         if (!(scratch.*field).isNull()) record->*field = std::move(scratch.*field);
     }
     if (scratch.mp3Year != 0) record->mp3Year = scratch.mp3Year;

@@ -25,4 +25,4 @@ bool apeFindTag(readCache* cache, apeTagPlace* place) noexcept;
 // when an item was read; the picture only when the record has none. True when a title, artist,
 // album or comment with text was read, as the MPEG reader asks of a tag before it looks for
 // another.
-bool apeReadTag(readCache* cache, const apeTagPlace& place, audioTags* record) noexcept;
+bool apeReadTag(readCache* cache, const apeTagPlace& place, audioRecord* record) noexcept;

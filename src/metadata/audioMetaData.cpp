@@ -64,7 +64,7 @@ int16_t amdAudioFileType(const NMBStringRef& path) noexcept
     return amdFileTypeForNameAndCodes(name, amdReadHFSCodes(path));
 }
 
-void amdReleaseAudioMetaData(audioTags* record) noexcept
+void amdReleaseAudioMetaData(audioRecord* record) noexcept
 {
     if (record == nullptr) return;
     for (NMBStringRef* field : {&record->mp3SongTitleString, &record->mp3ArtistString, &record->mp3AlbumString,
@@ -74,4 +74,4 @@ void amdReleaseAudioMetaData(audioTags* record) noexcept
     if (record->mp3CoverArt) DisposeHandle(record->mp3CoverArt);
 }
 
-void mp3DisposeTagsData(audioTags* record) noexcept { amdReleaseAudioMetaData(record); }
+void mp3DisposeTagsData(audioRecord* record) noexcept { amdReleaseAudioMetaData(record); }

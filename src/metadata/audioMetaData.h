@@ -37,7 +37,7 @@ enum : uint16_t {
     amdTagAPEv2 = 9,
 };
 
-struct audioTags {
+struct audioRecord {
     uint32_t mp3SongLen = 0;       // seconds
     uint32_t mp3BitRate = 0;       // kbit/s; the average for a variable-rate stream
     uint32_t mp3SamplingRate = 0;  // Hz
@@ -107,10 +107,10 @@ int16_t amdAudioFileType(const NMBStringRef& path) noexcept;
 // Reads the file into a record that the caller has cleared: 0 on success, -1 when the file is
 // of no known type or its reader fails (the record then keeps what the reader stored).
 int16_t amdGetAudioMetaDataForFile(
-    const NMBStringRef& path, audioTags* record, const amdReadRequest& request = {}) noexcept;
+    const NMBStringRef& path, audioRecord* record, const amdReadRequest& request = {}) noexcept;
 // The same for a type the caller has already determined with amdAudioFileType.
 int16_t amdGetAudioMetaDataForFileOfType(
-    const NMBStringRef& path, int16_t fileType, audioTags* record, const amdReadRequest& request = {}) noexcept;
+    const NMBStringRef& path, int16_t fileType, audioRecord* record, const amdReadRequest& request = {}) noexcept;
 
-void amdReleaseAudioMetaData(audioTags* record) noexcept;
-void mp3DisposeTagsData(audioTags* record) noexcept;
+void amdReleaseAudioMetaData(audioRecord* record) noexcept;
+void mp3DisposeTagsData(audioRecord* record) noexcept;

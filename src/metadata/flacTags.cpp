@@ -37,7 +37,7 @@ BlockHeader blockHeaderOf(const uint8_t* bytes)
     return {(bytes[0] & kLastBlockFlag) != 0, static_cast<uint8_t>(bytes[0] & ~kLastBlockFlag), bigEndian24(bytes + 1)};
 }
 
-void readPicture(readCache* cache, uint64_t body, uint32_t length, audioTags* record, vorbisPictureChoice* pictures)
+void readPicture(readCache* cache, uint64_t body, uint32_t length, audioRecord* record, vorbisPictureChoice* pictures)
 {
     const auto read = [&](uint64_t offset, uint32_t count, uint8_t* out) {
         return rcReadFromCache(cache, body + offset, count, out) == noErr;
@@ -49,14 +49,14 @@ void readPicture(readCache* cache, uint64_t body, uint32_t length, audioTags* re
 }
 
 // A cut comment block gives the comments it holds.
-void readComments(readCache* cache, uint64_t body, uint32_t length, audioTags* record, vorbisPictureChoice* pictures)
+void readComments(readCache* cache, uint64_t body, uint32_t length, audioRecord* record, vorbisPictureChoice* pictures)
 {
     const uint64_t held = std::min<uint64_t>(length, rcFileSize(cache) - body);
     const Handle block = rcReadBlockFromCache(cache, body, static_cast<uint32_t>(held));
     if (block) vorbisReadComments(block->data(), block->size(), record, pictures);
 }
 
-bool readFlac(readCache* cache, audioTags* record)
+bool readFlac(readCache* cache, audioRecord* record)
 {
     const uint64_t fileSize = rcFileSize(cache);
     uint64_t position = streamStart(cache);
@@ -121,7 +121,7 @@ flacStreamInfo flacParseStreamInfo(const uint8_t (&bytes)[kFlacStreamInfoLength]
     return info;
 }
 
-void flacStoreLength(audioTags* record, uint64_t samples, uint32_t rate, uint64_t streamBytes) noexcept
+void flacStoreLength(audioRecord* record, uint64_t samples, uint32_t rate, uint64_t streamBytes) noexcept
 {
     if (record == nullptr || samples == 0 || rate == 0) return;
     // In two parts, so that no sample count a granule position can claim overflows.
@@ -134,7 +134,7 @@ void flacStoreLength(audioTags* record, uint64_t samples, uint32_t rate, uint64_
 }
 
 void flacReadBlockInMemory(
-    const uint8_t* bytes, size_t count, audioTags* record, vorbisPictureChoice* pictures) noexcept
+    const uint8_t* bytes, size_t count, audioRecord* record, vorbisPictureChoice* pictures) noexcept
 {
     if (bytes == nullptr || count < kFlacBlockHeaderLength) return;
     const BlockHeader header = blockHeaderOf(bytes);
@@ -144,7 +144,7 @@ void flacReadBlockInMemory(
     if (header.type == kFlacBlockPicture) flacStorePictureBlock(body, held, record, pictures);
 }
 
-bool flacGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
+bool flacGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept
 {
     if (record == nullptr) return false;
     return amdReadThroughCache(path, request, record, [&](readCache* cache) { return readFlac(cache, record); });

@@ -29,11 +29,11 @@ flacStreamInfo flacParseStreamInfo(const uint8_t (&bytes)[kFlacStreamInfoLength]
 
 // Length and bit rate of samples at rate into the record: the exact milliseconds, the whole
 // seconds, and the kbit/s that streamBytes make over that time. Unknown lengths leave all three 0.
-void flacStoreLength(audioTags* record, uint64_t samples, uint32_t rate, uint64_t streamBytes) noexcept;
+void flacStoreLength(audioRecord* record, uint64_t samples, uint32_t rate, uint64_t streamBytes) noexcept;
 
 // A metadata block, its 4-byte header first, held in memory: its comments or picture into the
 // record. Ogg FLAC hands its header packets over this way.
 void flacReadBlockInMemory(
-    const uint8_t* bytes, size_t count, audioTags* record, vorbisPictureChoice* pictures) noexcept;
+    const uint8_t* bytes, size_t count, audioRecord* record, vorbisPictureChoice* pictures) noexcept;
 
-bool flacGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request = {}) noexcept;
+bool flacGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request = {}) noexcept;

@@ -18,7 +18,7 @@ constexpr uint8_t kIgnoreCase = 0;
 constexpr size_t kLongestSuffix = 15;
 
 // The AIFF reader fills a sound summary beside the record; the dispatch wants the record only.
-bool aiffGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
+bool aiffGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept
 {
     miSoundSummary summary;
     if (!miGetAIFFInfo(path, &summary, record, request)) return false;

@@ -50,25 +50,25 @@ enum class Treatment : uint8_t {
 struct FrameKind {
     std::string_view id22;  // the ID3v2.2 identifier, or empty when there is none
     std::string_view id23;  // the ID3v2.3 and 2.4 identifier
-    NMBStringRef audioTags::*field;
+    NMBStringRef audioRecord::*field;
     Treatment treatment;
 };
 
 const std::array<FrameKind, 15> kFrameKinds{{
-    {"TT2", "TIT2", &audioTags::mp3SongTitleString, Treatment::text},
-    {"TP1", "TPE1", &audioTags::mp3ArtistString, Treatment::text},
-    {"TAL", "TALB", &audioTags::mp3AlbumString, Treatment::text},
-    {"TCM", "TCOM", &audioTags::mp3ComposerString, Treatment::text},
-    {"TEN", "TENC", &audioTags::mp3EncoderAppString, Treatment::text},
-    {"TCO", "TCON", &audioTags::mp3Genre2String, Treatment::text},
-    {"COM", "COMM", &audioTags::mp3CommentString, Treatment::languageText},
-    {"ULT", "USLT", &audioTags::mp3LyricsString, Treatment::languageText},
-    {"TDS", "YTDS", &audioTags::mp3LyricsString, Treatment::text},
+    {"TT2", "TIT2", &audioRecord::mp3SongTitleString, Treatment::text},
+    {"TP1", "TPE1", &audioRecord::mp3ArtistString, Treatment::text},
+    {"TAL", "TALB", &audioRecord::mp3AlbumString, Treatment::text},
+    {"TCM", "TCOM", &audioRecord::mp3ComposerString, Treatment::text},
+    {"TEN", "TENC", &audioRecord::mp3EncoderAppString, Treatment::text},
+    {"TCO", "TCON", &audioRecord::mp3Genre2String, Treatment::text},
+    {"COM", "COMM", &audioRecord::mp3CommentString, Treatment::languageText},
+    {"ULT", "USLT", &audioRecord::mp3LyricsString, Treatment::languageText},
+    {"TDS", "YTDS", &audioRecord::mp3LyricsString, Treatment::text},
     {"TRK", "TRCK", nullptr, Treatment::track},
     {"TYE", "TYER", nullptr, Treatment::year},
     {"PIC", "APIC", nullptr, Treatment::picture},
     {"", "TDRC", nullptr, Treatment::year},
-    {"TP2", "TPE2", &audioTags::mp3AlbumArtistString, Treatment::text},
+    {"TP2", "TPE2", &audioRecord::mp3AlbumArtistString, Treatment::text},
     {"TPA", "TPOS", nullptr, Treatment::disc},
 }};
 
@@ -301,7 +301,7 @@ struct TagTexts {
         }
         return byKind[0];
     }
-    void storeInto(audioTags* record) const
+    void storeInto(audioRecord* record) const
     {
         for (size_t i = 0; i < kFrameKinds.size(); ++i) {
             const ttJoinedText& text = byKind[i];
@@ -312,7 +312,7 @@ struct TagTexts {
 };
 
 void handleFrame(
-    audioTags* record, TagTexts* texts, const FrameKind& kind, const FrameLayout& layout, FrameContent content)
+    audioRecord* record, TagTexts* texts, const FrameKind& kind, const FrameLayout& layout, FrameContent content)
 {
     const id3TextLayout textLayout =
         kind.treatment == Treatment::languageText ? id3TextLayout::languageAndDescription : id3TextLayout::text;
@@ -355,7 +355,7 @@ bool isPlainFrame(const FrameLayout& layout, const uint8_t* header)
 // Only the picture's head is wanted: the frame's first bytes tell where the picture starts, and
 // the rest of it is never read.
 void readPictureHead(
-    audioTags* record, readCache* cache, const FrameLayout& layout, uint64_t contentStart, uint32_t size)
+    audioRecord* record, readCache* cache, const FrameLayout& layout, uint64_t contentStart, uint32_t size)
 {
     // A frame that claims more than the file holds is no picture, as when it is read whole.
     if (contentStart > rcFileSize(cache) || size > rcFileSize(cache) - contentStart) return;
@@ -371,7 +371,7 @@ void readPictureHead(
     record->mp3CoverArtSize = size - start;
 }
 
-OSErr walkFrames(audioTags* record, const TagBytes& tag, const FrameLayout& layout, uint64_t frame, uint64_t tagEnd)
+OSErr walkFrames(audioRecord* record, const TagBytes& tag, const FrameLayout& layout, uint64_t frame, uint64_t tagEnd)
 {
     OSErr last = noErr;
     TagTexts texts;
@@ -412,7 +412,7 @@ OSErr walkFrames(audioTags* record, const TagBytes& tag, const FrameLayout& layo
 
 }  // namespace
 
-OSErr mp3ReadV2Tags(audioTags* record, uint64_t* position, readCache* cache) noexcept
+OSErr mp3ReadV2Tags(audioRecord* record, uint64_t* position, readCache* cache) noexcept
 {
     const uint64_t start = *position;
     uint8_t header[kTagHeaderLength];

@@ -67,7 +67,7 @@ bool bytesAt(const uint8_t* region, uint32_t count, uint32_t at, std::initialize
 
 // The picture start by the prefix table, else by the signature search.
 // Sets the record's type as it goes; false when neither finds a start.
-bool findPictureStartByTheTables(const uint8_t* region, uint32_t count, audioTags* record, uint32_t* start)
+bool findPictureStartByTheTables(const uint8_t* region, uint32_t count, audioRecord* record, uint32_t* start)
 {
     const PicturePrefix* matched = nullptr;
     for (const PicturePrefix& prefix : kMimePrefixes) {
@@ -98,7 +98,7 @@ bool findPictureStartByTheTables(const uint8_t* region, uint32_t count, audioTag
 
 // The block's bytes from start on become the record's picture, replacing any earlier one. The
 // block is cut in place, so a picture costs one allocation of its region.
-int16_t storePicture(audioTags* record, Handle&& block, size_t start)
+int16_t storePicture(audioRecord* record, Handle&& block, size_t start)
 {
     block->erase(block->begin(), block->begin() + static_cast<std::ptrdiff_t>(start));
     DisposeHandle(record->mp3CoverArt);
@@ -155,7 +155,7 @@ size_t walkPictureFields(const std::vector<uint8_t>& content, bool threeCharacte
 
 }  // namespace
 
-int16_t mp3ReadPictureContent(audioTags* record, Handle&& content, bool threeCharacterFormat) noexcept
+int16_t mp3ReadPictureContent(audioRecord* record, Handle&& content, bool threeCharacterFormat) noexcept
 {
     if (!content || content->empty() || content->size() - 1 < kSmallestPictureRegion) return kRegionTooSmall;
     if (content->size() > UINT32_MAX) return kNoPicture;

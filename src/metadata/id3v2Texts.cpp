@@ -261,7 +261,7 @@ bool id3TextOfContent(
     return true;
 }
 
-void id3MapGenre(audioTags* record, uint8_t majorVersion) noexcept
+void id3MapGenre(audioRecord* record, uint8_t majorVersion) noexcept
 {
     if (record->mp3Genre2String.isNull()) return;
     const int32_t code = genreCodeOf(record->mp3Genre2String.view(), majorVersion);

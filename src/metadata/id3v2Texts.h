@@ -24,4 +24,4 @@ bool id3TextOfContent(
 uint16_t id3YearOfText(const NMBStringRef& text) noexcept;
 
 // A genre text "(n)", or in a 2.4 tag a bare number n, becomes the name of genre n.
-void id3MapGenre(audioTags* record, uint8_t majorVersion) noexcept;
+void id3MapGenre(audioRecord* record, uint8_t majorVersion) noexcept;

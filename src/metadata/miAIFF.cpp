@@ -141,7 +141,7 @@ soundNumbers numbersOfCommon(const uint8_t* common, uint32_t formType, uint32_t 
     return numbers;
 }
 
-void readTextChunk(readCache* cache, uint32_t identifier, uint64_t body, uint32_t bodySize, audioTags* tags)
+void readTextChunk(readCache* cache, uint32_t identifier, uint64_t body, uint32_t bodySize, audioRecord* tags)
 {
     NMBStringRef text = miReadChunkText(cache, body, bodySize);
     if (text.isNull()) return;
@@ -169,7 +169,7 @@ bool isTextChunk(uint32_t identifier)
         identifier == kCopyrightCode;
 }
 
-bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
+bool readAiff(readCache* cache, miSoundSummary* summary, audioRecord* record)
 {
     const uint64_t fileSize = rcFileSize(cache);
     miFileHeader file;
@@ -181,7 +181,7 @@ bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
 
     bool commonRead = false;
     bool failed = false;
-    audioTags textTags;
+    audioRecord textTags;
     const bool walked = miWalkChunks(
         cache, kFileHeaderSize, rcBigEndian, [&](uint32_t identifier, uint64_t position, uint32_t bodySize) {
             const uint64_t body = position + kChunkHeaderSize;
@@ -214,7 +214,7 @@ bool readAiff(readCache* cache, miSoundSummary* summary, audioTags* record)
 }  // namespace
 
 bool miGetAIFFInfo(
-    const NMBStringRef& path, miSoundSummary* summary, audioTags* record, const amdReadRequest& request) noexcept
+    const NMBStringRef& path, miSoundSummary* summary, audioRecord* record, const amdReadRequest& request) noexcept
 {
     return amdReadThroughCache(
         path, request, record, [&](readCache* cache) { return readAiff(cache, summary, record); });

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 // True when a "COMM" chunk was read. Either pointer may be null.
-bool miGetAIFFInfo(
-    const NMBStringRef& path, miSoundSummary* summary, audioTags* record, const amdReadRequest& request = {}) noexcept;
+bool miGetAIFFInfo(const NMBStringRef& path, miSoundSummary* summary, audioRecord* record,
+    const amdReadRequest& request = {}) noexcept;
 
 // The value of an 80-bit extended-precision number stored most significant byte first.
 double ConvertFromIeeeExtended(const uint8_t bytes[10]) noexcept;

@@ -38,7 +38,7 @@ int32_t miSummaryChannelCount(const miSoundSummary& summary) noexcept
     return static_cast<int32_t>(fromStoredBigEndian(static_cast<uint32_t>(summary.channelCount)));
 }
 
-void miCopySoundSummaryToRecord(const miSoundSummary& summary, audioTags* record) noexcept
+void miCopySoundSummaryToRecord(const miSoundSummary& summary, audioRecord* record) noexcept
 {
     if (record == nullptr) return;
     record->mp3SongLen = miSummaryDuration(summary);
@@ -71,7 +71,7 @@ uint64_t miNextChunkStart(readCache* cache, uint64_t chunkStart, uint32_t bodySi
     return padded;
 }
 
-void miReadId3Chunk(audioTags* record, readCache* cache, uint64_t bodyPosition) noexcept
+void miReadId3Chunk(audioRecord* record, readCache* cache, uint64_t bodyPosition) noexcept
 {
     uint8_t signature[3];
     if (record == nullptr || rcReadFromCache(cache, bodyPosition, sizeof signature, signature) != noErr) return;

@@ -22,7 +22,7 @@ int32_t miSummaryChannelCount(const miSoundSummary& summary) noexcept;
 
 // Duration, sampling rate, channel count and channel mode of the summary into the record: 1
 // channel is mono (3), 2 stereo (0), any other count unknown (255).
-void miCopySoundSummaryToRecord(const miSoundSummary& summary, audioTags* record) noexcept;
+void miCopySoundSummaryToRecord(const miSoundSummary& summary, audioRecord* record) noexcept;
 
 // A RIFF or IFF file's first twelve bytes: "RIFF" or "FORM", the size of what follows the size
 // field (sizes little-endian in RIFF, big-endian in IFF), and the form type ("WAVE", "AIFF").
@@ -66,7 +66,7 @@ bool miWalkChunks(readCache* cache, uint64_t position, uint16_t sizeByteOrder, V
 }
 
 // The ID3v2 tag in the body of an ID3 chunk into the record; the walk's position stays.
-void miReadId3Chunk(audioTags* record, readCache* cache, uint64_t bodyPosition) noexcept;
+void miReadId3Chunk(audioRecord* record, readCache* cache, uint64_t bodyPosition) noexcept;
 
 // A chunk's text: the size bytes at position up to the first NUL, UTF-8 when well-formed, else
 // ISO-8859-1. Null when the bytes cannot be read or exceed what a text can be.

@@ -75,7 +75,7 @@ uint32_t bytesPerSample(uint16_t bitsPerSample)
 // The INFO texts of a LIST chunk's body into the fields of the table.
 struct infoRule {
     uint32_t identifier;
-    NMBStringRef audioTags::*field;  // null for the year and the track
+    NMBStringRef audioRecord::*field;  // null for the year and the track
 };
 
 constexpr uint32_t kYearCode = fourCharCode("ICRD");
@@ -83,21 +83,21 @@ constexpr uint32_t kTrackCode = fourCharCode("ITRK");
 constexpr uint32_t kPartCode = fourCharCode("IPRT");
 
 constexpr infoRule kInfoRules[] = {
-    {fourCharCode("INAM"), &audioTags::mp3SongTitleString},
-    {fourCharCode("IART"), &audioTags::mp3ArtistString},
-    {fourCharCode("IPRD"), &audioTags::mp3AlbumString},
-    {fourCharCode("IGNR"), &audioTags::mp3Genre2String},
-    {fourCharCode("ICMT"), &audioTags::mp3CommentString},
-    {fourCharCode("ISFT"), &audioTags::mp3EncoderAppString},
-    {fourCharCode("IMUS"), &audioTags::mp3ComposerString},
-    {fourCharCode("IWRI"), &audioTags::mp3ComposerString},
+    {fourCharCode("INAM"), &audioRecord::mp3SongTitleString},
+    {fourCharCode("IART"), &audioRecord::mp3ArtistString},
+    {fourCharCode("IPRD"), &audioRecord::mp3AlbumString},
+    {fourCharCode("IGNR"), &audioRecord::mp3Genre2String},
+    {fourCharCode("ICMT"), &audioRecord::mp3CommentString},
+    {fourCharCode("ISFT"), &audioRecord::mp3EncoderAppString},
+    {fourCharCode("IMUS"), &audioRecord::mp3ComposerString},
+    {fourCharCode("IWRI"), &audioRecord::mp3ComposerString},
     {kYearCode, nullptr},
     {kTrackCode, nullptr},
     {kPartCode, nullptr},
 };
 
 // The first text of each field counts; a later one that feeds the same field is stepped over.
-void storeInfoText(audioTags* tags, uint32_t identifier, NMBStringRef&& text)
+void storeInfoText(audioRecord* tags, uint32_t identifier, NMBStringRef&& text)
 {
     const auto rule = std::find_if(std::begin(kInfoRules), std::end(kInfoRules),
         [identifier](const infoRule& row) { return row.identifier == identifier; });
@@ -112,7 +112,7 @@ void storeInfoText(audioTags* tags, uint32_t identifier, NMBStringRef&& text)
     }
 }
 
-void readInfoList(readCache* cache, uint64_t body, uint32_t bodySize, audioTags* tags)
+void readInfoList(readCache* cache, uint64_t body, uint32_t bodySize, audioRecord* tags)
 {
     const uint64_t end = body + bodySize;
     uint64_t position = body + kListTypeSize;
@@ -177,7 +177,7 @@ void takeFormat(waveWalk* walk, uint64_t riffBytes)
     }
 }
 
-bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
+bool readWave(readCache* cache, miSoundSummary* summary, audioRecord* record)
 {
     const uint64_t fileSize = rcFileSize(cache);
     miFileHeader file;
@@ -187,7 +187,7 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
     const uint64_t riffBytes = file.size;
 
     waveWalk walk;
-    audioTags infoTags;
+    audioRecord infoTags;
     bool id3Read = false;
     const auto store = [&] {
         miSetSoundSummary(summary, walk.duration, walk.sampleRate, static_cast<int32_t>(walk.channels));
@@ -239,7 +239,7 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioTags* record)
 }  // namespace
 
 bool miGetWAVInfo(
-    const NMBStringRef& path, miSoundSummary* summary, audioTags* record, const amdReadRequest& request) noexcept
+    const NMBStringRef& path, miSoundSummary* summary, audioRecord* record, const amdReadRequest& request) noexcept
 {
     miSoundSummary unused;
     miSoundSummary* const filled = summary != nullptr ? summary : &unused;
@@ -248,7 +248,7 @@ bool miGetWAVInfo(
         path, request, record, [&](readCache* cache) { return readWave(cache, filled, record); });
 }
 
-bool waveGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
+bool waveGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept
 {
     miSoundSummary summary;
     const bool read = miGetWAVInfo(path, &summary, record, request);

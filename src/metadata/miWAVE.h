@@ -7,7 +7,7 @@
 
 // The file's numbers into the summary and its tags into the record, as miGetAIFFInfo does; true
 // when the numbers were found. Either pointer may be null.
-bool miGetWAVInfo(const NMBStringRef& path, miSoundSummary* summary, audioTags* record = nullptr,
+bool miGetWAVInfo(const NMBStringRef& path, miSoundSummary* summary, audioRecord* record = nullptr,
     const amdReadRequest& request = {}) noexcept;
 // miGetWAVInfo, then the summary's numbers into the record.
-bool waveGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request = {}) noexcept;
+bool waveGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request = {}) noexcept;

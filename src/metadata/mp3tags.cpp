@@ -292,7 +292,7 @@ uint32_t secondsOf(uint64_t bytes, uint32_t kbits)
     return saturated32(bytes * 8 / 1000 / kbits);
 }
 
-void readStreamFields(audioTags* record, uint32_t h, uint64_t fileSize, uint64_t position)
+void readStreamFields(audioRecord* record, uint32_t h, uint64_t fileSize, uint64_t position)
 {
     const FrameHeader f = fieldsOf(h);
     record->mp3Version = f.version;
@@ -359,7 +359,7 @@ bool vbriSummary(readCache* cache, uint64_t framePosition, StreamSummary* summar
 // Step 6: the whole stream's numbers from the header in the first frame, when it has one. The
 // frame count gives the duration, exactly; a variable stream also gets its average bit rate.
 // False when there is no such header.
-bool readStreamSummary(audioTags* record, readCache* cache, uint32_t h, uint64_t framePosition)
+bool readStreamSummary(audioRecord* record, readCache* cache, uint32_t h, uint64_t framePosition)
 {
     const FrameHeader f = fieldsOf(h);
     StreamSummary summary;
@@ -392,7 +392,7 @@ void storeIfPresent(NMBStringRef* field, NMBStringRef&& text)
 }
 
 // True when the file ends in an ID3v1 tag.
-bool readID3v1(audioTags* record, readCache* cache)
+bool readID3v1(audioRecord* record, readCache* cache)
 {
     if (rcFileSize(cache) < kID3v1Length) return false;
     uint8_t tag[kID3v1Length];
@@ -433,7 +433,7 @@ uint64_t behindFurtherTags(readCache* cache, uint64_t position)
 }
 
 // Everything between opening the cache and closing it.
-bool readOpenFile(audioTags* record, readCache* cache)
+bool readOpenFile(audioRecord* record, readCache* cache)
 {
     uint8_t start[kHeaderLength];
     if (rcReadFromCache(cache, 0, kHeaderLength, start) != noErr) return false;
@@ -473,7 +473,7 @@ bool readOpenFile(audioTags* record, readCache* cache)
 
 }  // namespace
 
-bool mp3GetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
+bool mp3GetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept
 {
     return amdReadThroughCache(path, request, record, [&](readCache* cache) { return readOpenFile(record, cache); });
 }

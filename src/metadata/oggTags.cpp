@@ -181,7 +181,7 @@ bool identify(const std::vector<uint8_t>& packet, Stream* stream)
     return false;
 }
 
-void readHeaderPacket(uint32_t index, const std::vector<uint8_t>& packet, Stream* stream, audioTags* record,
+void readHeaderPacket(uint32_t index, const std::vector<uint8_t>& packet, Stream* stream, audioRecord* record,
     vorbisPictureChoice* pictures)
 {
     switch (stream->codec) {
@@ -312,7 +312,7 @@ uint64_t stepOverValue(readCache* cache, const Page& last, uint64_t missing, uin
 // pages inside a picture value of the comment packet are not read, and pictures tells whether
 // the comments needed them.
 uint64_t readHeaders(
-    readCache* cache, Stream* stream, audioTags* record, bool stepOver = false, vorbisPictureChoice* choice = nullptr)
+    readCache* cache, Stream* stream, audioRecord* record, bool stepOver = false, vorbisPictureChoice* choice = nullptr)
 {
     std::vector<uint8_t> pageBytes;
     std::vector<uint8_t> packet;
@@ -434,7 +434,7 @@ uint64_t lastGranule(readCache* cache, uint32_t serial)
     return lastGranuleIn(cache, serial, longest);
 }
 
-void storeStream(const Stream& stream, uint64_t granule, uint64_t streamBytes, audioTags* record)
+void storeStream(const Stream& stream, uint64_t granule, uint64_t streamBytes, audioRecord* record)
 {
     record->mp3SamplingRate = stream.rate;
     record->mp3ChannelCount = stream.channels;
@@ -458,13 +458,13 @@ void storeStream(const Stream& stream, uint64_t granule, uint64_t streamBytes, a
         record->mp3BitRate = (stream.nominalBitRate + 500) / 1000;
 }
 
-bool readOgg(readCache* cache, audioTags* record)
+bool readOgg(readCache* cache, audioRecord* record)
 {
     Stream stream;
     uint64_t audioStart = 0;
     bool read = false;
     if (cache->request.picture != amdPictureWhole) {
-        audioTags attempt = *record;
+        audioRecord attempt = *record;
         vorbisPictureChoice pictures;
         audioStart = readHeaders(cache, &stream, &attempt, true, &pictures);
         read = pictures.gapLength == 0 || (stream.headersDone && !pictures.gapTouched);
@@ -492,7 +492,7 @@ uint32_t oggPageCrc(const uint8_t* page, size_t count) noexcept
     return count > kCrcOffset + 4 ? crcOf(crc, page + kCrcOffset + 4, count - kCrcOffset - 4) : crc;
 }
 
-bool oggGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
+bool oggGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept
 {
     if (record == nullptr) return false;
     return amdReadThroughCache(path, request, record, [&](readCache* cache) { return readOgg(cache, record); });

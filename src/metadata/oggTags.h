@@ -21,4 +21,4 @@ uint32_t oggPageCrc(const uint8_t* page, size_t count) noexcept;
 
 // True when a stream of one of the three codecs begins the file; the record's mp3ContentFileType then
 // names it (amdFileTypeOggVorbis, amdFileTypeOpus or amdFileTypeOggFLAC).
-bool oggGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request = {}) noexcept;
+bool oggGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request = {}) noexcept;

@@ -22,20 +22,20 @@ bool beginsWithIgnoringAsciiCase(std::u16string_view text, std::string_view mark
 }
 
 // Every text of the record, for the adopting of a format's tags.
-constexpr NMBStringRef audioTags::*kTextFields[] = {&audioTags::mp3SongTitleString, &audioTags::mp3ArtistString,
-    &audioTags::mp3AlbumString, &audioTags::mp3ComposerString, &audioTags::mp3CommentString,
-    &audioTags::mp3Genre2String, &audioTags::mp3LyricsString, &audioTags::mp3EncoderAppString,
-    &audioTags::mp3CopyrightString, &audioTags::mp3AlbumArtistString};
+constexpr NMBStringRef audioRecord::*kTextFields[] = {&audioRecord::mp3SongTitleString, &audioRecord::mp3ArtistString,
+    &audioRecord::mp3AlbumString, &audioRecord::mp3ComposerString, &audioRecord::mp3CommentString,
+    &audioRecord::mp3Genre2String, &audioRecord::mp3LyricsString, &audioRecord::mp3EncoderAppString,
+    &audioRecord::mp3CopyrightString, &audioRecord::mp3AlbumArtistString};
 
-constexpr uint16_t audioTags::*kNumberFields[] = {&audioTags::mp3Year, &audioTags::mp3TheTrack,
-    &audioTags::mp3TrackAmount, &audioTags::mp3TheDisc, &audioTags::mp3DiscAmount};
+constexpr uint16_t audioRecord::*kNumberFields[] = {&audioRecord::mp3Year, &audioRecord::mp3TheTrack,
+    &audioRecord::mp3TrackAmount, &audioRecord::mp3TheDisc, &audioRecord::mp3DiscAmount};
 
-bool holdsTags(const audioTags& tags)
+bool holdsTags(const audioRecord& tags)
 {
     return std::any_of(std::begin(kTextFields), std::end(kTextFields),
-               [&](NMBStringRef audioTags::*field) { return !(tags.*field).isNull(); }) ||
+               [&](NMBStringRef audioRecord::*field) { return !(tags.*field).isNull(); }) ||
         std::any_of(std::begin(kNumberFields), std::end(kNumberFields),
-            [&](uint16_t audioTags::*field) { return tags.*field != 0; });
+            [&](uint16_t audioRecord::*field) { return tags.*field != 0; });
 }
 
 // The field, which holds a text, becomes that text, one blank and more.
@@ -112,10 +112,10 @@ uint16_t ttYearOfDate(const NMBStringRef& text) noexcept
     return year;
 }
 
-void ttAdoptTags(audioTags* record, audioTags* formatTags, uint16_t tagCode) noexcept
+void ttAdoptTags(audioRecord* record, audioRecord* formatTags, uint16_t tagCode) noexcept
 {
     if (record == nullptr || record->mp3TagVersion != amdTagNone || !holdsTags(*formatTags)) return;
-    for (NMBStringRef audioTags::*field : kTextFields) record->*field = std::move(formatTags->*field);
-    for (uint16_t audioTags::*field : kNumberFields) record->*field = formatTags->*field;
+    for (NMBStringRef audioRecord::*field : kTextFields) record->*field = std::move(formatTags->*field);
+    for (uint16_t audioRecord::*field : kNumberFields) record->*field = formatTags->*field;
     record->mp3TagVersion = tagCode;
 }

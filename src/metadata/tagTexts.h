@@ -84,4 +84,4 @@ uint16_t ttYearOfDate(const NMBStringRef& text) noexcept;
 // Tags read from a format's own structures (INFO or AIFF text chunks, say) go into the record
 // unless an earlier tag, such as an ID3 chunk, already gave it tags; the record then shows
 // tagCode. Nothing happens when formatTags holds no tag.
-void ttAdoptTags(audioTags* record, audioTags* formatTags, uint16_t tagCode) noexcept;
+void ttAdoptTags(audioRecord* record, audioRecord* formatTags, uint16_t tagCode) noexcept;

@@ -59,16 +59,16 @@ constexpr CommentRule kCommentRules[] = {
     {"COVERART", Treatment::coverArt, Field::none},
 };
 
-constexpr NMBStringRef audioTags::*kFieldMembers[] = {
-    &audioTags::mp3SongTitleString,
-    &audioTags::mp3ArtistString,
-    &audioTags::mp3AlbumString,
-    &audioTags::mp3AlbumArtistString,
-    &audioTags::mp3Genre2String,
-    &audioTags::mp3ComposerString,
-    &audioTags::mp3CommentString,
-    &audioTags::mp3LyricsString,
-    &audioTags::mp3EncoderAppString,
+constexpr NMBStringRef audioRecord::*kFieldMembers[] = {
+    &audioRecord::mp3SongTitleString,
+    &audioRecord::mp3ArtistString,
+    &audioRecord::mp3AlbumString,
+    &audioRecord::mp3AlbumArtistString,
+    &audioRecord::mp3Genre2String,
+    &audioRecord::mp3ComposerString,
+    &audioRecord::mp3CommentString,
+    &audioRecord::mp3LyricsString,
+    &audioRecord::mp3EncoderAppString,
 };
 constexpr size_t kTextFields = std::size(kFieldMembers);
 
@@ -232,7 +232,7 @@ Handle pictureHeadOf(const Base64Text& text, uint64_t offset, uint64_t size)
 }
 
 void readPictureBlock(
-    const uint8_t* text, size_t count, const ValueGap& gap, audioTags* record, vorbisPictureChoice* pictures)
+    const uint8_t* text, size_t count, const ValueGap& gap, audioRecord* record, vorbisPictureChoice* pictures)
 {
     if (pictures->wanted == amdPictureNone) return;
     if (gap.length != 0 && pictures->wanted != amdPictureHead) {
@@ -256,7 +256,7 @@ void readPictureBlock(
 }
 
 void readCoverArt(
-    const uint8_t* text, size_t count, const ValueGap& gap, audioTags* record, vorbisPictureChoice* pictures)
+    const uint8_t* text, size_t count, const ValueGap& gap, audioRecord* record, vorbisPictureChoice* pictures)
 {
     constexpr uint32_t kOtherPicture = 0;  // the old key says nothing of what the picture shows
     if (!vorbisWantsPicture(*pictures, kOtherPicture)) return;
@@ -279,7 +279,7 @@ void readCoverArt(
 }
 
 // gap is into the comment, and lies behind its key.
-void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, CommentValues* values, audioTags* record,
+void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, CommentValues* values, audioRecord* record,
     vorbisPictureChoice* pictures)
 {
     const auto* equals = static_cast<const uint8_t*>(std::memchr(comment, '=', length));
@@ -335,7 +335,7 @@ void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, Com
     }
 }
 
-void storeValues(const CommentValues& values, const NMBStringRef& vendor, audioTags* record)
+void storeValues(const CommentValues& values, const NMBStringRef& vendor, audioRecord* record)
 {
     for (size_t i = 0; i < kTextFields; ++i) {
         if (values.texts[i].holdsValue()) record->*kFieldMembers[i] = values.texts[i].string();
@@ -360,7 +360,7 @@ bool vorbisWantsPicture(const vorbisPictureChoice& choice, uint32_t pictureType)
 }
 
 bool vorbisStorePicture(
-    audioTags* record, vorbisPictureChoice* choice, uint32_t pictureType, Handle&& bytes, uint64_t size) noexcept
+    audioRecord* record, vorbisPictureChoice* choice, uint32_t pictureType, Handle&& bytes, uint64_t size) noexcept
 {
     if (!bytes || !vorbisWantsPicture(*choice, pictureType)) return false;
     const uint32_t format = amdPictureTypeOfSignature(bytes->data(), bytes->size());
@@ -375,7 +375,7 @@ bool vorbisStorePicture(
 }
 
 void flacStorePictureBlock(
-    const uint8_t* block, size_t count, audioTags* record, vorbisPictureChoice* pictures) noexcept
+    const uint8_t* block, size_t count, audioRecord* record, vorbisPictureChoice* pictures) noexcept
 {
     const auto read = [&](uint64_t offset, uint32_t n, uint8_t* out) {
         if (offset > count || n > count - offset) return false;
@@ -392,7 +392,7 @@ void flacStorePictureBlock(
     vorbisStorePicture(record, pictures, layout.type, std::move(picture), layout.dataLength);
 }
 
-bool vorbisReadComments(const uint8_t* bytes, size_t count, audioTags* record, vorbisPictureChoice* pictures) noexcept
+bool vorbisReadComments(const uint8_t* bytes, size_t count, audioRecord* record, vorbisPictureChoice* pictures) noexcept
 {
     if (bytes == nullptr || record == nullptr || pictures == nullptr || count < 4) return false;
     const uint32_t vendorLength = littleEndian32(bytes);

@@ -33,7 +33,7 @@ bool vorbisWantsPicture(const vorbisPictureChoice& choice, uint32_t pictureType)
 // The picture's bytes (its head, when that is all the caller wants) into the record, unless
 // their format is none the record can hold; size is the picture's size in the file.
 bool vorbisStorePicture(
-    audioTags* record, vorbisPictureChoice* choice, uint32_t pictureType, Handle&& bytes, uint64_t size) noexcept;
+    audioRecord* record, vorbisPictureChoice* choice, uint32_t pictureType, Handle&& bytes, uint64_t size) noexcept;
 
 // Where a FLAC picture block's picture lies in the block, behind its type, MIME type,
 // description and image fields.
@@ -71,9 +71,10 @@ template <class Read> bool flacReadPictureLayout(uint64_t blockLength, Read read
 
 // A FLAC picture block held in memory into the record, as the choice allows.
 void flacStorePictureBlock(
-    const uint8_t* block, size_t count, audioTags* record, vorbisPictureChoice* pictures) noexcept;
+    const uint8_t* block, size_t count, audioRecord* record, vorbisPictureChoice* pictures) noexcept;
 
 // The comment block held in count bytes (vendor length and string, comment count, comments)
 // into the record: true when its vendor string was there. Comments that run past count are left
 // out; what came before them stays.
-bool vorbisReadComments(const uint8_t* bytes, size_t count, audioTags* record, vorbisPictureChoice* pictures) noexcept;
+bool vorbisReadComments(
+    const uint8_t* bytes, size_t count, audioRecord* record, vorbisPictureChoice* pictures) noexcept;

@@ -127,7 +127,7 @@ private slots:
         QTEST(control<QPushButton>(controller, "twitterButton")->isEnabled(), "twitter");
 
         // Every field says what the command line says for the same file.
-        audioTags record;
+        audioRecord record;
         const bool read = amdGetAudioMetaDataForFile(path, &record) == 0;
         const FileDisplayTexts texts =
             fileDisplayTexts(path, QFileInfo(toQString(path)).size(), amdAudioFileType(path), read, record);

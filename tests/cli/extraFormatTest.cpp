@@ -20,7 +20,7 @@ constexpr uint16_t kTestTagCode = 90;
 constexpr uint32_t kTitleBytes = 5;
 
 // Its files hold a title of five bytes; its tag claims to be of its own kind.
-bool testGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
+bool testGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept
 {
     return amdReadThroughCache(path, request, record, [&](readCache* cache) {
         char title[kTitleBytes];
@@ -47,7 +47,7 @@ TEST(ExtraFormat, IsReadShownRenamedAndReportedThroughItsRowAlone)
     const NMBStringRef pathString = pathRef(path);
 
     ASSERT_EQ(amdAudioFileType(pathString), kTestFileType);
-    audioTags record;
+    audioRecord record;
     ASSERT_EQ(amdGetAudioMetaDataForFile(pathString, &record), 0);
     EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), "Hello");
 

@@ -20,7 +20,7 @@ FileReport readReport()
     report.size = 5000000;
     report.fileType = amdFileTypeMP3;
     report.read = true;
-    audioTags& r = report.record;
+    audioRecord& r = report.record;
     r.mp3SongLen = 70000;
     r.mp3BitRate = 128;
     r.mp3HasVBR = 1;
@@ -84,7 +84,7 @@ TEST(JsonLine, ParsesWithEveryKeyAndTheTextsAsTheyAre)
 TEST(JsonLine, CarriesTheNewerFieldsWhereTheRecordHasThem)
 {
     FileReport report = readReport();
-    audioTags& r = report.record;
+    audioRecord& r = report.record;
     r.mp3SongLenMs = 70000123;
     r.mp3BitsPerSample = 24;
     r.mp3ChannelCount = 6;

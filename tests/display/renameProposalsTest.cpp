@@ -61,7 +61,7 @@ class RenameItems : public ::testing::TestWithParam<TagsCase> { };
 TEST_P(RenameItems, ByTheTagsPresent)
 {
     const TagsCase& c = GetParam();
-    audioTags record;
+    audioRecord record;
     if (c.title) record.mp3SongTitleString = text("Song");
     record.mp3TheTrack = c.track;
     if (c.artist) record.mp3ArtistString = text("Band");
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Combinations, RenameItems,
 
 TEST(RenameItems, KindsInMenuOrder)
 {
-    audioTags record;
+    audioRecord record;
     record.mp3SongTitleString = text("Song");
     record.mp3TheTrack = 1;
     record.mp3ArtistString = text("Band");
@@ -110,7 +110,7 @@ TEST(RenameItems, TrackNumbersBelowTenGetALeadingZero)
     const std::pair<uint16_t, const char*> cases[] = {{1, "01 - Song.mp3"}, {7, "07 - Song.mp3"}, {9, "09 - Song.mp3"},
         {10, "10 - Song.mp3"}, {99, "99 - Song.mp3"}, {100, "100 - Song.mp3"}, {65535, "65535 - Song.mp3"}};
     for (const auto& [track, expected] : cases) {
-        audioTags record;
+        audioRecord record;
         record.mp3SongTitleString = text("Song");
         record.mp3TheTrack = track;
         const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
@@ -128,7 +128,7 @@ TEST(RenameItems, SuffixOfEachFileType)
         // A name without the suffix would lose the file's type.
         {amdFileTypeNone, {}}};
     for (const auto& [type, expected] : cases) {
-        audioTags record;
+        audioRecord record;
         record.mp3SongTitleString = text("Song");
         record.mp3ArtistString = text("Band");
         std::vector<std::string> names;
@@ -140,7 +140,7 @@ TEST(RenameItems, SuffixOfEachFileType)
 
 TEST(RenameItems, TagTextsGoIntoTheNameUnchangedButForSlashes)
 {
-    audioTags record;
+    audioRecord record;
     record.mp3SongTitleString = text("  Re: Caf\u00E9 / Noir \U0001F3B5 ");
     record.mp3ArtistString = text("AC/DC");
     record.mp3AlbumString = text("");
@@ -154,7 +154,7 @@ TEST(RenameItems, TagTextsGoIntoTheNameUnchangedButForSlashes)
 
 TEST(RenameItems, ANulOfATagIsReplacedToo)
 {
-    audioTags record;
+    audioRecord record;
     record.mp3SongTitleString = NMBStringRef::fromUnits(std::u16string_view(u"A\0B", 3));
     const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 1u);
@@ -173,7 +173,7 @@ class LongNames : public ::testing::TestWithParam<LongNameCase> { };
 TEST_P(LongNames, LoseTheEndOfTheStemNeverTheSuffix)
 {
     const LongNameCase& c = GetParam();
-    audioTags record;
+    audioRecord record;
     record.mp3SongTitleString = text(c.title);
     const NMBStringRef path = text("/music/" + c.fileName);
     const int16_t type = amdFileTypeForNameAndCodes(text(c.fileName), HFSCodes{});
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Titles, LongNames,
 TEST(RenameItems, EmptyTitleOffersNothing)
 {
     // The first item would rename the file to ".mp3", hidden and nameless.
-    audioTags record;
+    audioRecord record;
     record.mp3SongTitleString = text("");
     record.mp3TheTrack = 3;
     record.mp3ArtistString = text("Band");
@@ -219,7 +219,7 @@ TEST(RenameItems, ProposedNameIsTheNameTheFileGets)
 {
     TempDir dir;
     const std::string oldPath = dir.write("track.mp3", Bytes{1, 2, 3});
-    audioTags record;
+    audioRecord record;
     record.mp3SongTitleString = text("Caf\u00E9 Noir");
     record.mp3TheTrack = 3;
     const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
@@ -237,7 +237,7 @@ TEST(RenameItems, AnAwkwardTitleStillRenamesTheFileToTheProposedName)
 {
     TempDir dir;
     const std::string oldPath = dir.write("book.m4b", Bytes{1, 2, 3});
-    audioTags record;
+    audioRecord record;
     record.mp3SongTitleString = text("Part 1/2 " + repeated("\u00E9", 300));
     const std::vector<RenameProposal> proposals = renameProposals(pathRef(oldPath), record, amdFileTypeProtectedAAC);
     ASSERT_EQ(proposals.size(), 1u);

@@ -12,9 +12,9 @@ namespace {
 std::string utf8(const NMBStringRef& s) { return NMBStringCopyUTF8Text(s); }
 NMBStringRef text(std::string_view s) { return NMBStringFromLiteral(s); }
 
-audioTags song(const char* artist, const char* title)
+audioRecord song(const char* artist, const char* title)
 {
-    audioTags record;
+    audioRecord record;
     if (artist) record.mp3ArtistString = text(artist);
     if (title) record.mp3SongTitleString = text(title);
     return record;
@@ -67,7 +67,7 @@ TEST(ListeningStatus, HostFromTheSetting)
 TEST(ListeningStatus, EscapesEveryCharacterAsTheSearchesDo)
 {
     for (char16_t unit = 0; unit < 0x100; ++unit) {
-        audioTags record;
+        audioRecord record;
         record.mp3ArtistString = NMBStringRef::fromUnits(std::u16string(1, unit));
         record.mp3SongTitleString = text("x");
         const std::string url = utf8(listeningStatusURL(record, "h"));

@@ -19,7 +19,7 @@ namespace {
 struct TextCase {
     std::string name;
     Bytes items;
-    NMBStringRef audioTags::*field;
+    NMBStringRef audioRecord::*field;
     std::optional<std::string> expected;
 };
 
@@ -27,43 +27,44 @@ std::vector<TextCase> textCases()
 {
     const Bytes dataWithoutRoom = atom(sign("cmt"), ByteWriter().be32(12).text("data").be32(kUTF8Value));
     return {
-        {"Title", textItem(sign("nam"), "Caf\u00E9 Noir"), &audioTags::mp3SongTitleString, "Caf\u00E9 Noir"},
-        {"Artist", textItem(sign("ART"), "Zo\u00EB"), &audioTags::mp3ArtistString, "Zo\u00EB"},
-        {"Album", textItem(sign("alb"), "\u0141\u00F3d\u017A"), &audioTags::mp3AlbumString, "\u0141\u00F3d\u017A"},
-        {"Composer", textItem(sign("wrt"), "J\u00FCrgen"), &audioTags::mp3ComposerString, "J\u00FCrgen"},
-        {"Comment", textItem(sign("cmt"), "Nice"), &audioTags::mp3CommentString, "Nice"},
-        {"Lyrics", textItem(sign("lyr"), "La la\nla"), &audioTags::mp3LyricsString, "La la\nla"},
-        {"DescriptionGoesToTheLyrics", textItem("desc", "About"), &audioTags::mp3LyricsString, "About"},
-        {"EncodingTool", textItem(sign("too"), "Encoder"), &audioTags::mp3EncoderAppString, "Encoder"},
-        {"AlbumArtist", textItem("aART", "Les Fr\u00E8res"), &audioTags::mp3AlbumArtistString, "Les Fr\u00E8res"},
+        {"Title", textItem(sign("nam"), "Caf\u00E9 Noir"), &audioRecord::mp3SongTitleString, "Caf\u00E9 Noir"},
+        {"Artist", textItem(sign("ART"), "Zo\u00EB"), &audioRecord::mp3ArtistString, "Zo\u00EB"},
+        {"Album", textItem(sign("alb"), "\u0141\u00F3d\u017A"), &audioRecord::mp3AlbumString, "\u0141\u00F3d\u017A"},
+        {"Composer", textItem(sign("wrt"), "J\u00FCrgen"), &audioRecord::mp3ComposerString, "J\u00FCrgen"},
+        {"Comment", textItem(sign("cmt"), "Nice"), &audioRecord::mp3CommentString, "Nice"},
+        {"Lyrics", textItem(sign("lyr"), "La la\nla"), &audioRecord::mp3LyricsString, "La la\nla"},
+        {"DescriptionGoesToTheLyrics", textItem("desc", "About"), &audioRecord::mp3LyricsString, "About"},
+        {"EncodingTool", textItem(sign("too"), "Encoder"), &audioRecord::mp3EncoderAppString, "Encoder"},
+        {"AlbumArtist", textItem("aART", "Les Fr\u00E8res"), &audioRecord::mp3AlbumArtistString, "Les Fr\u00E8res"},
         {"TwoCommentsJoin", concat({textItem(sign("cmt"), "first"), textItem(sign("cmt"), "second")}),
-            &audioTags::mp3CommentString, "first second"},
+            &audioRecord::mp3CommentString, "first second"},
         {"LyricsAndDescriptionJoinInFileOrder", concat({textItem("desc", "one"), textItem(sign("lyr"), "two")}),
-            &audioTags::mp3LyricsString, "one two"},
-        {"PlayerDataIsDropped", textItem(sign("cmt"), "iTunNORM 00000A2B 00000A2B"), &audioTags::mp3CommentString,
+            &audioRecord::mp3LyricsString, "one two"},
+        {"PlayerDataIsDropped", textItem(sign("cmt"), "iTunNORM 00000A2B 00000A2B"), &audioRecord::mp3CommentString,
             std::nullopt},
-        {"PlayerDataInAnyCase", textItem(sign("cmt"), "itunnorm 00000A2B"), &audioTags::mp3CommentString, std::nullopt},
-        {"DiscDatabaseData", textItem(sign("cmt"), "ITUNES_CDDB_1"), &audioTags::mp3CommentString, std::nullopt},
+        {"PlayerDataInAnyCase", textItem(sign("cmt"), "itunnorm 00000A2B"), &audioRecord::mp3CommentString,
+            std::nullopt},
+        {"DiscDatabaseData", textItem(sign("cmt"), "ITUNES_CDDB_1"), &audioRecord::mp3CommentString, std::nullopt},
         {"GaplessData", concat({textItem(sign("cmt"), "iTunSMPB 0"), textItem(sign("cmt"), "ItunPgap 1")}),
-            &audioTags::mp3CommentString, std::nullopt},
+            &audioRecord::mp3CommentString, std::nullopt},
         {"PlayerDataThenAComment", concat({textItem(sign("cmt"), "iTunNORM 0"), textItem(sign("cmt"), "Real")}),
-            &audioTags::mp3CommentString, "Real"},
-        {"PlayerDataOnlyCountsAtTheStart", textItem(sign("cmt"), "see iTunNORM"), &audioTags::mp3CommentString,
+            &audioRecord::mp3CommentString, "Real"},
+        {"PlayerDataOnlyCountsAtTheStart", textItem(sign("cmt"), "see iTunNORM"), &audioRecord::mp3CommentString,
             "see iTunNORM"},
-        {"AnEmptyValueIsAnEmptyText", textItem(sign("nam"), ""), &audioTags::mp3SongTitleString, ""},
+        {"AnEmptyValueIsAnEmptyText", textItem(sign("nam"), ""), &audioRecord::mp3SongTitleString, ""},
         {"AnEmptyValueJoinsAsATrailingBlank", concat({textItem(sign("nam"), "first"), textItem(sign("nam"), "")}),
-            &audioTags::mp3SongTitleString, "first "},
-        {"ADataAtomWithNoRoomForAValue", dataWithoutRoom, &audioTags::mp3CommentString, std::nullopt},
-        {"GenreText", textItem(sign("gen"), "Rock"), &audioTags::mp3Genre2String, "Rock"},
+            &audioRecord::mp3SongTitleString, "first "},
+        {"ADataAtomWithNoRoomForAValue", dataWithoutRoom, &audioRecord::mp3CommentString, std::nullopt},
+        {"GenreText", textItem(sign("gen"), "Rock"), &audioRecord::mp3Genre2String, "Rock"},
         {"GenreNumberWinsOverTextBeforeIt",
             concat({textItem(sign("gen"), "Rock"), item("gnre", ByteWriter().be16(10), 0)}),
-            &audioTags::mp3Genre2String, "Metal"},
+            &audioRecord::mp3Genre2String, "Metal"},
         {"GenreNumberWinsOverTextBehindIt",
             concat({item("gnre", ByteWriter().be16(10), 0), textItem(sign("gen"), "Rock")}),
-            &audioTags::mp3Genre2String, "Metal"},
+            &audioRecord::mp3Genre2String, "Metal"},
         {"AnUnknownGenreNumberStillWinsOverText",
             concat({item("gnre", ByteWriter().be16(200), 0), textItem(sign("gen"), "Rock")}),
-            &audioTags::mp3Genre2String, std::nullopt},
+            &audioRecord::mp3Genre2String, std::nullopt},
     };
 }
 
@@ -226,7 +227,7 @@ TEST(CoverItem, AHeadAskedForKeepsTheSizeAndTheFirstBytesOnly)
         MemoryFiles files;
         const NMBStringRef path = files.add("song.m4a", file);
         files.resetCounts();
-        audioTags record;
+        audioRecord record;
         ASSERT_TRUE(aacGetFileInfo(path, &record, amdReadRequest{.picture = wanted})) << int{wanted};
         EXPECT_EQ(textOf(record.mp3SongTitleString), "Behind");
         if (wanted == amdPictureNone) {
@@ -317,7 +318,7 @@ TEST(ClaimedSizes, AreNotAllocated)
         const Bytes file = concat({taggedFile({claim, textItem(sign("ART"), "B")}), mdat(20000)});
         MemoryFiles files;
         const NMBStringRef path = files.add("claims.m4a", file);
-        audioTags record;
+        audioRecord record;
         const AllocationWatch watch;
         EXPECT_TRUE(aacGetFileInfo(path, &record));
         EXPECT_LE(watch.largest(), file.size());

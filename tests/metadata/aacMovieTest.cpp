@@ -130,7 +130,7 @@ TEST(LargeFile, AMovieBeyondFourGigabytesIsFound)
     SparseFile file;
     if (!file.write("far.m4a", moovStart + movie.size(), {{0, ftyp()}, {32, mediaHeader}, {moovStart, movie}}))
         GTEST_SKIP() << "no room for a sparse file of 4.7 GB here";
-    audioTags record;
+    audioRecord record;
     EXPECT_TRUE(aacGetFileInfo(file.path(), &record));
     EXPECT_EQ(record.mp3SongLen, 36864u);
     EXPECT_EQ(record.mp3BitRate, 1000u);
@@ -147,7 +147,7 @@ TEST(LargeFile, FiveHoursKeepTheirExactRate)
     SparseFile file;
     if (!file.write("book.m4b", size, {{0, head}, {head.size(), mediaHeader}}))
         GTEST_SKIP() << "no room for a sparse file of 147 MB here";
-    audioTags record;
+    audioRecord record;
     EXPECT_TRUE(aacGetFileInfo(file.path(), &record));
     EXPECT_EQ(record.mp3SongLen, kSeconds);
     EXPECT_EQ(record.mp3BitRate, 64u);

@@ -82,7 +82,7 @@ class RealFile : public ::testing::TestWithParam<FixtureCase> { };
 TEST_P(RealFile, ReadsAsMade)
 {
     const FixtureCase& c = GetParam();
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(aacGetFileInfo(pathRef(fixturePath(c.file)), &record));
     EXPECT_EQ(record.mp3SongLen, c.seconds);
     EXPECT_EQ(record.mp3BitRate, c.kbps);
@@ -158,7 +158,7 @@ class RealFileDetails : public ::testing::TestWithParam<DetailCase> { };
 TEST_P(RealFileDetails, ReadAsMade)
 {
     const DetailCase& c = GetParam();
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(aacGetFileInfo(pathRef(fixturePath(c.file)), &record));
     EXPECT_EQ(record.mp3SongLenMs, c.milliseconds);
     EXPECT_EQ(record.mp3ChannelCount, c.channels);
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RealFileDetails, ::testing::ValuesIn(detailCa
 TEST(ProtectedType, IsReadLikeAnyOther)
 {
     const NMBStringRef path = pathRef(fixturePath("moov-first.m4a"));
-    audioTags plain, protectedFile;
+    audioRecord plain, protectedFile;
     ASSERT_EQ(amdGetAudioMetaDataForFileOfType(path, amdFileTypeAAC, &plain), 0);
     ASSERT_EQ(amdGetAudioMetaDataForFileOfType(path, amdFileTypeProtectedAAC, &protectedFile), 0);
     EXPECT_EQ(protectedFile.mp3SongLen, plain.mp3SongLen);
@@ -218,7 +218,7 @@ TEST(ChapterList, BeforeTheMetadataChangesNothing)
 
 // --- Bad input built from the real files
 
-const FileReader kReader = [](const NMBStringRef& path, audioTags* record) { return aacGetFileInfo(path, record); };
+const FileReader kReader = [](const NMBStringRef& path, audioRecord* record) { return aacGetFileInfo(path, record); };
 
 class BadInput : public ::testing::TestWithParam<std::string> { };
 

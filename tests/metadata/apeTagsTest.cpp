@@ -190,7 +190,7 @@ protected:
 
 TEST_P(ApeFixtures, Read)
 {
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath(GetParam().file)), &record));
     EXPECT_EQ(record.mp3TagVersion, amdTagAPEv2);
     EXPECT_EQ(textOf(record.mp3SongTitleString), expected(GetParam().title));
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ApeFixtures, ::testing::ValuesIn(kApeFixtures), 
 
 TEST(ApeFixtureTags, EveryItemAsMutagenWroteIt)
 {
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("apev2-tags.mp3")), &record));
     EXPECT_EQ(textOf(record.mp3AlbumString), "\u00C9t\u00E9 \u00E0 Paris");
     EXPECT_EQ(record.mp3Year, 2021);

@@ -42,7 +42,7 @@ class AiffStep : public ::testing::TestWithParam<ChannelCase> { };
 TEST_P(AiffStep, CopiesTheSummaryIntoTheRecord)
 {
     TempDir dir;
-    audioTags record;
+    audioRecord record;
     ASSERT_EQ(amdGetAudioMetaDataForFile(dir.writeRef("take.aif", aiffFile(GetParam().channels)), &record), 0);
     EXPECT_EQ(record.mp3ChannelMode, GetParam().mode);
     EXPECT_EQ(record.mp3SongLen, 1u);
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Channels, AiffStep,
 TEST(AiffStepFailure, AFileThatIsNoAiffGivesMinusOne)
 {
     TempDir dir;
-    audioTags record;
+    audioRecord record;
     const Bytes wave = ByteWriter().text("RIFF").le32(4).text("WAVE");
     EXPECT_EQ(amdGetAudioMetaDataForFile(dir.writeRef("take.aif", wave), &record), -1);
 }
@@ -70,7 +70,7 @@ TEST(DispatchWithoutAReader, AFileOfNoKnownTypeIsNotOpened)
     TempDir dir;
     const NMBStringRef path = dir.writeRef("notes.txt", aiffFile(2));
     const FaultyPlatform platform;
-    audioTags record;
+    audioRecord record;
     EXPECT_EQ(amdGetAudioMetaDataForFile(path, &record), -1);
     EXPECT_EQ(platform.opens(), 0);
     EXPECT_EQ(platform.reads(), 0);
@@ -88,7 +88,7 @@ TEST(DispatchOfMpegAudio, ANameWithoutFramesGivesMinusOneAndKeepsTheTagTexts)
 {
     TempDir dir;
     const Bytes file = ByteWriter().bytes(id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Take One"))})).fill(2000, 0);
-    audioTags record;
+    audioRecord record;
     EXPECT_EQ(amdGetAudioMetaDataForFile(dir.writeRef("take.mp3", file), &record), -1);
     EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), "Take One");
     amdReleaseAudioMetaData(&record);
@@ -124,7 +124,7 @@ class DispatchOfAFixture : public ::testing::TestWithParam<FixtureCase> { };
 TEST_P(DispatchOfAFixture, FillsTheRecord)
 {
     const FixtureCase& c = GetParam();
-    audioTags record;
+    audioRecord record;
     ASSERT_EQ(amdGetAudioMetaDataForFile(pathRef(fixturePath(c.file)), &record), 0);
     EXPECT_EQ(record.mp3SongLen, c.duration);
     EXPECT_EQ(record.mp3BitRate, c.bitRate);

@@ -119,7 +119,7 @@ TEST(FileTypeOfPath, AFolderNamedLikeAudioUsesItsName)
 
 TEST(ReleaseRecord, DropsStringsAndPictureAndKeepsNumbers)
 {
-    audioTags record;
+    audioRecord record;
     record.mp3SongTitleString = NMBStringFromLiteral("Title");
     record.mp3LyricsString = NMBStringFromLiteral("");
     record.mp3EncoderAppString = NMBStringFromLiteral("lame");

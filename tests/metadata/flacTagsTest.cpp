@@ -162,7 +162,7 @@ TEST(FlacFile, APictureHeadIsReadWithoutThePicture)
     MemoryFiles files;
     const NMBStringRef path = files.add("cover.flac", file);
     files.resetCounts();
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(flacGetFileInfo(path, &record, amdReadRequest{.picture = amdPictureHead}));
     ASSERT_TRUE(record.mp3CoverArt);
     EXPECT_LT(record.mp3CoverArt->size(), 20000u);
@@ -177,7 +177,7 @@ TEST(FlacFile, TagsOnlyReadNoPictureBlock)
     MemoryFiles files;
     const NMBStringRef path = files.add("cover.flac", file);
     files.resetCounts();
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(flacGetFileInfo(path, &record, amdReadRequest{.picture = amdPictureNone}));
     EXPECT_FALSE(record.mp3CoverArt);
     EXPECT_LT(files.bytesRead(), 100000u);
@@ -233,7 +233,7 @@ TEST(FlacFile, SkippedBlocksAreNotRead)
     MemoryFiles files;
     const NMBStringRef path = files.add("big.flac", file);
     files.resetCounts();
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(flacGetFileInfo(path, &record));
     EXPECT_EQ(textOf(record.mp3SongTitleString), "T");
     EXPECT_LT(files.bytesRead(), 100000u);
@@ -270,7 +270,7 @@ protected:
 TEST_P(FlacFixtures, Read)
 {
     const FlacFixture& f = GetParam();
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(flacGetFileInfo(pathRef(fixturePath(f.file)), &record));
     EXPECT_EQ(record.mp3SamplingRate, f.rate);
     EXPECT_EQ(record.mp3ChannelCount, f.channels);
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Files, FlacFixtures, ::testing::ValuesIn(kFlacFixtures)
 
 TEST(FlacFixtureTags, EveryTagAsMetaflacWroteIt)
 {
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(flacGetFileInfo(pathRef(fixturePath("flac-8000-mono-tagged.flac")), &record));
     expectTheSharedVorbisTags(record);
     EXPECT_EQ(textOf(record.mp3EncoderAppString), "reference libFLAC 1.4.2 20221022");

@@ -49,7 +49,7 @@ Bytes plainData(size_t size = 200) { return Bytes(size, 0x47); }
 
 struct PictureRead {
     int16_t result = 1;
-    audioTags record;
+    audioRecord record;
 };
 
 // An encoding byte of no known encoding: the frame's fields cannot be walked, so the prefix and
@@ -57,7 +57,7 @@ struct PictureRead {
 constexpr uint8_t kUnknownEncoding = 7;
 
 // mp3ReadPictureContent on a picture frame's content that is the region behind such a byte.
-PictureRead readRegion(const Bytes& region, audioTags record = {})
+PictureRead readRegion(const Bytes& region, audioRecord record = {})
 {
     PictureRead read;
     read.record = std::move(record);
@@ -65,11 +65,11 @@ PictureRead readRegion(const Bytes& region, audioTags record = {})
     return read;
 }
 
-audioTags readTag(const Bytes& bytes)
+audioRecord readTag(const Bytes& bytes)
 {
     MemoryFiles files;
     const NMBStringRef path = files.add("tag", bytes);
-    audioTags record;
+    audioRecord record;
     readCache cache;
     uint64_t position = 0;
     if (rcOpenCache(&cache, feOpenExistingDataFile(path, 0), rcReaderCapacity()) == noErr)
@@ -78,7 +78,7 @@ audioTags readTag(const Bytes& bytes)
     return record;
 }
 
-Bytes pictureOf(const audioTags& record) { return record.mp3CoverArt ? *record.mp3CoverArt : Bytes{}; }
+Bytes pictureOf(const audioRecord& record) { return record.mp3CoverArt ? *record.mp3CoverArt : Bytes{}; }
 
 Bytes tail(const Bytes& bytes, size_t from)
 {
@@ -175,7 +175,7 @@ TEST(PictureRegionSize, AHundredBytesAreRead)
 
 TEST(PictureRegionRecord, ANewPictureReplacesTheOld)
 {
-    audioTags before;
+    audioRecord before;
     before.mp3CoverArt = Bytes{1, 2, 3};
     before.mp3CoverArtType = kBMP;
     const PictureRead read = readRegion(apicRegion("image/png", 3, kEmpty, pngData()), std::move(before));
@@ -186,7 +186,7 @@ TEST(PictureRegionRecord, ANewPictureReplacesTheOld)
 
 TEST(PictureRegionRecord, NoSignatureKeepsThePreviousPicture)
 {
-    audioTags before;
+    audioRecord before;
     before.mp3CoverArt = Bytes{1, 2, 3};
     before.mp3CoverArtType = kBMP;
     const PictureRead read = readRegion(plainData(), std::move(before));
@@ -228,7 +228,7 @@ class PictureFrame : public ::testing::TestWithParam<FrameCase> { };
 TEST_P(PictureFrame, StoresThePicture)
 {
     const FrameCase& c = GetParam();
-    const audioTags record =
+    const audioRecord record =
         readTag(id3Tag(c.major, {id3Frame(c.major, c.major == 2 ? "PIC" : "APIC", c.content)}, 16));
     EXPECT_EQ(record.mp3CoverArtType, c.type);
     EXPECT_EQ(pictureOf(record), c.picture);
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(FallBack, PictureFrame,
 
 TEST(PictureFrames, TheLastPictureIsKept)
 {
-    const audioTags record = readTag(id3Tag(3,
+    const audioRecord record = readTag(id3Tag(3,
         {id3Frame(3, "APIC", apic(0, "image/jpeg", 3, kEmpty, jpegData())),
             id3Frame(3, "APIC", apic(0, "image/png", 4, kEmpty, pngData()))}));
     EXPECT_EQ(record.mp3CoverArtType, kPNG);
@@ -293,7 +293,7 @@ TEST(PictureFrames, TheLastPictureIsKept)
 
 TEST(PictureFrames, AFrameWithoutPictureKeepsThePreviousOne)
 {
-    const audioTags record = readTag(id3Tag(3,
+    const audioRecord record = readTag(id3Tag(3,
         {id3Frame(3, "APIC", apic(0, "image/jpeg", 3, kEmpty, jpegData())),
             id3Frame(3, "APIC", apic(0, "image/gif", 4, kEmpty, plainData()))}));
     EXPECT_EQ(record.mp3CoverArtType, kJPEG);
@@ -314,7 +314,7 @@ TEST(PictureFrames, ALargerFrameThanTheCacheWindowIsReadWhole)
 {
     const ScopedReaderCacheCapacity capacity(4096);
     const Bytes data = jpegData(200000);
-    const audioTags record = readTag(id3Tag(3, {id3Frame(3, "APIC", apic(0, "image/jpeg", 3, kEmpty, data))}));
+    const audioRecord record = readTag(id3Tag(3, {id3Frame(3, "APIC", apic(0, "image/jpeg", 3, kEmpty, data))}));
     EXPECT_EQ(pictureOf(record), data);
 }
 
@@ -327,7 +327,7 @@ TEST(PictureFrames, AFrameRunningPastTheEndOfTheFileStoresNothing)
 
 TEST(PictureFrames, ContentAnswers)
 {
-    audioTags record;
+    audioRecord record;
     EXPECT_EQ(mp3ReadPictureContent(&record, Handle(apic(0, "image/jpeg", 3, latin1("Front"), jpegData())), false), 0);
     EXPECT_EQ(pictureOf(record), jpegData());
     EXPECT_EQ(mp3ReadPictureContent(&record, Handle(apic(0, "image/gif", 3, kEmpty, plainData())), false), -2);
@@ -384,7 +384,7 @@ Bytes songWithCover(const Bytes& picture)
 }
 
 struct CoverRead {
-    audioTags record;
+    audioRecord record;
     uint64_t bytesRead = 0;
     int reads = 0;
 };
@@ -442,7 +442,7 @@ TEST(PictureHead, AFrameThatClaimsMoreThanTheFileIsNoPicture)
     file.resize(100000);
     MemoryFiles files;
     const NMBStringRef path = files.add("song.mp3", file);
-    audioTags record;
+    audioRecord record;
     mp3GetFileInfo(path, &record, amdReadRequest{.picture = amdPictureHead});
     EXPECT_FALSE(record.mp3CoverArt.has_value());
     EXPECT_EQ(record.mp3CoverArtSize, 0u);

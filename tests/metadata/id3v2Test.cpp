@@ -20,7 +20,7 @@ using namespace std::string_literals;
 namespace {
 
 struct TagRead {
-    audioTags record;
+    audioRecord record;
     uint64_t position = 0;
     OSErr result = 1;
 };
@@ -56,7 +56,7 @@ struct TextFrameCase {
     int major;
     std::string identifier;
     Bytes content;  // text-encoding byte first
-    NMBStringRef audioTags::*field;
+    NMBStringRef audioRecord::*field;
     std::string expected;
 };
 
@@ -72,9 +72,9 @@ TEST_P(TextFrame, DecodesByItsEncoding)
     EXPECT_EQ(textOf(read.record.*c.field), c.expected);
 }
 
-constexpr auto title = &audioTags::mp3SongTitleString;
-constexpr auto comment = &audioTags::mp3CommentString;
-constexpr auto lyrics = &audioTags::mp3LyricsString;
+constexpr auto title = &audioRecord::mp3SongTitleString;
+constexpr auto comment = &audioRecord::mp3CommentString;
+constexpr auto lyrics = &audioRecord::mp3LyricsString;
 
 const Bytes kHiLittleEndian{0xFF, 0xFE, 'H', 0, 'i', 0};
 const Bytes kHiBigEndian{0xFE, 0xFF, 0, 'H', 0, 'i'};
@@ -140,17 +140,17 @@ INSTANTIATE_TEST_SUITE_P(SeveralValues, TextFrame,
             id3Text(1, Bytes{0xFF, 0xFE, 'A', 0, 0, 0, 0xFF, 0xFE, 'B', 0}), title, "A"},
         // 2.4: every value, joined by one blank; the terminators at the end are no values.
         TextFrameCase{"Version24Latin1", 4, "TCON", id3Text(0, std::string_view("Rock\0Pop", 8)),
-            &audioTags::mp3Genre2String, "Rock Pop"},
+            &audioRecord::mp3Genre2String, "Rock Pop"},
         TextFrameCase{"Version24Latin1Terminated", 4, "TPE1", id3Text(0, std::string_view("A\0B\0C\0", 6)),
-            &audioTags::mp3ArtistString, "A B C"},
+            &audioRecord::mp3ArtistString, "A B C"},
         TextFrameCase{"Version24EmptyValuesInside", 4, "TPE1", id3Text(0, std::string_view("A\0\0B\0\0", 6)),
-            &audioTags::mp3ArtistString, "A  B"},
+            &audioRecord::mp3ArtistString, "A  B"},
         TextFrameCase{"Version24Utf8Accents", 4, "TPE1",
-            id3Text(3, std::string_view("Zo\xC3\xAB\0M\xC3\xBCller\0", 13)), &audioTags::mp3ArtistString,
+            id3Text(3, std::string_view("Zo\xC3\xAB\0M\xC3\xBCller\0", 13)), &audioRecord::mp3ArtistString,
             "Zo\u00EB M\u00FCller"},
         // Each value falls back on its own: Latin-1 bytes among UTF-8 values.
         TextFrameCase{"Version24Utf8AndLatin1Values", 4, "TPE1",
-            id3Text(3, std::string_view("Zo\xC3\xAB\0\xE9t\xE9", 8)), &audioTags::mp3ArtistString,
+            id3Text(3, std::string_view("Zo\xC3\xAB\0\xE9t\xE9", 8)), &audioRecord::mp3ArtistString,
             "Zo\u00EB \u00E9t\u00E9"},
         TextFrameCase{
             "Version24TrailingTerminators", 4, "TIT2", id3Text(0, std::string_view("A\0\0\0", 4)), title, "A"},
@@ -238,20 +238,21 @@ INSTANTIATE_TEST_SUITE_P(PlayerData, TextFrame,
 
 // Which field each frame fills, in each version.
 INSTANTIATE_TEST_SUITE_P(Fields, TextFrame,
-    ::testing::Values(TextFrameCase{"TPE1", 3, "TPE1", id3Text(0, "x"), &audioTags::mp3ArtistString, "x"},
-        TextFrameCase{"TALB", 3, "TALB", id3Text(0, "x"), &audioTags::mp3AlbumString, "x"},
-        TextFrameCase{"TCOM", 4, "TCOM", id3Text(0, "x"), &audioTags::mp3ComposerString, "x"},
-        TextFrameCase{"TENC", 3, "TENC", id3Text(0, "x"), &audioTags::mp3EncoderAppString, "x"},
-        TextFrameCase{"TCON", 3, "TCON", id3Text(0, "x"), &audioTags::mp3Genre2String, "x"},
-        TextFrameCase{"TP1", 2, "TP1", id3Text(0, "x"), &audioTags::mp3ArtistString, "x"},
-        TextFrameCase{"TAL", 2, "TAL", id3Text(0, "x"), &audioTags::mp3AlbumString, "x"},
-        TextFrameCase{"TCM", 2, "TCM", id3Text(0, "x"), &audioTags::mp3ComposerString, "x"},
-        TextFrameCase{"TEN", 2, "TEN", id3Text(0, "x"), &audioTags::mp3EncoderAppString, "x"},
-        TextFrameCase{"TCO", 2, "TCO", id3Text(0, "x"), &audioTags::mp3Genre2String, "x"},
-        TextFrameCase{"TPE2", 3, "TPE2", id3Text(0, "x"), &audioTags::mp3AlbumArtistString, "x"},
-        TextFrameCase{"TPE2SeveralValues", 4, "TPE2", id3Text(3, {"x\0y", 3}), &audioTags::mp3AlbumArtistString, "x y"},
-        TextFrameCase{"TP2", 2, "TP2", id3Text(0, "x"), &audioTags::mp3AlbumArtistString, "x"},
-        TextFrameCase{"TPE2IsNoArtist", 3, "TPE2", id3Text(0, "x"), &audioTags::mp3ArtistString, "<null>"},
+    ::testing::Values(TextFrameCase{"TPE1", 3, "TPE1", id3Text(0, "x"), &audioRecord::mp3ArtistString, "x"},
+        TextFrameCase{"TALB", 3, "TALB", id3Text(0, "x"), &audioRecord::mp3AlbumString, "x"},
+        TextFrameCase{"TCOM", 4, "TCOM", id3Text(0, "x"), &audioRecord::mp3ComposerString, "x"},
+        TextFrameCase{"TENC", 3, "TENC", id3Text(0, "x"), &audioRecord::mp3EncoderAppString, "x"},
+        TextFrameCase{"TCON", 3, "TCON", id3Text(0, "x"), &audioRecord::mp3Genre2String, "x"},
+        TextFrameCase{"TP1", 2, "TP1", id3Text(0, "x"), &audioRecord::mp3ArtistString, "x"},
+        TextFrameCase{"TAL", 2, "TAL", id3Text(0, "x"), &audioRecord::mp3AlbumString, "x"},
+        TextFrameCase{"TCM", 2, "TCM", id3Text(0, "x"), &audioRecord::mp3ComposerString, "x"},
+        TextFrameCase{"TEN", 2, "TEN", id3Text(0, "x"), &audioRecord::mp3EncoderAppString, "x"},
+        TextFrameCase{"TCO", 2, "TCO", id3Text(0, "x"), &audioRecord::mp3Genre2String, "x"},
+        TextFrameCase{"TPE2", 3, "TPE2", id3Text(0, "x"), &audioRecord::mp3AlbumArtistString, "x"},
+        TextFrameCase{
+            "TPE2SeveralValues", 4, "TPE2", id3Text(3, {"x\0y", 3}), &audioRecord::mp3AlbumArtistString, "x y"},
+        TextFrameCase{"TP2", 2, "TP2", id3Text(0, "x"), &audioRecord::mp3AlbumArtistString, "x"},
+        TextFrameCase{"TPE2IsNoArtist", 3, "TPE2", id3Text(0, "x"), &audioRecord::mp3ArtistString, "<null>"},
         TextFrameCase{"Version23IdentifierInVersion22TagIsUnknown", 2, "TIT", id3Text(0, "x"), title, "<null>"},
         TextFrameCase{"OtherFramesAreSkipped", 3, "TIT1", id3Text(0, "x"), title, "<null>"}),
     caseName<TextFrameCase>);
@@ -643,7 +644,7 @@ TEST(TagWalk, GenreMappingRunsWithoutFramesToo)
     const NMBStringRef path = files.add("tag", id3Tag(1, {}));
     readCache cache;
     ASSERT_EQ(rcOpenCache(&cache, feOpenExistingDataFile(path, 0), rcReaderCapacity()), noErr);
-    audioTags record;
+    audioRecord record;
     record.mp3Genre2String = NMBStringFromLiteral("(17)");
     uint64_t position = 0;
     mp3ReadV2Tags(&record, &position, &cache);

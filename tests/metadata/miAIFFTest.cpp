@@ -254,13 +254,13 @@ std::vector<AiffCase> aiffCases()
 struct Read {
     bool read = false;
     miSoundSummary summary;
-    audioTags record;
+    audioRecord record;
 };
 
 Read readAiff(const Bytes& file)
 {
     Read result;
-    MemoryRead read = readFromMemory("x.aif", file, [&result](const NMBStringRef& path, audioTags* record) {
+    MemoryRead read = readFromMemory("x.aif", file, [&result](const NMBStringRef& path, audioRecord* record) {
         return miGetAIFFInfo(path, &result.summary, record);
     });
     result.read = read.read;
@@ -347,7 +347,7 @@ TEST(SoundSummary, GivesTheRecordItsChannelCount)
     for (const auto& [declared, stored] : counts) {
         miSoundSummary summary;
         miSetSoundSummary(&summary, 1, 8000, declared);
-        audioTags record;
+        audioRecord record;
         miCopySoundSummaryToRecord(summary, &record);
         EXPECT_EQ(record.mp3ChannelCount, stored) << declared;
     }
@@ -415,7 +415,7 @@ TEST(AiffArguments, NullSummaryStillReadsTheTag)
     MemoryFiles files;
     const NMBStringRef path = files.add(
         "x.aif", formFile("AIFF", {id3Chunk("ID3 ", titleTag("Take One")), commChunk({.sampleFrames = 44100})}));
-    audioTags record;
+    audioRecord record;
     EXPECT_TRUE(miGetAIFFInfo(path, nullptr, &record));
     EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), "Take One");
     amdReleaseAudioMetaData(&record);
@@ -437,7 +437,7 @@ TEST(AiffArguments, MissingFileIsNotRead)
 {
     TempDir dir;
     miSoundSummary summary;
-    audioTags record;
+    audioRecord record;
     EXPECT_FALSE(miGetAIFFInfo(pathRef(dir.path() + "/missing.aif"), &summary, &record));
 }
 
@@ -483,7 +483,7 @@ const AiffFixture kAiffFixtures[] = {
     {"TextChunks", "aiff-text-chunks.aiff", 1, 4000, 1, amdTagAiffText},
 };
 
-bool readWithSummaryAndRecord(const NMBStringRef& path, audioTags* record)
+bool readWithSummaryAndRecord(const NMBStringRef& path, audioRecord* record)
 {
     miSoundSummary summary;
     return miGetAIFFInfo(path, &summary, record);
@@ -503,7 +503,7 @@ TEST_P(AiffFixtures, Read)
 {
     const AiffFixture& f = GetParam();
     miSoundSummary summary;
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(miGetAIFFInfo(pathRef(fixturePath(f.file)), &summary, &record));
     EXPECT_EQ(miSummaryDuration(summary), f.duration);
     EXPECT_EQ(miSummarySampleRate(summary), f.sampleRate);
@@ -527,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(Files, AiffFixtures, ::testing::ValuesIn(kAiffFixtures)
 TEST(AiffFixtureTags, TheId3ChunkFillsTheRecord)
 {
     miSoundSummary summary;
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(miGetAIFFInfo(pathRef(fixturePath("aiff-with-id3-chunk.aiff")), &summary, &record));
     EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), "Caf\u00E9 Noir");
     EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3ArtistString), "Zo\u00EB M\u00FCller");
@@ -541,7 +541,7 @@ TEST(AiffFixtureTags, TheId3ChunkFillsTheRecord)
 TEST(AiffFixtureTags, TheTextChunksFillTheRecord)
 {
     miSoundSummary summary;
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(miGetAIFFInfo(pathRef(fixturePath("aiff-text-chunks.aiff")), &summary, &record));
     EXPECT_EQ(textOf(record.mp3SongTitleString), "Caf\u00E9 Noir");
     EXPECT_EQ(textOf(record.mp3ArtistString), "Zo\u00EB M\u00FCller");

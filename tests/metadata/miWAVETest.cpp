@@ -452,7 +452,7 @@ TEST_P(WaveTags, FillTheRecord)
     const WaveTagCase& c = GetParam();
     const MemoryRead got = readWave(c.file);
     ASSERT_TRUE(got.read);
-    const audioTags& r = got.record;
+    const audioRecord& r = got.record;
     EXPECT_EQ(r.mp3TagVersion, c.tagVersion);
     EXPECT_EQ(textOf(r.mp3SongTitleString), expected(c.title));
     EXPECT_EQ(textOf(r.mp3ArtistString), expected(c.artist));
@@ -505,7 +505,7 @@ TEST(WaveSummary, ChannelCountsOtherThanOneAndTwoAreUnknown)
     for (const auto& row : rows) {
         miSoundSummary summary;
         miSetSoundSummary(&summary, 7, 8000, row.channels);
-        audioTags record;
+        audioRecord record;
         record.mp3ChannelMode = 1;
         miCopySoundSummaryToRecord(summary, &record);
         EXPECT_EQ(record.mp3ChannelMode, row.mode) << row.channels << " channels";
@@ -545,7 +545,7 @@ TEST(WaveReads, APcmFileCostsOneReadOfTheFirstWindow)
         MemoryFiles files;
         const NMBStringRef path = files.add("take.wav", file);
         files.resetCounts();
-        audioTags record;
+        audioRecord record;
         EXPECT_TRUE(waveGetFileInfo(path, &record));
         EXPECT_EQ(files.reads(), 1) << capacity;
         EXPECT_EQ(files.bytesRead(), std::min(capacity, kReaderFirstWindow)) << capacity;
@@ -630,13 +630,13 @@ protected:
         EXPECT_FALSE(file.empty()) << GetParam().file;
         return file;
     }
-    static bool read(const NMBStringRef& path, audioTags* record) { return waveGetFileInfo(path, record); }
+    static bool read(const NMBStringRef& path, audioRecord* record) { return waveGetFileInfo(path, record); }
 };
 
 TEST_P(WaveFixtures, Read)
 {
     const WaveFixture& f = GetParam();
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(waveGetFileInfo(pathRef(fixturePath(f.file)), &record));
     EXPECT_EQ(record.mp3SongLen, f.duration);
     EXPECT_EQ(record.mp3SamplingRate, f.sampleRate);
@@ -684,7 +684,7 @@ class WaveFixtureTagsRead : public ::testing::TestWithParam<WaveFixtureTags> { }
 TEST_P(WaveFixtureTagsRead, AsWritten)
 {
     const WaveFixtureTags& f = GetParam();
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(waveGetFileInfo(pathRef(fixturePath(f.file)), &record));
     EXPECT_EQ(record.mp3TagVersion, f.tagVersion);
     EXPECT_EQ(textOf(record.mp3SongTitleString), expected(f.title));

@@ -215,7 +215,7 @@ TEST(StreamAnalysis, NoHeaderIsAFailedRead)
     EXPECT_FALSE(readFile(Bytes{}).read);
     EXPECT_FALSE(readFile(Bytes{0xFF, 0xFB, 0x90, 0x00}).read) << "a header and nothing else";
     EXPECT_TRUE(readFile(streamOf(kPlainHeader, kPlainFrameLength)).read) << "one whole frame";
-    audioTags record;
+    audioRecord record;
     EXPECT_FALSE(mp3GetFileInfo(pathRef("/nonexistent/song.mp3"), &record));
 }
 
@@ -343,7 +343,7 @@ TEST(FirstFrame, TheSearchEndsAMebibyteBehindTheTag)
     MemoryFiles files;
     const Bytes far = concat({tag, Bytes(3 << 20, 0), streamOf(kPlainHeader, 2000)});
     const NMBStringRef path = files.add("far.mp3", far);
-    audioTags record;
+    audioRecord record;
     EXPECT_FALSE(mp3GetFileInfo(path, &record));
     EXPECT_EQ(textOf(record.mp3SongTitleString), "A");
     EXPECT_LT(files.bytesRead(), (1u << 20) + 2 * 65536u) << "nothing read beyond the span";
@@ -672,7 +672,7 @@ NMBStringRef sparseFile(const TempDir& dir, const Bytes& head, uintmax_t size)
 TEST(Durations, AboveSixteenBitsFromTheFrameEstimate)
 {
     const TempDir dir;
-    audioTags record;
+    audioRecord record;
     // MPEG-2 Layer III, 8 kbit/s: 100,000,000 bytes last 100,000 s.
     ASSERT_TRUE(mp3GetFileInfo(sparseFile(dir, streamOf({0xFF, 0xF3, 0x10, 0xC4}, 52), 100000000), &record));
     EXPECT_EQ(record.mp3BitRate, 8u);
@@ -682,7 +682,7 @@ TEST(Durations, AboveSixteenBitsFromTheFrameEstimate)
 TEST(Durations, AboveSixteenBitsFromTheXingHeader)
 {
     const TempDir dir;
-    audioTags record;
+    audioRecord record;
     const Bytes head = xingStream(kPlainHeader, 36, 1, 10000000, 2 * kPlainFrameLength);
     ASSERT_TRUE(mp3GetFileInfo(sparseFile(dir, head, 100000000), &record));
     EXPECT_EQ(record.mp3BitRate, 3u);
@@ -959,7 +959,7 @@ class Fixture : public ::testing::TestWithParam<FixtureCase> { };
 TEST_P(Fixture, ReadsTheStream)
 {
     const FixtureCase& c = GetParam();
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath(c.file)), &record));
     EXPECT_EQ(record.mp3Version, c.version);
     EXPECT_EQ(record.mp3Layer, c.layer);
@@ -1019,7 +1019,7 @@ const std::string kLyrics = "La la la\nCafé noir, sans sucre";
 TEST_P(FixtureTagTexts, ReadsTheTexts)
 {
     const FixtureTags& c = GetParam();
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath(c.file)), &record));
     EXPECT_EQ(textOf(record.mp3SongTitleString), "Café Noir");
     EXPECT_EQ(textOf(record.mp3ArtistString), "Zoë Müller");
@@ -1051,7 +1051,7 @@ INSTANTIATE_TEST_SUITE_P(ID3v2, FixtureTagTexts,
 
 TEST(FixtureTags, ID3v11Track)
 {
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("id3v1.1-track.mp3")), &record));
     EXPECT_EQ(textOf(record.mp3SongTitleString), "Café Noir");
     EXPECT_EQ(textOf(record.mp3ArtistString), "Zoë Müller");
@@ -1066,7 +1066,7 @@ TEST(FixtureTags, ID3v11Track)
 
 TEST(FixtureTags, LameMixedEncodingsWithoutTerminators)
 {
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("id3v23-lame-mixed.mp3")), &record));
     EXPECT_EQ(textOf(record.mp3SongTitleString), "Café Noir");
     EXPECT_EQ(textOf(record.mp3ArtistString), "Zoë Müller");
@@ -1079,33 +1079,33 @@ TEST(FixtureTags, LameMixedEncodingsWithoutTerminators)
 
 TEST(FixtureTags, WhatTaggersLeave)
 {
-    audioTags tdrc;
+    audioRecord tdrc;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("id3v23-tdrc.mp3")), &tdrc));
     EXPECT_EQ(tdrc.mp3Year, 2021);
     EXPECT_EQ(textOf(tdrc.mp3SongTitleString), "Café Noir");
-    audioTags itunnorm;
+    audioRecord itunnorm;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("title-with-itunnorm.mp3")), &itunnorm));
     EXPECT_EQ(textOf(itunnorm.mp3SongTitleString), "Notes on iTunNORM");
-    audioTags two;
+    audioRecord two;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("two-id3v2-tags.mp3")), &two));
     EXPECT_EQ(textOf(two.mp3SongTitleString), "New title");
     EXPECT_EQ(textOf(two.mp3ArtistString), "Zoë Müller");
     EXPECT_FALSE(two.mp3CoverArt.has_value()) << "the old tag's picture is not read";
-    audioTags junk;
+    audioRecord junk;
     EXPECT_FALSE(mp3GetFileInfo(pathRef(fixturePath("random-bytes.mp3")), &junk));
 }
 
 TEST(FixtureTags, Pictures)
 {
     const Bytes jpegFile = readWholeFile(fixturePath("apic-jpeg-front-cover.mp3"));
-    audioTags jpeg;
+    audioRecord jpeg;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("apic-jpeg-front-cover.mp3")), &jpeg));
     EXPECT_EQ(jpeg.mp3CoverArtType, kJPEG);
     ASSERT_EQ(GetHandleSize(jpeg.mp3CoverArt), 392u);
     EXPECT_EQ(*jpeg.mp3CoverArt, Bytes(jpegFile.begin() + 747, jpegFile.begin() + 747 + 392));
 
     const Bytes pngFile = readWholeFile(fixturePath("apic-png.mp3"));
-    audioTags png;
+    audioRecord png;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("apic-png.mp3")), &png));
     EXPECT_EQ(png.mp3CoverArtType, kPNG);
     ASSERT_EQ(GetHandleSize(png.mp3CoverArt), 240u);
@@ -1201,7 +1201,7 @@ TEST(HostileSizes, TagAndExtendedHeaderSizes)
 // ---------------------------------------------------------------------------------------------
 // Bad-input sweeps over every MPEG fixture.
 
-const FileReader kReader = [](const NMBStringRef& path, audioTags* record) { return mp3GetFileInfo(path, record); };
+const FileReader kReader = [](const NMBStringRef& path, audioRecord* record) { return mp3GetFileInfo(path, record); };
 
 class FixtureSweep : public ::testing::TestWithParam<std::string> { };
 

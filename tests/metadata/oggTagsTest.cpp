@@ -389,7 +389,7 @@ TEST(OggReads, ALongStreamCostsTheFirstWindowAndOneTailRead)
     MemoryFiles files;
     const NMBStringRef path = files.add("long.ogg", file);
     files.resetCounts();
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(oggGetFileInfo(path, &record));
     EXPECT_EQ(textOf(record.mp3SongTitleString), "Long");
     EXPECT_EQ(record.mp3SongLenMs, 50000u);
@@ -450,7 +450,7 @@ protected:
 TEST_P(OggFixtures, Read)
 {
     const OggFixture& f = GetParam();
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(oggGetFileInfo(pathRef(fixturePath(f.file)), &record));
     EXPECT_EQ(record.mp3ContentFileType, f.contentType);
     EXPECT_EQ(record.mp3SamplingRate, f.rate);
@@ -476,7 +476,7 @@ class OggFixturesTaggedAlike : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(OggFixturesTaggedAlike, EveryTagAsTheEncoderWroteIt)
 {
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(oggGetFileInfo(pathRef(fixturePath(GetParam())), &record));
     expectTheSharedVorbisTags(record);
 }
@@ -486,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OggFixtureTags, OpusencTags)
 {
-    audioTags record;
+    audioRecord record;
     ASSERT_TRUE(oggGetFileInfo(pathRef(fixturePath("opus-8000-mono.opus")), &record));
     EXPECT_EQ(record.mp3TagVersion, amdTagVorbisComment);
     EXPECT_EQ(textOf(record.mp3SongTitleString), "Caf\u00E9 Noir");
@@ -545,14 +545,14 @@ TEST_P(OggCoverOverPages, AHeadRequestGivesTheSameRecord)
     const NMBStringRef path = files.add("cover.ogg", file);
     const auto readWith = [&](uint8_t picture, uint64_t* bytesRead) {
         files.resetCounts();
-        audioTags record;
+        audioRecord record;
         EXPECT_TRUE(oggGetFileInfo(path, &record, amdReadRequest{.picture = picture}));
         *bytesRead = files.bytesRead();
         return record;
     };
     uint64_t wholeBytes = 0, headBytes = 0;
-    const audioTags whole = readWith(amdPictureWhole, &wholeBytes);
-    const audioTags head = readWith(amdPictureHead, &headBytes);
+    const audioRecord whole = readWith(amdPictureWhole, &wholeBytes);
+    const audioRecord head = readWith(amdPictureHead, &headBytes);
     ASSERT_TRUE(whole.mp3CoverArt.has_value());
     ASSERT_TRUE(head.mp3CoverArt.has_value());
     EXPECT_EQ(*whole.mp3CoverArt, GetParam().picture);
@@ -561,7 +561,7 @@ TEST_P(OggCoverOverPages, AHeadRequestGivesTheSameRecord)
     EXPECT_EQ(head.mp3CoverArtSize, whole.mp3CoverArtSize);
     EXPECT_EQ(head.mp3CoverArtType, whole.mp3CoverArtType);
     for (const auto field :
-        {&audioTags::mp3SongTitleString, &audioTags::mp3ArtistString, &audioTags::mp3EncoderAppString})
+        {&audioRecord::mp3SongTitleString, &audioRecord::mp3ArtistString, &audioRecord::mp3EncoderAppString})
         EXPECT_EQ(textOf(head.*field), textOf(whole.*field));
     EXPECT_EQ(textOf(head.mp3ArtistString), "After");
     EXPECT_EQ(head.mp3SongLenMs, whole.mp3SongLenMs);

@@ -156,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, YearOfDate, ::testing::ValuesIn(kYearCases), case
 
 TEST(AdoptTags, AnUntaggedRecordTakesTheFormatsTags)
 {
-    audioTags record;
-    audioTags format;
+    audioRecord record;
+    audioRecord format;
     format.mp3SongTitleString = text("Title");
     format.mp3CopyrightString = text("(c) me");
     format.mp3Year = 1999;
@@ -174,10 +174,10 @@ TEST(AdoptTags, AnUntaggedRecordTakesTheFormatsTags)
 
 TEST(AdoptTags, AnEarlierTagWinsEvenWithoutThatText)
 {
-    audioTags record;
+    audioRecord record;
     record.mp3TagVersion = amdTagID3v23;
     record.mp3ArtistString = text("From ID3");
-    audioTags format;
+    audioRecord format;
     format.mp3SongTitleString = text("From chunks");
     ttAdoptTags(&record, &format, amdTagRiffInfo);
     EXPECT_EQ(record.mp3TagVersion, amdTagID3v23);
@@ -187,18 +187,18 @@ TEST(AdoptTags, AnEarlierTagWinsEvenWithoutThatText)
 
 TEST(AdoptTags, NoTagLeavesTheRecordUntagged)
 {
-    audioTags record;
-    audioTags format;
+    audioRecord record;
+    audioRecord format;
     ttAdoptTags(&record, &format, amdTagRiffInfo);
     EXPECT_EQ(record.mp3TagVersion, amdTagNone);
 }
 
 TEST(AdoptTags, AnyNumberAloneIsATag)
 {
-    for (uint16_t audioTags::*number : {&audioTags::mp3Year, &audioTags::mp3TheTrack, &audioTags::mp3TrackAmount,
-             &audioTags::mp3TheDisc, &audioTags::mp3DiscAmount}) {
-        audioTags record;
-        audioTags format;
+    for (uint16_t audioRecord::*number : {&audioRecord::mp3Year, &audioRecord::mp3TheTrack,
+             &audioRecord::mp3TrackAmount, &audioRecord::mp3TheDisc, &audioRecord::mp3DiscAmount}) {
+        audioRecord record;
+        audioRecord format;
         format.*number = 2;
         ttAdoptTags(&record, &format, amdTagRiffInfo);
         EXPECT_EQ(record.mp3TagVersion, amdTagRiffInfo);

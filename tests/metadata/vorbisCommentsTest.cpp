@@ -15,7 +15,7 @@ namespace {
 
 struct Read {
     bool read = false;
-    audioTags record;
+    audioRecord record;
 };
 
 Read readComments(const Bytes& block, uint8_t wanted = amdPictureWhole)
@@ -27,7 +27,7 @@ Read readComments(const Bytes& block, uint8_t wanted = amdPictureWhole)
     return got;
 }
 
-std::optional<std::string> fieldText(const audioTags& record, NMBStringRef audioTags::*field)
+std::optional<std::string> fieldText(const audioRecord& record, NMBStringRef audioRecord::*field)
 {
     return textOf(record.*field);
 }
@@ -36,31 +36,31 @@ std::optional<std::string> fieldText(const audioTags& record, NMBStringRef audio
 struct TextCase {
     std::string name;
     std::vector<std::string> comments;
-    NMBStringRef audioTags::*field;
+    NMBStringRef audioRecord::*field;
     std::optional<std::string> text;
 };
 void PrintTo(const TextCase& row, std::ostream* os) { *os << row.name; }
 
 const TextCase kTextCases[] = {
-    {"Title", {"TITLE=Caf\u00E9 Noir"}, &audioTags::mp3SongTitleString, "Caf\u00E9 Noir"},
-    {"KeysIgnoreCase", {"tItLe=Lower"}, &audioTags::mp3SongTitleString, "Lower"},
-    {"TwoArtistsJoined", {"ARTIST=A", "artist=B"}, &audioTags::mp3ArtistString, "A B"},
-    {"Album", {"ALBUM=\u00C9t\u00E9"}, &audioTags::mp3AlbumString, "\u00C9t\u00E9"},
-    {"AlbumArtist", {"ALBUMARTIST=Various"}, &audioTags::mp3AlbumArtistString, "Various"},
-    {"Genre", {"GENRE=Rock"}, &audioTags::mp3Genre2String, "Rock"},
-    {"Composer", {"COMPOSER=Bach"}, &audioTags::mp3ComposerString, "Bach"},
-    {"Comment", {"COMMENT=Nice"}, &audioTags::mp3CommentString, "Nice"},
-    {"DescriptionIsAComment", {"DESCRIPTION=Long"}, &audioTags::mp3CommentString, "Long"},
-    {"PlayerDataIsNoComment", {"COMMENT=iTunNORM 000001", "COMMENT=Kept"}, &audioTags::mp3CommentString, "Kept"},
-    {"Lyrics", {"LYRICS=La la"}, &audioTags::mp3LyricsString, "La la"},
-    {"UnsyncedLyrics", {"UNSYNCEDLYRICS=Oh"}, &audioTags::mp3LyricsString, "Oh"},
-    {"EncoderKeyWinsOverVendor", {"ENCODER=My Encoder"}, &audioTags::mp3EncoderAppString, "My Encoder"},
-    {"VendorWithoutEncoderKey", {"TITLE=x"}, &audioTags::mp3EncoderAppString, "Vendor 1.0"},
-    {"EmptyValueIsEmptyText", {"TITLE="}, &audioTags::mp3SongTitleString, ""},
-    {"UnknownKeyIsSkipped", {"TITLEX=No"}, &audioTags::mp3SongTitleString, std::nullopt},
-    {"CommentWithoutEqualsIsSkipped", {"TITLE"}, &audioTags::mp3SongTitleString, std::nullopt},
+    {"Title", {"TITLE=Caf\u00E9 Noir"}, &audioRecord::mp3SongTitleString, "Caf\u00E9 Noir"},
+    {"KeysIgnoreCase", {"tItLe=Lower"}, &audioRecord::mp3SongTitleString, "Lower"},
+    {"TwoArtistsJoined", {"ARTIST=A", "artist=B"}, &audioRecord::mp3ArtistString, "A B"},
+    {"Album", {"ALBUM=\u00C9t\u00E9"}, &audioRecord::mp3AlbumString, "\u00C9t\u00E9"},
+    {"AlbumArtist", {"ALBUMARTIST=Various"}, &audioRecord::mp3AlbumArtistString, "Various"},
+    {"Genre", {"GENRE=Rock"}, &audioRecord::mp3Genre2String, "Rock"},
+    {"Composer", {"COMPOSER=Bach"}, &audioRecord::mp3ComposerString, "Bach"},
+    {"Comment", {"COMMENT=Nice"}, &audioRecord::mp3CommentString, "Nice"},
+    {"DescriptionIsAComment", {"DESCRIPTION=Long"}, &audioRecord::mp3CommentString, "Long"},
+    {"PlayerDataIsNoComment", {"COMMENT=iTunNORM 000001", "COMMENT=Kept"}, &audioRecord::mp3CommentString, "Kept"},
+    {"Lyrics", {"LYRICS=La la"}, &audioRecord::mp3LyricsString, "La la"},
+    {"UnsyncedLyrics", {"UNSYNCEDLYRICS=Oh"}, &audioRecord::mp3LyricsString, "Oh"},
+    {"EncoderKeyWinsOverVendor", {"ENCODER=My Encoder"}, &audioRecord::mp3EncoderAppString, "My Encoder"},
+    {"VendorWithoutEncoderKey", {"TITLE=x"}, &audioRecord::mp3EncoderAppString, "Vendor 1.0"},
+    {"EmptyValueIsEmptyText", {"TITLE="}, &audioRecord::mp3SongTitleString, ""},
+    {"UnknownKeyIsSkipped", {"TITLEX=No"}, &audioRecord::mp3SongTitleString, std::nullopt},
+    {"CommentWithoutEqualsIsSkipped", {"TITLE"}, &audioRecord::mp3SongTitleString, std::nullopt},
     // Not UTF-8: read as ISO-8859-1, as other readers do.
-    {"Latin1Fallback", {"TITLE=Caf\xE9"}, &audioTags::mp3SongTitleString, "Caf\u00E9"},
+    {"Latin1Fallback", {"TITLE=Caf\xE9"}, &audioRecord::mp3SongTitleString, "Caf\u00E9"},
 };
 
 class VorbisCommentTexts : public ::testing::TestWithParam<TextCase> { };

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-inline void expectTheSharedVorbisTags(const audioTags& record)
+inline void expectTheSharedVorbisTags(const audioRecord& record)
 {
     EXPECT_EQ(record.mp3TagVersion, amdTagVorbisComment);
     EXPECT_EQ(textOf(record.mp3SongTitleString), "Caf\u00E9 Noir");
