@@ -34,7 +34,7 @@ void readCountingPlatformCalls(
         FaultyPlatform counting;  // fails nothing; counts what the read asks of the system
         audioRecord record;
         if (amdGetAudioMetaDataForFileOfType(path, type, &record, request) != 0) state.SkipWithError("not read");
-        if (needsTitle && record.mp3SongTitleString.isNull()) state.SkipWithError("tags not read");
+        if (needsTitle && record.title.isNull()) state.SkipWithError("tags not read");
         amdReleaseAudioMetaData(&record);
         reads += counting.reads();
         bytes += static_cast<int64_t>(counting.bytesRead());
@@ -222,7 +222,7 @@ void BM_ManyShortValues(benchmark::State& state)
     for (auto _ : state) {
         audioRecord record;
         if (!mp3GetFileInfo(path, &record) ||
-            NMBStringGetLength(record.mp3ArtistString) != static_cast<int32_t>(frames * values * 2 - 1))
+            NMBStringGetLength(record.artist) != static_cast<int32_t>(frames * values * 2 - 1))
             state.SkipWithError("values not joined");
         amdReleaseAudioMetaData(&record);
     }

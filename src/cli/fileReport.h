@@ -13,7 +13,7 @@
 #include <string_view>
 
 struct CoverSummary {
-    uint32_t formatCode = 0;  // mp3CoverArtType
+    uint32_t formatCode = 0;  // cover.format
     uint64_t bytes = 0;
     std::optional<PictureDimensions> dimensions;
 };

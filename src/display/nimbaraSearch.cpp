@@ -22,16 +22,15 @@ struct SearchRow {
 };
 
 constexpr SearchRow kSearchRows[] = {
-    {NimbaraSearchKind::song, &audioRecord::mp3SongTitleString, "Find all songs \"", "\" in Nimbara",
-        "nimbara://find/audio/&song="},
-    {NimbaraSearchKind::album, &audioRecord::mp3AlbumString, "Find all songs of album \"", "\" in Nimbara",
+    {NimbaraSearchKind::song, &audioRecord::title, "Find all songs \"", "\" in Nimbara", "nimbara://find/audio/&song="},
+    {NimbaraSearchKind::album, &audioRecord::album, "Find all songs of album \"", "\" in Nimbara",
         "nimbara://find/audio/&album="},
-    {NimbaraSearchKind::artist, &audioRecord::mp3ArtistString, "Find all songs of artist \"", "\" in Nimbara",
+    {NimbaraSearchKind::artist, &audioRecord::artist, "Find all songs of artist \"", "\" in Nimbara",
         "nimbara://find/audio/&artist="},
     {NimbaraSearchKind::year, nullptr, "Find all songs of ", " in Nimbara", "nimbara://find/audio/&year="},
-    {NimbaraSearchKind::genre, &audioRecord::mp3Genre2String, "Find all songs of genre \"", "\" in Nimbara",
+    {NimbaraSearchKind::genre, &audioRecord::genreText, "Find all songs of genre \"", "\" in Nimbara",
         "nimbara://find/audio/&genre="},
-    {NimbaraSearchKind::composer, &audioRecord::mp3ComposerString, "Find all songs of composer \"", "\" in Nimbara",
+    {NimbaraSearchKind::composer, &audioRecord::composer, "Find all songs of composer \"", "\" in Nimbara",
         "nimbara://find/audio/&composer="},
 };
 
@@ -48,8 +47,8 @@ std::vector<NimbaraSearch> nimbaraSearches(const audioRecord& record) noexcept
         std::vector<NimbaraSearch> searches;
         for (const SearchRow& row : kSearchRows) {
             if (row.field == nullptr) {
-                if (record.mp3Year == 0) continue;
-                const Decimal year{record.mp3Year};
+                if (record.year == 0) continue;
+                const Decimal year{record.year};
                 searches.push_back(
                     {row.kind, joined(row.titleBefore, year, row.titleAfter), joined(row.urlBefore, year)});
                 continue;

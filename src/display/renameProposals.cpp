@@ -63,10 +63,10 @@ std::vector<RenameProposal> renameProposals(
     const NMBStringRef& path, const audioRecord& record, int16_t fileType) noexcept
 {
     const std::string_view suffix = currentSuffix(path, fileType);
-    const NMBStringRef& title = record.mp3SongTitleString;
-    const NMBStringRef& artist = record.mp3ArtistString;
-    const NMBStringRef& album = record.mp3AlbumString;
-    const uint16_t track = record.mp3TheTrack;
+    const NMBStringRef& title = record.title;
+    const NMBStringRef& artist = record.artist;
+    const NMBStringRef& album = record.album;
+    const uint16_t track = record.track;
     // Without a suffix the name would lose the file's type; an empty title would leave only
     // ".mp3", a hidden file.
     if (suffix.empty() || title.isNull() || title.view().empty()) return {};

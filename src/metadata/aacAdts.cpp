@@ -93,18 +93,18 @@ bool aacReadAdtsStream(readCache* cache, audioRecord* record) noexcept
     if (counted == 0) return false;
     const uint32_t rate = kAacFrequencies[first.frequencyIndex];
     const WideUnsigned samples = static_cast<WideUnsigned>(blocks) * kSamplesPerRawBlock * soundBytes / counted;
-    record->mp3SamplingRate = rate;
+    record->sampleRate = rate;
     const uint32_t channels = aacChannelsOfConfiguration(first.channelConfiguration);
-    record->mp3ChannelMode = amdChannelModeOfCount(channels);
-    record->mp3ChannelCount = static_cast<uint16_t>(channels);
-    record->mp3SongLen = static_cast<uint32_t>(std::min<WideUnsigned>(samples / rate, UINT32_MAX));
+    record->channelMode = amdChannelModeOfCount(channels);
+    record->channels = static_cast<uint16_t>(channels);
+    record->durationSeconds = static_cast<uint32_t>(std::min<WideUnsigned>(samples / rate, UINT32_MAX));
     // Exact only when every frame was counted, not scaled from the first ones.
     constexpr uint64_t kMillisecondsPerSecond = 1000;
-    if (counted == soundBytes) record->mp3SongLenMs = static_cast<uint64_t>(samples * kMillisecondsPerSecond / rate);
+    if (counted == soundBytes) record->durationMs = static_cast<uint64_t>(samples * kMillisecondsPerSecond / rate);
     if (samples != 0) {
         const WideUnsigned bitsPerSecond = static_cast<WideUnsigned>(soundBytes) * 8 * rate;
         const WideUnsigned kbits = (bitsPerSecond + samples * kBitsPerKbit / 2) / (samples * kBitsPerKbit);
-        record->mp3BitRate = static_cast<uint32_t>(std::min<WideUnsigned>(kbits, UINT32_MAX));
+        record->bitRate = static_cast<uint32_t>(std::min<WideUnsigned>(kbits, UINT32_MAX));
     }
     return true;
 }

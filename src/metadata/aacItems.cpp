@@ -35,20 +35,20 @@ struct ItemRule {
 };
 
 constexpr ItemRule kItemRules[] = {
-    {signCode("nam"), ItemValue::text, &audioRecord::mp3SongTitleString},
-    {signCode("ART"), ItemValue::text, &audioRecord::mp3ArtistString},
-    {signCode("alb"), ItemValue::text, &audioRecord::mp3AlbumString},
-    {signCode("wrt"), ItemValue::text, &audioRecord::mp3ComposerString},
-    {signCode("cmt"), ItemValue::text, &audioRecord::mp3CommentString},
-    {signCode("lyr"), ItemValue::text, &audioRecord::mp3LyricsString},
-    {fourCharCode("desc"), ItemValue::text, &audioRecord::mp3LyricsString},
-    {signCode("too"), ItemValue::text, &audioRecord::mp3EncoderAppString},
-    {fourCharCode("aART"), ItemValue::text, &audioRecord::mp3AlbumArtistString},
+    {signCode("nam"), ItemValue::text, &audioRecord::title},
+    {signCode("ART"), ItemValue::text, &audioRecord::artist},
+    {signCode("alb"), ItemValue::text, &audioRecord::album},
+    {signCode("wrt"), ItemValue::text, &audioRecord::composer},
+    {signCode("cmt"), ItemValue::text, &audioRecord::comment},
+    {signCode("lyr"), ItemValue::text, &audioRecord::lyrics},
+    {fourCharCode("desc"), ItemValue::text, &audioRecord::lyrics},
+    {signCode("too"), ItemValue::text, &audioRecord::encoder},
+    {fourCharCode("aART"), ItemValue::text, &audioRecord::albumArtist},
     {signCode("day"), ItemValue::year},
     {fourCharCode("gnre"), ItemValue::genre},
     {signCode("gen"), ItemValue::genreText},
-    {fourCharCode("trkn"), ItemValue::numberOfCount, nullptr, &audioRecord::mp3TheTrack, &audioRecord::mp3TrackAmount},
-    {fourCharCode("disk"), ItemValue::numberOfCount, nullptr, &audioRecord::mp3TheDisc, &audioRecord::mp3DiscAmount},
+    {fourCharCode("trkn"), ItemValue::numberOfCount, nullptr, &audioRecord::track, &audioRecord::trackCount},
+    {fourCharCode("disk"), ItemValue::numberOfCount, nullptr, &audioRecord::disc, &audioRecord::discCount},
     {fourCharCode("covr"), ItemValue::picture},
 };
 
@@ -74,7 +74,7 @@ Walk readYear(readCache* cache, uint64_t item, uint32_t itemSize, audioRecord* r
     // The characters are not tested for being digits, so letters give a number of their codes.
     int32_t year = 0;
     for (const uint8_t digit : digits) year = year * 10 + (static_cast<int8_t>(digit) - '0');
-    record->mp3Year = static_cast<uint16_t>(year);
+    record->year = static_cast<uint16_t>(year);
     return Walk::goOn;
 }
 
@@ -84,8 +84,8 @@ Walk readGenre(readCache* cache, uint64_t item, uint32_t itemSize, audioRecord* 
     const ValueRead read = readItemValue(cache, item, itemSize, kItemValueOffset, 2, code);
     if (read != ValueRead::read) return read == ValueRead::failed ? Walk::stop : Walk::goOn;
     const uint16_t genre = bigEndian16(code);
-    record->mp3Genre = static_cast<int16_t>(genre);
-    record->mp3Genre2String = mp3LoadGenreString(genre);
+    record->genreNumber = static_cast<int16_t>(genre);
+    record->genreText = mp3LoadGenreString(genre);
     return Walk::goOn;
 }
 
@@ -117,10 +117,10 @@ void readCover(readCache* cache, uint64_t item, uint32_t itemSize, audioRecord* 
     if (!picture) return;
     const uint32_t type = amdPictureTypeOfSignature(picture->data(), picture->size());
     if (type == 0) return;
-    DisposeHandle(record->mp3CoverArt);
-    record->mp3CoverArt = std::move(picture);
-    record->mp3CoverArtType = type;
-    record->mp3CoverArtSize = length;
+    DisposeHandle(record->cover.bytes);
+    record->cover.bytes = std::move(picture);
+    record->cover.format = type;
+    record->cover.size = length;
 }
 
 // What the walk keeps beside the record: a text genre counts only where no 'gnre' item is.
@@ -162,8 +162,8 @@ void aacWalkItems(readCache* cache, const AtomSpan& ilst, audioRecord* record) n
         if (readItem(cache, position, header, record, &state) == Walk::stop) break;
         position += header.size;
     }
-    if (!state.numberedGenre && !state.genreText.isNull()) record->mp3Genre2String = std::move(state.genreText);
-    if (state.itemsFound) record->mp3TagVersion = amdTagMP4;
+    if (!state.numberedGenre && !state.genreText.isNull()) record->genreText = std::move(state.genreText);
+    if (state.itemsFound) record->tagKind = amdTagMP4;
 }
 
 OSErr aacReadQuickTimeToNMBStringRef(readCache* cache, uint64_t itemPosition, NMBStringRef* field) noexcept

@@ -225,9 +225,9 @@ void aacReadSampleDescription(readCache* cache, const AtomSpan& mdia, audioRecor
     const auto codec = std::find_if(std::begin(kCodecRules), std::end(kCodecRules),
         [&](const CodecRule& rule) { return rule.entryType == sound.type; });
     if (codec != std::end(kCodecRules) && sound.children.body <= sound.children.end) codec->apply(cache, &sound);
-    record->mp3SamplingRate = sound.samplingRate;
-    record->mp3ChannelMode = amdChannelModeOfCount(sound.channels);
+    record->sampleRate = sound.samplingRate;
+    record->channelMode = amdChannelModeOfCount(sound.channels);
     // A count or size that the record cannot hold is no stream's: it stays unknown.
-    if (sound.channels <= UINT16_MAX) record->mp3ChannelCount = static_cast<uint16_t>(sound.channels);
-    if (sound.bitsPerSample <= UINT16_MAX) record->mp3BitsPerSample = static_cast<uint16_t>(sound.bitsPerSample);
+    if (sound.channels <= UINT16_MAX) record->channels = static_cast<uint16_t>(sound.channels);
+    if (sound.bitsPerSample <= UINT16_MAX) record->bitsPerSample = static_cast<uint16_t>(sound.bitsPerSample);
 }

@@ -26,8 +26,8 @@ bool readMovie(readCache* cache, audioRecord* record)
     if (!aacFindChild(cache, behindFileType, kMoov, &moov) || !aacFindChild(cache, moov, kMvhd, &mvhd)) return false;
     MovieTimes times;
     if (!aacReadTimes(cache, mvhd, &times)) return false;
-    record->mp3SongLen = aacWholeSeconds(times);
-    record->mp3BitRate = record->mp3SongLen == 0 ? 0 : aacBitRateEstimate(aacSoundBytes(cache, mvhd), times);
+    record->durationSeconds = aacWholeSeconds(times);
+    record->bitRate = record->durationSeconds == 0 ? 0 : aacBitRateEstimate(aacSoundBytes(cache, mvhd), times);
 
     // The sound track's media header counts its samples; the movie header stands in without one.
     AtomSpan mdia, mdhd;
@@ -36,7 +36,7 @@ bool readMovie(readCache* cache, audioRecord* record)
     if (sound) aacReadSampleDescription(cache, mdia, record);
     const bool exact = sound && aacFindChild(cache, mdia, kMdhd, &mdhd) && aacReadTimes(cache, mdhd, &mediaTimes) &&
         mediaTimes.timeScale != 0;
-    record->mp3SongLenMs = aacMilliseconds(exact ? mediaTimes : times);
+    record->durationMs = aacMilliseconds(exact ? mediaTimes : times);
 
     // A file that nobody tagged has no 'udta', 'meta' or 'ilst': it is read, with no tags.
     const AtomSpan behindMovieHeader{moov.start, mvhd.end, moov.end};
@@ -50,7 +50,7 @@ bool aacGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdRead
 {
     if (record == nullptr) return false;
     // Set before anything can fail: no reader determined the channels yet.
-    record->mp3ChannelMode = kChannelModeUnknown;
+    record->channelMode = kChannelModeUnknown;
     return amdReadThroughCache(path, request, record, [&](readCache* cache) {
         QTAtomHeader first;
         const bool movie = aacReadAtomHeader(cache, 0, &first) == noErr && first.type == kFtyp;

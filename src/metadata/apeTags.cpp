@@ -33,13 +33,13 @@ struct ItemRule {
 };
 
 constexpr ItemRule kItemRules[] = {
-    {"title", Treatment::text, &audioRecord::mp3SongTitleString},
-    {"artist", Treatment::text, &audioRecord::mp3ArtistString},
-    {"album", Treatment::text, &audioRecord::mp3AlbumString},
-    {"genre", Treatment::text, &audioRecord::mp3Genre2String},
-    {"composer", Treatment::text, &audioRecord::mp3ComposerString},
-    {"comment", Treatment::commentText, &audioRecord::mp3CommentString},
-    {"lyrics", Treatment::commentText, &audioRecord::mp3LyricsString},
+    {"title", Treatment::text, &audioRecord::title},
+    {"artist", Treatment::text, &audioRecord::artist},
+    {"album", Treatment::text, &audioRecord::album},
+    {"genre", Treatment::text, &audioRecord::genreText},
+    {"composer", Treatment::text, &audioRecord::composer},
+    {"comment", Treatment::commentText, &audioRecord::comment},
+    {"lyrics", Treatment::commentText, &audioRecord::lyrics},
     {"year", Treatment::year, nullptr},
     {"track", Treatment::track, nullptr},
     {"cover art (front)", Treatment::picture, nullptr},
@@ -103,16 +103,16 @@ void readPicture(readCache* cache, uint64_t value, uint32_t size, audioRecord* s
     if (!picture) return;
     const uint32_t type = amdPictureTypeOfSignature(picture->data(), picture->size());
     if (type == 0) return;
-    scratch->mp3CoverArt = std::move(picture);
-    scratch->mp3CoverArtType = type;
-    scratch->mp3CoverArtSize = pictureSize;
+    scratch->cover.bytes = std::move(picture);
+    scratch->cover.format = type;
+    scratch->cover.size = pictureSize;
 }
 
 void readItem(
     readCache* cache, const ItemRule& rule, uint32_t flags, uint64_t value, uint32_t size, audioRecord* scratch)
 {
     if (rule.treatment == Treatment::picture) {
-        if ((flags & kValueKindMask) == kBinaryValue && !scratch->mp3CoverArt) readPicture(cache, value, size, scratch);
+        if ((flags & kValueKindMask) == kBinaryValue && !scratch->cover.bytes) readPicture(cache, value, size, scratch);
         return;
     }
     if ((flags & kValueKindMask) != 0) return;  // binary or a link: no text
@@ -126,10 +126,10 @@ void readItem(
         [[fallthrough]];
     case Treatment::text: ttJoinText(&(scratch->*rule.field), text); return;
     case Treatment::year:
-        if (scratch->mp3Year == 0) scratch->mp3Year = ttYearOfDate(text);
+        if (scratch->year == 0) scratch->year = ttYearOfDate(text);
         return;
     case Treatment::track:
-        if (scratch->mp3TheTrack == 0) mp3DecodeTrackInfo(text, &scratch->mp3TheTrack, &scratch->mp3TrackAmount);
+        if (scratch->track == 0) mp3DecodeTrackInfo(text, &scratch->track, &scratch->trackCount);
         return;
     case Treatment::picture: return;
     }
@@ -185,22 +185,20 @@ bool apeReadTag(readCache* cache, const apeTagPlace& place, audioRecord* record)
     if (place.footer - place.itemsStart > kMaxApeTagSize) return false;
     audioRecord scratch;
     if (!walkItems(cache, place, &scratch)) return false;
-    for (NMBStringRef audioRecord::*field : {&audioRecord::mp3SongTitleString, &audioRecord::mp3ArtistString,
-             &audioRecord::mp3AlbumString, &audioRecord::mp3Genre2String, &audioRecord::mp3ComposerString,
-             &audioRecord::mp3CommentString, &audioRecord::mp3LyricsString}) {
+    for (NMBStringRef audioRecord::*field : {&audioRecord::title, &audioRecord::artist, &audioRecord::album,
+             &audioRecord::genreText, &audioRecord::composer, &audioRecord::comment, &audioRecord::lyrics}) {
         if (!(scratch.*field).isNull()) record->*field = std::move(scratch.*field);
     }
-    if (scratch.mp3Year != 0) record->mp3Year = scratch.mp3Year;
-    if (scratch.mp3TheTrack != 0 || scratch.mp3TrackAmount != 0) {
-        record->mp3TheTrack = scratch.mp3TheTrack;
-        record->mp3TrackAmount = scratch.mp3TrackAmount;
+    if (scratch.year != 0) record->year = scratch.year;
+    if (scratch.track != 0 || scratch.trackCount != 0) {
+        record->track = scratch.track;
+        record->trackCount = scratch.trackCount;
     }
-    if (!record->mp3CoverArt && scratch.mp3CoverArt) {
-        record->mp3CoverArt = std::move(scratch.mp3CoverArt);
-        record->mp3CoverArtType = scratch.mp3CoverArtType;
-        record->mp3CoverArtSize = scratch.mp3CoverArtSize;
+    if (!record->cover.bytes && scratch.cover.bytes) {
+        record->cover.bytes = std::move(scratch.cover.bytes);
+        record->cover.format = scratch.cover.format;
+        record->cover.size = scratch.cover.size;
     }
-    record->mp3TagVersion = amdTagAPEv2;
-    return hasText(record->mp3SongTitleString) || hasText(record->mp3ArtistString) || hasText(record->mp3AlbumString) ||
-        hasText(record->mp3CommentString);
+    record->tagKind = amdTagAPEv2;
+    return hasText(record->title) || hasText(record->artist) || hasText(record->album) || hasText(record->comment);
 }

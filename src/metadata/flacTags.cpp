@@ -98,10 +98,10 @@ bool readFlac(readCache* cache, audioRecord* record)
         header = blockHeaderOf(next);
     }
 
-    record->mp3SamplingRate = info.sampleRate;
-    record->mp3ChannelCount = info.channels;
-    record->mp3ChannelMode = amdChannelModeOfCount(info.channels);
-    record->mp3BitsPerSample = info.bitsPerSample;
+    record->sampleRate = info.sampleRate;
+    record->channels = info.channels;
+    record->channelMode = amdChannelModeOfCount(info.channels);
+    record->bitsPerSample = info.bitsPerSample;
     flacStoreLength(record, info.totalSamples, info.sampleRate, fileSize - std::min(position, fileSize));
     return true;
 }
@@ -127,10 +127,10 @@ void flacStoreLength(audioRecord* record, uint64_t samples, uint32_t rate, uint6
     // In two parts, so that no sample count a granule position can claim overflows.
     const uint64_t seconds = samples / rate;
     const uint64_t restMs = (samples % rate * 1000 + rate / 2) / rate;
-    record->mp3SongLenMs = seconds > (UINT64_MAX - restMs) / 1000 ? UINT64_MAX : seconds * 1000 + restMs;
-    record->mp3SongLen = saturated32(seconds);
+    record->durationMs = seconds > (UINT64_MAX - restMs) / 1000 ? UINT64_MAX : seconds * 1000 + restMs;
+    record->durationSeconds = saturated32(seconds);
     const double kbits = static_cast<double>(streamBytes) * 8.0 * rate / static_cast<double>(samples) / 1000.0;
-    record->mp3BitRate = static_cast<uint32_t>(std::min(std::round(kbits), double{UINT32_MAX}));
+    record->bitRate = static_cast<uint32_t>(std::min(std::round(kbits), double{UINT32_MAX}));
 }
 
 void flacReadBlockInMemory(

@@ -78,7 +78,7 @@ constexpr std::string_view kFLACSuffixes[] = {"flac"};
 constexpr std::string_view kFLACMime[] = {"audio/flac"};
 
 // One reader for every Ogg codec: the name gives Vorbis or Opus, and the reader's record tells
-// the codec it found (mp3ContentFileType), which may be FLAC, or Opus behind ".ogg".
+// the codec it found (contentType), which may be FLAC, or Opus behind ".ogg".
 constexpr std::string_view kOggVorbisSuffixes[] = {"ogg", "oga"};
 constexpr std::string_view kOggVorbisMime[] = {"audio/ogg", "audio/x-vorbis+ogg"};
 constexpr std::string_view kOggRenamed[] = {"ogg", "oga"};

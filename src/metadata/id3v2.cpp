@@ -55,20 +55,20 @@ struct FrameKind {
 };
 
 const std::array<FrameKind, 15> kFrameKinds{{
-    {"TT2", "TIT2", &audioRecord::mp3SongTitleString, Treatment::text},
-    {"TP1", "TPE1", &audioRecord::mp3ArtistString, Treatment::text},
-    {"TAL", "TALB", &audioRecord::mp3AlbumString, Treatment::text},
-    {"TCM", "TCOM", &audioRecord::mp3ComposerString, Treatment::text},
-    {"TEN", "TENC", &audioRecord::mp3EncoderAppString, Treatment::text},
-    {"TCO", "TCON", &audioRecord::mp3Genre2String, Treatment::text},
-    {"COM", "COMM", &audioRecord::mp3CommentString, Treatment::languageText},
-    {"ULT", "USLT", &audioRecord::mp3LyricsString, Treatment::languageText},
-    {"TDS", "YTDS", &audioRecord::mp3LyricsString, Treatment::text},
+    {"TT2", "TIT2", &audioRecord::title, Treatment::text},
+    {"TP1", "TPE1", &audioRecord::artist, Treatment::text},
+    {"TAL", "TALB", &audioRecord::album, Treatment::text},
+    {"TCM", "TCOM", &audioRecord::composer, Treatment::text},
+    {"TEN", "TENC", &audioRecord::encoder, Treatment::text},
+    {"TCO", "TCON", &audioRecord::genreText, Treatment::text},
+    {"COM", "COMM", &audioRecord::comment, Treatment::languageText},
+    {"ULT", "USLT", &audioRecord::lyrics, Treatment::languageText},
+    {"TDS", "YTDS", &audioRecord::lyrics, Treatment::text},
     {"TRK", "TRCK", nullptr, Treatment::track},
     {"TYE", "TYER", nullptr, Treatment::year},
     {"PIC", "APIC", nullptr, Treatment::picture},
     {"", "TDRC", nullptr, Treatment::year},
-    {"TP2", "TPE2", &audioRecord::mp3AlbumArtistString, Treatment::text},
+    {"TP2", "TPE2", &audioRecord::albumArtist, Treatment::text},
     {"TPA", "TPOS", nullptr, Treatment::disc},
 }};
 
@@ -337,11 +337,11 @@ void handleFrame(
     id3TextOfContent(content.bytes, content.size, layout.major, textLayout, &scratchText);  // nothing when it fails
     const NMBStringRef scratch = scratchText.string();
     if (kind.treatment == Treatment::track) {
-        mp3DecodeTrackInfo(scratch, &record->mp3TheTrack, &record->mp3TrackAmount);
+        mp3DecodeTrackInfo(scratch, &record->track, &record->trackCount);
     } else if (kind.treatment == Treatment::disc) {
-        mp3DecodeTrackInfo(scratch, &record->mp3TheDisc, &record->mp3DiscAmount);
+        mp3DecodeTrackInfo(scratch, &record->disc, &record->discCount);
     } else {
-        record->mp3Year = id3YearOfText(scratch);
+        record->year = id3YearOfText(scratch);
     }
 }
 
@@ -364,11 +364,11 @@ void readPictureHead(
     if (!head) return;
     if (mp3ReadPictureContent(record, std::move(head), layout.headerLength == kFrameHeaderLength22) != 0) return;
     // The record's block starts with the picture: how far into the frame tells its place and size.
-    const uint64_t start = headSize - GetHandleSize(record->mp3CoverArt);
+    const uint64_t start = headSize - GetHandleSize(record->cover.bytes);
     Handle picture = amdReadPicture(cache, contentStart + start, size - start, amdPictureHead);
     if (!picture) return;
-    record->mp3CoverArt = std::move(picture);
-    record->mp3CoverArtSize = size - start;
+    record->cover.bytes = std::move(picture);
+    record->cover.size = size - start;
 }
 
 OSErr walkFrames(audioRecord* record, const TagBytes& tag, const FrameLayout& layout, uint64_t frame, uint64_t tagEnd)
@@ -426,7 +426,7 @@ OSErr mp3ReadV2Tags(audioRecord* record, uint64_t* position, readCache* cache) n
         FrameLayout layout;
         layout.major = major;
         layout.headerLength = major == 2 ? kFrameHeaderLength22 : kFrameHeaderLength23;
-        record->mp3TagVersion = major == 2 ? 2 : major == 4 ? 4 : 3;
+        record->tagKind = major == 2 ? 2 : major == 4 ? 4 : 3;
         TagBytes tag{cache};
         uint64_t bodyEnd = tagEnd;
         // 2.2 and 2.3 unsynchronise the whole tag, frame headers included: undone before the walk.

@@ -78,16 +78,16 @@ bool findPictureStartByTheTables(const uint8_t* region, uint32_t count, audioRec
     }
     if (matched == nullptr && regionBeginsWith(region, count, kPICPrefix.bytes)) matched = &kPICPrefix;
     if (matched != nullptr) {
-        record->mp3CoverArtType = matched->type;
+        record->cover.format = matched->type;
         *start = matched->pictureStart;
-        if (bytesAt(region, count, *start, {0x00, 0x00, 0xFF, 0xFE})) record->mp3CoverArtType = kTypeJPEG;
-        if (bytesAt(region, count, *start, {0x89, 0x50, 0x4E, 0x47})) record->mp3CoverArtType = kTypePNG;
+        if (bytesAt(region, count, *start, {0x00, 0x00, 0xFF, 0xFE})) record->cover.format = kTypeJPEG;
+        if (bytesAt(region, count, *start, {0x89, 0x50, 0x4E, 0x47})) record->cover.format = kTypePNG;
         return true;
     }
     for (uint32_t p = 0; count >= 4 && p <= count - 4; ++p) {
         for (const PictureSignature& signature : kSearchSignatures) {
             if (std::memcmp(region + p, signature.bytes.data(), signature.bytes.size()) == 0) {
-                record->mp3CoverArtType = signature.type;
+                record->cover.format = signature.type;
                 *start = p + signature.pictureOffset;
                 return true;
             }
@@ -101,9 +101,9 @@ bool findPictureStartByTheTables(const uint8_t* region, uint32_t count, audioRec
 int16_t storePicture(audioRecord* record, Handle&& block, size_t start)
 {
     block->erase(block->begin(), block->begin() + static_cast<std::ptrdiff_t>(start));
-    DisposeHandle(record->mp3CoverArt);
-    record->mp3CoverArtSize = block->size();
-    record->mp3CoverArt = std::move(block);
+    DisposeHandle(record->cover.bytes);
+    record->cover.size = block->size();
+    record->cover.bytes = std::move(block);
     return kPictureStored;
 }
 
@@ -163,7 +163,7 @@ int16_t mp3ReadPictureContent(audioRecord* record, Handle&& content, bool threeC
     uint32_t walkedType = 0;
     const size_t walkedStart = walkPictureFields(*content, threeCharacterFormat, &walkedType);
     if (walkedStart != 0) {
-        record->mp3CoverArtType = walkedType;
+        record->cover.format = walkedType;
         return storePicture(record, std::move(content), walkedStart);
     }
     uint32_t start = 0;

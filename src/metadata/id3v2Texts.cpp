@@ -263,11 +263,11 @@ bool id3TextOfContent(
 
 void id3MapGenre(audioRecord* record, uint8_t majorVersion) noexcept
 {
-    if (record->mp3Genre2String.isNull()) return;
-    const int32_t code = genreCodeOf(record->mp3Genre2String.view(), majorVersion);
+    if (record->genreText.isNull()) return;
+    const int32_t code = genreCodeOf(record->genreText.view(), majorVersion);
     if (code < 0 || code > kLastID3v1GenreCode) return;
     NMBStringRef name = mp3GenreNameForCode(code);
-    if (!name.isNull()) record->mp3Genre2String = std::move(name);
+    if (!name.isNull()) record->genreText = std::move(name);
 }
 
 uint16_t id3YearOfText(const NMBStringRef& text) noexcept

@@ -147,17 +147,17 @@ void readTextChunk(readCache* cache, uint32_t identifier, uint64_t body, uint32_
     if (text.isNull()) return;
     switch (identifier) {
     case kNameCode:
-        if (tags->mp3SongTitleString.isNull()) tags->mp3SongTitleString = std::move(text);
+        if (tags->title.isNull()) tags->title = std::move(text);
         break;
     case kAuthorCode:
-        if (tags->mp3ArtistString.isNull()) tags->mp3ArtistString = std::move(text);
+        if (tags->artist.isNull()) tags->artist = std::move(text);
         break;
     case kCopyrightCode:
-        if (tags->mp3CopyrightString.isNull()) tags->mp3CopyrightString = std::move(text);
+        if (tags->copyright.isNull()) tags->copyright = std::move(text);
         break;
     case kAnnotationCode:
         // Several annotations are joined; each is bounded by the chunk text's own cap.
-        ttJoinText(&tags->mp3CommentString, text, kUncappedJoin);
+        ttJoinText(&tags->comment, text, kUncappedJoin);
         break;
     default: break;
     }
@@ -199,8 +199,8 @@ bool readAiff(readCache* cache, miSoundSummary* summary, audioRecord* record)
                 const soundNumbers numbers = numbersOfCommon(common, formType, formSize);
                 miSetSoundSummary(summary, numbers.duration, numbers.sampleRate, numbers.channels);
                 if (record != nullptr) {
-                    record->mp3SongLenMs = numbers.milliseconds;
-                    record->mp3BitsPerSample = numbers.bitsPerSample;
+                    record->durationMs = numbers.milliseconds;
+                    record->bitsPerSample = numbers.bitsPerSample;
                 }
                 commonRead = true;
             }

@@ -41,11 +41,11 @@ int32_t miSummaryChannelCount(const miSoundSummary& summary) noexcept
 void miCopySoundSummaryToRecord(const miSoundSummary& summary, audioRecord* record) noexcept
 {
     if (record == nullptr) return;
-    record->mp3SongLen = miSummaryDuration(summary);
-    record->mp3SamplingRate = miSummarySampleRate(summary);
+    record->durationSeconds = miSummaryDuration(summary);
+    record->sampleRate = miSummarySampleRate(summary);
     const int32_t channels = miSummaryChannelCount(summary);
-    record->mp3ChannelMode = amdChannelModeOfCount(channels);
-    record->mp3ChannelCount = static_cast<uint16_t>(std::clamp<int32_t>(channels, 0, UINT16_MAX));
+    record->channelMode = amdChannelModeOfCount(channels);
+    record->channels = static_cast<uint16_t>(std::clamp<int32_t>(channels, 0, UINT16_MAX));
 }
 
 bool miReadFileHeader(readCache* cache, uint16_t sizeByteOrder, miFileHeader* header) noexcept

@@ -83,14 +83,14 @@ constexpr uint32_t kTrackCode = fourCharCode("ITRK");
 constexpr uint32_t kPartCode = fourCharCode("IPRT");
 
 constexpr infoRule kInfoRules[] = {
-    {fourCharCode("INAM"), &audioRecord::mp3SongTitleString},
-    {fourCharCode("IART"), &audioRecord::mp3ArtistString},
-    {fourCharCode("IPRD"), &audioRecord::mp3AlbumString},
-    {fourCharCode("IGNR"), &audioRecord::mp3Genre2String},
-    {fourCharCode("ICMT"), &audioRecord::mp3CommentString},
-    {fourCharCode("ISFT"), &audioRecord::mp3EncoderAppString},
-    {fourCharCode("IMUS"), &audioRecord::mp3ComposerString},
-    {fourCharCode("IWRI"), &audioRecord::mp3ComposerString},
+    {fourCharCode("INAM"), &audioRecord::title},
+    {fourCharCode("IART"), &audioRecord::artist},
+    {fourCharCode("IPRD"), &audioRecord::album},
+    {fourCharCode("IGNR"), &audioRecord::genreText},
+    {fourCharCode("ICMT"), &audioRecord::comment},
+    {fourCharCode("ISFT"), &audioRecord::encoder},
+    {fourCharCode("IMUS"), &audioRecord::composer},
+    {fourCharCode("IWRI"), &audioRecord::composer},
     {kYearCode, nullptr},
     {kTrackCode, nullptr},
     {kPartCode, nullptr},
@@ -106,9 +106,9 @@ void storeInfoText(audioRecord* tags, uint32_t identifier, NMBStringRef&& text)
         NMBStringRef& field = tags->*rule->field;
         if (field.isNull()) field = std::move(text);
     } else if (identifier == kYearCode) {
-        if (tags->mp3Year == 0) tags->mp3Year = ttYearOfDate(text);
-    } else if (tags->mp3TheTrack == 0) {
-        mp3DecodeTrackInfo(text, &tags->mp3TheTrack, &tags->mp3TrackAmount);
+        if (tags->year == 0) tags->year = ttYearOfDate(text);
+    } else if (tags->track == 0) {
+        mp3DecodeTrackInfo(text, &tags->track, &tags->trackCount);
     }
 }
 
@@ -229,8 +229,8 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioRecord* record)
         });
     if (!walk.decided) return false;
     if (record != nullptr) {
-        record->mp3SongLenMs = walk.milliseconds;
-        record->mp3BitsPerSample = isUncompressed(walk.format.tag) ? walk.format.bitsPerSample : 0;
+        record->durationMs = walk.milliseconds;
+        record->bitsPerSample = isUncompressed(walk.format.tag) ? walk.format.bitsPerSample : 0;
     }
     ttAdoptTags(record, &infoTags, amdTagRiffInfo);
     return true;

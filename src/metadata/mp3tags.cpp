@@ -298,12 +298,12 @@ void readStreamFields(audioRecord* record, uint32_t h, uint64_t fileSize, uint64
     record->mp3Version = f.version;
     record->mp3Layer = f.layer;
     record->mp3HasCRC = f.protection;
-    record->mp3SamplingRate = samplingRateOf(f);
-    record->mp3BitRate = bitRateOf(f);
-    record->mp3ChannelMode = f.channelMode;
-    record->mp3ChannelCount = f.channelMode == kChannelModeMono ? 1 : 2;
-    record->mp3SongLen = secondsOf(fileSize - position, record->mp3BitRate);
-    record->mp3HasVBR = 0;
+    record->sampleRate = samplingRateOf(f);
+    record->bitRate = bitRateOf(f);
+    record->channelMode = f.channelMode;
+    record->channels = f.channelMode == kChannelModeMono ? 1 : 2;
+    record->durationSeconds = secondsOf(fileSize - position, record->bitRate);
+    record->isVbr = 0;
 }
 
 uint32_t truncatedBitRate(double kbits)
@@ -364,16 +364,16 @@ bool readStreamSummary(audioRecord* record, readCache* cache, uint32_t h, uint64
     const FrameHeader f = fieldsOf(h);
     StreamSummary summary;
     if (!xingSummary(cache, f, framePosition, &summary) && !vbriSummary(cache, framePosition, &summary)) return false;
-    const uint32_t rate = record->mp3SamplingRate;
+    const uint32_t rate = record->sampleRate;
     const uint64_t samples = uint64_t{summary.frames} * samplesPerFrame(f);
-    record->mp3SongLen = saturated32(samples / rate);
-    record->mp3SongLenMs = samples * kMillisecondsPerSecond / rate;
+    record->durationSeconds = saturated32(samples / rate);
+    record->durationMs = samples * kMillisecondsPerSecond / rate;
     if (!summary.variable) return true;
     const float bytesPerFrame = static_cast<float>(summary.bytes) / static_cast<float>(summary.frames);
     const float product = static_cast<float>(rate) * bytesPerFrame;
-    record->mp3BitRate =
+    record->bitRate =
         truncatedBitRate(static_cast<double>(product) / (halfFrames(f) ? kBitRateDivisor576 : kBitRateDivisor1152));
-    record->mp3HasVBR = 1;
+    record->isVbr = 1;
     return true;
 }
 
@@ -398,22 +398,22 @@ bool readID3v1(audioRecord* record, readCache* cache)
     uint8_t tag[kID3v1Length];
     if (rcReadFromCache(cache, rcFileSize(cache) - kID3v1Length, kID3v1Length, tag) != noErr) return false;
     if (std::memcmp(tag, "TAG", 3) != 0) return false;
-    record->mp3TagVersion = 1;
-    storeIfPresent(&record->mp3SongTitleString, id3v1Text(tag + kID3v1Title, kID3v1TextLength));
-    storeIfPresent(&record->mp3ArtistString, id3v1Text(tag + kID3v1Artist, kID3v1TextLength));
-    storeIfPresent(&record->mp3AlbumString, id3v1Text(tag + kID3v1Album, kID3v1TextLength));
+    record->tagKind = 1;
+    storeIfPresent(&record->title, id3v1Text(tag + kID3v1Title, kID3v1TextLength));
+    storeIfPresent(&record->artist, id3v1Text(tag + kID3v1Artist, kID3v1TextLength));
+    storeIfPresent(&record->album, id3v1Text(tag + kID3v1Album, kID3v1TextLength));
     const NMBStringRef year =
         NMBStringFromCString(reinterpret_cast<const char*>(tag + kID3v1Year), static_cast<int32_t>(kID3v1YearLength));
-    record->mp3Year = static_cast<uint16_t>(static_cast<uint32_t>(NMBStringGetIntValue(year)));
+    record->year = static_cast<uint16_t>(static_cast<uint32_t>(NMBStringGetIntValue(year)));
     size_t commentLength = kID3v1TextLength;
     if (tag[kID3v11Zero] == 0 && tag[kID3v11Track] != 0) {
-        record->mp3TheTrack = tag[kID3v11Track];
+        record->track = tag[kID3v11Track];
         commentLength = kID3v11CommentLength;
     }
-    storeIfPresent(&record->mp3CommentString, id3v1Text(tag + kID3v1Comment, commentLength));
+    storeIfPresent(&record->comment, id3v1Text(tag + kID3v1Comment, commentLength));
     const auto genre = static_cast<int8_t>(tag[kID3v1Genre]);
-    record->mp3Genre = genre;
-    record->mp3Genre2String = mp3GenreNameForCode(genre);
+    record->genreNumber = genre;
+    record->genreText = mp3GenreNameForCode(genre);
     return true;
 }
 
@@ -441,8 +441,8 @@ bool readOpenFile(audioRecord* record, readCache* cache)
     bool tagHasText = false;
     if (std::memcmp(start, "ID3", 3) == 0) {
         mp3ReadV2Tags(record, &position, cache);
-        tagHasText = hasText(record->mp3SongTitleString) || hasText(record->mp3ArtistString) ||
-            hasText(record->mp3AlbumString) || hasText(record->mp3CommentString);
+        tagHasText =
+            hasText(record->title) || hasText(record->artist) || hasText(record->album) || hasText(record->comment);
         position = behindFurtherTags(cache, position);
     }
     uint64_t framePosition = 0;
@@ -460,13 +460,13 @@ bool readOpenFile(audioRecord* record, readCache* cache)
         uint64_t streamBytes = rcFileSize(cache) - framePosition;
         if (apeTag) {
             streamBytes = ape.start - framePosition;
-            record->mp3SongLen = secondsOf(streamBytes, record->mp3BitRate);
+            record->durationSeconds = secondsOf(streamBytes, record->bitRate);
         } else if (endTag && streamBytes >= kID3v1Length) {
             streamBytes -= kID3v1Length;
         }
         // kbit/s are bits a millisecond: exact for a stream of one constant rate.
         constexpr uint64_t kBitsPerByte = 8;
-        record->mp3SongLenMs = scaledQuotient(streamBytes, kBitsPerByte, record->mp3BitRate);
+        record->durationMs = scaledQuotient(streamBytes, kBitsPerByte, record->bitRate);
     }
     return true;
 }

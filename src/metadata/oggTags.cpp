@@ -436,26 +436,26 @@ uint64_t lastGranule(readCache* cache, uint32_t serial)
 
 void storeStream(const Stream& stream, uint64_t granule, uint64_t streamBytes, audioRecord* record)
 {
-    record->mp3SamplingRate = stream.rate;
-    record->mp3ChannelCount = stream.channels;
-    record->mp3ChannelMode = amdChannelModeOfCount(stream.channels);
-    record->mp3BitsPerSample = stream.bitsPerSample;
+    record->sampleRate = stream.rate;
+    record->channels = stream.channels;
+    record->channelMode = amdChannelModeOfCount(stream.channels);
+    record->bitsPerSample = stream.bitsPerSample;
     uint64_t samples = granule;
     switch (stream.codec) {
-    case Codec::vorbis: record->mp3ContentFileType = amdFileTypeOggVorbis; break;
+    case Codec::vorbis: record->contentType = amdFileTypeOggVorbis; break;
     case Codec::opus:
-        record->mp3ContentFileType = amdFileTypeOpus;
+        record->contentType = amdFileTypeOpus;
         samples = granule > stream.preSkip ? granule - stream.preSkip : 0;
         break;
     case Codec::flac:
-        record->mp3ContentFileType = amdFileTypeOggFLAC;
+        record->contentType = amdFileTypeOggFLAC;
         if (samples == 0) samples = stream.flacSamples;
         break;
     case Codec::unknown: break;
     }
     flacStoreLength(record, samples, stream.rate, streamBytes);
-    if (record->mp3BitRate == 0 && stream.nominalBitRate != 0 && stream.nominalBitRate < 0x80000000u)
-        record->mp3BitRate = (stream.nominalBitRate + 500) / 1000;
+    if (record->bitRate == 0 && stream.nominalBitRate != 0 && stream.nominalBitRate < 0x80000000u)
+        record->bitRate = (stream.nominalBitRate + 500) / 1000;
 }
 
 bool readOgg(readCache* cache, audioRecord* record)

@@ -19,6 +19,6 @@ inline constexpr uint32_t kMaxOggCommentPacket = 1 << 24;
 // checksum field read as zero.
 uint32_t oggPageCrc(const uint8_t* page, size_t count) noexcept;
 
-// True when a stream of one of the three codecs begins the file; the record's mp3ContentFileType then
+// True when a stream of one of the three codecs begins the file; the record's contentType then
 // names it (amdFileTypeOggVorbis, amdFileTypeOpus or amdFileTypeOggFLAC).
 bool oggGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request = {}) noexcept;

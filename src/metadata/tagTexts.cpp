@@ -22,13 +22,12 @@ bool beginsWithIgnoringAsciiCase(std::u16string_view text, std::string_view mark
 }
 
 // Every text of the record, for the adopting of a format's tags.
-constexpr NMBStringRef audioRecord::*kTextFields[] = {&audioRecord::mp3SongTitleString, &audioRecord::mp3ArtistString,
-    &audioRecord::mp3AlbumString, &audioRecord::mp3ComposerString, &audioRecord::mp3CommentString,
-    &audioRecord::mp3Genre2String, &audioRecord::mp3LyricsString, &audioRecord::mp3EncoderAppString,
-    &audioRecord::mp3CopyrightString, &audioRecord::mp3AlbumArtistString};
+constexpr NMBStringRef audioRecord::*kTextFields[] = {&audioRecord::title, &audioRecord::artist, &audioRecord::album,
+    &audioRecord::composer, &audioRecord::comment, &audioRecord::genreText, &audioRecord::lyrics, &audioRecord::encoder,
+    &audioRecord::copyright, &audioRecord::albumArtist};
 
-constexpr uint16_t audioRecord::*kNumberFields[] = {&audioRecord::mp3Year, &audioRecord::mp3TheTrack,
-    &audioRecord::mp3TrackAmount, &audioRecord::mp3TheDisc, &audioRecord::mp3DiscAmount};
+constexpr uint16_t audioRecord::*kNumberFields[] = {
+    &audioRecord::year, &audioRecord::track, &audioRecord::trackCount, &audioRecord::disc, &audioRecord::discCount};
 
 bool holdsTags(const audioRecord& tags)
 {
@@ -114,8 +113,8 @@ uint16_t ttYearOfDate(const NMBStringRef& text) noexcept
 
 void ttAdoptTags(audioRecord* record, audioRecord* formatTags, uint16_t tagCode) noexcept
 {
-    if (record == nullptr || record->mp3TagVersion != amdTagNone || !holdsTags(*formatTags)) return;
+    if (record == nullptr || record->tagKind != amdTagNone || !holdsTags(*formatTags)) return;
     for (NMBStringRef audioRecord::*field : kTextFields) record->*field = std::move(formatTags->*field);
     for (uint16_t audioRecord::*field : kNumberFields) record->*field = formatTags->*field;
-    record->mp3TagVersion = tagCode;
+    record->tagKind = tagCode;
 }

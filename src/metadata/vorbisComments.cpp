@@ -60,15 +60,15 @@ constexpr CommentRule kCommentRules[] = {
 };
 
 constexpr NMBStringRef audioRecord::*kFieldMembers[] = {
-    &audioRecord::mp3SongTitleString,
-    &audioRecord::mp3ArtistString,
-    &audioRecord::mp3AlbumString,
-    &audioRecord::mp3AlbumArtistString,
-    &audioRecord::mp3Genre2String,
-    &audioRecord::mp3ComposerString,
-    &audioRecord::mp3CommentString,
-    &audioRecord::mp3LyricsString,
-    &audioRecord::mp3EncoderAppString,
+    &audioRecord::title,
+    &audioRecord::artist,
+    &audioRecord::album,
+    &audioRecord::albumArtist,
+    &audioRecord::genreText,
+    &audioRecord::composer,
+    &audioRecord::comment,
+    &audioRecord::lyrics,
+    &audioRecord::encoder,
 };
 constexpr size_t kTextFields = std::size(kFieldMembers);
 
@@ -341,14 +341,14 @@ void storeValues(const CommentValues& values, const NMBStringRef& vendor, audioR
         if (values.texts[i].holdsValue()) record->*kFieldMembers[i] = values.texts[i].string();
     }
     // The encoder a person named wins over the library's own name.
-    NMBStringRef& encoder = record->mp3EncoderAppString;
+    NMBStringRef& encoder = record->encoder;
     if (encoder.isNull() && NMBStringGetLength(vendor) > 0) encoder = vendor;
-    record->mp3Year = values.dateYear != 0 ? values.dateYear : values.yearYear;
-    record->mp3TheTrack = values.track;
-    record->mp3TrackAmount = values.trackAmount != 0 ? values.trackAmount : values.trackTotal;
-    record->mp3TheDisc = values.disc;
-    record->mp3DiscAmount = values.discAmount != 0 ? values.discAmount : values.discTotal;
-    record->mp3TagVersion = amdTagVorbisComment;
+    record->year = values.dateYear != 0 ? values.dateYear : values.yearYear;
+    record->track = values.track;
+    record->trackCount = values.trackAmount != 0 ? values.trackAmount : values.trackTotal;
+    record->disc = values.disc;
+    record->discCount = values.discAmount != 0 ? values.discAmount : values.discTotal;
+    record->tagKind = amdTagVorbisComment;
 }
 
 }  // namespace
@@ -365,10 +365,10 @@ bool vorbisStorePicture(
     if (!bytes || !vorbisWantsPicture(*choice, pictureType)) return false;
     const uint32_t format = amdPictureTypeOfSignature(bytes->data(), bytes->size());
     if (format == 0) return false;
-    DisposeHandle(record->mp3CoverArt);
-    record->mp3CoverArt = std::move(bytes);
-    record->mp3CoverArtType = format;
-    record->mp3CoverArtSize = size;
+    DisposeHandle(record->cover.bytes);
+    record->cover.bytes = std::move(bytes);
+    record->cover.format = format;
+    record->cover.size = size;
     choice->stored = true;
     choice->front = pictureType == kFlacPictureFrontCover;
     return true;

@@ -259,7 +259,7 @@ private slots:
         ControllerUnderTest app;
         QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
         QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Broken Cover"));
-        QVERIFY(app.controller->currentItem().mp3CoverArt.has_value());
+        QVERIFY(app.controller->currentItem().cover.bytes.has_value());
         QCOMPARE(fieldText(*app.controller, "coverArtDetailsField"), QString());
         QVERIFY(!showsCover(*app.controller));
         QCOMPARE(app.icons->lastPath, fromQString(path));

@@ -25,10 +25,10 @@ bool testGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdRea
     return amdReadThroughCache(path, request, record, [&](readCache* cache) {
         char title[kTitleBytes];
         if (rcReadFromCache(cache, 0, kTitleBytes, title) != noErr) return false;
-        record->mp3SongTitleString = NMBStringFromUTF8(title, kTitleBytes);
-        record->mp3SongLen = 61;
-        record->mp3SamplingRate = 48000;
-        record->mp3TagVersion = kTestTagCode;
+        record->title = NMBStringFromUTF8(title, kTitleBytes);
+        record->durationSeconds = 61;
+        record->sampleRate = 48000;
+        record->tagKind = kTestTagCode;
         return true;
     });
 }
@@ -49,7 +49,7 @@ TEST(ExtraFormat, IsReadShownRenamedAndReportedThroughItsRowAlone)
     ASSERT_EQ(amdAudioFileType(pathString), kTestFileType);
     audioRecord record;
     ASSERT_EQ(amdGetAudioMetaDataForFile(pathString, &record), 0);
-    EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), "Hello");
+    EXPECT_EQ(NMBStringCopyUTF8Text(record.title), "Hello");
 
     const std::vector<RenameProposal> renames = renameProposals(pathString, record, kTestFileType);
     ASSERT_FALSE(renames.empty());

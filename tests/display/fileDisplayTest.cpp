@@ -27,27 +27,27 @@ FileDisplayTexts shown(const audioRecord& record)
 audioRecord fullRecord()
 {
     audioRecord record;
-    record.mp3SongLen = 61;
-    record.mp3BitRate = 128;
-    record.mp3SamplingRate = 44100;
-    record.mp3ChannelMode = 1;
-    record.mp3TagVersion = 3;
-    record.mp3Year = 2004;
-    record.mp3TheTrack = 3;
-    record.mp3TrackAmount = 12;
-    record.mp3TheDisc = 1;
-    record.mp3DiscAmount = 2;
-    record.mp3AlbumArtistString = text("Various");
-    record.mp3SongTitleString = text("Caf\u00E9 Noir");
-    record.mp3ArtistString = text("Zo\u00EB M\u00FCller");
-    record.mp3AlbumString = text("\u00C9t\u00E9 \u00E0 Paris");
-    record.mp3ComposerString = text("J\u00FCrgen \u00C5berg");
-    record.mp3CommentString = text("Enregistr\u00E9");
-    record.mp3Genre2String = text("Rock");
-    record.mp3LyricsString = text("La la la\nCaf\u00E9 noir");
-    record.mp3EncoderAppString = text("Fixture Encoder");
-    record.mp3CoverArt = baselineJpeg(64, 48);
-    record.mp3CoverArtType = fourCharCode("JPEG");
+    record.durationSeconds = 61;
+    record.bitRate = 128;
+    record.sampleRate = 44100;
+    record.channelMode = 1;
+    record.tagKind = 3;
+    record.year = 2004;
+    record.track = 3;
+    record.trackCount = 12;
+    record.disc = 1;
+    record.discCount = 2;
+    record.albumArtist = text("Various");
+    record.title = text("Caf\u00E9 Noir");
+    record.artist = text("Zo\u00EB M\u00FCller");
+    record.album = text("\u00C9t\u00E9 \u00E0 Paris");
+    record.composer = text("J\u00FCrgen \u00C5berg");
+    record.comment = text("Enregistr\u00E9");
+    record.genreText = text("Rock");
+    record.lyrics = text("La la la\nCaf\u00E9 noir");
+    record.encoder = text("Fixture Encoder");
+    record.cover.bytes = baselineJpeg(64, 48);
+    record.cover.format = fourCharCode("JPEG");
     return record;
 }
 
@@ -91,17 +91,17 @@ TEST(FileDisplay, SuccessfulReadShowsEveryField)
 TEST(FileDisplay, AKeptHeadShowsThePicturesFullSize)
 {
     audioRecord record = fullRecord();
-    record.mp3CoverArtSize = 250000;  // the reader kept the first bytes only
+    record.cover.size = 250000;  // the reader kept the first bytes only
     EXPECT_EQ(utf8(shown(record).coverArtDetails), "64 x 48, 250000 bytes");
 }
 
 TEST(FileDisplay, UntaggedFileShowsStreamDataAndEmptyTagFields)
 {
     audioRecord record;
-    record.mp3SongLen = 2;
-    record.mp3BitRate = 64;
-    record.mp3SamplingRate = 22050;
-    record.mp3ChannelMode = 3;
+    record.durationSeconds = 2;
+    record.bitRate = 64;
+    record.sampleRate = 22050;
+    record.channelMode = 3;
     const FileDisplayTexts t = shown(record);
     EXPECT_EQ(utf8(t.duration), "0:02");
     EXPECT_EQ(utf8(t.bitrateEtc), "64 kbps  22.0 kHz");
@@ -207,10 +207,10 @@ TEST_P(BitrateText, ByRateAndVbrMark)
 {
     const BitrateCase& c = GetParam();
     audioRecord record;
-    record.mp3BitRate = c.bitRate;
-    record.mp3HasVBR = c.hasVBR;
-    record.mp3SamplingRate = c.samplingRate;
-    record.mp3BitsPerSample = c.bitsPerSample;
+    record.bitRate = c.bitRate;
+    record.isVbr = c.hasVBR;
+    record.sampleRate = c.samplingRate;
+    record.bitsPerSample = c.bitsPerSample;
     EXPECT_EQ(utf8(shown(record).bitrateEtc), c.expected);
 }
 
@@ -244,8 +244,8 @@ TEST(FileDisplay, ChannelModesAndCounts)
         {kChannelModeMono, 1, "Mono"}, {kChannelModeStereo, 2, "Stereo"}, {kChannelModeStereo, 6, "Stereo"}};
     for (const ChannelCase& c : cases) {
         audioRecord record;
-        record.mp3ChannelMode = c.mode;
-        record.mp3ChannelCount = c.count;
+        record.channelMode = c.mode;
+        record.channels = c.count;
         EXPECT_EQ(utf8(shown(record).channels), c.expected) << int{c.mode} << "/" << c.count;
     }
 }
@@ -257,7 +257,7 @@ TEST(FileDisplay, TagVersions)
         {amdTagVorbisComment, "Vorbis comment"}, {amdTagAPEv2, "APEv2"}, {100, ""}, {0xFFFF, ""}};
     for (const auto& [version, expected] : cases) {
         audioRecord record;
-        record.mp3TagVersion = version;
+        record.tagKind = version;
         EXPECT_EQ(utf8(shown(record).tagVersion), expected) << version;
     }
 }
@@ -274,10 +274,10 @@ TEST(FileDisplay, TrackAndDiscNumberAndCount)
         {3, 12, "3 of 12"}, {3, 0, "3"}, {0, 12, ""}, {0, 0, ""}, {12, 3, "12 of 3"}, {65535, 65535, "65535 of 65535"}};
     for (const TrackCase& c : cases) {
         audioRecord record;
-        record.mp3TheTrack = c.track;
-        record.mp3TrackAmount = c.count;
-        record.mp3TheDisc = c.track;
-        record.mp3DiscAmount = c.count;
+        record.track = c.track;
+        record.trackCount = c.count;
+        record.disc = c.track;
+        record.discCount = c.count;
         EXPECT_EQ(utf8(shown(record).trackNumber), c.expected) << c.track << "/" << c.count;
         EXPECT_EQ(utf8(shown(record).disc), c.expected) << c.track << "/" << c.count;
     }
@@ -288,7 +288,7 @@ TEST(FileDisplay, YearInPlainDigits)
     const std::pair<uint16_t, const char*> cases[] = {{0, ""}, {2004, "2004"}, {1, "1"}, {65535, "65535"}};
     for (const auto& [year, expected] : cases) {
         audioRecord record;
-        record.mp3Year = year;
+        record.year = year;
         EXPECT_EQ(utf8(shown(record).year), expected) << year;
     }
 }
@@ -298,7 +298,7 @@ TEST(FileDisplay, DurationText)
     const std::pair<uint32_t, const char*> cases[] = {{0, "0:00"}, {3600, "60:00"}, {3601, "1:00:01"}};
     for (const auto& [seconds, expected] : cases) {
         audioRecord record;
-        record.mp3SongLen = seconds;
+        record.durationSeconds = seconds;
         EXPECT_EQ(utf8(shown(record).duration), expected) << seconds;
     }
 }
@@ -310,13 +310,13 @@ TEST(FileDisplay, Lyrics)
     EXPECT_EQ(utf8(t.lyricsText), " ");
     EXPECT_FALSE(t.lyricsEnabled);
 
-    record.mp3LyricsString = text("La la la");
+    record.lyrics = text("La la la");
     t = shown(record);
     EXPECT_EQ(utf8(t.lyricsText), "La la la");
     EXPECT_TRUE(t.lyricsEnabled);
 
     // An empty lyrics frame is still lyrics.
-    record.mp3LyricsString = text("");
+    record.lyrics = text("");
     t = shown(record);
     EXPECT_EQ(utf8(t.lyricsText), "");
     EXPECT_TRUE(t.lyricsEnabled);
@@ -333,8 +333,8 @@ TEST(FileDisplay, TwitterNeedsTitleAndArtist)
         {nullptr, "Salt & Sand", false}, {nullptr, nullptr, false}, {"", "", true}};
     for (const TwitterCase& c : cases) {
         audioRecord record;
-        if (c.title) record.mp3SongTitleString = text(c.title);
-        if (c.artist) record.mp3ArtistString = text(c.artist);
+        if (c.title) record.title = text(c.title);
+        if (c.artist) record.artist = text(c.artist);
         EXPECT_EQ(shown(record).twitterEnabled, c.expected)
             << (c.title ? c.title : "(none)") << " / " << (c.artist ? c.artist : "(none)");
     }
@@ -351,7 +351,7 @@ class CoverDetails : public ::testing::TestWithParam<CoverCase> { };
 TEST_P(CoverDetails, PixelSizeAndByteCount)
 {
     audioRecord record;
-    record.mp3CoverArt = paddedTo(GetParam().picture, 48213);
+    record.cover.bytes = paddedTo(GetParam().picture, 48213);
     const FileDisplayTexts t = shown(record);
     EXPECT_EQ(utf8(t.coverArtDetails), "500 x 500, 48213 bytes");
     EXPECT_TRUE(t.coverArtShown);
@@ -370,7 +370,7 @@ TEST(FileDisplay, CoverThatIsNoPictureShowsNoDetails)
         Handle(cutTo(baselineJpeg(500, 500), 20))};
     for (const Handle& block : blocks) {
         audioRecord record;
-        record.mp3CoverArt = block;
+        record.cover.bytes = block;
         const FileDisplayTexts t = shown(record);
         EXPECT_EQ(utf8(t.coverArtDetails), "");
         EXPECT_FALSE(t.coverArtShown);
@@ -382,7 +382,7 @@ TEST(FileDisplay, CoverOfTheJpegFixture)
     const Bytes file = readWholeFile(fixturePath("apic-jpeg-front-cover.mp3"));
     ASSERT_GE(file.size(), 747u + 392u);
     audioRecord record;
-    record.mp3CoverArt = Bytes(file.begin() + 747, file.begin() + 747 + 392);
+    record.cover.bytes = Bytes(file.begin() + 747, file.begin() + 747 + 392);
     EXPECT_EQ(utf8(shown(record).coverArtDetails), "64 x 48, 392 bytes");
 }
 
@@ -424,9 +424,9 @@ TEST(FileDisplay, WordsBetweenTheNumbersFollowTheLocalization)
         SCOPED_TRACE(c.localization);
         initStringBundleWithLocalization(NMBStringFromLiteral(kTunewellApplicationIdentifier), c.localization);
         audioRecord record = fullRecord();
-        record.mp3ChannelMode = kChannelModeUnknown;
-        record.mp3ChannelCount = 6;
-        record.mp3CoverArt = paddedTo(png(500, 500), 48213);
+        record.channelMode = kChannelModeUnknown;
+        record.channels = 6;
+        record.cover.bytes = paddedTo(png(500, 500), 48213);
         const FileDisplayTexts t = shown(record);
         EXPECT_EQ(utf8(t.trackNumber), c.track);
         EXPECT_EQ(utf8(t.channels), c.channels);

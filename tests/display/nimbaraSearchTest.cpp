@@ -52,12 +52,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, UrlEscape,
 audioRecord allTags()
 {
     audioRecord record;
-    record.mp3SongTitleString = text("Blue Sky");
-    record.mp3AlbumString = text("Rock & Roll");
-    record.mp3ArtistString = text("Up/Down");
-    record.mp3Year = 2009;
-    record.mp3Genre2String = text("Caf\u00E9");
-    record.mp3ComposerString = text("a+b");
+    record.title = text("Blue Sky");
+    record.album = text("Rock & Roll");
+    record.artist = text("Up/Down");
+    record.year = 2009;
+    record.genreText = text("Caf\u00E9");
+    record.composer = text("a+b");
     return record;
 }
 
@@ -98,15 +98,12 @@ TEST(NimbaraSearches, EachTagOnItsOwn)
 {
     const audioRecord all = allTags();
     const std::pair<NimbaraSearchKind, void (*)(audioRecord&, const audioRecord&)> cases[] = {
-        {NimbaraSearchKind::song,
-            [](audioRecord& r, const audioRecord& a) { r.mp3SongTitleString = a.mp3SongTitleString; }},
-        {NimbaraSearchKind::album, [](audioRecord& r, const audioRecord& a) { r.mp3AlbumString = a.mp3AlbumString; }},
-        {NimbaraSearchKind::artist,
-            [](audioRecord& r, const audioRecord& a) { r.mp3ArtistString = a.mp3ArtistString; }},
-        {NimbaraSearchKind::year, [](audioRecord& r, const audioRecord& a) { r.mp3Year = a.mp3Year; }},
-        {NimbaraSearchKind::genre, [](audioRecord& r, const audioRecord& a) { r.mp3Genre2String = a.mp3Genre2String; }},
-        {NimbaraSearchKind::composer,
-            [](audioRecord& r, const audioRecord& a) { r.mp3ComposerString = a.mp3ComposerString; }},
+        {NimbaraSearchKind::song, [](audioRecord& r, const audioRecord& a) { r.title = a.title; }},
+        {NimbaraSearchKind::album, [](audioRecord& r, const audioRecord& a) { r.album = a.album; }},
+        {NimbaraSearchKind::artist, [](audioRecord& r, const audioRecord& a) { r.artist = a.artist; }},
+        {NimbaraSearchKind::year, [](audioRecord& r, const audioRecord& a) { r.year = a.year; }},
+        {NimbaraSearchKind::genre, [](audioRecord& r, const audioRecord& a) { r.genreText = a.genreText; }},
+        {NimbaraSearchKind::composer, [](audioRecord& r, const audioRecord& a) { r.composer = a.composer; }},
     };
     const std::vector<Item> every = items(all);
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -122,7 +119,7 @@ TEST(NimbaraSearches, EachTagOnItsOwn)
 TEST(NimbaraSearches, OnlyAYear)
 {
     audioRecord record;
-    record.mp3Year = 1999;
+    record.year = 1999;
     const std::vector<Item> expected = {
         {NimbaraSearchKind::year, "Find all songs of 1999 in Nimbara", "nimbara://find/audio/&year=1999"}};
     EXPECT_EQ(items(record), expected);
@@ -132,7 +129,7 @@ TEST(NimbaraSearches, NothingForAnEmptyRecordOrYearZero)
 {
     EXPECT_TRUE(nimbaraSearches(audioRecord()).empty());
     audioRecord record = allTags();
-    record.mp3Year = 0;
+    record.year = 0;
     for (const Item& item : items(record)) EXPECT_NE(item.kind, NimbaraSearchKind::year);
     EXPECT_EQ(items(record).size(), 5u);
 }
@@ -140,7 +137,7 @@ TEST(NimbaraSearches, NothingForAnEmptyRecordOrYearZero)
 TEST(NimbaraSearches, EmptyTextIsPresent)
 {
     audioRecord record;
-    record.mp3ComposerString = text("");
+    record.composer = text("");
     const std::vector<Item> expected = {
         {NimbaraSearchKind::composer, "Find all songs of composer \"\" in Nimbara", "nimbara://find/audio/&composer="}};
     EXPECT_EQ(items(record), expected);

@@ -62,10 +62,10 @@ TEST_P(RenameItems, ByTheTagsPresent)
 {
     const TagsCase& c = GetParam();
     audioRecord record;
-    if (c.title) record.mp3SongTitleString = text("Song");
-    record.mp3TheTrack = c.track;
-    if (c.artist) record.mp3ArtistString = text("Band");
-    if (c.album) record.mp3AlbumString = text("Album");
+    if (c.title) record.title = text("Song");
+    record.track = c.track;
+    if (c.artist) record.artist = text("Band");
+    if (c.album) record.album = text("Album");
     std::vector<std::string> names;
     for (const RenameProposal& p : renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3)) {
         names.push_back(utf8(p.newName));
@@ -92,10 +92,10 @@ INSTANTIATE_TEST_SUITE_P(Combinations, RenameItems,
 TEST(RenameItems, KindsInMenuOrder)
 {
     audioRecord record;
-    record.mp3SongTitleString = text("Song");
-    record.mp3TheTrack = 1;
-    record.mp3ArtistString = text("Band");
-    record.mp3AlbumString = text("Album");
+    record.title = text("Song");
+    record.track = 1;
+    record.artist = text("Band");
+    record.album = text("Album");
     const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 4u);
     EXPECT_EQ(proposals[0].kind, RenameKind::songTitle);
@@ -111,8 +111,8 @@ TEST(RenameItems, TrackNumbersBelowTenGetALeadingZero)
         {10, "10 - Song.mp3"}, {99, "99 - Song.mp3"}, {100, "100 - Song.mp3"}, {65535, "65535 - Song.mp3"}};
     for (const auto& [track, expected] : cases) {
         audioRecord record;
-        record.mp3SongTitleString = text("Song");
-        record.mp3TheTrack = track;
+        record.title = text("Song");
+        record.track = track;
         const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
         ASSERT_EQ(proposals.size(), 2u) << track;
         EXPECT_EQ(utf8(proposals[1].newName), expected);
@@ -129,8 +129,8 @@ TEST(RenameItems, SuffixOfEachFileType)
         {amdFileTypeNone, {}}};
     for (const auto& [type, expected] : cases) {
         audioRecord record;
-        record.mp3SongTitleString = text("Song");
-        record.mp3ArtistString = text("Band");
+        record.title = text("Song");
+        record.artist = text("Band");
         std::vector<std::string> names;
         for (const RenameProposal& p : renameProposals(text("/music/track"), record, type))
             names.push_back(utf8(p.newName));
@@ -141,9 +141,9 @@ TEST(RenameItems, SuffixOfEachFileType)
 TEST(RenameItems, TagTextsGoIntoTheNameUnchangedButForSlashes)
 {
     audioRecord record;
-    record.mp3SongTitleString = text("  Re: Caf\u00E9 / Noir \U0001F3B5 ");
-    record.mp3ArtistString = text("AC/DC");
-    record.mp3AlbumString = text("");
+    record.title = text("  Re: Caf\u00E9 / Noir \U0001F3B5 ");
+    record.artist = text("AC/DC");
+    record.album = text("");
     const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 3u);
     EXPECT_EQ(utf8(proposals[0].newName), "  Re: Caf\u00E9 \u2215 Noir \U0001F3B5 .mp3");
@@ -155,7 +155,7 @@ TEST(RenameItems, TagTextsGoIntoTheNameUnchangedButForSlashes)
 TEST(RenameItems, ANulOfATagIsReplacedToo)
 {
     audioRecord record;
-    record.mp3SongTitleString = NMBStringRef::fromUnits(std::u16string_view(u"A\0B", 3));
+    record.title = NMBStringRef::fromUnits(std::u16string_view(u"A\0B", 3));
     const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 1u);
     EXPECT_EQ(utf8(proposals[0].newName), "A\u2215B.mp3");
@@ -174,7 +174,7 @@ TEST_P(LongNames, LoseTheEndOfTheStemNeverTheSuffix)
 {
     const LongNameCase& c = GetParam();
     audioRecord record;
-    record.mp3SongTitleString = text(c.title);
+    record.title = text(c.title);
     const NMBStringRef path = text("/music/" + c.fileName);
     const int16_t type = amdFileTypeForNameAndCodes(text(c.fileName), HFSCodes{});
     const std::vector<RenameProposal> proposals = renameProposals(path, record, type);
@@ -208,10 +208,10 @@ TEST(RenameItems, EmptyTitleOffersNothing)
 {
     // The first item would rename the file to ".mp3", hidden and nameless.
     audioRecord record;
-    record.mp3SongTitleString = text("");
-    record.mp3TheTrack = 3;
-    record.mp3ArtistString = text("Band");
-    record.mp3AlbumString = text("Album");
+    record.title = text("");
+    record.track = 3;
+    record.artist = text("Band");
+    record.album = text("Album");
     EXPECT_TRUE(renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3).empty());
 }
 
@@ -220,8 +220,8 @@ TEST(RenameItems, ProposedNameIsTheNameTheFileGets)
     TempDir dir;
     const std::string oldPath = dir.write("track.mp3", Bytes{1, 2, 3});
     audioRecord record;
-    record.mp3SongTitleString = text("Caf\u00E9 Noir");
-    record.mp3TheTrack = 3;
+    record.title = text("Caf\u00E9 Noir");
+    record.track = 3;
     const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 2u);
     FSRef ref;
@@ -238,7 +238,7 @@ TEST(RenameItems, AnAwkwardTitleStillRenamesTheFileToTheProposedName)
     TempDir dir;
     const std::string oldPath = dir.write("book.m4b", Bytes{1, 2, 3});
     audioRecord record;
-    record.mp3SongTitleString = text("Part 1/2 " + repeated("\u00E9", 300));
+    record.title = text("Part 1/2 " + repeated("\u00E9", 300));
     const std::vector<RenameProposal> proposals = renameProposals(pathRef(oldPath), record, amdFileTypeProtectedAAC);
     ASSERT_EQ(proposals.size(), 1u);
     const std::string newName = utf8(proposals[0].newName);

@@ -15,8 +15,8 @@ NMBStringRef text(std::string_view s) { return NMBStringFromLiteral(s); }
 audioRecord song(const char* artist, const char* title)
 {
     audioRecord record;
-    if (artist) record.mp3ArtistString = text(artist);
-    if (title) record.mp3SongTitleString = text(title);
+    if (artist) record.artist = text(artist);
+    if (title) record.title = text(title);
     return record;
 }
 
@@ -68,11 +68,10 @@ TEST(ListeningStatus, EscapesEveryCharacterAsTheSearchesDo)
 {
     for (char16_t unit = 0; unit < 0x100; ++unit) {
         audioRecord record;
-        record.mp3ArtistString = NMBStringRef::fromUnits(std::u16string(1, unit));
-        record.mp3SongTitleString = text("x");
+        record.artist = NMBStringRef::fromUnits(std::u16string(1, unit));
+        record.title = text("x");
         const std::string url = utf8(listeningStatusURL(record, "h"));
-        EXPECT_EQ(
-            url, "https://h/home/?status=Listening+to:+" + utf8(NMBStringConvertToURL(record.mp3ArtistString)) + "+-+x")
+        EXPECT_EQ(url, "https://h/home/?status=Listening+to:+" + utf8(NMBStringConvertToURL(record.artist)) + "+-+x")
             << int{unit};
     }
 }

@@ -108,14 +108,14 @@ TEST_P(AdtsStream, IsRead)
     const AdtsCase& c = GetParam();
     const MemoryRead file = readAac(c.file);
     EXPECT_EQ(file.read, c.read);
-    EXPECT_EQ(textOf(file.record.mp3SongTitleString), c.title ? std::optional<std::string>(c.title) : std::nullopt);
+    EXPECT_EQ(textOf(file.record.title), c.title ? std::optional<std::string>(c.title) : std::nullopt);
     if (!c.read) return;
-    EXPECT_EQ(file.record.mp3SongLen, c.seconds);
-    EXPECT_EQ(file.record.mp3BitRate, c.kbps);
-    EXPECT_EQ(file.record.mp3SamplingRate, c.samplingRate);
-    EXPECT_EQ(file.record.mp3ChannelMode, c.channelMode);
-    EXPECT_EQ(file.record.mp3ChannelCount, c.channels);
-    EXPECT_EQ(file.record.mp3SongLenMs, c.milliseconds);
+    EXPECT_EQ(file.record.durationSeconds, c.seconds);
+    EXPECT_EQ(file.record.bitRate, c.kbps);
+    EXPECT_EQ(file.record.sampleRate, c.samplingRate);
+    EXPECT_EQ(file.record.channelMode, c.channelMode);
+    EXPECT_EQ(file.record.channels, c.channels);
+    EXPECT_EQ(file.record.durationMs, c.milliseconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdtsStream, ::testing::ValuesIn(adtsCases()), caseName<AdtsCase>);
@@ -125,7 +125,7 @@ TEST(AdtsStreamReads, ALongStreamIsCountedOverItsFirstMebibyteOnly)
     const Bytes file = adtsStream(8192, {.length = 1024});  // 8 MiB
     const MemoryRead read = readAac(file);
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3SongLen, 190u);  // 8192 × 1024 / 44100
+    EXPECT_EQ(read.record.durationSeconds, 190u);  // 8192 × 1024 / 44100
     // The first window, 64 KiB windows over the rest of the first MiB and its last frame, and one
     // for an ID3v1 tag at the end.
     EXPECT_LE(read.platformReads, 19);

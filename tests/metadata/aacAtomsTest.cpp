@@ -152,9 +152,9 @@ TEST_P(AtomChain, IsFollowed)
     const ChainCase& c = GetParam();
     const MemoryRead file = readM4A(c.file);
     EXPECT_EQ(file.read, c.read);
-    EXPECT_EQ(file.record.mp3SongLen, c.seconds);
-    EXPECT_TRUE(file.record.mp3SongTitleString.isNull());
-    EXPECT_EQ(file.record.mp3TagVersion, amdTagNone);
+    EXPECT_EQ(file.record.durationSeconds, c.seconds);
+    EXPECT_TRUE(file.record.title.isNull());
+    EXPECT_EQ(file.record.tagKind, amdTagNone);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AtomChain, ::testing::ValuesIn(chainCases()), caseName<ChainCase>);

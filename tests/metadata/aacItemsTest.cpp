@@ -27,44 +27,43 @@ std::vector<TextCase> textCases()
 {
     const Bytes dataWithoutRoom = atom(sign("cmt"), ByteWriter().be32(12).text("data").be32(kUTF8Value));
     return {
-        {"Title", textItem(sign("nam"), "Caf\u00E9 Noir"), &audioRecord::mp3SongTitleString, "Caf\u00E9 Noir"},
-        {"Artist", textItem(sign("ART"), "Zo\u00EB"), &audioRecord::mp3ArtistString, "Zo\u00EB"},
-        {"Album", textItem(sign("alb"), "\u0141\u00F3d\u017A"), &audioRecord::mp3AlbumString, "\u0141\u00F3d\u017A"},
-        {"Composer", textItem(sign("wrt"), "J\u00FCrgen"), &audioRecord::mp3ComposerString, "J\u00FCrgen"},
-        {"Comment", textItem(sign("cmt"), "Nice"), &audioRecord::mp3CommentString, "Nice"},
-        {"Lyrics", textItem(sign("lyr"), "La la\nla"), &audioRecord::mp3LyricsString, "La la\nla"},
-        {"DescriptionGoesToTheLyrics", textItem("desc", "About"), &audioRecord::mp3LyricsString, "About"},
-        {"EncodingTool", textItem(sign("too"), "Encoder"), &audioRecord::mp3EncoderAppString, "Encoder"},
-        {"AlbumArtist", textItem("aART", "Les Fr\u00E8res"), &audioRecord::mp3AlbumArtistString, "Les Fr\u00E8res"},
+        {"Title", textItem(sign("nam"), "Caf\u00E9 Noir"), &audioRecord::title, "Caf\u00E9 Noir"},
+        {"Artist", textItem(sign("ART"), "Zo\u00EB"), &audioRecord::artist, "Zo\u00EB"},
+        {"Album", textItem(sign("alb"), "\u0141\u00F3d\u017A"), &audioRecord::album, "\u0141\u00F3d\u017A"},
+        {"Composer", textItem(sign("wrt"), "J\u00FCrgen"), &audioRecord::composer, "J\u00FCrgen"},
+        {"Comment", textItem(sign("cmt"), "Nice"), &audioRecord::comment, "Nice"},
+        {"Lyrics", textItem(sign("lyr"), "La la\nla"), &audioRecord::lyrics, "La la\nla"},
+        {"DescriptionGoesToTheLyrics", textItem("desc", "About"), &audioRecord::lyrics, "About"},
+        {"EncodingTool", textItem(sign("too"), "Encoder"), &audioRecord::encoder, "Encoder"},
+        {"AlbumArtist", textItem("aART", "Les Fr\u00E8res"), &audioRecord::albumArtist, "Les Fr\u00E8res"},
         {"TwoCommentsJoin", concat({textItem(sign("cmt"), "first"), textItem(sign("cmt"), "second")}),
-            &audioRecord::mp3CommentString, "first second"},
+            &audioRecord::comment, "first second"},
         {"LyricsAndDescriptionJoinInFileOrder", concat({textItem("desc", "one"), textItem(sign("lyr"), "two")}),
-            &audioRecord::mp3LyricsString, "one two"},
-        {"PlayerDataIsDropped", textItem(sign("cmt"), "iTunNORM 00000A2B 00000A2B"), &audioRecord::mp3CommentString,
+            &audioRecord::lyrics, "one two"},
+        {"PlayerDataIsDropped", textItem(sign("cmt"), "iTunNORM 00000A2B 00000A2B"), &audioRecord::comment,
             std::nullopt},
-        {"PlayerDataInAnyCase", textItem(sign("cmt"), "itunnorm 00000A2B"), &audioRecord::mp3CommentString,
-            std::nullopt},
-        {"DiscDatabaseData", textItem(sign("cmt"), "ITUNES_CDDB_1"), &audioRecord::mp3CommentString, std::nullopt},
+        {"PlayerDataInAnyCase", textItem(sign("cmt"), "itunnorm 00000A2B"), &audioRecord::comment, std::nullopt},
+        {"DiscDatabaseData", textItem(sign("cmt"), "ITUNES_CDDB_1"), &audioRecord::comment, std::nullopt},
         {"GaplessData", concat({textItem(sign("cmt"), "iTunSMPB 0"), textItem(sign("cmt"), "ItunPgap 1")}),
-            &audioRecord::mp3CommentString, std::nullopt},
+            &audioRecord::comment, std::nullopt},
         {"PlayerDataThenAComment", concat({textItem(sign("cmt"), "iTunNORM 0"), textItem(sign("cmt"), "Real")}),
-            &audioRecord::mp3CommentString, "Real"},
-        {"PlayerDataOnlyCountsAtTheStart", textItem(sign("cmt"), "see iTunNORM"), &audioRecord::mp3CommentString,
+            &audioRecord::comment, "Real"},
+        {"PlayerDataOnlyCountsAtTheStart", textItem(sign("cmt"), "see iTunNORM"), &audioRecord::comment,
             "see iTunNORM"},
-        {"AnEmptyValueIsAnEmptyText", textItem(sign("nam"), ""), &audioRecord::mp3SongTitleString, ""},
+        {"AnEmptyValueIsAnEmptyText", textItem(sign("nam"), ""), &audioRecord::title, ""},
         {"AnEmptyValueJoinsAsATrailingBlank", concat({textItem(sign("nam"), "first"), textItem(sign("nam"), "")}),
-            &audioRecord::mp3SongTitleString, "first "},
-        {"ADataAtomWithNoRoomForAValue", dataWithoutRoom, &audioRecord::mp3CommentString, std::nullopt},
-        {"GenreText", textItem(sign("gen"), "Rock"), &audioRecord::mp3Genre2String, "Rock"},
+            &audioRecord::title, "first "},
+        {"ADataAtomWithNoRoomForAValue", dataWithoutRoom, &audioRecord::comment, std::nullopt},
+        {"GenreText", textItem(sign("gen"), "Rock"), &audioRecord::genreText, "Rock"},
         {"GenreNumberWinsOverTextBeforeIt",
-            concat({textItem(sign("gen"), "Rock"), item("gnre", ByteWriter().be16(10), 0)}),
-            &audioRecord::mp3Genre2String, "Metal"},
+            concat({textItem(sign("gen"), "Rock"), item("gnre", ByteWriter().be16(10), 0)}), &audioRecord::genreText,
+            "Metal"},
         {"GenreNumberWinsOverTextBehindIt",
-            concat({item("gnre", ByteWriter().be16(10), 0), textItem(sign("gen"), "Rock")}),
-            &audioRecord::mp3Genre2String, "Metal"},
+            concat({item("gnre", ByteWriter().be16(10), 0), textItem(sign("gen"), "Rock")}), &audioRecord::genreText,
+            "Metal"},
         {"AnUnknownGenreNumberStillWinsOverText",
-            concat({item("gnre", ByteWriter().be16(200), 0), textItem(sign("gen"), "Rock")}),
-            &audioRecord::mp3Genre2String, std::nullopt},
+            concat({item("gnre", ByteWriter().be16(200), 0), textItem(sign("gen"), "Rock")}), &audioRecord::genreText,
+            std::nullopt},
     };
 }
 
@@ -127,13 +126,13 @@ TEST_P(NumberItem, GoesToItsFields)
     const NumberCase& c = GetParam();
     const MemoryRead file = readM4A(taggedFile({c.items}));
     EXPECT_TRUE(file.read);
-    EXPECT_EQ(file.record.mp3Year, c.year);
-    EXPECT_EQ(file.record.mp3Genre, c.genre);
-    EXPECT_EQ(textOf(file.record.mp3Genre2String), c.genreName);
-    EXPECT_EQ(file.record.mp3TheTrack, c.track);
-    EXPECT_EQ(file.record.mp3TrackAmount, c.amount);
-    EXPECT_EQ(file.record.mp3TheDisc, c.disc);
-    EXPECT_EQ(file.record.mp3DiscAmount, c.discs);
+    EXPECT_EQ(file.record.year, c.year);
+    EXPECT_EQ(file.record.genreNumber, c.genre);
+    EXPECT_EQ(textOf(file.record.genreText), c.genreName);
+    EXPECT_EQ(file.record.track, c.track);
+    EXPECT_EQ(file.record.trackCount, c.amount);
+    EXPECT_EQ(file.record.disc, c.disc);
+    EXPECT_EQ(file.record.discCount, c.discs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NumberItem, ::testing::ValuesIn(numberCases()), caseName<NumberCase>);
@@ -191,8 +190,8 @@ TEST_P(ItemWalk, StaysInTheList)
     // Sound behind the movie, so that a value read past its item would still find bytes.
     const MemoryRead file = readM4A(concat({ftyp(), atom("moov", {mvhd(1000, 2000), c.udta}), mdat(200)}));
     EXPECT_TRUE(file.read);
-    EXPECT_EQ(textOf(file.record.mp3SongTitleString), c.title);
-    EXPECT_EQ(textOf(file.record.mp3ArtistString), c.artist);
+    EXPECT_EQ(textOf(file.record.title), c.title);
+    EXPECT_EQ(textOf(file.record.artist), c.artist);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ItemWalk, ::testing::ValuesIn(walkCases()), caseName<WalkCase>);
@@ -212,9 +211,9 @@ TEST(CoverItem, TheLastPictureIsKept)
     const Bytes second = fakeJPEG(300, 0x22);
     const MemoryRead file = readM4A(taggedFile({item("covr", first, kJPEGValue), item("covr", second, kJPEGValue)}));
     EXPECT_TRUE(file.read);
-    EXPECT_EQ(file.record.mp3CoverArtType, fourCharCode("JPEG"));
-    ASSERT_TRUE(file.record.mp3CoverArt.has_value());
-    EXPECT_EQ(*file.record.mp3CoverArt, second);
+    EXPECT_EQ(file.record.cover.format, fourCharCode("JPEG"));
+    ASSERT_TRUE(file.record.cover.bytes.has_value());
+    EXPECT_EQ(*file.record.cover.bytes, second);
 }
 
 TEST(CoverItem, AHeadAskedForKeepsTheSizeAndTheFirstBytesOnly)
@@ -229,15 +228,15 @@ TEST(CoverItem, AHeadAskedForKeepsTheSizeAndTheFirstBytesOnly)
         files.resetCounts();
         audioRecord record;
         ASSERT_TRUE(aacGetFileInfo(path, &record, amdReadRequest{.picture = wanted})) << int{wanted};
-        EXPECT_EQ(textOf(record.mp3SongTitleString), "Behind");
+        EXPECT_EQ(textOf(record.title), "Behind");
         if (wanted == amdPictureNone) {
-            EXPECT_FALSE(record.mp3CoverArt.has_value());
+            EXPECT_FALSE(record.cover.bytes.has_value());
             EXPECT_LT(files.bytesRead(), 100000u);
             continue;
         }
-        EXPECT_EQ(record.mp3CoverArtSize, picture.size());
-        ASSERT_TRUE(record.mp3CoverArt.has_value());
-        const Bytes& kept = *record.mp3CoverArt;
+        EXPECT_EQ(record.cover.size, picture.size());
+        ASSERT_TRUE(record.cover.bytes.has_value());
+        const Bytes& kept = *record.cover.bytes;
         if (wanted == amdPictureWhole) {
             EXPECT_EQ(kept, picture);
             continue;
@@ -292,12 +291,12 @@ TEST_P(CoverValue, IsThePicture)
     const CoverCase& c = GetParam();
     const MemoryRead file = readM4A(taggedFile({c.item}));
     EXPECT_TRUE(file.read);
-    EXPECT_EQ(file.record.mp3CoverArtType, c.type);
+    EXPECT_EQ(file.record.cover.format, c.type);
     if (c.picture.empty()) {
-        EXPECT_FALSE(file.record.mp3CoverArt.has_value());
+        EXPECT_FALSE(file.record.cover.bytes.has_value());
     } else {
-        ASSERT_TRUE(file.record.mp3CoverArt.has_value());
-        EXPECT_EQ(*file.record.mp3CoverArt, c.picture);
+        ASSERT_TRUE(file.record.cover.bytes.has_value());
+        EXPECT_EQ(*file.record.cover.bytes, c.picture);
     }
 }
 
@@ -322,8 +321,8 @@ TEST(ClaimedSizes, AreNotAllocated)
         const AllocationWatch watch;
         EXPECT_TRUE(aacGetFileInfo(path, &record));
         EXPECT_LE(watch.largest(), file.size());
-        EXPECT_TRUE(record.mp3SongTitleString.isNull());
-        EXPECT_FALSE(record.mp3CoverArt.has_value());
+        EXPECT_TRUE(record.title.isNull());
+        EXPECT_FALSE(record.cover.bytes.has_value());
     }
 }
 

@@ -86,9 +86,9 @@ TEST_P(PlayTime, AndBitRate)
     const TimeCase& c = GetParam();
     const MemoryRead file = readM4A(c.file);
     EXPECT_TRUE(file.read);
-    EXPECT_EQ(file.record.mp3SongLen, c.seconds);
-    EXPECT_EQ(file.record.mp3BitRate, c.kbps);
-    EXPECT_EQ(file.record.mp3SongLenMs, c.milliseconds);
+    EXPECT_EQ(file.record.durationSeconds, c.seconds);
+    EXPECT_EQ(file.record.bitRate, c.kbps);
+    EXPECT_EQ(file.record.durationMs, c.milliseconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayTime, ::testing::ValuesIn(timeCases()), caseName<TimeCase>);
@@ -132,9 +132,9 @@ TEST(LargeFile, AMovieBeyondFourGigabytesIsFound)
         GTEST_SKIP() << "no room for a sparse file of 4.7 GB here";
     audioRecord record;
     EXPECT_TRUE(aacGetFileInfo(file.path(), &record));
-    EXPECT_EQ(record.mp3SongLen, 36864u);
-    EXPECT_EQ(record.mp3BitRate, 1000u);
-    EXPECT_EQ(textOf(record.mp3SongTitleString), "Far");
+    EXPECT_EQ(record.durationSeconds, 36864u);
+    EXPECT_EQ(record.bitRate, 1000u);
+    EXPECT_EQ(textOf(record.title), "Far");
 }
 
 TEST(LargeFile, FiveHoursKeepTheirExactRate)
@@ -149,8 +149,8 @@ TEST(LargeFile, FiveHoursKeepTheirExactRate)
         GTEST_SKIP() << "no room for a sparse file of 147 MB here";
     audioRecord record;
     EXPECT_TRUE(aacGetFileInfo(file.path(), &record));
-    EXPECT_EQ(record.mp3SongLen, kSeconds);
-    EXPECT_EQ(record.mp3BitRate, 64u);
+    EXPECT_EQ(record.durationSeconds, kSeconds);
+    EXPECT_EQ(record.bitRate, 64u);
 }
 
 }  // namespace

@@ -180,10 +180,10 @@ TEST_P(SampleDescription, GivesRateAndChannels)
     const SoundCase& c = GetParam();
     const MemoryRead file = readM4A(c.file);
     EXPECT_TRUE(file.read);
-    EXPECT_EQ(file.record.mp3SamplingRate, c.samplingRate);
-    EXPECT_EQ(file.record.mp3ChannelMode, c.channelMode);
-    EXPECT_EQ(file.record.mp3ChannelCount, c.channels);
-    EXPECT_EQ(file.record.mp3BitsPerSample, c.bitsPerSample);
+    EXPECT_EQ(file.record.sampleRate, c.samplingRate);
+    EXPECT_EQ(file.record.channelMode, c.channelMode);
+    EXPECT_EQ(file.record.channels, c.channels);
+    EXPECT_EQ(file.record.bitsPerSample, c.bitsPerSample);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SampleDescription, ::testing::ValuesIn(soundCases()), caseName<SoundCase>);
@@ -192,7 +192,7 @@ TEST(ChannelMode, IsUnknownEvenWhenTheReadFails)
 {
     const MemoryRead file = readM4A(concat({ftyp(), atom("moov", Bytes{})}));
     EXPECT_FALSE(file.read);
-    EXPECT_EQ(file.record.mp3ChannelMode, kChannelModeUnknown);
+    EXPECT_EQ(file.record.channelMode, kChannelModeUnknown);
 }
 
 }  // namespace

@@ -84,30 +84,30 @@ TEST_P(RealFile, ReadsAsMade)
     const FixtureCase& c = GetParam();
     audioRecord record;
     ASSERT_TRUE(aacGetFileInfo(pathRef(fixturePath(c.file)), &record));
-    EXPECT_EQ(record.mp3SongLen, c.seconds);
-    EXPECT_EQ(record.mp3BitRate, c.kbps);
-    EXPECT_EQ(record.mp3SamplingRate, c.samplingRate);
-    EXPECT_EQ(record.mp3ChannelMode, c.channelMode);
-    EXPECT_EQ(textOf(record.mp3SongTitleString), c.title);
-    EXPECT_EQ(textOf(record.mp3ArtistString), c.artist);
-    EXPECT_EQ(textOf(record.mp3AlbumString), c.album);
-    EXPECT_EQ(textOf(record.mp3ComposerString), c.composer);
-    EXPECT_EQ(textOf(record.mp3CommentString), c.comment);
-    EXPECT_EQ(textOf(record.mp3LyricsString), c.lyrics);
-    EXPECT_EQ(textOf(record.mp3EncoderAppString), c.encoder);
-    EXPECT_EQ(textOf(record.mp3Genre2String), c.genreName);
-    EXPECT_EQ(record.mp3Genre, c.genre);
-    EXPECT_EQ(record.mp3Year, c.year);
-    EXPECT_EQ(record.mp3TheTrack, c.track);
-    EXPECT_EQ(record.mp3TrackAmount, c.amount);
-    EXPECT_EQ(record.mp3TagVersion, c.tagVersion.value_or(c.title ? amdTagMP4 : amdTagNone));
-    EXPECT_EQ(record.mp3CoverArtType, c.coverType);
-    EXPECT_EQ(GetHandleSize(record.mp3CoverArt), c.coverBytes);
+    EXPECT_EQ(record.durationSeconds, c.seconds);
+    EXPECT_EQ(record.bitRate, c.kbps);
+    EXPECT_EQ(record.sampleRate, c.samplingRate);
+    EXPECT_EQ(record.channelMode, c.channelMode);
+    EXPECT_EQ(textOf(record.title), c.title);
+    EXPECT_EQ(textOf(record.artist), c.artist);
+    EXPECT_EQ(textOf(record.album), c.album);
+    EXPECT_EQ(textOf(record.composer), c.composer);
+    EXPECT_EQ(textOf(record.comment), c.comment);
+    EXPECT_EQ(textOf(record.lyrics), c.lyrics);
+    EXPECT_EQ(textOf(record.encoder), c.encoder);
+    EXPECT_EQ(textOf(record.genreText), c.genreName);
+    EXPECT_EQ(record.genreNumber, c.genre);
+    EXPECT_EQ(record.year, c.year);
+    EXPECT_EQ(record.track, c.track);
+    EXPECT_EQ(record.trackCount, c.amount);
+    EXPECT_EQ(record.tagKind, c.tagVersion.value_or(c.title ? amdTagMP4 : amdTagNone));
+    EXPECT_EQ(record.cover.format, c.coverType);
+    EXPECT_EQ(GetHandleSize(record.cover.bytes), c.coverBytes);
     if (c.coverBytes != 0) {
         // The picture starts at its start-of-image marker.
-        ASSERT_TRUE(record.mp3CoverArt.has_value());
-        EXPECT_EQ((*record.mp3CoverArt)[0], 0xFF);
-        EXPECT_EQ((*record.mp3CoverArt)[1], 0xD8);
+        ASSERT_TRUE(record.cover.bytes.has_value());
+        EXPECT_EQ((*record.cover.bytes)[0], 0xFF);
+        EXPECT_EQ((*record.cover.bytes)[1], 0xD8);
     }
 }
 
@@ -160,12 +160,12 @@ TEST_P(RealFileDetails, ReadAsMade)
     const DetailCase& c = GetParam();
     audioRecord record;
     ASSERT_TRUE(aacGetFileInfo(pathRef(fixturePath(c.file)), &record));
-    EXPECT_EQ(record.mp3SongLenMs, c.milliseconds);
-    EXPECT_EQ(record.mp3ChannelCount, c.channels);
-    EXPECT_EQ(record.mp3BitsPerSample, c.bitsPerSample);
-    EXPECT_EQ(record.mp3TheDisc, c.disc);
-    EXPECT_EQ(record.mp3DiscAmount, c.discs);
-    EXPECT_TRUE(record.mp3AlbumArtistString.isNull());  // none of them has one
+    EXPECT_EQ(record.durationMs, c.milliseconds);
+    EXPECT_EQ(record.channels, c.channels);
+    EXPECT_EQ(record.bitsPerSample, c.bitsPerSample);
+    EXPECT_EQ(record.disc, c.disc);
+    EXPECT_EQ(record.discCount, c.discs);
+    EXPECT_TRUE(record.albumArtist.isNull());  // none of them has one
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealFileDetails, ::testing::ValuesIn(detailCases()),
@@ -177,10 +177,10 @@ TEST(ProtectedType, IsReadLikeAnyOther)
     audioRecord plain, protectedFile;
     ASSERT_EQ(amdGetAudioMetaDataForFileOfType(path, amdFileTypeAAC, &plain), 0);
     ASSERT_EQ(amdGetAudioMetaDataForFileOfType(path, amdFileTypeProtectedAAC, &protectedFile), 0);
-    EXPECT_EQ(protectedFile.mp3SongLen, plain.mp3SongLen);
-    EXPECT_EQ(protectedFile.mp3BitRate, plain.mp3BitRate);
-    EXPECT_EQ(protectedFile.mp3SongTitleString, plain.mp3SongTitleString);
-    EXPECT_EQ(protectedFile.mp3CoverArt, plain.mp3CoverArt);
+    EXPECT_EQ(protectedFile.durationSeconds, plain.durationSeconds);
+    EXPECT_EQ(protectedFile.bitRate, plain.bitRate);
+    EXPECT_EQ(protectedFile.title, plain.title);
+    EXPECT_EQ(protectedFile.cover.bytes, plain.cover.bytes);
 }
 
 // Nero's chapter list ahead of 'meta' in the user data, as some audiobook tools write it: the
@@ -206,14 +206,14 @@ TEST(ChapterList, BeforeTheMetadataChangesNothing)
     const MemoryRead original = readFromMemory("book.m4b", book, aacGetFileInfo);
     const MemoryRead variant = readFromMemory("book.m4b", swapped, aacGetFileInfo);
     ASSERT_TRUE(variant.read);
-    EXPECT_EQ(variant.record.mp3SongLen, 3u);
-    EXPECT_EQ(variant.record.mp3BitRate, 32u);
-    EXPECT_EQ(variant.record.mp3BitRate, original.record.mp3BitRate);
-    EXPECT_EQ(textOf(variant.record.mp3SongTitleString), "Le Livre");
-    EXPECT_EQ(variant.record.mp3SongTitleString, original.record.mp3SongTitleString);
-    EXPECT_EQ(variant.record.mp3Genre2String, original.record.mp3Genre2String);
-    EXPECT_EQ(variant.record.mp3TheTrack, original.record.mp3TheTrack);
-    EXPECT_EQ(variant.record.mp3TagVersion, original.record.mp3TagVersion);
+    EXPECT_EQ(variant.record.durationSeconds, 3u);
+    EXPECT_EQ(variant.record.bitRate, 32u);
+    EXPECT_EQ(variant.record.bitRate, original.record.bitRate);
+    EXPECT_EQ(textOf(variant.record.title), "Le Livre");
+    EXPECT_EQ(variant.record.title, original.record.title);
+    EXPECT_EQ(variant.record.genreText, original.record.genreText);
+    EXPECT_EQ(variant.record.track, original.record.track);
+    EXPECT_EQ(variant.record.tagKind, original.record.tagKind);
 }
 
 // --- Bad input built from the real files

@@ -49,17 +49,17 @@ TEST(ApeTag, ItemsLandInTheirFields)
             apeItem("Comment", "Nice"), apeItem("Lyrics", "Words"), apeItem("Unknown", "skipped")})});
     const MemoryRead got = readMp3(file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3TagVersion, amdTagAPEv2);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "Caf\u00E9");
-    EXPECT_EQ(textOf(got.record.mp3ArtistString), "A B");  // values split by a zero byte
-    EXPECT_EQ(textOf(got.record.mp3AlbumString), "Al");
-    EXPECT_EQ(got.record.mp3Year, 2004);
-    EXPECT_EQ(got.record.mp3TheTrack, 4);
-    EXPECT_EQ(got.record.mp3TrackAmount, 9);
-    EXPECT_EQ(textOf(got.record.mp3Genre2String), "Jazz");
-    EXPECT_EQ(textOf(got.record.mp3ComposerString), "C");
-    EXPECT_EQ(textOf(got.record.mp3CommentString), "Nice");
-    EXPECT_EQ(textOf(got.record.mp3LyricsString), "Words");
+    EXPECT_EQ(got.record.tagKind, amdTagAPEv2);
+    EXPECT_EQ(textOf(got.record.title), "Caf\u00E9");
+    EXPECT_EQ(textOf(got.record.artist), "A B");  // values split by a zero byte
+    EXPECT_EQ(textOf(got.record.album), "Al");
+    EXPECT_EQ(got.record.year, 2004);
+    EXPECT_EQ(got.record.track, 4);
+    EXPECT_EQ(got.record.trackCount, 9);
+    EXPECT_EQ(textOf(got.record.genreText), "Jazz");
+    EXPECT_EQ(textOf(got.record.composer), "C");
+    EXPECT_EQ(textOf(got.record.comment), "Nice");
+    EXPECT_EQ(textOf(got.record.lyrics), "Words");
 }
 
 TEST(ApeTag, TheTagIsNoPartOfTheStreamsLength)
@@ -71,10 +71,10 @@ TEST(ApeTag, TheTagIsNoPartOfTheStreamsLength)
     for (const Bytes& file : {tail, concat({id3, tail})}) {
         const MemoryRead got = readMp3(file);
         ASSERT_TRUE(got.read);
-        EXPECT_EQ(got.record.mp3SongLen, 2u);
-        EXPECT_EQ(got.record.mp3SongLenMs, 2000u);
+        EXPECT_EQ(got.record.durationSeconds, 2u);
+        EXPECT_EQ(got.record.durationMs, 2000u);
     }
-    EXPECT_EQ(textOf(readMp3(tail).record.mp3CommentString), std::string(20000, 'c'));
+    EXPECT_EQ(textOf(readMp3(tail).record.comment), std::string(20000, 'c'));
 }
 
 TEST(ApeTag, TextValuesSplitByZeroBytes)
@@ -83,7 +83,7 @@ TEST(ApeTag, TextValuesSplitByZeroBytes)
         {"A\0B"s, "A B"}, {"A\0"s, "A"}, {""s, ""}, {"\0B"s, " B"}, {"A\0\0B"s, "A  B"}};
     for (const auto& [value, shown] : cases) {
         const MemoryRead got = readMp3(concat({stream(16680), apeTag({apeItem("Title", value)})}));
-        EXPECT_EQ(textOf(got.record.mp3SongTitleString), shown) << value.size();
+        EXPECT_EQ(textOf(got.record.title), shown) << value.size();
     }
 }
 
@@ -116,8 +116,8 @@ TEST_P(ApePrecedence, Id3v2ThenApeThenId3v1)
 {
     const MemoryRead got = readMp3(GetParam().file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3TagVersion, GetParam().tagVersion);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), GetParam().title);
+    EXPECT_EQ(got.record.tagKind, GetParam().tagVersion);
+    EXPECT_EQ(textOf(got.record.title), GetParam().title);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, ApePrecedence, ::testing::ValuesIn(kPrecedence), caseName<PrecedenceCase>);
@@ -130,9 +130,9 @@ TEST(ApeTag, FrontCoverBehindItsFileName)
             apeItem("Cover Art (Front)", concat({ByteWriter().text("c.png").u8(0), png}), 2)})});
     const MemoryRead got = readMp3(file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3CoverArt, Handle(png));
-    EXPECT_EQ(got.record.mp3CoverArtType, kPictureTypePNG);
-    EXPECT_EQ(got.record.mp3CoverArtSize, 300u);
+    EXPECT_EQ(got.record.cover.bytes, Handle(png));
+    EXPECT_EQ(got.record.cover.format, kPictureTypePNG);
+    EXPECT_EQ(got.record.cover.size, 300u);
 }
 
 struct BrokenCase {
@@ -162,8 +162,8 @@ TEST_P(ApeBroken, GivesNoTextAndKeepsTheStream)
 {
     const MemoryRead got = readMp3(concat({stream(16680), GetParam().tag}));
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), std::nullopt);
-    EXPECT_EQ(got.record.mp3BitRate, 128u);
+    EXPECT_EQ(textOf(got.record.title), std::nullopt);
+    EXPECT_EQ(got.record.bitRate, 128u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, ApeBroken, ::testing::ValuesIn(kBroken), caseName<BrokenCase>);
@@ -192,11 +192,11 @@ TEST_P(ApeFixtures, Read)
 {
     audioRecord record;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath(GetParam().file)), &record));
-    EXPECT_EQ(record.mp3TagVersion, amdTagAPEv2);
-    EXPECT_EQ(textOf(record.mp3SongTitleString), expected(GetParam().title));
-    EXPECT_EQ(textOf(record.mp3ArtistString), expected(GetParam().artist));
-    EXPECT_EQ(GetHandleSize(record.mp3CoverArt), GetParam().coverBytes);
-    EXPECT_EQ(record.mp3SongLen, 1u);
+    EXPECT_EQ(record.tagKind, amdTagAPEv2);
+    EXPECT_EQ(textOf(record.title), expected(GetParam().title));
+    EXPECT_EQ(textOf(record.artist), expected(GetParam().artist));
+    EXPECT_EQ(GetHandleSize(record.cover.bytes), GetParam().coverBytes);
+    EXPECT_EQ(record.durationSeconds, 1u);
 }
 
 TEST_P(ApeFixtures, EveryTruncationReadsCleanly) { expectCleanReadsOfEveryTruncation(bytes(), mp3GetFileInfo); }
@@ -209,15 +209,15 @@ TEST(ApeFixtureTags, EveryItemAsMutagenWroteIt)
 {
     audioRecord record;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("apev2-tags.mp3")), &record));
-    EXPECT_EQ(textOf(record.mp3AlbumString), "\u00C9t\u00E9 \u00E0 Paris");
-    EXPECT_EQ(record.mp3Year, 2021);
-    EXPECT_EQ(record.mp3TheTrack, 3);
-    EXPECT_EQ(record.mp3TrackAmount, 12);
-    EXPECT_EQ(textOf(record.mp3Genre2String), "Rock");
-    EXPECT_EQ(textOf(record.mp3ComposerString), "J. Composer");
-    EXPECT_EQ(textOf(record.mp3CommentString), "Enregistr\u00E9 \u00E0 Montr\u00E9al");
-    EXPECT_EQ(textOf(record.mp3LyricsString), "La la la");
-    EXPECT_EQ(record.mp3CoverArtType, kPictureTypeJPEG);
+    EXPECT_EQ(textOf(record.album), "\u00C9t\u00E9 \u00E0 Paris");
+    EXPECT_EQ(record.year, 2021);
+    EXPECT_EQ(record.track, 3);
+    EXPECT_EQ(record.trackCount, 12);
+    EXPECT_EQ(textOf(record.genreText), "Rock");
+    EXPECT_EQ(textOf(record.composer), "J. Composer");
+    EXPECT_EQ(textOf(record.comment), "Enregistr\u00E9 \u00E0 Montr\u00E9al");
+    EXPECT_EQ(textOf(record.lyrics), "La la la");
+    EXPECT_EQ(record.cover.format, kPictureTypeJPEG);
 }
 
 }  // namespace

@@ -73,14 +73,14 @@ TEST_P(FlacStreams, Read)
     const StreamCase& row = GetParam();
     const MemoryRead got = readFlac(row.file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3SamplingRate, row.rate);
-    EXPECT_EQ(got.record.mp3ChannelCount, row.channels);
-    EXPECT_EQ(got.record.mp3ChannelMode, row.channelMode);
-    EXPECT_EQ(got.record.mp3BitsPerSample, row.bits);
-    EXPECT_EQ(got.record.mp3SongLenMs, row.ms);
-    EXPECT_EQ(got.record.mp3SongLen, row.seconds);
-    EXPECT_EQ(got.record.mp3BitRate, row.kbits);
-    EXPECT_EQ(got.record.mp3TagVersion, amdTagNone);
+    EXPECT_EQ(got.record.sampleRate, row.rate);
+    EXPECT_EQ(got.record.channels, row.channels);
+    EXPECT_EQ(got.record.channelMode, row.channelMode);
+    EXPECT_EQ(got.record.bitsPerSample, row.bits);
+    EXPECT_EQ(got.record.durationMs, row.ms);
+    EXPECT_EQ(got.record.durationSeconds, row.seconds);
+    EXPECT_EQ(got.record.bitRate, row.kbits);
+    EXPECT_EQ(got.record.tagKind, amdTagNone);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, FlacStreams, ::testing::ValuesIn(kStreamCases), caseName<StreamCase>);
@@ -127,11 +127,11 @@ TEST(FlacFile, ALeadingId3v2TagIsSteppedOverWithItsFooter)
     for (const Bytes& file : {concat({tag, flac}), concat({withFooter, footer, flac})}) {
         const MemoryRead got = readFlac(file);
         ASSERT_TRUE(got.read);
-        EXPECT_EQ(got.record.mp3SamplingRate, 22050u);
-        EXPECT_EQ(got.record.mp3SongLenMs, 1000u);
+        EXPECT_EQ(got.record.sampleRate, 22050u);
+        EXPECT_EQ(got.record.durationMs, 1000u);
         // The ID3 tag is stepped over, not read, and not counted as audio.
-        EXPECT_EQ(textOf(got.record.mp3SongTitleString), std::nullopt);
-        EXPECT_EQ(got.record.mp3BitRate, 1u);  // 100 bytes a second
+        EXPECT_EQ(textOf(got.record.title), std::nullopt);
+        EXPECT_EQ(got.record.bitRate, 1u);  // 100 bytes a second
     }
 }
 
@@ -145,13 +145,13 @@ TEST(FlacFile, CommentsAndFrontCover)
         flacBlock(kFlacBlockPicture, flacPictureBody(3, "image/png", front)), flacBlock(1, Bytes(64, 0), true)});
     const MemoryRead got = readFlac(file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3TagVersion, amdTagVorbisComment);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "T");
-    EXPECT_EQ(textOf(got.record.mp3ArtistString), "A B");
-    EXPECT_EQ(textOf(got.record.mp3EncoderAppString), "ref libFLAC");
-    EXPECT_EQ(got.record.mp3CoverArt, Handle(front));
-    EXPECT_EQ(got.record.mp3CoverArtType, kPictureTypePNG);
-    EXPECT_EQ(got.record.mp3CoverArtSize, 300u);
+    EXPECT_EQ(got.record.tagKind, amdTagVorbisComment);
+    EXPECT_EQ(textOf(got.record.title), "T");
+    EXPECT_EQ(textOf(got.record.artist), "A B");
+    EXPECT_EQ(textOf(got.record.encoder), "ref libFLAC");
+    EXPECT_EQ(got.record.cover.bytes, Handle(front));
+    EXPECT_EQ(got.record.cover.format, kPictureTypePNG);
+    EXPECT_EQ(got.record.cover.size, 300u);
 }
 
 TEST(FlacFile, APictureHeadIsReadWithoutThePicture)
@@ -164,9 +164,9 @@ TEST(FlacFile, APictureHeadIsReadWithoutThePicture)
     files.resetCounts();
     audioRecord record;
     ASSERT_TRUE(flacGetFileInfo(path, &record, amdReadRequest{.picture = amdPictureHead}));
-    ASSERT_TRUE(record.mp3CoverArt);
-    EXPECT_LT(record.mp3CoverArt->size(), 20000u);
-    EXPECT_EQ(record.mp3CoverArtSize, 200000u);
+    ASSERT_TRUE(record.cover.bytes);
+    EXPECT_LT(record.cover.bytes->size(), 20000u);
+    EXPECT_EQ(record.cover.size, 200000u);
     EXPECT_LT(files.bytesRead(), 100000u);
 }
 
@@ -179,7 +179,7 @@ TEST(FlacFile, TagsOnlyReadNoPictureBlock)
     files.resetCounts();
     audioRecord record;
     ASSERT_TRUE(flacGetFileInfo(path, &record, amdReadRequest{.picture = amdPictureNone}));
-    EXPECT_FALSE(record.mp3CoverArt);
+    EXPECT_FALSE(record.cover.bytes);
     EXPECT_LT(files.bytesRead(), 100000u);
 }
 
@@ -190,10 +190,10 @@ TEST(FlacFile, ACutCommentBlockGivesTheCommentsBeforeTheCut)
     file.resize(file.size() - 5);
     const MemoryRead got = readFlac(file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "Whole");
-    EXPECT_EQ(textOf(got.record.mp3ArtistString), std::nullopt);
-    EXPECT_EQ(got.record.mp3SongLenMs, 1000u);
-    EXPECT_EQ(got.record.mp3BitRate, 0u);  // no audio bytes
+    EXPECT_EQ(textOf(got.record.title), "Whole");
+    EXPECT_EQ(textOf(got.record.artist), std::nullopt);
+    EXPECT_EQ(got.record.durationMs, 1000u);
+    EXPECT_EQ(got.record.bitRate, 0u);  // no audio bytes
 }
 
 TEST(FlacFile, ABlockClaimingMoreThanTheFileEndsTheWalkWithoutAllocatingIt)
@@ -208,8 +208,8 @@ TEST(FlacFile, ABlockClaimingMoreThanTheFileEndsTheWalkWithoutAllocatingIt)
     claimed[paddingHeader + 3] = 0xFF;
     const MemoryRead got = readFlac(claimed);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), std::nullopt);
-    EXPECT_EQ(got.record.mp3BitRate, 0u);
+    EXPECT_EQ(textOf(got.record.title), std::nullopt);
+    EXPECT_EQ(got.record.bitRate, 0u);
 }
 
 TEST(FlacFile, TheLastBlockFlagEndsTheWalk)
@@ -219,8 +219,8 @@ TEST(FlacFile, TheLastBlockFlagEndsTheWalk)
         flacBlock(kFlacBlockVorbisComment, vorbisCommentBody("v", {"TITLE=Audio"}), true)});
     const MemoryRead got = readFlac(file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3TagVersion, amdTagNone);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), std::nullopt);
+    EXPECT_EQ(got.record.tagKind, amdTagNone);
+    EXPECT_EQ(textOf(got.record.title), std::nullopt);
 }
 
 TEST(FlacFile, SkippedBlocksAreNotRead)
@@ -235,7 +235,7 @@ TEST(FlacFile, SkippedBlocksAreNotRead)
     files.resetCounts();
     audioRecord record;
     ASSERT_TRUE(flacGetFileInfo(path, &record));
-    EXPECT_EQ(textOf(record.mp3SongTitleString), "T");
+    EXPECT_EQ(textOf(record.title), "T");
     EXPECT_LT(files.bytesRead(), 100000u);
 }
 
@@ -272,14 +272,14 @@ TEST_P(FlacFixtures, Read)
     const FlacFixture& f = GetParam();
     audioRecord record;
     ASSERT_TRUE(flacGetFileInfo(pathRef(fixturePath(f.file)), &record));
-    EXPECT_EQ(record.mp3SamplingRate, f.rate);
-    EXPECT_EQ(record.mp3ChannelCount, f.channels);
-    EXPECT_EQ(record.mp3BitsPerSample, f.bits);
-    EXPECT_EQ(record.mp3SongLenMs, f.ms);
-    EXPECT_EQ(record.mp3SongLen, f.ms / 1000);
-    EXPECT_EQ(record.mp3BitRate, f.kbits);
-    EXPECT_EQ(record.mp3CoverArtSize, f.coverBytes);
-    EXPECT_EQ(GetHandleSize(record.mp3CoverArt), f.coverBytes);
+    EXPECT_EQ(record.sampleRate, f.rate);
+    EXPECT_EQ(record.channels, f.channels);
+    EXPECT_EQ(record.bitsPerSample, f.bits);
+    EXPECT_EQ(record.durationMs, f.ms);
+    EXPECT_EQ(record.durationSeconds, f.ms / 1000);
+    EXPECT_EQ(record.bitRate, f.kbits);
+    EXPECT_EQ(record.cover.size, f.coverBytes);
+    EXPECT_EQ(GetHandleSize(record.cover.bytes), f.coverBytes);
 }
 
 TEST_P(FlacFixtures, EveryTruncationReadsCleanly) { expectCleanReadsOfEveryTruncation(bytes(), flacGetFileInfo); }
@@ -297,10 +297,10 @@ TEST(FlacFixtureTags, EveryTagAsMetaflacWroteIt)
     audioRecord record;
     ASSERT_TRUE(flacGetFileInfo(pathRef(fixturePath("flac-8000-mono-tagged.flac")), &record));
     expectTheSharedVorbisTags(record);
-    EXPECT_EQ(textOf(record.mp3EncoderAppString), "reference libFLAC 1.4.2 20221022");
+    EXPECT_EQ(textOf(record.encoder), "reference libFLAC 1.4.2 20221022");
     // The back cover comes first in the file; the front cover is the 32 by 32 PNG.
-    EXPECT_EQ(record.mp3CoverArtType, kPictureTypePNG);
-    EXPECT_EQ(GetHandleSize(record.mp3CoverArt), 240u);
+    EXPECT_EQ(record.cover.format, kPictureTypePNG);
+    EXPECT_EQ(GetHandleSize(record.cover.bytes), 240u);
 }
 
 }  // namespace

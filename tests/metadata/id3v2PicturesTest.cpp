@@ -78,7 +78,7 @@ audioRecord readTag(const Bytes& bytes)
     return record;
 }
 
-Bytes pictureOf(const audioRecord& record) { return record.mp3CoverArt ? *record.mp3CoverArt : Bytes{}; }
+Bytes pictureOf(const audioRecord& record) { return record.cover.bytes ? *record.cover.bytes : Bytes{}; }
 
 Bytes tail(const Bytes& bytes, size_t from)
 {
@@ -106,11 +106,11 @@ TEST_P(PictureRegion, StoresTheBytesFromThePictureStart)
     const RegionCase& c = GetParam();
     const PictureRead read = readRegion(c.region);
     EXPECT_EQ(read.result, c.result);
-    EXPECT_EQ(read.record.mp3CoverArtType, c.type);
+    EXPECT_EQ(read.record.cover.format, c.type);
     if (c.result == 0) {
         EXPECT_EQ(pictureOf(read.record), tail(c.region, c.pictureStart));
     } else {
-        EXPECT_FALSE(read.record.mp3CoverArt.has_value());
+        EXPECT_FALSE(read.record.cover.bytes.has_value());
     }
 }
 
@@ -160,8 +160,8 @@ TEST(PictureRegionSize, NinetyNineBytesAreTooFew)
     ASSERT_EQ(region.size(), 99u);
     const PictureRead read = readRegion(region);
     EXPECT_EQ(read.result, -1);
-    EXPECT_FALSE(read.record.mp3CoverArt.has_value());
-    EXPECT_EQ(read.record.mp3CoverArtType, 0u);
+    EXPECT_FALSE(read.record.cover.bytes.has_value());
+    EXPECT_EQ(read.record.cover.format, 0u);
 }
 
 TEST(PictureRegionSize, AHundredBytesAreRead)
@@ -176,23 +176,23 @@ TEST(PictureRegionSize, AHundredBytesAreRead)
 TEST(PictureRegionRecord, ANewPictureReplacesTheOld)
 {
     audioRecord before;
-    before.mp3CoverArt = Bytes{1, 2, 3};
-    before.mp3CoverArtType = kBMP;
+    before.cover.bytes = Bytes{1, 2, 3};
+    before.cover.format = kBMP;
     const PictureRead read = readRegion(apicRegion("image/png", 3, kEmpty, pngData()), std::move(before));
     EXPECT_EQ(read.result, 0);
     EXPECT_EQ(pictureOf(read.record), pngData());
-    EXPECT_EQ(read.record.mp3CoverArtType, kPNG);
+    EXPECT_EQ(read.record.cover.format, kPNG);
 }
 
 TEST(PictureRegionRecord, NoSignatureKeepsThePreviousPicture)
 {
     audioRecord before;
-    before.mp3CoverArt = Bytes{1, 2, 3};
-    before.mp3CoverArtType = kBMP;
+    before.cover.bytes = Bytes{1, 2, 3};
+    before.cover.format = kBMP;
     const PictureRead read = readRegion(plainData(), std::move(before));
     EXPECT_EQ(read.result, -2);
     EXPECT_EQ(pictureOf(read.record), (Bytes{1, 2, 3}));
-    EXPECT_EQ(read.record.mp3CoverArtType, kBMP);
+    EXPECT_EQ(read.record.cover.format, kBMP);
 }
 
 TEST(PictureRegionRecord, RegionShapedAsAnMpeg4CoverItem)
@@ -202,11 +202,11 @@ TEST(PictureRegionRecord, RegionShapedAsAnMpeg4CoverItem)
     const Bytes jpegItem = atom("covr", atom("data", concat({ByteWriter().be32(13).be32(0), jpegData()})));
     const PictureRead jpeg = readRegion(jpegItem);
     EXPECT_EQ(jpeg.result, 0);
-    EXPECT_EQ(jpeg.record.mp3CoverArtType, kJPEG);
+    EXPECT_EQ(jpeg.record.cover.format, kJPEG);
     EXPECT_EQ(pictureOf(jpeg.record), jpegData());
     const Bytes pngItem = atom("covr", atom("data", concat({ByteWriter().be32(14).be32(0), pngData()})));
     const PictureRead png = readRegion(pngItem);
-    EXPECT_EQ(png.record.mp3CoverArtType, kPNG);
+    EXPECT_EQ(png.record.cover.format, kPNG);
     EXPECT_EQ(pictureOf(png.record), pngData());
 }
 
@@ -230,7 +230,7 @@ TEST_P(PictureFrame, StoresThePicture)
     const FrameCase& c = GetParam();
     const audioRecord record =
         readTag(id3Tag(c.major, {id3Frame(c.major, c.major == 2 ? "PIC" : "APIC", c.content)}, 16));
-    EXPECT_EQ(record.mp3CoverArtType, c.type);
+    EXPECT_EQ(record.cover.format, c.type);
     EXPECT_EQ(pictureOf(record), c.picture);
 }
 
@@ -287,7 +287,7 @@ TEST(PictureFrames, TheLastPictureIsKept)
     const audioRecord record = readTag(id3Tag(3,
         {id3Frame(3, "APIC", apic(0, "image/jpeg", 3, kEmpty, jpegData())),
             id3Frame(3, "APIC", apic(0, "image/png", 4, kEmpty, pngData()))}));
-    EXPECT_EQ(record.mp3CoverArtType, kPNG);
+    EXPECT_EQ(record.cover.format, kPNG);
     EXPECT_EQ(pictureOf(record), pngData());
 }
 
@@ -296,7 +296,7 @@ TEST(PictureFrames, AFrameWithoutPictureKeepsThePreviousOne)
     const audioRecord record = readTag(id3Tag(3,
         {id3Frame(3, "APIC", apic(0, "image/jpeg", 3, kEmpty, jpegData())),
             id3Frame(3, "APIC", apic(0, "image/gif", 4, kEmpty, plainData()))}));
-    EXPECT_EQ(record.mp3CoverArtType, kJPEG);
+    EXPECT_EQ(record.cover.format, kJPEG);
     EXPECT_EQ(pictureOf(record), jpegData());
 }
 
@@ -305,7 +305,7 @@ TEST(PictureFrames, TooSmallFramesStoreNothing)
     // Content of 100 bytes: a region of 99 behind the encoding byte.
     const Bytes small = apic(0, "image/jpeg", 3, kEmpty, jpegData(86));
     ASSERT_EQ(small.size(), 100u);
-    EXPECT_FALSE(readTag(id3Tag(3, {id3Frame(3, "APIC", small)})).mp3CoverArt.has_value());
+    EXPECT_FALSE(readTag(id3Tag(3, {id3Frame(3, "APIC", small)})).cover.bytes.has_value());
     const Bytes enough = apic(0, "image/jpeg", 3, kEmpty, jpegData(87));
     EXPECT_EQ(pictureOf(readTag(id3Tag(3, {id3Frame(3, "APIC", enough)}))), jpegData(87));
 }
@@ -322,7 +322,7 @@ TEST(PictureFrames, AFrameRunningPastTheEndOfTheFileStoresNothing)
 {
     Bytes tag = id3Tag(3, {id3Frame(3, "APIC", apic(0, "image/jpeg", 3, kEmpty, jpegData()))});
     tag.pop_back();
-    EXPECT_FALSE(readTag(tag).mp3CoverArt.has_value());
+    EXPECT_FALSE(readTag(tag).cover.bytes.has_value());
 }
 
 TEST(PictureFrames, ContentAnswers)
@@ -411,26 +411,26 @@ TEST_P(PictureHead, KeepsTheSizeAndTheFirstBytesThroughTheFrameHeader)
 
     const CoverRead whole = readSong(file, amdPictureWhole);
     EXPECT_EQ(pictureOf(whole.record), picture);
-    EXPECT_EQ(whole.record.mp3CoverArtSize, picture.size());
+    EXPECT_EQ(whole.record.cover.size, picture.size());
 
     const CoverRead head = readSong(file, amdPictureHead);
-    EXPECT_EQ(head.record.mp3CoverArtType, kJPEG);
-    EXPECT_EQ(head.record.mp3CoverArtSize, picture.size());
+    EXPECT_EQ(head.record.cover.format, kJPEG);
+    EXPECT_EQ(head.record.cover.size, picture.size());
     const Bytes kept = pictureOf(head.record);
     ASSERT_GE(kept.size(), jpegPictureFrameHeaderAt(appLength) + 10);
     EXPECT_LT(kept.size(), picture.size());
     EXPECT_TRUE(std::equal(kept.begin(), kept.end(), picture.begin()));
     // The frames on both sides of the picture are still read; the picture's bulk is not.
-    EXPECT_EQ(NMBStringCopyUTF8Text(head.record.mp3SongTitleString), "Before");
-    EXPECT_EQ(NMBStringCopyUTF8Text(head.record.mp3AlbumString), "After");
+    EXPECT_EQ(NMBStringCopyUTF8Text(head.record.title), "Before");
+    EXPECT_EQ(NMBStringCopyUTF8Text(head.record.album), "After");
     EXPECT_LT(head.bytesRead, appLength + 3 * kReaderCacheCapacity);
     EXPECT_LT(head.bytesRead, whole.bytesRead / 2);
 
     const CoverRead none = readSong(file, amdPictureNone);
-    EXPECT_FALSE(none.record.mp3CoverArt.has_value());
-    EXPECT_EQ(none.record.mp3CoverArtSize, 0u);
-    EXPECT_EQ(NMBStringCopyUTF8Text(none.record.mp3SongTitleString), "Before");
-    EXPECT_EQ(NMBStringCopyUTF8Text(none.record.mp3AlbumString), "After");
+    EXPECT_FALSE(none.record.cover.bytes.has_value());
+    EXPECT_EQ(none.record.cover.size, 0u);
+    EXPECT_EQ(NMBStringCopyUTF8Text(none.record.title), "Before");
+    EXPECT_EQ(NMBStringCopyUTF8Text(none.record.album), "After");
     EXPECT_LT(none.bytesRead, appLength + 3 * kReaderCacheCapacity);
 }
 
@@ -444,8 +444,8 @@ TEST(PictureHead, AFrameThatClaimsMoreThanTheFileIsNoPicture)
     const NMBStringRef path = files.add("song.mp3", file);
     audioRecord record;
     mp3GetFileInfo(path, &record, amdReadRequest{.picture = amdPictureHead});
-    EXPECT_FALSE(record.mp3CoverArt.has_value());
-    EXPECT_EQ(record.mp3CoverArtSize, 0u);
+    EXPECT_FALSE(record.cover.bytes.has_value());
+    EXPECT_EQ(record.cover.size, 0u);
 }
 
 }  // namespace

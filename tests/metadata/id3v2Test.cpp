@@ -72,9 +72,9 @@ TEST_P(TextFrame, DecodesByItsEncoding)
     EXPECT_EQ(textOf(read.record.*c.field), c.expected);
 }
 
-constexpr auto title = &audioRecord::mp3SongTitleString;
-constexpr auto comment = &audioRecord::mp3CommentString;
-constexpr auto lyrics = &audioRecord::mp3LyricsString;
+constexpr auto title = &audioRecord::title;
+constexpr auto comment = &audioRecord::comment;
+constexpr auto lyrics = &audioRecord::lyrics;
 
 const Bytes kHiLittleEndian{0xFF, 0xFE, 'H', 0, 'i', 0};
 const Bytes kHiBigEndian{0xFE, 0xFF, 0, 'H', 0, 'i'};
@@ -140,18 +140,17 @@ INSTANTIATE_TEST_SUITE_P(SeveralValues, TextFrame,
             id3Text(1, Bytes{0xFF, 0xFE, 'A', 0, 0, 0, 0xFF, 0xFE, 'B', 0}), title, "A"},
         // 2.4: every value, joined by one blank; the terminators at the end are no values.
         TextFrameCase{"Version24Latin1", 4, "TCON", id3Text(0, std::string_view("Rock\0Pop", 8)),
-            &audioRecord::mp3Genre2String, "Rock Pop"},
+            &audioRecord::genreText, "Rock Pop"},
         TextFrameCase{"Version24Latin1Terminated", 4, "TPE1", id3Text(0, std::string_view("A\0B\0C\0", 6)),
-            &audioRecord::mp3ArtistString, "A B C"},
+            &audioRecord::artist, "A B C"},
         TextFrameCase{"Version24EmptyValuesInside", 4, "TPE1", id3Text(0, std::string_view("A\0\0B\0\0", 6)),
-            &audioRecord::mp3ArtistString, "A  B"},
+            &audioRecord::artist, "A  B"},
         TextFrameCase{"Version24Utf8Accents", 4, "TPE1",
-            id3Text(3, std::string_view("Zo\xC3\xAB\0M\xC3\xBCller\0", 13)), &audioRecord::mp3ArtistString,
+            id3Text(3, std::string_view("Zo\xC3\xAB\0M\xC3\xBCller\0", 13)), &audioRecord::artist,
             "Zo\u00EB M\u00FCller"},
         // Each value falls back on its own: Latin-1 bytes among UTF-8 values.
         TextFrameCase{"Version24Utf8AndLatin1Values", 4, "TPE1",
-            id3Text(3, std::string_view("Zo\xC3\xAB\0\xE9t\xE9", 8)), &audioRecord::mp3ArtistString,
-            "Zo\u00EB \u00E9t\u00E9"},
+            id3Text(3, std::string_view("Zo\xC3\xAB\0\xE9t\xE9", 8)), &audioRecord::artist, "Zo\u00EB \u00E9t\u00E9"},
         TextFrameCase{
             "Version24TrailingTerminators", 4, "TIT2", id3Text(0, std::string_view("A\0\0\0", 4)), title, "A"},
         TextFrameCase{"Version24EmptyValueInside", 4, "TIT2", id3Text(0, std::string_view("A\0\0B", 4)), title, "A  B"},
@@ -238,21 +237,20 @@ INSTANTIATE_TEST_SUITE_P(PlayerData, TextFrame,
 
 // Which field each frame fills, in each version.
 INSTANTIATE_TEST_SUITE_P(Fields, TextFrame,
-    ::testing::Values(TextFrameCase{"TPE1", 3, "TPE1", id3Text(0, "x"), &audioRecord::mp3ArtistString, "x"},
-        TextFrameCase{"TALB", 3, "TALB", id3Text(0, "x"), &audioRecord::mp3AlbumString, "x"},
-        TextFrameCase{"TCOM", 4, "TCOM", id3Text(0, "x"), &audioRecord::mp3ComposerString, "x"},
-        TextFrameCase{"TENC", 3, "TENC", id3Text(0, "x"), &audioRecord::mp3EncoderAppString, "x"},
-        TextFrameCase{"TCON", 3, "TCON", id3Text(0, "x"), &audioRecord::mp3Genre2String, "x"},
-        TextFrameCase{"TP1", 2, "TP1", id3Text(0, "x"), &audioRecord::mp3ArtistString, "x"},
-        TextFrameCase{"TAL", 2, "TAL", id3Text(0, "x"), &audioRecord::mp3AlbumString, "x"},
-        TextFrameCase{"TCM", 2, "TCM", id3Text(0, "x"), &audioRecord::mp3ComposerString, "x"},
-        TextFrameCase{"TEN", 2, "TEN", id3Text(0, "x"), &audioRecord::mp3EncoderAppString, "x"},
-        TextFrameCase{"TCO", 2, "TCO", id3Text(0, "x"), &audioRecord::mp3Genre2String, "x"},
-        TextFrameCase{"TPE2", 3, "TPE2", id3Text(0, "x"), &audioRecord::mp3AlbumArtistString, "x"},
-        TextFrameCase{
-            "TPE2SeveralValues", 4, "TPE2", id3Text(3, {"x\0y", 3}), &audioRecord::mp3AlbumArtistString, "x y"},
-        TextFrameCase{"TP2", 2, "TP2", id3Text(0, "x"), &audioRecord::mp3AlbumArtistString, "x"},
-        TextFrameCase{"TPE2IsNoArtist", 3, "TPE2", id3Text(0, "x"), &audioRecord::mp3ArtistString, "<null>"},
+    ::testing::Values(TextFrameCase{"TPE1", 3, "TPE1", id3Text(0, "x"), &audioRecord::artist, "x"},
+        TextFrameCase{"TALB", 3, "TALB", id3Text(0, "x"), &audioRecord::album, "x"},
+        TextFrameCase{"TCOM", 4, "TCOM", id3Text(0, "x"), &audioRecord::composer, "x"},
+        TextFrameCase{"TENC", 3, "TENC", id3Text(0, "x"), &audioRecord::encoder, "x"},
+        TextFrameCase{"TCON", 3, "TCON", id3Text(0, "x"), &audioRecord::genreText, "x"},
+        TextFrameCase{"TP1", 2, "TP1", id3Text(0, "x"), &audioRecord::artist, "x"},
+        TextFrameCase{"TAL", 2, "TAL", id3Text(0, "x"), &audioRecord::album, "x"},
+        TextFrameCase{"TCM", 2, "TCM", id3Text(0, "x"), &audioRecord::composer, "x"},
+        TextFrameCase{"TEN", 2, "TEN", id3Text(0, "x"), &audioRecord::encoder, "x"},
+        TextFrameCase{"TCO", 2, "TCO", id3Text(0, "x"), &audioRecord::genreText, "x"},
+        TextFrameCase{"TPE2", 3, "TPE2", id3Text(0, "x"), &audioRecord::albumArtist, "x"},
+        TextFrameCase{"TPE2SeveralValues", 4, "TPE2", id3Text(3, {"x\0y", 3}), &audioRecord::albumArtist, "x y"},
+        TextFrameCase{"TP2", 2, "TP2", id3Text(0, "x"), &audioRecord::albumArtist, "x"},
+        TextFrameCase{"TPE2IsNoArtist", 3, "TPE2", id3Text(0, "x"), &audioRecord::artist, "<null>"},
         TextFrameCase{"Version23IdentifierInVersion22TagIsUnknown", 2, "TIT", id3Text(0, "x"), title, "<null>"},
         TextFrameCase{"OtherFramesAreSkipped", 3, "TIT1", id3Text(0, "x"), title, "<null>"}),
     caseName<TextFrameCase>);
@@ -261,20 +259,20 @@ TEST(TextFrames, RepeatedFramesAreJoinedByOneBlank)
 {
     const TagRead read =
         readTag(id3Tag(3, {id3Frame(3, "TPE1", id3Text(0, "A")), id3Frame(3, "TPE1", id3Text(0, "B"))}));
-    EXPECT_EQ(textOf(read.record.mp3ArtistString), "A B");
+    EXPECT_EQ(textOf(read.record.artist), "A B");
 }
 
 TEST(TextFrames, AnEmptyFirstFrameStillCounts)
 {
     const TagRead read = readTag(id3Tag(3, {id3Frame(3, "TIT2", Bytes{0}), id3Frame(3, "TIT2", id3Text(0, "B"))}));
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), " B");
+    EXPECT_EQ(textOf(read.record.title), " B");
 }
 
 TEST(TextFrames, SeveralValuesAndRepeatedFramesJoinAlike)
 {
     const TagRead read = readTag(id3Tag(
         4, {id3Frame(4, "TPE1", id3Text(0, std::string_view("A\0B\0", 4))), id3Frame(4, "TPE1", id3Text(3, "C"))}));
-    EXPECT_EQ(textOf(read.record.mp3ArtistString), "A B C");
+    EXPECT_EQ(textOf(read.record.artist), "A B C");
 }
 
 TEST(TextFrames, PlayerDataCommentBeforeTheRealOneLeavesTheRealOneAlone)
@@ -282,7 +280,7 @@ TEST(TextFrames, PlayerDataCommentBeforeTheRealOneLeavesTheRealOneAlone)
     const TagRead read = readTag(id3Tag(3,
         {id3Frame(3, "COMM", languageFrame(0, "eng", latin1({"iTunNORM\0", 9}), latin1(" 0000"))),
             id3Frame(3, "COMM", languageFrame(0, "eng", kNoDescription, latin1({"Real\0", 5})))}));
-    EXPECT_EQ(textOf(read.record.mp3CommentString), "Real");
+    EXPECT_EQ(textOf(read.record.comment), "Real");
 }
 
 TEST(TextFrames, ExactlyTheFramesContentIsRead)
@@ -290,15 +288,15 @@ TEST(TextFrames, ExactlyTheFramesContentIsRead)
     // Unterminated texts directly followed by the next frame's identifier.
     const TagRead read = readTag(
         id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Hello")), id3Frame(3, "TPE1", id3Text(1, kHiLittleEndian))}));
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
-    EXPECT_EQ(textOf(read.record.mp3ArtistString), "Hi");
+    EXPECT_EQ(textOf(read.record.title), "Hello");
+    EXPECT_EQ(textOf(read.record.artist), "Hi");
 }
 
 TEST(TextFrames, AFrameEndingAtTheEndOfTheFileIsRead)
 {
     Bytes tag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Hello"))});
     const TagRead read = readTag(tag);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
+    EXPECT_EQ(textOf(read.record.title), "Hello");
 }
 
 // The same content is a comment behind its language and description, and a title as it stands.
@@ -306,8 +304,8 @@ TEST(TextFrames, TheFrameDecidesTheLayout)
 {
     const Bytes content = languageFrame(0, "eng", latin1({"d\0", 2}), latin1("text"));
     const TagRead read = readTag(id3Tag(3, {id3Frame(3, "COMM", content), id3Frame(3, "TIT2", content)}));
-    EXPECT_EQ(textOf(read.record.mp3CommentString), "text");
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "engd");
+    EXPECT_EQ(textOf(read.record.comment), "text");
+    EXPECT_EQ(textOf(read.record.title), "engd");
 }
 
 TEST(TextFrames, AFrameRunningPastTheEndOfTheFileGivesNothing)
@@ -315,8 +313,8 @@ TEST(TextFrames, AFrameRunningPastTheEndOfTheFileGivesNothing)
     Bytes tag = id3Tag(3, {id3Frame(3, "TPE1", id3Text(0, "Kept")), id3Frame(3, "TIT2", id3Text(0, "Hello"))});
     tag.pop_back();
     const TagRead read = readTag(tag);
-    EXPECT_EQ(textOf(read.record.mp3ArtistString), "Kept");
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "<null>");
+    EXPECT_EQ(textOf(read.record.artist), "Kept");
+    EXPECT_EQ(textOf(read.record.title), "<null>");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -355,8 +353,8 @@ TEST(TrackFrames, FillTrackAndAmount)
 {
     const TagRead read =
         readTag(id3Tag(3, {id3Frame(3, "TRCK", id3Text(1, Bytes{0xFF, 0xFE, '3', 0, '/', 0, '1', 0, '2', 0, 0, 0}))}));
-    EXPECT_EQ(read.record.mp3TheTrack, 3);
-    EXPECT_EQ(read.record.mp3TrackAmount, 12);
+    EXPECT_EQ(read.record.track, 3);
+    EXPECT_EQ(read.record.trackCount, 12);
 }
 
 // The disc frame splits as the track frame does, into numbers of its own.
@@ -366,23 +364,23 @@ TEST(TrackFrames, TheDiscFrameGivesDiscAndDiscCount)
         const TagRead read = readTag(id3Tag(major,
             {id3Frame(major, major == 2 ? "TRK" : "TRCK", id3Text(0, "3/12")),
                 id3Frame(major, major == 2 ? "TPA" : "TPOS", id3Text(0, "2/3"))}));
-        EXPECT_EQ(read.record.mp3TheDisc, 2) << major;
-        EXPECT_EQ(read.record.mp3DiscAmount, 3) << major;
-        EXPECT_EQ(read.record.mp3TheTrack, 3) << major;
-        EXPECT_EQ(read.record.mp3TrackAmount, 12) << major;
+        EXPECT_EQ(read.record.disc, 2) << major;
+        EXPECT_EQ(read.record.discCount, 3) << major;
+        EXPECT_EQ(read.record.track, 3) << major;
+        EXPECT_EQ(read.record.trackCount, 12) << major;
     }
     const TagRead alone = readTag(id3Tag(3, {id3Frame(3, "TPOS", id3Text(0, "1"))}));
-    EXPECT_EQ(alone.record.mp3TheDisc, 1);
-    EXPECT_EQ(alone.record.mp3DiscAmount, 0);
-    EXPECT_EQ(alone.record.mp3TheTrack, 0);
+    EXPECT_EQ(alone.record.disc, 1);
+    EXPECT_EQ(alone.record.discCount, 0);
+    EXPECT_EQ(alone.record.track, 0);
 }
 
 TEST(TrackFrames, ALaterFrameOverwrites)
 {
     const TagRead read =
         readTag(id3Tag(2, {id3Frame(2, "TRK", id3Text(0, "3/12")), id3Frame(2, "TRK", id3Text(0, "5"))}));
-    EXPECT_EQ(read.record.mp3TheTrack, 5);
-    EXPECT_EQ(read.record.mp3TrackAmount, 0);
+    EXPECT_EQ(read.record.track, 5);
+    EXPECT_EQ(read.record.trackCount, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -405,7 +403,7 @@ TEST_P(YearFrame, GivesTheYear)
     ByteWriter body;
     for (const auto& [identifier, text] : c.frames) body.bytes(id3Frame(c.major, identifier, id3Text(0, text)));
     const TagRead read = readTag(id3Tag(c.major, {body.get()}));
-    EXPECT_EQ(read.record.mp3Year, c.year);
+    EXPECT_EQ(read.record.year, c.year);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, YearFrame,
@@ -442,8 +440,8 @@ TEST_P(GenreText, MapsNumbersToNames)
     const GenreCase& c = GetParam();
     const char* identifier = c.major == 2 ? "TCO" : "TCON";
     const TagRead read = readTag(id3Tag(c.major, {id3Frame(c.major, identifier, id3Text(0, c.text))}));
-    EXPECT_EQ(textOf(read.record.mp3Genre2String), c.code >= 0 ? genreName(c.code) : std::string(c.text));
-    EXPECT_EQ(read.record.mp3Genre, 0) << "ID3v2 sets no genre number";
+    EXPECT_EQ(textOf(read.record.genreText), c.code >= 0 ? genreName(c.code) : std::string(c.text));
+    EXPECT_EQ(read.record.genreNumber, 0) << "ID3v2 sets no genre number";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GenreText,
@@ -463,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GenreText,
 TEST(GenreText, SeveralVersion24ValuesAreOneText)
 {
     const TagRead read = readTag(id3Tag(4, {id3Frame(4, "TCON", id3Text(0, std::string_view("17\0Pop", 6)))}));
-    EXPECT_EQ(textOf(read.record.mp3Genre2String), "17 Pop");
+    EXPECT_EQ(textOf(read.record.genreText), "17 Pop");
 }
 
 TEST(GenreNames, LoadGenreStringTakesTheTableIndex)
@@ -489,7 +487,7 @@ TEST(TagWalk, AdvancesThePositionByTheTagLength)
     const TagRead read = readTag(tag);
     EXPECT_EQ(read.position, tag.size());
     EXPECT_EQ(read.result, noErr);
-    EXPECT_EQ(read.record.mp3TagVersion, 3);
+    EXPECT_EQ(read.record.tagKind, 3);
 }
 
 TEST(TagWalk, ReadsATagAtAnyPosition)
@@ -497,8 +495,8 @@ TEST(TagWalk, ReadsATagAtAnyPosition)
     const Bytes tag = id3Tag(4, {id3Frame(4, "TIT2", id3Text(0, "A"))}, 20);
     const TagRead read = readTag(concat({Bytes(100, 0x55), tag, Bytes(50, 0)}), 100);
     EXPECT_EQ(read.position, 100 + tag.size());
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A");
-    EXPECT_EQ(read.record.mp3TagVersion, 4);
+    EXPECT_EQ(textOf(read.record.title), "A");
+    EXPECT_EQ(read.record.tagKind, 4);
 }
 
 TEST(TagWalk, AnUnreadableHeaderLeavesThePosition)
@@ -506,23 +504,23 @@ TEST(TagWalk, AnUnreadableHeaderLeavesThePosition)
     const TagRead read = readTag(latin1("ID3\x03\x00"));
     EXPECT_EQ(read.position, 0u);
     EXPECT_NE(read.result, noErr);
-    EXPECT_EQ(read.record.mp3TagVersion, 0);
+    EXPECT_EQ(read.record.tagKind, 0);
 }
 
 TEST(TagWalk, MajorVersion2Uses6ByteHeaders)
 {
     const TagRead read = readTag(id3Tag(2, {id3Frame(2, "TT2", id3Text(0, "A")), id3Frame(2, "TP1", id3Text(0, "B"))}));
-    EXPECT_EQ(read.record.mp3TagVersion, 2);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A");
-    EXPECT_EQ(textOf(read.record.mp3ArtistString), "B");
+    EXPECT_EQ(read.record.tagKind, 2);
+    EXPECT_EQ(textOf(read.record.title), "A");
+    EXPECT_EQ(textOf(read.record.artist), "B");
 }
 
 TEST(TagWalk, MajorVersion5CountsAs3WithPlainSizes)
 {
     const Bytes long300 = id3Text(0, std::string(299, 'x'));
     const TagRead read = readTag(id3Tag(5, {id3Frame(3, "TXXX", long300), id3Frame(3, "TIT2", id3Text(0, "A"))}));
-    EXPECT_EQ(read.record.mp3TagVersion, 3);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A");
+    EXPECT_EQ(read.record.tagKind, 3);
+    EXPECT_EQ(textOf(read.record.title), "A");
 }
 
 TEST(TagWalk, MajorVersions0And1ReadNoFramesButAdvance)
@@ -530,8 +528,8 @@ TEST(TagWalk, MajorVersions0And1ReadNoFramesButAdvance)
     for (const int major : {0, 1}) {
         const Bytes tag = id3Tag(major, {id3Frame(3, "TIT2", id3Text(0, "A"))}, 10);
         const TagRead read = readTag(tag);
-        EXPECT_EQ(read.record.mp3TagVersion, 0);
-        EXPECT_TRUE(read.record.mp3SongTitleString.isNull());
+        EXPECT_EQ(read.record.tagKind, 0);
+        EXPECT_TRUE(read.record.title.isNull());
         EXPECT_EQ(read.position, tag.size());
     }
 }
@@ -565,9 +563,9 @@ class ZeroSizeFrame : public ::testing::TestWithParam<ZeroSizeCase> { };
 TEST_P(ZeroSizeFrame, IsSteppedOverWhenItIsAFrame)
 {
     const TagRead read = readTag(GetParam().tag);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A");
-    EXPECT_EQ(textOf(read.record.mp3AlbumString), GetParam().album);
-    EXPECT_EQ(textOf(read.record.mp3EncoderAppString), "<null>");
+    EXPECT_EQ(textOf(read.record.title), "A");
+    EXPECT_EQ(textOf(read.record.album), GetParam().album);
+    EXPECT_EQ(textOf(read.record.encoder), "<null>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ZeroSizeFrame,
@@ -592,7 +590,7 @@ TEST(TagWalk, AnEmptyFrameLeavesTheSizesOfA24TagToTheRest)
         const TagRead read = readTag(id3Tag(4,
             {emptyFrame(4, latin1("TENC")), id3Frame(sizes, "TXXX", long328), id3Frame(sizes, "TALB", id3Text(0, "B"))},
             16));
-        EXPECT_EQ(textOf(read.record.mp3AlbumString), "B") << (sizes == 4 ? "synchsafe" : "plain");
+        EXPECT_EQ(textOf(read.record.album), "B") << (sizes == 4 ? "synchsafe" : "plain");
     }
 }
 
@@ -600,10 +598,10 @@ TEST(TagWalk, EmptyIdentifierEndsTheWalk)
 {
     const Bytes zeroIdentifier = ByteWriter().fill(4).be32(2).be16(0).u8(0).text("x");
     const TagRead read = readTag(id3Tag(3, {zeroIdentifier, id3Frame(3, "TALB", id3Text(0, "B"))}));
-    EXPECT_TRUE(read.record.mp3AlbumString.isNull());
+    EXPECT_TRUE(read.record.album.isNull());
     const Bytes zeroFirstByte22 = ByteWriter().u8(0).text("T2").be24(2).u8(0).text("x");
     const TagRead read22 = readTag(id3Tag(2, {zeroFirstByte22, id3Frame(2, "TAL", id3Text(0, "B"))}));
-    EXPECT_TRUE(read22.record.mp3AlbumString.isNull());
+    EXPECT_TRUE(read22.record.album.isNull());
 }
 
 TEST(TagWalk, ATagClaimingMoreThanTheFileReadsTheFramesThere)
@@ -613,8 +611,8 @@ TEST(TagWalk, ATagClaimingMoreThanTheFileReadsTheFramesThere)
     sizeField.synchsafe32(100000);
     std::copy(sizeField.get().begin(), sizeField.get().end(), tag.begin() + 6);
     const TagRead read = readTag(tag);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A");
-    EXPECT_EQ(textOf(read.record.mp3ArtistString), "B");
+    EXPECT_EQ(textOf(read.record.title), "A");
+    EXPECT_EQ(textOf(read.record.artist), "B");
     EXPECT_EQ(read.position, 100010u);
 }
 
@@ -624,8 +622,8 @@ TEST(TagWalk, AFrameReachingPastTheTagIsStillHandled)
     Bytes tag = concat({id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Hello"))}), id3Frame(3, "TPE1", id3Text(0, "B"))});
     tag[9] = 12;
     const TagRead read = readTag(tag);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
-    EXPECT_TRUE(read.record.mp3ArtistString.isNull());
+    EXPECT_EQ(textOf(read.record.title), "Hello");
+    EXPECT_TRUE(read.record.artist.isNull());
     EXPECT_EQ(read.position, 22u);
 }
 
@@ -633,8 +631,8 @@ TEST(TagWalk, AFrameLargerThanTheFileContributesNothing)
 {
     const Bytes huge = ByteWriter().text("TIT2").be32(0x7FFFFFF0).be16(0).u8(0).text("Hello");
     const TagRead read = readTag(concat({id3Tag(3, {id3Frame(3, "TPE1", id3Text(0, "A")), huge}), Bytes(2000, 0)}));
-    EXPECT_EQ(textOf(read.record.mp3ArtistString), "A");
-    EXPECT_TRUE(read.record.mp3SongTitleString.isNull());
+    EXPECT_EQ(textOf(read.record.artist), "A");
+    EXPECT_TRUE(read.record.title.isNull());
 }
 
 TEST(TagWalk, GenreMappingRunsWithoutFramesToo)
@@ -645,11 +643,11 @@ TEST(TagWalk, GenreMappingRunsWithoutFramesToo)
     readCache cache;
     ASSERT_EQ(rcOpenCache(&cache, feOpenExistingDataFile(path, 0), rcReaderCapacity()), noErr);
     audioRecord record;
-    record.mp3Genre2String = NMBStringFromLiteral("(17)");
+    record.genreText = NMBStringFromLiteral("(17)");
     uint64_t position = 0;
     mp3ReadV2Tags(&record, &position, &cache);
     rcCloseCacheAndFile(&cache);
-    EXPECT_EQ(textOf(record.mp3Genre2String), "Rock");
+    EXPECT_EQ(textOf(record.genreText), "Rock");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -666,7 +664,7 @@ TEST(Version24Sizes, SynchsafeWhenOnlyThatReadingWalks)
     // 200 bytes, written synchsafe as 00 00 01 48 (read plainly: 328).
     const TagRead read =
         readTag(id3Tag(4, {frameWithSizeBytes(0x148, Bytes(200, 0x01)), id3Frame(4, "TIT2", id3Text(0, "After"))}, 50));
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "After");
+    EXPECT_EQ(textOf(read.record.title), "After");
 }
 
 TEST(Version24Sizes, PlainWhenOnlyThatReadingWalks)
@@ -676,8 +674,8 @@ TEST(Version24Sizes, PlainWhenOnlyThatReadingWalks)
         {frameWithSizeBytes(300, Bytes(300, 0x01)), id3Frame(3, "TIT2", id3Text(0, "After")),
             ByteWriter().text("TPE1").be32(0x100).be16(0).u8(0).fill(255, 'b')},
         50));
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "After");
-    EXPECT_EQ(NMBStringGetLength(read.record.mp3ArtistString), 255);
+    EXPECT_EQ(textOf(read.record.title), "After");
+    EXPECT_EQ(NMBStringGetLength(read.record.artist), 255);
 }
 
 TEST(Version24Sizes, SynchsafeWhenBothReadingsWalk)
@@ -689,7 +687,7 @@ TEST(Version24Sizes, SynchsafeWhenBothReadingsWalk)
     const Bytes content = concat({Bytes(128, 0x01), embedded});
     const TagRead read =
         readTag(id3Tag(4, {frameWithSizeBytes(0x100, content), id3Frame(4, "TIT2", id3Text(0, "Plain"))}, 20));
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Synchsafe Plain");
+    EXPECT_EQ(textOf(read.record.title), "Synchsafe Plain");
 }
 
 TEST(Version24Sizes, APlainReadingThatLandsInPaddingWalks)
@@ -699,14 +697,14 @@ TEST(Version24Sizes, APlainReadingThatLandsInPaddingWalks)
         {id3Frame(4, "TIT2", id3Text(0, "A")), frameWithSizeBytes(300, Bytes(300, 0x01)),
             id3Frame(3, "TPE1", id3Text(0, "B"))},
         3));
-    EXPECT_EQ(textOf(read.record.mp3ArtistString), "B");
+    EXPECT_EQ(textOf(read.record.artist), "B");
 }
 
 TEST(Version23Sizes, AreAlwaysPlain)
 {
     const TagRead read =
         readTag(id3Tag(3, {frameWithSizeBytes(0x148, Bytes(0x148, 0x01)), id3Frame(3, "TIT2", id3Text(0, "After"))}));
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "After");
+    EXPECT_EQ(textOf(read.record.title), "After");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -717,21 +715,21 @@ TEST(ExtendedHeader, Version23SizeDoesNotCountItself)
     // Size 6: two flag bytes and four bytes of padding size follow the size field.
     const Bytes extended = ByteWriter().be32(6).be16(0).be32(0);
     const TagRead read = readTag(id3Tag(3, {extended, id3Frame(3, "TIT2", id3Text(0, "Hello"))}, 10, 0x40));
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
+    EXPECT_EQ(textOf(read.record.title), "Hello");
 }
 
 TEST(ExtendedHeader, Version23WithCrc)
 {
     const Bytes extended = ByteWriter().be32(10).be16(0x8000).be32(0).be32(0x12345678);
     const TagRead read = readTag(id3Tag(3, {extended, id3Frame(3, "TIT2", id3Text(0, "Hello"))}, 10, 0x40));
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
+    EXPECT_EQ(textOf(read.record.title), "Hello");
 }
 
 TEST(ExtendedHeader, Version24SizeIsSynchsafeAndCountsTheWholeHeader)
 {
     const Bytes extended = ByteWriter().synchsafe32(6).u8(1).u8(0);
     const TagRead read = readTag(id3Tag(4, {extended, id3Frame(4, "TIT2", id3Text(0, "Hello"))}, 10, 0x40));
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
+    EXPECT_EQ(textOf(read.record.title), "Hello");
 }
 
 TEST(ExtendedHeader, Version24WithCrcOfSynchsafeSize)
@@ -739,14 +737,14 @@ TEST(ExtendedHeader, Version24WithCrcOfSynchsafeSize)
     // Flag byte 0x20: a CRC of five synchsafe bytes, after its length byte.
     const Bytes extended = ByteWriter().synchsafe32(12).u8(1).u8(0x20).u8(5).fill(5, 0x11);
     const TagRead read = readTag(id3Tag(4, {extended, id3Frame(4, "TIT2", id3Text(0, "Hello"))}, 10, 0x40));
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Hello");
+    EXPECT_EQ(textOf(read.record.title), "Hello");
 }
 
 TEST(ExtendedHeader, UnreadableMeansNoFramesButTheTagIsPassed)
 {
     Bytes tag = ByteWriter().text("ID3").u8(3).u8(0).u8(0x40).synchsafe32(1000).u8(0);
     const TagRead read = readTag(tag);
-    EXPECT_EQ(read.record.mp3TagVersion, 3);
+    EXPECT_EQ(read.record.tagKind, 3);
     EXPECT_EQ(read.position, 1010u);
 }
 
@@ -755,7 +753,7 @@ TEST(ExtendedHeader, ClaimingMoreThanTheTagReadsNoFrames)
     const Bytes extended = ByteWriter().be32(0xFFFFFFFF).be16(0).be32(0);
     const Bytes tag = id3Tag(3, {extended, id3Frame(3, "TIT2", id3Text(0, "Hello"))}, 10, 0x40);
     const TagRead read = readTag(tag);
-    EXPECT_TRUE(read.record.mp3SongTitleString.isNull());
+    EXPECT_TRUE(read.record.title.isNull());
     EXPECT_EQ(read.position, tag.size());
 }
 
@@ -790,8 +788,8 @@ TEST_P(FlaggedFrame, IsDecodedAsItsFlagsSay)
 {
     const FlaggedCase& c = GetParam();
     const TagRead read = readTag(concat({c.tag, Bytes(16, 0)}));
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), c.title);
-    EXPECT_EQ(textOf(read.record.mp3ArtistString), c.artist);
+    EXPECT_EQ(textOf(read.record.title), c.title);
+    EXPECT_EQ(textOf(read.record.artist), c.artist);
     EXPECT_EQ(read.position, c.tag.size());
 }
 
@@ -884,9 +882,9 @@ TEST(FlaggedFrames, ACompressedPictureIsInflated)
     const TagRead read = readTag(id3Tag(4,
         {id3Frame(4, "APIC",
             concat({ByteWriter().synchsafe32(static_cast<uint32_t>(content.size())), deflated(content)}), 0x0009)}));
-    ASSERT_TRUE(read.record.mp3CoverArt.has_value());
-    EXPECT_EQ(GetHandleSize(read.record.mp3CoverArt), 408u);
-    EXPECT_EQ((*read.record.mp3CoverArt)[0], 0x89);
+    ASSERT_TRUE(read.record.cover.bytes.has_value());
+    EXPECT_EQ(GetHandleSize(read.record.cover.bytes), 408u);
+    EXPECT_EQ((*read.record.cover.bytes)[0], 0x89);
 }
 
 TEST(FlaggedFrames, AnUnsynchronisedPictureIsWholeAgain)
@@ -897,9 +895,9 @@ TEST(FlaggedFrames, AnUnsynchronisedPictureIsWholeAgain)
     jpeg.insert(jpeg.end(), {0xFF, 0xD9});
     const Bytes content = concat({ByteWriter().u8(0).text("image/jpeg").u8(0).u8(3).u8(0), jpeg});
     const TagRead read = readTag(id3UnsynchronisedTag(3, {id3Frame(3, "APIC", content), kArtist23}));
-    ASSERT_TRUE(read.record.mp3CoverArt.has_value());
-    EXPECT_EQ(*read.record.mp3CoverArt, jpeg);
-    EXPECT_EQ(textOf(read.record.mp3ArtistString), "Art");
+    ASSERT_TRUE(read.record.cover.bytes.has_value());
+    EXPECT_EQ(*read.record.cover.bytes, jpeg);
+    EXPECT_EQ(textOf(read.record.artist), "Art");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -911,7 +909,7 @@ TEST(JoinedValues, StopAtTheCap)
     const std::string name(400000, 'a');
     const Bytes frame = id3Frame(3, "TPE1", id3Text(0, name));
     const TagRead read = readTag(id3Tag(3, {frame, frame, frame}));
-    EXPECT_EQ(NMBStringGetLength(read.record.mp3ArtistString), 800001);
+    EXPECT_EQ(NMBStringGetLength(read.record.artist), 800001);
 }
 
 TEST(JoinedValues, ManyValuesKeepTheirOrder)
@@ -924,7 +922,7 @@ TEST(JoinedValues, ManyValuesKeepTheirOrder)
     }
     const Bytes frame = id3Frame(4, "TPE1", concat({Bytes{0}, values.get()}));
     const TagRead read = readTag(id3Tag(4, {frame, id3Frame(4, "TPE1", id3Text(0, "last"))}));
-    EXPECT_EQ(textOf(read.record.mp3ArtistString), expected + " last");
+    EXPECT_EQ(textOf(read.record.artist), expected + " last");
 }
 
 }  // namespace

@@ -276,11 +276,11 @@ TEST_P(AiffBytes, Read)
     Read got = readAiff(c.file);
     EXPECT_EQ(got.read, c.read);
     if (c.title == nullptr) {
-        EXPECT_TRUE(got.record.mp3SongTitleString.isNull());
-        EXPECT_EQ(got.record.mp3TagVersion, 0u);
+        EXPECT_TRUE(got.record.title.isNull());
+        EXPECT_EQ(got.record.tagKind, 0u);
     } else {
-        EXPECT_EQ(NMBStringCopyUTF8Text(got.record.mp3SongTitleString), c.title);
-        EXPECT_EQ(got.record.mp3TagVersion, c.tagVersion);
+        EXPECT_EQ(NMBStringCopyUTF8Text(got.record.title), c.title);
+        EXPECT_EQ(got.record.tagKind, c.tagVersion);
     }
     amdReleaseAudioMetaData(&got.record);
     if (!c.read) return;
@@ -334,8 +334,8 @@ TEST_P(AiffNumbers, Read)
     const AiffNumbersCase& c = GetParam();
     const Read got = readAiff(c.file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3SongLenMs, c.milliseconds);
-    EXPECT_EQ(got.record.mp3BitsPerSample, c.bitsPerSample);
+    EXPECT_EQ(got.record.durationMs, c.milliseconds);
+    EXPECT_EQ(got.record.bitsPerSample, c.bitsPerSample);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AiffNumbers, ::testing::ValuesIn(aiffNumbersCases()), caseName<AiffNumbersCase>);
@@ -349,7 +349,7 @@ TEST(SoundSummary, GivesTheRecordItsChannelCount)
         miSetSoundSummary(&summary, 1, 8000, declared);
         audioRecord record;
         miCopySoundSummaryToRecord(summary, &record);
-        EXPECT_EQ(record.mp3ChannelCount, stored) << declared;
+        EXPECT_EQ(record.channels, stored) << declared;
     }
 }
 
@@ -401,11 +401,11 @@ TEST_P(AiffTexts, FillTheRecordWhenNoId3ChunkDoes)
     const AiffTextCase& c = GetParam();
     Read got = readAiff(c.file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3TagVersion, c.tagVersion);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), expected(c.title));
-    EXPECT_EQ(textOf(got.record.mp3ArtistString), expected(c.artist));
-    EXPECT_EQ(textOf(got.record.mp3CommentString), expected(c.comment));
-    EXPECT_EQ(textOf(got.record.mp3CopyrightString), expected(c.copyright));
+    EXPECT_EQ(got.record.tagKind, c.tagVersion);
+    EXPECT_EQ(textOf(got.record.title), expected(c.title));
+    EXPECT_EQ(textOf(got.record.artist), expected(c.artist));
+    EXPECT_EQ(textOf(got.record.comment), expected(c.comment));
+    EXPECT_EQ(textOf(got.record.copyright), expected(c.copyright));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AiffTexts, ::testing::ValuesIn(aiffTextCases()), caseName<AiffTextCase>);
@@ -417,7 +417,7 @@ TEST(AiffArguments, NullSummaryStillReadsTheTag)
         "x.aif", formFile("AIFF", {id3Chunk("ID3 ", titleTag("Take One")), commChunk({.sampleFrames = 44100})}));
     audioRecord record;
     EXPECT_TRUE(miGetAIFFInfo(path, nullptr, &record));
-    EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), "Take One");
+    EXPECT_EQ(NMBStringCopyUTF8Text(record.title), "Take One");
     amdReleaseAudioMetaData(&record);
 }
 
@@ -508,7 +508,7 @@ TEST_P(AiffFixtures, Read)
     EXPECT_EQ(miSummaryDuration(summary), f.duration);
     EXPECT_EQ(miSummarySampleRate(summary), f.sampleRate);
     EXPECT_EQ(miSummaryChannelCount(summary), f.channels);
-    EXPECT_EQ(record.mp3TagVersion, f.tagVersion);
+    EXPECT_EQ(record.tagKind, f.tagVersion);
     amdReleaseAudioMetaData(&record);
 }
 
@@ -529,12 +529,12 @@ TEST(AiffFixtureTags, TheId3ChunkFillsTheRecord)
     miSoundSummary summary;
     audioRecord record;
     ASSERT_TRUE(miGetAIFFInfo(pathRef(fixturePath("aiff-with-id3-chunk.aiff")), &summary, &record));
-    EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), "Caf\u00E9 Noir");
-    EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3ArtistString), "Zo\u00EB M\u00FCller");
-    EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3AlbumString), "\u00C9t\u00E9 \u00E0 Paris");
-    EXPECT_EQ(record.mp3Year, 2021u);
-    EXPECT_EQ(record.mp3TheTrack, 3u);
-    EXPECT_EQ(record.mp3TrackAmount, 12u);
+    EXPECT_EQ(NMBStringCopyUTF8Text(record.title), "Caf\u00E9 Noir");
+    EXPECT_EQ(NMBStringCopyUTF8Text(record.artist), "Zo\u00EB M\u00FCller");
+    EXPECT_EQ(NMBStringCopyUTF8Text(record.album), "\u00C9t\u00E9 \u00E0 Paris");
+    EXPECT_EQ(record.year, 2021u);
+    EXPECT_EQ(record.track, 3u);
+    EXPECT_EQ(record.trackCount, 12u);
     amdReleaseAudioMetaData(&record);
 }
 
@@ -543,10 +543,10 @@ TEST(AiffFixtureTags, TheTextChunksFillTheRecord)
     miSoundSummary summary;
     audioRecord record;
     ASSERT_TRUE(miGetAIFFInfo(pathRef(fixturePath("aiff-text-chunks.aiff")), &summary, &record));
-    EXPECT_EQ(textOf(record.mp3SongTitleString), "Caf\u00E9 Noir");
-    EXPECT_EQ(textOf(record.mp3ArtistString), "Zo\u00EB M\u00FCller");
-    EXPECT_EQ(textOf(record.mp3CommentString), "Enregistr\u00E9 \u00E0 Montr\u00E9al");
-    EXPECT_EQ(textOf(record.mp3CopyrightString), "2021 Fixture Label");
+    EXPECT_EQ(textOf(record.title), "Caf\u00E9 Noir");
+    EXPECT_EQ(textOf(record.artist), "Zo\u00EB M\u00FCller");
+    EXPECT_EQ(textOf(record.comment), "Enregistr\u00E9 \u00E0 Montr\u00E9al");
+    EXPECT_EQ(textOf(record.copyright), "2021 Fixture Label");
 }
 
 TEST(AiffSweeps, EveryTruncationThroughASmallWindow)

@@ -292,11 +292,11 @@ TEST_P(WaveBytes, Read)
     const MemoryRead got = readWave(c.file);
     ASSERT_EQ(got.read, c.read);
     if (!c.read) return;
-    EXPECT_EQ(got.record.mp3SongLen, c.duration);
-    EXPECT_EQ(got.record.mp3SamplingRate, c.sampleRate);
-    EXPECT_EQ(got.record.mp3ChannelMode, c.channelMode);
-    EXPECT_EQ(got.record.mp3BitRate, 0u);
-    EXPECT_EQ(got.record.mp3TagVersion, 0u);
+    EXPECT_EQ(got.record.durationSeconds, c.duration);
+    EXPECT_EQ(got.record.sampleRate, c.sampleRate);
+    EXPECT_EQ(got.record.channelMode, c.channelMode);
+    EXPECT_EQ(got.record.bitRate, 0u);
+    EXPECT_EQ(got.record.tagKind, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaveBytes, ::testing::ValuesIn(waveCases()), caseName<WaveCase>);
@@ -345,9 +345,9 @@ TEST_P(WaveNumbers, Read)
     const WaveNumbersCase& c = GetParam();
     const MemoryRead got = readWave(c.file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3SongLenMs, c.milliseconds);
-    EXPECT_EQ(got.record.mp3BitsPerSample, c.bitsPerSample);
-    EXPECT_EQ(got.record.mp3ChannelCount, c.channels);
+    EXPECT_EQ(got.record.durationMs, c.milliseconds);
+    EXPECT_EQ(got.record.bitsPerSample, c.bitsPerSample);
+    EXPECT_EQ(got.record.channels, c.channels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaveNumbers, ::testing::ValuesIn(waveNumbersCases()), caseName<WaveNumbersCase>);
@@ -453,17 +453,17 @@ TEST_P(WaveTags, FillTheRecord)
     const MemoryRead got = readWave(c.file);
     ASSERT_TRUE(got.read);
     const audioRecord& r = got.record;
-    EXPECT_EQ(r.mp3TagVersion, c.tagVersion);
-    EXPECT_EQ(textOf(r.mp3SongTitleString), expected(c.title));
-    EXPECT_EQ(textOf(r.mp3ArtistString), expected(c.artist));
-    EXPECT_EQ(textOf(r.mp3AlbumString), expected(c.album));
-    EXPECT_EQ(r.mp3Year, c.year);
-    EXPECT_EQ(r.mp3TheTrack, c.track);
-    EXPECT_EQ(r.mp3TrackAmount, c.trackCount);
-    EXPECT_EQ(textOf(r.mp3Genre2String), expected(c.genre));
-    EXPECT_EQ(textOf(r.mp3CommentString), expected(c.comment));
-    EXPECT_EQ(textOf(r.mp3EncoderAppString), expected(c.encoder));
-    EXPECT_EQ(textOf(r.mp3ComposerString), expected(c.composer));
+    EXPECT_EQ(r.tagKind, c.tagVersion);
+    EXPECT_EQ(textOf(r.title), expected(c.title));
+    EXPECT_EQ(textOf(r.artist), expected(c.artist));
+    EXPECT_EQ(textOf(r.album), expected(c.album));
+    EXPECT_EQ(r.year, c.year);
+    EXPECT_EQ(r.track, c.track);
+    EXPECT_EQ(r.trackCount, c.trackCount);
+    EXPECT_EQ(textOf(r.genreText), expected(c.genre));
+    EXPECT_EQ(textOf(r.comment), expected(c.comment));
+    EXPECT_EQ(textOf(r.encoder), expected(c.encoder));
+    EXPECT_EQ(textOf(r.composer), expected(c.composer));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaveTags, ::testing::ValuesIn(waveTagCases()), caseName<WaveTagCase>);
@@ -506,11 +506,11 @@ TEST(WaveSummary, ChannelCountsOtherThanOneAndTwoAreUnknown)
         miSoundSummary summary;
         miSetSoundSummary(&summary, 7, 8000, row.channels);
         audioRecord record;
-        record.mp3ChannelMode = 1;
+        record.channelMode = 1;
         miCopySoundSummaryToRecord(summary, &record);
-        EXPECT_EQ(record.mp3ChannelMode, row.mode) << row.channels << " channels";
-        EXPECT_EQ(record.mp3SongLen, 7u);
-        EXPECT_EQ(record.mp3SamplingRate, 8000u);
+        EXPECT_EQ(record.channelMode, row.mode) << row.channels << " channels";
+        EXPECT_EQ(record.durationSeconds, 7u);
+        EXPECT_EQ(record.sampleRate, 8000u);
     }
 }
 
@@ -560,7 +560,7 @@ TEST(WaveReads, TagsBehindTheSoundDataCostOneMoreRead)
         riffChunk("id3 ", id3TitleTag(3, "From ID3"))});
     const MemoryRead got = readWave(file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(NMBStringCopyUTF8Text(got.record.mp3SongTitleString), "From ID3");
+    EXPECT_EQ(NMBStringCopyUTF8Text(got.record.title), "From ID3");
     EXPECT_EQ(got.platformReads, 2);
 }
 
@@ -582,8 +582,8 @@ TEST(WaveReads, AFactChunkBehindTheFirstWindowIsFound)
     const ScopedReaderCacheCapacity window(512);
     const MemoryRead got = readWave(factBehindTheFirstWindow());
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3SongLen, 3u);
-    EXPECT_EQ(got.record.mp3SamplingRate, 8000u);
+    EXPECT_EQ(got.record.durationSeconds, 3u);
+    EXPECT_EQ(got.record.sampleRate, 8000u);
 }
 
 struct WaveFixture {
@@ -638,10 +638,10 @@ TEST_P(WaveFixtures, Read)
     const WaveFixture& f = GetParam();
     audioRecord record;
     ASSERT_TRUE(waveGetFileInfo(pathRef(fixturePath(f.file)), &record));
-    EXPECT_EQ(record.mp3SongLen, f.duration);
-    EXPECT_EQ(record.mp3SamplingRate, f.sampleRate);
-    EXPECT_EQ(record.mp3ChannelMode, f.channelMode);
-    EXPECT_EQ(record.mp3BitRate, 0u);
+    EXPECT_EQ(record.durationSeconds, f.duration);
+    EXPECT_EQ(record.sampleRate, f.sampleRate);
+    EXPECT_EQ(record.channelMode, f.channelMode);
+    EXPECT_EQ(record.bitRate, 0u);
 }
 
 TEST_P(WaveFixtures, EveryTruncationReadsCleanly) { expectCleanReadsOfEveryTruncation(bytes(), read); }
@@ -686,16 +686,16 @@ TEST_P(WaveFixtureTagsRead, AsWritten)
     const WaveFixtureTags& f = GetParam();
     audioRecord record;
     ASSERT_TRUE(waveGetFileInfo(pathRef(fixturePath(f.file)), &record));
-    EXPECT_EQ(record.mp3TagVersion, f.tagVersion);
-    EXPECT_EQ(textOf(record.mp3SongTitleString), expected(f.title));
-    EXPECT_EQ(textOf(record.mp3ArtistString), expected(f.artist));
-    EXPECT_EQ(textOf(record.mp3AlbumString), expected(f.album));
-    EXPECT_EQ(record.mp3Year, f.year);
-    EXPECT_EQ(record.mp3TheTrack, f.track);
-    EXPECT_EQ(record.mp3TrackAmount, f.trackCount);
-    EXPECT_EQ(textOf(record.mp3Genre2String), expected(f.genre));
-    EXPECT_EQ(textOf(record.mp3CommentString), expected(f.comment));
-    EXPECT_EQ(GetHandleSize(record.mp3CoverArt), f.coverBytes);
+    EXPECT_EQ(record.tagKind, f.tagVersion);
+    EXPECT_EQ(textOf(record.title), expected(f.title));
+    EXPECT_EQ(textOf(record.artist), expected(f.artist));
+    EXPECT_EQ(textOf(record.album), expected(f.album));
+    EXPECT_EQ(record.year, f.year);
+    EXPECT_EQ(record.track, f.track);
+    EXPECT_EQ(record.trackCount, f.trackCount);
+    EXPECT_EQ(textOf(record.genreText), expected(f.genre));
+    EXPECT_EQ(textOf(record.comment), expected(f.comment));
+    EXPECT_EQ(GetHandleSize(record.cover.bytes), f.coverBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WaveFixtureTagsRead, ::testing::ValuesIn(kWaveFixtureTags), caseName<WaveFixtureTags>);

@@ -96,12 +96,12 @@ TEST_P(FrameHeaderField, IsAcceptedOrRefused)
     EXPECT_EQ(read.record.mp3Version, c.version);
     EXPECT_EQ(read.record.mp3Layer, c.layer);
     EXPECT_EQ(read.record.mp3HasCRC, c.crc);
-    EXPECT_EQ(read.record.mp3BitRate, c.bitRate);
-    EXPECT_EQ(read.record.mp3SamplingRate, c.samplingRate);
-    EXPECT_EQ(read.record.mp3ChannelMode, c.channelMode);
-    EXPECT_EQ(read.record.mp3SongLen, 100000 * 8 / 1000 / c.bitRate);
-    EXPECT_EQ(read.record.mp3HasVBR, 0);
-    EXPECT_EQ(read.record.mp3TagVersion, 0);
+    EXPECT_EQ(read.record.bitRate, c.bitRate);
+    EXPECT_EQ(read.record.sampleRate, c.samplingRate);
+    EXPECT_EQ(read.record.channelMode, c.channelMode);
+    EXPECT_EQ(read.record.durationSeconds, 100000 * 8 / 1000 / c.bitRate);
+    EXPECT_EQ(read.record.isVbr, 0);
+    EXPECT_EQ(read.record.tagKind, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Accepted, FrameHeaderField,
@@ -153,7 +153,7 @@ TEST_P(RateTable, GivesEveryBitRate)
         const MemoryRead read =
             readFile(streamOf({0xFF, c.versionAndLayerByte, static_cast<uint8_t>(index << 4), 0x00}, 2000));
         ASSERT_TRUE(read.read);
-        EXPECT_EQ(read.record.mp3BitRate, c.kbits[index - 1]) << "index " << index;
+        EXPECT_EQ(read.record.bitRate, c.kbits[index - 1]) << "index " << index;
     }
 }
 
@@ -176,18 +176,18 @@ TEST(StreamAnalysis, AMillionBytesOfPlainStream)
     EXPECT_EQ(read.record.mp3Version, 3);
     EXPECT_EQ(read.record.mp3Layer, 1);
     EXPECT_EQ(read.record.mp3HasCRC, 1);
-    EXPECT_EQ(read.record.mp3BitRate, 128u);
-    EXPECT_EQ(read.record.mp3SamplingRate, 44100u);
-    EXPECT_EQ(read.record.mp3ChannelMode, 0);
-    EXPECT_EQ(read.record.mp3SongLen, 62u);
-    EXPECT_EQ(read.record.mp3HasVBR, 0);
+    EXPECT_EQ(read.record.bitRate, 128u);
+    EXPECT_EQ(read.record.sampleRate, 44100u);
+    EXPECT_EQ(read.record.channelMode, 0);
+    EXPECT_EQ(read.record.durationSeconds, 62u);
+    EXPECT_EQ(read.record.isVbr, 0);
 }
 
 TEST(StreamAnalysis, AHeaderAtPosition1000AfterZeros)
 {
     const MemoryRead read = readFile(concat({Bytes(1000, 0), streamOf(kPlainHeader, 999000)}));
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3SongLen, 62u);  // (999,000 × 8 ÷ 1000) ÷ 128
+    EXPECT_EQ(read.record.durationSeconds, 62u);  // (999,000 × 8 ÷ 1000) ÷ 128
 }
 
 TEST(StreamAnalysis, AHeaderAfterJunk)
@@ -203,7 +203,7 @@ TEST(StreamAnalysis, AHeaderAfterJunk)
     const MemoryRead read = readFile(file);
     ASSERT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3Version, 2);
-    EXPECT_EQ(read.record.mp3SongLen, (file.size() - junk.size()) * 8 / 1000 / 32);
+    EXPECT_EQ(read.record.durationSeconds, (file.size() - junk.size()) * 8 / 1000 / 32);
 }
 
 TEST(StreamAnalysis, NoHeaderIsAFailedRead)
@@ -223,7 +223,7 @@ TEST(StreamAnalysis, AFrameEndingAtTheEndOfTheFileIsFound)
 {
     const MemoryRead read = readFile(concat({Bytes(3000, 0), streamOf(kPlainHeader, kPlainFrameLength)}));
     EXPECT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3SongLen, 0u);
+    EXPECT_EQ(read.record.durationSeconds, 0u);
 }
 
 TEST(StreamAnalysis, TheSearchStartsBehindTheID3v2Tag)
@@ -235,7 +235,7 @@ TEST(StreamAnalysis, TheSearchStartsBehindTheID3v2Tag)
     const MemoryRead read = readFile(file);
     ASSERT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3Version, 3);
-    EXPECT_EQ(read.record.mp3SongLen, (20000u) * 8 / 1000 / 128);
+    EXPECT_EQ(read.record.durationSeconds, (20000u) * 8 / 1000 / 128);
 }
 
 TEST(StreamAnalysis, ASecondTagBehindTheFirstIsSteppedOver)
@@ -247,10 +247,10 @@ TEST(StreamAnalysis, ASecondTagBehindTheFirstIsSteppedOver)
     const Bytes oldTag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Old")), id3Frame(3, "PRIV", fake)});
     const MemoryRead read = readFile(concat({newTag, oldTag, streamOf(kPlainHeader, 20000)}));
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3SamplingRate, 44100u);
+    EXPECT_EQ(read.record.sampleRate, 44100u);
     EXPECT_EQ(read.record.mp3Version, 3);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "New") << "the old tag is not read";
-    EXPECT_EQ(read.record.mp3TagVersion, 4);
+    EXPECT_EQ(textOf(read.record.title), "New") << "the old tag is not read";
+    EXPECT_EQ(read.record.tagKind, 4);
 }
 
 TEST(StreamAnalysis, ATagClaimingMoreThanTheFileLeavesNoStream)
@@ -259,7 +259,7 @@ TEST(StreamAnalysis, ATagClaimingMoreThanTheFileLeavesNoStream)
     file[6] = 0x7F;  // synchsafe size far beyond the file
     const MemoryRead read = readFile(file);
     EXPECT_FALSE(read.read);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "A") << "the tag read stays in the record";
+    EXPECT_EQ(textOf(read.record.title), "A") << "the tag read stays in the record";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -324,7 +324,7 @@ TEST(FirstFrame, AnUnconfirmedCandidateIsPassedAndTheSearchGoesOn)
     const MemoryRead read = readFile(file);
     ASSERT_TRUE(read.read);
     EXPECT_EQ(read.record.mp3Version, 3);
-    EXPECT_EQ(read.record.mp3SongLen, 5000u * 8 / 1000 / 128);
+    EXPECT_EQ(read.record.durationSeconds, 5000u * 8 / 1000 / 128);
 }
 
 TEST(FirstFrame, RandomBytesAreNoStream)
@@ -345,7 +345,7 @@ TEST(FirstFrame, TheSearchEndsAMebibyteBehindTheTag)
     const NMBStringRef path = files.add("far.mp3", far);
     audioRecord record;
     EXPECT_FALSE(mp3GetFileInfo(path, &record));
-    EXPECT_EQ(textOf(record.mp3SongTitleString), "A");
+    EXPECT_EQ(textOf(record.title), "A");
     EXPECT_LT(files.bytesRead(), (1u << 20) + 2 * 65536u) << "nothing read beyond the span";
 }
 
@@ -548,9 +548,9 @@ TEST_P(XingHeader, GivesTheAverages)
     const MemoryRead read = readFile(xingStream(
         {c.header[0], c.header[1], c.header[2], c.header[3]}, c.distance, c.flags, c.frames, c.bytesFromXing));
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3BitRate, c.bitRate);
-    EXPECT_EQ(read.record.mp3SongLen, c.seconds);
-    EXPECT_EQ(read.record.mp3HasVBR, c.vbr);
+    EXPECT_EQ(read.record.bitRate, c.bitRate);
+    EXPECT_EQ(read.record.durationSeconds, c.seconds);
+    EXPECT_EQ(read.record.isVbr, c.vbr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XingHeader,
@@ -581,11 +581,11 @@ TEST(XingHeaders, TheByteCountGivesTheAverageWhenItsFlagIsSet)
 {
     // 4,000,000 bytes in 10000 frames: 400 a frame, 44100 × 400 ÷ 144000 = 122.5.
     const MemoryRead counted = readFile(xingStream(kPlainHeader, 36, 3, 10000, 5000000, "Xing", 4000000));
-    EXPECT_EQ(counted.record.mp3BitRate, 122u);
-    EXPECT_EQ(counted.record.mp3SongLen, 261u);
+    EXPECT_EQ(counted.record.bitRate, 122u);
+    EXPECT_EQ(counted.record.durationSeconds, 261u);
     // Without the flag the same word is not a byte count: the bytes to the end count.
     const MemoryRead uncounted = readFile(xingStream(kPlainHeader, 36, 1, 10000, 5000000, "Xing", 4000000));
-    EXPECT_EQ(uncounted.record.mp3BitRate, 153u);
+    EXPECT_EQ(uncounted.record.bitRate, 153u);
 }
 
 TEST(XingHeaders, InfoGivesTheDurationAndNoVbrMark)
@@ -593,15 +593,15 @@ TEST(XingHeaders, InfoGivesTheDurationAndNoVbrMark)
     // A cut file: the frame count still tells the stream's length; the header's rate stands.
     const MemoryRead read = readFile(xingStream(kPlainHeader, 36, 15, 10000, 50000, "Info"));
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3HasVBR, 0);
-    EXPECT_EQ(read.record.mp3BitRate, 128u);
-    EXPECT_EQ(read.record.mp3SongLen, 261u);
+    EXPECT_EQ(read.record.isVbr, 0);
+    EXPECT_EQ(read.record.bitRate, 128u);
+    EXPECT_EQ(read.record.durationSeconds, 261u);
 }
 
 TEST(XingHeaders, InfoWithoutAFrameCountKeepsTheEstimate)
 {
     const MemoryRead read = readFile(xingStream(kPlainHeader, 36, 14, 10000, 50000, "Info"));
-    EXPECT_EQ(read.record.mp3SongLen, 50036u * 8 / 1000 / 128);
+    EXPECT_EQ(read.record.durationSeconds, 50036u * 8 / 1000 / 128);
 }
 
 struct VbriCase {
@@ -623,9 +623,9 @@ TEST_P(VbriHeader, GivesTheAverages)
     const MemoryRead read =
         readFile(vbriStream({c.header[0], c.header[1], c.header[2], c.header[3]}, c.bytes, c.frames, 60000));
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3BitRate, c.bitRate);
-    EXPECT_EQ(read.record.mp3SongLen, c.seconds);
-    EXPECT_EQ(read.record.mp3HasVBR, c.frames != 0 ? 1 : 0);
+    EXPECT_EQ(read.record.bitRate, c.bitRate);
+    EXPECT_EQ(read.record.durationSeconds, c.seconds);
+    EXPECT_EQ(read.record.isVbr, c.frames != 0 ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VbriHeader,
@@ -647,16 +647,16 @@ TEST(XingHeaders, AnUnreadableHeaderKeepsTheEstimate)
     std::copy_n("Xin", 3, file.begin() + 21);
     const MemoryRead read = readFile(file);
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3HasVBR, 0);
-    EXPECT_EQ(read.record.mp3BitRate, 8u);
+    EXPECT_EQ(read.record.isVbr, 0);
+    EXPECT_EQ(read.record.bitRate, 8u);
 }
 
 TEST(XingHeaders, AfterAnID3v2Tag)
 {
     const Bytes tag = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "A"))}, 100);
     const MemoryRead read = readFile(concat({tag, xingStream(kPlainHeader, 36, 15, 10000, 5000000)}));
-    EXPECT_EQ(read.record.mp3BitRate, 153u);
-    EXPECT_EQ(read.record.mp3SongLen, 261u);
+    EXPECT_EQ(read.record.bitRate, 153u);
+    EXPECT_EQ(read.record.durationSeconds, 261u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -675,8 +675,8 @@ TEST(Durations, AboveSixteenBitsFromTheFrameEstimate)
     audioRecord record;
     // MPEG-2 Layer III, 8 kbit/s: 100,000,000 bytes last 100,000 s.
     ASSERT_TRUE(mp3GetFileInfo(sparseFile(dir, streamOf({0xFF, 0xF3, 0x10, 0xC4}, 52), 100000000), &record));
-    EXPECT_EQ(record.mp3BitRate, 8u);
-    EXPECT_EQ(record.mp3SongLen, 100000u);
+    EXPECT_EQ(record.bitRate, 8u);
+    EXPECT_EQ(record.durationSeconds, 100000u);
 }
 
 TEST(Durations, AboveSixteenBitsFromTheXingHeader)
@@ -685,8 +685,8 @@ TEST(Durations, AboveSixteenBitsFromTheXingHeader)
     audioRecord record;
     const Bytes head = xingStream(kPlainHeader, 36, 1, 10000000, 2 * kPlainFrameLength);
     ASSERT_TRUE(mp3GetFileInfo(sparseFile(dir, head, 100000000), &record));
-    EXPECT_EQ(record.mp3BitRate, 3u);
-    EXPECT_EQ(record.mp3SongLen, 261224u);  // 10,000,000 × 1152 ÷ 44100
+    EXPECT_EQ(record.bitRate, 3u);
+    EXPECT_EQ(record.durationSeconds, 261224u);  // 10,000,000 × 1152 ÷ 44100
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -744,7 +744,7 @@ TEST_P(ExactLength, FromTheFrameCountElseTheBytesAtTheRate)
 {
     const MemoryRead read = readFile(GetParam().file);
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3SongLenMs, GetParam().milliseconds);
+    EXPECT_EQ(read.record.durationMs, GetParam().milliseconds);
 }
 
 Bytes taggedStream(const Bytes& stream) { return concat({id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "A"))}), stream}); }
@@ -772,7 +772,7 @@ TEST(ChannelCount, OneForMonoTwoForTheOtherModes)
     for (const auto& [modeBits, channels] : modes) {
         const MemoryRead read = readFile(streamOf({0xFF, 0xFB, 0x90, modeBits}, 10000));
         ASSERT_TRUE(read.read);
-        EXPECT_EQ(read.record.mp3ChannelCount, channels) << int{modeBits};
+        EXPECT_EQ(read.record.channels, channels) << int{modeBits};
     }
 }
 
@@ -787,15 +787,15 @@ TEST(ID3v1, TextsAreLatin1AndTrimmed)
     fields.genre = 17;
     const MemoryRead read = readFile(withID3v1(fields));
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3TagVersion, 1);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Café Noir");
-    EXPECT_EQ(textOf(read.record.mp3ArtistString), "Zoë");
-    EXPECT_EQ(textOf(read.record.mp3AlbumString), std::string("A\0B", 3)) << "a zero inside the text stays";
-    EXPECT_EQ(read.record.mp3Year, 2021);
-    EXPECT_EQ(textOf(read.record.mp3CommentString), "Enregistré");
-    EXPECT_EQ(read.record.mp3Genre, 17);
-    EXPECT_EQ(textOf(read.record.mp3Genre2String), "Rock");
-    EXPECT_EQ(read.record.mp3TheTrack, 0);
+    EXPECT_EQ(read.record.tagKind, 1);
+    EXPECT_EQ(textOf(read.record.title), "Café Noir");
+    EXPECT_EQ(textOf(read.record.artist), "Zoë");
+    EXPECT_EQ(textOf(read.record.album), std::string("A\0B", 3)) << "a zero inside the text stays";
+    EXPECT_EQ(read.record.year, 2021);
+    EXPECT_EQ(textOf(read.record.comment), "Enregistré");
+    EXPECT_EQ(read.record.genreNumber, 17);
+    EXPECT_EQ(textOf(read.record.genreText), "Rock");
+    EXPECT_EQ(read.record.track, 0);
 }
 
 TEST(ID3v1, FieldsOfSpacesStoreNothing)
@@ -805,12 +805,12 @@ TEST(ID3v1, FieldsOfSpacesStoreNothing)
     fields.artist = Bytes(30, 0);
     fields.year = text("    ");
     const MemoryRead read = readFile(withID3v1(fields));
-    EXPECT_EQ(read.record.mp3TagVersion, 1);
-    EXPECT_TRUE(read.record.mp3SongTitleString.isNull());
-    EXPECT_TRUE(read.record.mp3ArtistString.isNull());
-    EXPECT_TRUE(read.record.mp3AlbumString.isNull());
-    EXPECT_TRUE(read.record.mp3CommentString.isNull());
-    EXPECT_EQ(read.record.mp3Year, 0);
+    EXPECT_EQ(read.record.tagKind, 1);
+    EXPECT_TRUE(read.record.title.isNull());
+    EXPECT_TRUE(read.record.artist.isNull());
+    EXPECT_TRUE(read.record.album.isNull());
+    EXPECT_TRUE(read.record.comment.isNull());
+    EXPECT_EQ(read.record.year, 0);
 }
 
 TEST(ID3v1, Version11Track)
@@ -820,8 +820,8 @@ TEST(ID3v1, Version11Track)
     fields.comment[28] = 0;
     fields.comment[29] = 200;
     const MemoryRead read = readFile(withID3v1(fields));
-    EXPECT_EQ(read.record.mp3TheTrack, 200);
-    EXPECT_EQ(textOf(read.record.mp3CommentString), "Twenty-eight bytes of commen");
+    EXPECT_EQ(read.record.track, 200);
+    EXPECT_EQ(textOf(read.record.comment), "Twenty-eight bytes of commen");
 }
 
 TEST(ID3v1, ThirtyByteCommentWhenByte125IsNotZero)
@@ -830,8 +830,8 @@ TEST(ID3v1, ThirtyByteCommentWhenByte125IsNotZero)
     fields.comment = text("Thirty bytes of comment, all 30");
     fields.comment.resize(30);
     const MemoryRead read = readFile(withID3v1(fields));
-    EXPECT_EQ(read.record.mp3TheTrack, 0);
-    EXPECT_EQ(textOf(read.record.mp3CommentString), "Thirty bytes of comment, all 3");
+    EXPECT_EQ(read.record.track, 0);
+    EXPECT_EQ(textOf(read.record.comment), "Thirty bytes of comment, all 3");
 }
 
 TEST(ID3v1, ZeroTrackByteIsNoTrack)
@@ -839,8 +839,8 @@ TEST(ID3v1, ZeroTrackByteIsNoTrack)
     ID3v1Fields fields;
     fields.comment = text("Short");
     const MemoryRead read = readFile(withID3v1(fields));
-    EXPECT_EQ(read.record.mp3TheTrack, 0);
-    EXPECT_EQ(textOf(read.record.mp3CommentString), "Short");
+    EXPECT_EQ(read.record.track, 0);
+    EXPECT_EQ(textOf(read.record.comment), "Short");
 }
 
 struct GenreByteCase {
@@ -860,8 +860,8 @@ TEST_P(ID3v1Genre, IsASignedByteWithItsName)
     ID3v1Fields fields;
     fields.genre = c.byte;
     const MemoryRead read = readFile(withID3v1(fields));
-    EXPECT_EQ(read.record.mp3Genre, c.genre);
-    EXPECT_EQ(textOf(read.record.mp3Genre2String), c.nameCode >= 0 ? genreName(c.nameCode) : "<null>");
+    EXPECT_EQ(read.record.genreNumber, c.genre);
+    EXPECT_EQ(textOf(read.record.genreText), c.nameCode >= 0 ? genreName(c.nameCode) : "<null>");
 }
 
 INSTANTIATE_TEST_SUITE_P(GenreBytes, ID3v1Genre,
@@ -877,10 +877,10 @@ TEST(ID3v1, ReadWhenTheID3v2TagHasOnlyAComposer)
     fields.genre = 255;
     const Bytes v2 = id3Tag(3, {id3Frame(3, "TCOM", id3Text(0, "Composer")), id3Frame(3, "TCON", id3Text(0, "(17)"))});
     const MemoryRead read = readFile(withID3v1(fields, v2));
-    EXPECT_EQ(read.record.mp3TagVersion, 1);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "V1 title");
-    EXPECT_EQ(textOf(read.record.mp3ComposerString), "Composer");
-    EXPECT_TRUE(read.record.mp3Genre2String.isNull()) << "genre 255 replaces the ID3v2 genre with no name";
+    EXPECT_EQ(read.record.tagKind, 1);
+    EXPECT_EQ(textOf(read.record.title), "V1 title");
+    EXPECT_EQ(textOf(read.record.composer), "Composer");
+    EXPECT_TRUE(read.record.genreText.isNull()) << "genre 255 replaces the ID3v2 genre with no name";
 }
 
 TEST(ID3v1, ReadWhenTheID3v2TextsAreEmpty)
@@ -889,9 +889,9 @@ TEST(ID3v1, ReadWhenTheID3v2TextsAreEmpty)
     fields.artist = text("V1 artist");
     const Bytes v2 = id3Tag(4, {id3Frame(4, "TIT2", Bytes{0}), id3Frame(4, "TALB", Bytes{3, 0})});
     const MemoryRead read = readFile(withID3v1(fields, v2));
-    EXPECT_EQ(read.record.mp3TagVersion, 1);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "") << "an empty v1 field stores nothing";
-    EXPECT_EQ(textOf(read.record.mp3ArtistString), "V1 artist");
+    EXPECT_EQ(read.record.tagKind, 1);
+    EXPECT_EQ(textOf(read.record.title), "") << "an empty v1 field stores nothing";
+    EXPECT_EQ(textOf(read.record.artist), "V1 artist");
 }
 
 TEST(ID3v1, NotReadWhenTheID3v2TagHasATitle)
@@ -902,11 +902,11 @@ TEST(ID3v1, NotReadWhenTheID3v2TagHasATitle)
     fields.genre = 12;
     const Bytes v2 = id3Tag(4, {id3Frame(4, "TIT2", id3Text(3, "V2 title")), id3Frame(4, "TCON", id3Text(0, "Jazz"))});
     const MemoryRead read = readFile(withID3v1(fields, v2));
-    EXPECT_EQ(read.record.mp3TagVersion, 4);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "V2 title");
-    EXPECT_EQ(textOf(read.record.mp3Genre2String), "Jazz");
-    EXPECT_EQ(read.record.mp3Year, 0);
-    EXPECT_EQ(read.record.mp3Genre, 0);
+    EXPECT_EQ(read.record.tagKind, 4);
+    EXPECT_EQ(textOf(read.record.title), "V2 title");
+    EXPECT_EQ(textOf(read.record.genreText), "Jazz");
+    EXPECT_EQ(read.record.year, 0);
+    EXPECT_EQ(read.record.genreNumber, 0);
 }
 
 TEST(ID3v1, NotReadWhenTheID3v2TagHasACommentOnly)
@@ -915,8 +915,8 @@ TEST(ID3v1, NotReadWhenTheID3v2TagHasACommentOnly)
     fields.title = text("V1 title");
     const Bytes v2 = id3Tag(3, {id3Frame(3, "COMM", ByteWriter().u8(0).text("eng").u8(0).text("Note"))});
     const MemoryRead read = readFile(withID3v1(fields, v2));
-    EXPECT_EQ(read.record.mp3TagVersion, 3);
-    EXPECT_TRUE(read.record.mp3SongTitleString.isNull());
+    EXPECT_EQ(read.record.tagKind, 3);
+    EXPECT_TRUE(read.record.title.isNull());
 }
 
 TEST(ID3v1, FilesShorterThanATagStillRead)
@@ -924,7 +924,7 @@ TEST(ID3v1, FilesShorterThanATagStillRead)
     // Two frames of MPEG-2 Layer III at 8 kbit/s, 26 bytes each.
     const MemoryRead read = readFile(streamOf({0xFF, 0xF3, 0x10, 0xC4}, 52));
     EXPECT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3TagVersion, 0);
+    EXPECT_EQ(read.record.tagKind, 0);
 }
 
 TEST(ID3v1, ATagRightBehindTheOnlyFrame)
@@ -933,7 +933,7 @@ TEST(ID3v1, ATagRightBehindTheOnlyFrame)
     fields.title = text("T");
     const MemoryRead read = readFile(concat({streamOf(kPlainHeader, kPlainFrameLength), id3v1Tag(fields)}));
     EXPECT_TRUE(read.read);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "T");
+    EXPECT_EQ(textOf(read.record.title), "T");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -964,12 +964,12 @@ TEST_P(Fixture, ReadsTheStream)
     EXPECT_EQ(record.mp3Version, c.version);
     EXPECT_EQ(record.mp3Layer, c.layer);
     EXPECT_EQ(record.mp3HasCRC, 1);
-    EXPECT_EQ(record.mp3SamplingRate, c.samplingRate);
-    EXPECT_EQ(record.mp3BitRate, c.bitRate);
-    EXPECT_EQ(record.mp3ChannelMode, c.channelMode);
-    EXPECT_EQ(record.mp3HasVBR, c.vbr);
-    EXPECT_EQ(record.mp3SongLen, c.seconds);
-    EXPECT_EQ(record.mp3TagVersion, c.tagVersion);
+    EXPECT_EQ(record.sampleRate, c.samplingRate);
+    EXPECT_EQ(record.bitRate, c.bitRate);
+    EXPECT_EQ(record.channelMode, c.channelMode);
+    EXPECT_EQ(record.isVbr, c.vbr);
+    EXPECT_EQ(record.durationSeconds, c.seconds);
+    EXPECT_EQ(record.tagKind, c.tagVersion);
 }
 
 // Header frames give the durations: "Info" 78 × 1152 ÷ 44100 (cbr-128k), "Xing" 78 × 1152 ÷ 44100
@@ -1021,18 +1021,18 @@ TEST_P(FixtureTagTexts, ReadsTheTexts)
     const FixtureTags& c = GetParam();
     audioRecord record;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath(c.file)), &record));
-    EXPECT_EQ(textOf(record.mp3SongTitleString), "Café Noir");
-    EXPECT_EQ(textOf(record.mp3ArtistString), "Zoë Müller");
-    EXPECT_EQ(textOf(record.mp3AlbumString), c.album);
-    EXPECT_EQ(textOf(record.mp3ComposerString), "Jürgen Åberg");
-    EXPECT_EQ(textOf(record.mp3EncoderAppString), "Fixture Encoder");
-    EXPECT_EQ(textOf(record.mp3Genre2String), c.genre);
-    EXPECT_EQ(textOf(record.mp3CommentString), c.comment);
-    EXPECT_EQ(textOf(record.mp3LyricsString), c.lyrics);
-    EXPECT_EQ(record.mp3Year, 2021);
-    EXPECT_EQ(record.mp3TheTrack, 3);
-    EXPECT_EQ(record.mp3TrackAmount, 12);
-    EXPECT_EQ(record.mp3Genre, 0);
+    EXPECT_EQ(textOf(record.title), "Café Noir");
+    EXPECT_EQ(textOf(record.artist), "Zoë Müller");
+    EXPECT_EQ(textOf(record.album), c.album);
+    EXPECT_EQ(textOf(record.composer), "Jürgen Åberg");
+    EXPECT_EQ(textOf(record.encoder), "Fixture Encoder");
+    EXPECT_EQ(textOf(record.genreText), c.genre);
+    EXPECT_EQ(textOf(record.comment), c.comment);
+    EXPECT_EQ(textOf(record.lyrics), c.lyrics);
+    EXPECT_EQ(record.year, 2021);
+    EXPECT_EQ(record.track, 3);
+    EXPECT_EQ(record.trackCount, 12);
+    EXPECT_EQ(record.genreNumber, 0);
 }
 
 const std::string kLatin1Album = "Été à Paris";
@@ -1053,44 +1053,44 @@ TEST(FixtureTags, ID3v11Track)
 {
     audioRecord record;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("id3v1.1-track.mp3")), &record));
-    EXPECT_EQ(textOf(record.mp3SongTitleString), "Café Noir");
-    EXPECT_EQ(textOf(record.mp3ArtistString), "Zoë Müller");
-    EXPECT_EQ(textOf(record.mp3AlbumString), "Été à Paris");
-    EXPECT_EQ(record.mp3Year, 2021);
-    EXPECT_EQ(textOf(record.mp3CommentString), "Enregistré à Montréal");
-    EXPECT_EQ(record.mp3TheTrack, 3);
-    EXPECT_EQ(record.mp3TrackAmount, 0);
-    EXPECT_EQ(record.mp3Genre, 17);
-    EXPECT_EQ(textOf(record.mp3Genre2String), "Rock");
+    EXPECT_EQ(textOf(record.title), "Café Noir");
+    EXPECT_EQ(textOf(record.artist), "Zoë Müller");
+    EXPECT_EQ(textOf(record.album), "Été à Paris");
+    EXPECT_EQ(record.year, 2021);
+    EXPECT_EQ(textOf(record.comment), "Enregistré à Montréal");
+    EXPECT_EQ(record.track, 3);
+    EXPECT_EQ(record.trackCount, 0);
+    EXPECT_EQ(record.genreNumber, 17);
+    EXPECT_EQ(textOf(record.genreText), "Rock");
 }
 
 TEST(FixtureTags, LameMixedEncodingsWithoutTerminators)
 {
     audioRecord record;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("id3v23-lame-mixed.mp3")), &record));
-    EXPECT_EQ(textOf(record.mp3SongTitleString), "Café Noir");
-    EXPECT_EQ(textOf(record.mp3ArtistString), "Zoë Müller");
-    EXPECT_TRUE(record.mp3AlbumString.isNull());
-    EXPECT_EQ(textOf(record.mp3Genre2String), "Rock");
-    EXPECT_EQ(record.mp3Year, 2021);
-    EXPECT_EQ(record.mp3TheTrack, 3);
-    EXPECT_EQ(record.mp3TrackAmount, 12);
+    EXPECT_EQ(textOf(record.title), "Café Noir");
+    EXPECT_EQ(textOf(record.artist), "Zoë Müller");
+    EXPECT_TRUE(record.album.isNull());
+    EXPECT_EQ(textOf(record.genreText), "Rock");
+    EXPECT_EQ(record.year, 2021);
+    EXPECT_EQ(record.track, 3);
+    EXPECT_EQ(record.trackCount, 12);
 }
 
 TEST(FixtureTags, WhatTaggersLeave)
 {
     audioRecord tdrc;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("id3v23-tdrc.mp3")), &tdrc));
-    EXPECT_EQ(tdrc.mp3Year, 2021);
-    EXPECT_EQ(textOf(tdrc.mp3SongTitleString), "Café Noir");
+    EXPECT_EQ(tdrc.year, 2021);
+    EXPECT_EQ(textOf(tdrc.title), "Café Noir");
     audioRecord itunnorm;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("title-with-itunnorm.mp3")), &itunnorm));
-    EXPECT_EQ(textOf(itunnorm.mp3SongTitleString), "Notes on iTunNORM");
+    EXPECT_EQ(textOf(itunnorm.title), "Notes on iTunNORM");
     audioRecord two;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("two-id3v2-tags.mp3")), &two));
-    EXPECT_EQ(textOf(two.mp3SongTitleString), "New title");
-    EXPECT_EQ(textOf(two.mp3ArtistString), "Zoë Müller");
-    EXPECT_FALSE(two.mp3CoverArt.has_value()) << "the old tag's picture is not read";
+    EXPECT_EQ(textOf(two.title), "New title");
+    EXPECT_EQ(textOf(two.artist), "Zoë Müller");
+    EXPECT_FALSE(two.cover.bytes.has_value()) << "the old tag's picture is not read";
     audioRecord junk;
     EXPECT_FALSE(mp3GetFileInfo(pathRef(fixturePath("random-bytes.mp3")), &junk));
 }
@@ -1100,16 +1100,16 @@ TEST(FixtureTags, Pictures)
     const Bytes jpegFile = readWholeFile(fixturePath("apic-jpeg-front-cover.mp3"));
     audioRecord jpeg;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("apic-jpeg-front-cover.mp3")), &jpeg));
-    EXPECT_EQ(jpeg.mp3CoverArtType, kJPEG);
-    ASSERT_EQ(GetHandleSize(jpeg.mp3CoverArt), 392u);
-    EXPECT_EQ(*jpeg.mp3CoverArt, Bytes(jpegFile.begin() + 747, jpegFile.begin() + 747 + 392));
+    EXPECT_EQ(jpeg.cover.format, kJPEG);
+    ASSERT_EQ(GetHandleSize(jpeg.cover.bytes), 392u);
+    EXPECT_EQ(*jpeg.cover.bytes, Bytes(jpegFile.begin() + 747, jpegFile.begin() + 747 + 392));
 
     const Bytes pngFile = readWholeFile(fixturePath("apic-png.mp3"));
     audioRecord png;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("apic-png.mp3")), &png));
-    EXPECT_EQ(png.mp3CoverArtType, kPNG);
-    ASSERT_EQ(GetHandleSize(png.mp3CoverArt), 240u);
-    EXPECT_EQ(*png.mp3CoverArt, Bytes(pngFile.begin() + 449, pngFile.begin() + 449 + 240));
+    EXPECT_EQ(png.cover.format, kPNG);
+    ASSERT_EQ(GetHandleSize(png.cover.bytes), 240u);
+    EXPECT_EQ(*png.cover.bytes, Bytes(pngFile.begin() + 449, pngFile.begin() + 449 + 240));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1128,7 +1128,7 @@ TEST(PlatformReads, ATaggedFileWithoutPicture)
     ID3v1Fields fields;
     fields.title = text("T");
     const MemoryRead v1 = readFile(concat({streamOf(kPlainHeader, 400000), id3v1Tag(fields)}));
-    EXPECT_EQ(textOf(v1.record.mp3SongTitleString), "T");
+    EXPECT_EQ(textOf(v1.record.title), "T");
     EXPECT_EQ(v1.platformReads, 2);
 }
 
@@ -1251,10 +1251,10 @@ TEST(SmallWindowSweep, TheSmallWindowReadsTheSameRecord)
     const ScopedReaderCacheCapacity capacity(512);
     const MemoryRead narrow = readFile(file);
     EXPECT_GT(narrow.platformReads, wide.platformReads);
-    EXPECT_EQ(textOf(narrow.record.mp3SongTitleString), textOf(wide.record.mp3SongTitleString));
-    EXPECT_EQ(textOf(narrow.record.mp3CommentString), textOf(wide.record.mp3CommentString));
-    EXPECT_EQ(narrow.record.mp3CoverArt, wide.record.mp3CoverArt);
-    EXPECT_EQ(narrow.record.mp3SongLen, wide.record.mp3SongLen);
+    EXPECT_EQ(textOf(narrow.record.title), textOf(wide.record.title));
+    EXPECT_EQ(textOf(narrow.record.comment), textOf(wide.record.comment));
+    EXPECT_EQ(narrow.record.cover.bytes, wide.record.cover.bytes);
+    EXPECT_EQ(narrow.record.durationSeconds, wide.record.durationSeconds);
 }
 
 }  // namespace

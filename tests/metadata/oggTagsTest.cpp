@@ -152,14 +152,14 @@ TEST_P(OggStreams, Read)
     const StreamCase& row = GetParam();
     const MemoryRead got = readOgg(row.file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3ContentFileType, row.contentType);
-    EXPECT_EQ(got.record.mp3SamplingRate, row.rate);
-    EXPECT_EQ(got.record.mp3ChannelCount, row.channels);
-    EXPECT_EQ(got.record.mp3ChannelMode, amdChannelModeOfCount(row.channels));
-    EXPECT_EQ(got.record.mp3BitsPerSample, row.bits);
-    EXPECT_EQ(got.record.mp3SongLenMs, row.ms);
-    EXPECT_EQ(got.record.mp3SongLen, std::min<uint64_t>(row.ms / 1000, UINT32_MAX));
-    EXPECT_EQ(got.record.mp3BitRate, row.kbits);
+    EXPECT_EQ(got.record.contentType, row.contentType);
+    EXPECT_EQ(got.record.sampleRate, row.rate);
+    EXPECT_EQ(got.record.channels, row.channels);
+    EXPECT_EQ(got.record.channelMode, amdChannelModeOfCount(row.channels));
+    EXPECT_EQ(got.record.bitsPerSample, row.bits);
+    EXPECT_EQ(got.record.durationMs, row.ms);
+    EXPECT_EQ(got.record.durationSeconds, std::min<uint64_t>(row.ms / 1000, UINT32_MAX));
+    EXPECT_EQ(got.record.bitRate, row.kbits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, OggStreams, ::testing::ValuesIn(kStreamCases), caseName<StreamCase>);
@@ -216,10 +216,10 @@ TEST(OggComments, ACommentPacketOverSeveralPagesIsJoined)
             .maxSegments = 4});
     const MemoryRead got = readOgg(file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), title);
-    EXPECT_EQ(textOf(got.record.mp3ArtistString), "A");
-    EXPECT_EQ(got.record.mp3TagVersion, amdTagVorbisComment);
-    EXPECT_EQ(got.record.mp3SongLenMs, 1000u);
+    EXPECT_EQ(textOf(got.record.title), title);
+    EXPECT_EQ(textOf(got.record.artist), "A");
+    EXPECT_EQ(got.record.tagKind, amdTagVorbisComment);
+    EXPECT_EQ(got.record.durationMs, 1000u);
 }
 
 TEST(OggComments, AFileCutInsideTheCommentPacketKeepsTheCommentsBeforeTheCut)
@@ -233,9 +233,9 @@ TEST(OggComments, AFileCutInsideTheCommentPacketKeepsTheCommentsBeforeTheCut)
     const size_t commentPage = 27 + 4 + 4 * 255;
     const MemoryRead got = readOgg(Bytes(file.begin(), file.begin() + 58 + 2 * commentPage + 100));
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "Before");
-    EXPECT_EQ(textOf(got.record.mp3ArtistString), std::nullopt);
-    EXPECT_EQ(got.record.mp3TagVersion, amdTagVorbisComment);
+    EXPECT_EQ(textOf(got.record.title), "Before");
+    EXPECT_EQ(textOf(got.record.artist), std::nullopt);
+    EXPECT_EQ(got.record.tagKind, amdTagVorbisComment);
 }
 
 TEST(OggComments, ABadChecksumInsideTheCommentPacketKeepsTheStreamData)
@@ -247,9 +247,9 @@ TEST(OggComments, ABadChecksumInsideTheCommentPacketKeepsTheStreamData)
     // The identification page is 58 bytes; the next page's body holds the title.
     const MemoryRead got = readOgg(withByteChanged(file, 58 + 27 + 4 + 100));
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3SamplingRate, 44100u);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), std::nullopt);
-    EXPECT_EQ(got.record.mp3SongLenMs, 1000u);
+    EXPECT_EQ(got.record.sampleRate, 44100u);
+    EXPECT_EQ(textOf(got.record.title), std::nullopt);
+    EXPECT_EQ(got.record.durationMs, 1000u);
 }
 
 TEST(OggComments, OpusTagsAndAPictureInIt)
@@ -261,10 +261,10 @@ TEST(OggComments, OpusTagsAndAPictureInIt)
         {.headers = {opusHead(2, 312, 48000), opusTags({"title=Opus", "ENCODER=opusenc", picture})}, .granule = 48312});
     const MemoryRead got = readOgg(file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "Opus");
-    EXPECT_EQ(textOf(got.record.mp3EncoderAppString), "opusenc");
-    EXPECT_EQ(got.record.mp3CoverArt, Handle(cover));
-    EXPECT_EQ(got.record.mp3CoverArtType, kPictureTypePNG);
+    EXPECT_EQ(textOf(got.record.title), "Opus");
+    EXPECT_EQ(textOf(got.record.encoder), "opusenc");
+    EXPECT_EQ(got.record.cover.bytes, Handle(cover));
+    EXPECT_EQ(got.record.cover.format, kPictureTypePNG);
 }
 
 TEST(OggComments, OggFlacBlocksAfterTheCommentsGiveThePicture)
@@ -276,10 +276,10 @@ TEST(OggComments, OggFlacBlocksAfterTheCommentsGiveThePicture)
         .granule = 44100});
     const MemoryRead got = readOgg(file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "F");
-    EXPECT_EQ(got.record.mp3CoverArt, Handle(cover));
-    EXPECT_EQ(got.record.mp3BitsPerSample, 24u);
-    EXPECT_EQ(got.record.mp3SongLenMs, 1000u);
+    EXPECT_EQ(textOf(got.record.title), "F");
+    EXPECT_EQ(got.record.cover.bytes, Handle(cover));
+    EXPECT_EQ(got.record.bitsPerSample, 24u);
+    EXPECT_EQ(got.record.durationMs, 1000u);
 }
 
 TEST(OggStreamsWoven, PagesOfAnotherStreamAreSteppedOver)
@@ -297,10 +297,10 @@ TEST(OggStreamsWoven, PagesOfAnotherStreamAreSteppedOver)
         file.insert(file.end(), pages.begin(), pages.end());
     const MemoryRead got = readOgg(file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3ContentFileType, amdFileTypeOggVorbis);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "Ours");
+    EXPECT_EQ(got.record.contentType, amdFileTypeOggVorbis);
+    EXPECT_EQ(textOf(got.record.title), "Ours");
     // The last page is the other stream's; the length is from this stream's last page.
-    EXPECT_EQ(got.record.mp3SongLenMs, 2000u);
+    EXPECT_EQ(got.record.durationMs, 2000u);
 }
 
 TEST(OggStreamsWoven, AStreamOfAnUnknownCodecBeforeOneWeReadIsSteppedOver)
@@ -318,9 +318,9 @@ TEST(OggStreamsWoven, AStreamOfAnUnknownCodecBeforeOneWeReadIsSteppedOver)
     file.insert(file.end(), last.begin(), last.end());
     const MemoryRead got = readOgg(file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3ContentFileType, amdFileTypeOpus);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "Second stream");
-    EXPECT_EQ(got.record.mp3SongLenMs, 1000u);
+    EXPECT_EQ(got.record.contentType, amdFileTypeOpus);
+    EXPECT_EQ(textOf(got.record.title), "Second stream");
+    EXPECT_EQ(got.record.durationMs, 1000u);
 }
 
 TEST(OggTail, OnlyAPageWithAGoodChecksumGivesTheLength)
@@ -333,7 +333,7 @@ TEST(OggTail, OnlyAPageWithAGoodChecksumGivesTheLength)
     file.insert(file.end(), broken.begin(), broken.end());
     const MemoryRead got = readOgg(file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3SongLenMs, 1000u);
+    EXPECT_EQ(got.record.durationMs, 1000u);
 }
 
 // The last page, which carries the granule, of a few bytes, longer than a short tail, and as long
@@ -347,7 +347,7 @@ TEST_P(OggTailOfPageLength, GivesTheLength)
         .audioBytes = GetParam()});
     const MemoryRead got = readOgg(file);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3SongLenMs, 2000u);
+    EXPECT_EQ(got.record.durationMs, 2000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ogg, OggTailOfPageLength, ::testing::Values(size_t{100}, size_t{20000}, size_t{65000}));
@@ -364,11 +364,11 @@ TEST(OggTail, ASearchThroughManyFalsePatternsStopsAtItsCap)
         }
         return file;
     };
-    EXPECT_EQ(readOgg(withPatterns(10)).record.mp3SongLenMs, 1000u);
+    EXPECT_EQ(readOgg(withPatterns(10)).record.durationMs, 1000u);
     const MemoryRead flooded = readOgg(withPatterns(1000));
     ASSERT_TRUE(flooded.read);
-    EXPECT_EQ(flooded.record.mp3SongLenMs, 0u);
-    EXPECT_EQ(flooded.record.mp3SamplingRate, 44100u);
+    EXPECT_EQ(flooded.record.durationMs, 0u);
+    EXPECT_EQ(flooded.record.sampleRate, 44100u);
 }
 
 TEST(OggReads, ALongStreamCostsTheFirstWindowAndOneTailRead)
@@ -391,8 +391,8 @@ TEST(OggReads, ALongStreamCostsTheFirstWindowAndOneTailRead)
     files.resetCounts();
     audioRecord record;
     ASSERT_TRUE(oggGetFileInfo(path, &record));
-    EXPECT_EQ(textOf(record.mp3SongTitleString), "Long");
-    EXPECT_EQ(record.mp3SongLenMs, 50000u);
+    EXPECT_EQ(textOf(record.title), "Long");
+    EXPECT_EQ(record.durationMs, 50000u);
     EXPECT_EQ(files.reads(), 2);
     EXPECT_LE(files.bytesRead(), uint64_t{kReaderFirstWindow} + kReaderCacheCapacity);
 }
@@ -452,14 +452,14 @@ TEST_P(OggFixtures, Read)
     const OggFixture& f = GetParam();
     audioRecord record;
     ASSERT_TRUE(oggGetFileInfo(pathRef(fixturePath(f.file)), &record));
-    EXPECT_EQ(record.mp3ContentFileType, f.contentType);
-    EXPECT_EQ(record.mp3SamplingRate, f.rate);
-    EXPECT_EQ(record.mp3ChannelCount, f.channels);
-    EXPECT_EQ(record.mp3BitsPerSample, f.bits);
-    EXPECT_EQ(record.mp3SongLenMs, f.ms);
-    EXPECT_EQ(record.mp3BitRate, f.kbits);
-    EXPECT_EQ(textOf(record.mp3EncoderAppString), expected(f.encoder));
-    EXPECT_EQ(record.mp3CoverArtSize, f.coverBytes);
+    EXPECT_EQ(record.contentType, f.contentType);
+    EXPECT_EQ(record.sampleRate, f.rate);
+    EXPECT_EQ(record.channels, f.channels);
+    EXPECT_EQ(record.bitsPerSample, f.bits);
+    EXPECT_EQ(record.durationMs, f.ms);
+    EXPECT_EQ(record.bitRate, f.kbits);
+    EXPECT_EQ(textOf(record.encoder), expected(f.encoder));
+    EXPECT_EQ(record.cover.size, f.coverBytes);
 }
 
 TEST_P(OggFixtures, EveryTruncationReadsCleanly) { expectCleanReadsOfEveryTruncation(bytes(), oggGetFileInfo); }
@@ -488,15 +488,15 @@ TEST(OggFixtureTags, OpusencTags)
 {
     audioRecord record;
     ASSERT_TRUE(oggGetFileInfo(pathRef(fixturePath("opus-8000-mono.opus")), &record));
-    EXPECT_EQ(record.mp3TagVersion, amdTagVorbisComment);
-    EXPECT_EQ(textOf(record.mp3SongTitleString), "Caf\u00E9 Noir");
-    EXPECT_EQ(textOf(record.mp3ArtistString), "Zo\u00EB M\u00FCller");
-    EXPECT_EQ(textOf(record.mp3AlbumString), "\u00C9t\u00E9 \u00E0 Paris");
-    EXPECT_EQ(record.mp3Year, 2021);
-    EXPECT_EQ(record.mp3TheTrack, 3);
-    EXPECT_EQ(textOf(record.mp3Genre2String), "Rock");
-    EXPECT_EQ(textOf(record.mp3ComposerString), "J. Composer");
-    EXPECT_EQ(record.mp3CoverArtType, kPictureTypePNG);
+    EXPECT_EQ(record.tagKind, amdTagVorbisComment);
+    EXPECT_EQ(textOf(record.title), "Caf\u00E9 Noir");
+    EXPECT_EQ(textOf(record.artist), "Zo\u00EB M\u00FCller");
+    EXPECT_EQ(textOf(record.album), "\u00C9t\u00E9 \u00E0 Paris");
+    EXPECT_EQ(record.year, 2021);
+    EXPECT_EQ(record.track, 3);
+    EXPECT_EQ(textOf(record.genreText), "Rock");
+    EXPECT_EQ(textOf(record.composer), "J. Composer");
+    EXPECT_EQ(record.cover.format, kPictureTypePNG);
 }
 
 }  // namespace
@@ -553,20 +553,19 @@ TEST_P(OggCoverOverPages, AHeadRequestGivesTheSameRecord)
     uint64_t wholeBytes = 0, headBytes = 0;
     const audioRecord whole = readWith(amdPictureWhole, &wholeBytes);
     const audioRecord head = readWith(amdPictureHead, &headBytes);
-    ASSERT_TRUE(whole.mp3CoverArt.has_value());
-    ASSERT_TRUE(head.mp3CoverArt.has_value());
-    EXPECT_EQ(*whole.mp3CoverArt, GetParam().picture);
-    EXPECT_LT(head.mp3CoverArt->size(), whole.mp3CoverArt->size());
-    EXPECT_TRUE(std::equal(head.mp3CoverArt->begin(), head.mp3CoverArt->end(), whole.mp3CoverArt->begin()));
-    EXPECT_EQ(head.mp3CoverArtSize, whole.mp3CoverArtSize);
-    EXPECT_EQ(head.mp3CoverArtType, whole.mp3CoverArtType);
-    for (const auto field :
-        {&audioRecord::mp3SongTitleString, &audioRecord::mp3ArtistString, &audioRecord::mp3EncoderAppString})
+    ASSERT_TRUE(whole.cover.bytes.has_value());
+    ASSERT_TRUE(head.cover.bytes.has_value());
+    EXPECT_EQ(*whole.cover.bytes, GetParam().picture);
+    EXPECT_LT(head.cover.bytes->size(), whole.cover.bytes->size());
+    EXPECT_TRUE(std::equal(head.cover.bytes->begin(), head.cover.bytes->end(), whole.cover.bytes->begin()));
+    EXPECT_EQ(head.cover.size, whole.cover.size);
+    EXPECT_EQ(head.cover.format, whole.cover.format);
+    for (const auto field : {&audioRecord::title, &audioRecord::artist, &audioRecord::encoder})
         EXPECT_EQ(textOf(head.*field), textOf(whole.*field));
-    EXPECT_EQ(textOf(head.mp3ArtistString), "After");
-    EXPECT_EQ(head.mp3SongLenMs, whole.mp3SongLenMs);
-    EXPECT_EQ(head.mp3BitRate, whole.mp3BitRate);
-    EXPECT_EQ(head.mp3TagVersion, whole.mp3TagVersion);
+    EXPECT_EQ(textOf(head.artist), "After");
+    EXPECT_EQ(head.durationMs, whole.durationMs);
+    EXPECT_EQ(head.bitRate, whole.bitRate);
+    EXPECT_EQ(head.tagKind, whole.tagKind);
     if (GetParam().readsLess) {
         EXPECT_LT(headBytes, wholeBytes / 2);
     }

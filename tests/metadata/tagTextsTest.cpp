@@ -158,31 +158,31 @@ TEST(AdoptTags, AnUntaggedRecordTakesTheFormatsTags)
 {
     audioRecord record;
     audioRecord format;
-    format.mp3SongTitleString = text("Title");
-    format.mp3CopyrightString = text("(c) me");
-    format.mp3Year = 1999;
-    format.mp3TheTrack = 3;
-    format.mp3TrackAmount = 9;
+    format.title = text("Title");
+    format.copyright = text("(c) me");
+    format.year = 1999;
+    format.track = 3;
+    format.trackCount = 9;
     ttAdoptTags(&record, &format, amdTagAiffText);
-    EXPECT_EQ(record.mp3TagVersion, amdTagAiffText);
-    EXPECT_EQ(textOf(record.mp3SongTitleString), "Title");
-    EXPECT_EQ(textOf(record.mp3CopyrightString), "(c) me");
-    EXPECT_EQ(record.mp3Year, 1999);
-    EXPECT_EQ(record.mp3TheTrack, 3);
-    EXPECT_EQ(record.mp3TrackAmount, 9);
+    EXPECT_EQ(record.tagKind, amdTagAiffText);
+    EXPECT_EQ(textOf(record.title), "Title");
+    EXPECT_EQ(textOf(record.copyright), "(c) me");
+    EXPECT_EQ(record.year, 1999);
+    EXPECT_EQ(record.track, 3);
+    EXPECT_EQ(record.trackCount, 9);
 }
 
 TEST(AdoptTags, AnEarlierTagWinsEvenWithoutThatText)
 {
     audioRecord record;
-    record.mp3TagVersion = amdTagID3v23;
-    record.mp3ArtistString = text("From ID3");
+    record.tagKind = amdTagID3v23;
+    record.artist = text("From ID3");
     audioRecord format;
-    format.mp3SongTitleString = text("From chunks");
+    format.title = text("From chunks");
     ttAdoptTags(&record, &format, amdTagRiffInfo);
-    EXPECT_EQ(record.mp3TagVersion, amdTagID3v23);
-    EXPECT_FALSE(textOf(record.mp3SongTitleString).has_value());
-    EXPECT_EQ(textOf(record.mp3ArtistString), "From ID3");
+    EXPECT_EQ(record.tagKind, amdTagID3v23);
+    EXPECT_FALSE(textOf(record.title).has_value());
+    EXPECT_EQ(textOf(record.artist), "From ID3");
 }
 
 TEST(AdoptTags, NoTagLeavesTheRecordUntagged)
@@ -190,18 +190,18 @@ TEST(AdoptTags, NoTagLeavesTheRecordUntagged)
     audioRecord record;
     audioRecord format;
     ttAdoptTags(&record, &format, amdTagRiffInfo);
-    EXPECT_EQ(record.mp3TagVersion, amdTagNone);
+    EXPECT_EQ(record.tagKind, amdTagNone);
 }
 
 TEST(AdoptTags, AnyNumberAloneIsATag)
 {
-    for (uint16_t audioRecord::*number : {&audioRecord::mp3Year, &audioRecord::mp3TheTrack,
-             &audioRecord::mp3TrackAmount, &audioRecord::mp3TheDisc, &audioRecord::mp3DiscAmount}) {
+    for (uint16_t audioRecord::*number : {&audioRecord::year, &audioRecord::track, &audioRecord::trackCount,
+             &audioRecord::disc, &audioRecord::discCount}) {
         audioRecord record;
         audioRecord format;
         format.*number = 2;
         ttAdoptTags(&record, &format, amdTagRiffInfo);
-        EXPECT_EQ(record.mp3TagVersion, amdTagRiffInfo);
+        EXPECT_EQ(record.tagKind, amdTagRiffInfo);
         EXPECT_EQ(record.*number, 2);
     }
 }

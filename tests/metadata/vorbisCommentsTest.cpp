@@ -42,25 +42,25 @@ struct TextCase {
 void PrintTo(const TextCase& row, std::ostream* os) { *os << row.name; }
 
 const TextCase kTextCases[] = {
-    {"Title", {"TITLE=Caf\u00E9 Noir"}, &audioRecord::mp3SongTitleString, "Caf\u00E9 Noir"},
-    {"KeysIgnoreCase", {"tItLe=Lower"}, &audioRecord::mp3SongTitleString, "Lower"},
-    {"TwoArtistsJoined", {"ARTIST=A", "artist=B"}, &audioRecord::mp3ArtistString, "A B"},
-    {"Album", {"ALBUM=\u00C9t\u00E9"}, &audioRecord::mp3AlbumString, "\u00C9t\u00E9"},
-    {"AlbumArtist", {"ALBUMARTIST=Various"}, &audioRecord::mp3AlbumArtistString, "Various"},
-    {"Genre", {"GENRE=Rock"}, &audioRecord::mp3Genre2String, "Rock"},
-    {"Composer", {"COMPOSER=Bach"}, &audioRecord::mp3ComposerString, "Bach"},
-    {"Comment", {"COMMENT=Nice"}, &audioRecord::mp3CommentString, "Nice"},
-    {"DescriptionIsAComment", {"DESCRIPTION=Long"}, &audioRecord::mp3CommentString, "Long"},
-    {"PlayerDataIsNoComment", {"COMMENT=iTunNORM 000001", "COMMENT=Kept"}, &audioRecord::mp3CommentString, "Kept"},
-    {"Lyrics", {"LYRICS=La la"}, &audioRecord::mp3LyricsString, "La la"},
-    {"UnsyncedLyrics", {"UNSYNCEDLYRICS=Oh"}, &audioRecord::mp3LyricsString, "Oh"},
-    {"EncoderKeyWinsOverVendor", {"ENCODER=My Encoder"}, &audioRecord::mp3EncoderAppString, "My Encoder"},
-    {"VendorWithoutEncoderKey", {"TITLE=x"}, &audioRecord::mp3EncoderAppString, "Vendor 1.0"},
-    {"EmptyValueIsEmptyText", {"TITLE="}, &audioRecord::mp3SongTitleString, ""},
-    {"UnknownKeyIsSkipped", {"TITLEX=No"}, &audioRecord::mp3SongTitleString, std::nullopt},
-    {"CommentWithoutEqualsIsSkipped", {"TITLE"}, &audioRecord::mp3SongTitleString, std::nullopt},
+    {"Title", {"TITLE=Caf\u00E9 Noir"}, &audioRecord::title, "Caf\u00E9 Noir"},
+    {"KeysIgnoreCase", {"tItLe=Lower"}, &audioRecord::title, "Lower"},
+    {"TwoArtistsJoined", {"ARTIST=A", "artist=B"}, &audioRecord::artist, "A B"},
+    {"Album", {"ALBUM=\u00C9t\u00E9"}, &audioRecord::album, "\u00C9t\u00E9"},
+    {"AlbumArtist", {"ALBUMARTIST=Various"}, &audioRecord::albumArtist, "Various"},
+    {"Genre", {"GENRE=Rock"}, &audioRecord::genreText, "Rock"},
+    {"Composer", {"COMPOSER=Bach"}, &audioRecord::composer, "Bach"},
+    {"Comment", {"COMMENT=Nice"}, &audioRecord::comment, "Nice"},
+    {"DescriptionIsAComment", {"DESCRIPTION=Long"}, &audioRecord::comment, "Long"},
+    {"PlayerDataIsNoComment", {"COMMENT=iTunNORM 000001", "COMMENT=Kept"}, &audioRecord::comment, "Kept"},
+    {"Lyrics", {"LYRICS=La la"}, &audioRecord::lyrics, "La la"},
+    {"UnsyncedLyrics", {"UNSYNCEDLYRICS=Oh"}, &audioRecord::lyrics, "Oh"},
+    {"EncoderKeyWinsOverVendor", {"ENCODER=My Encoder"}, &audioRecord::encoder, "My Encoder"},
+    {"VendorWithoutEncoderKey", {"TITLE=x"}, &audioRecord::encoder, "Vendor 1.0"},
+    {"EmptyValueIsEmptyText", {"TITLE="}, &audioRecord::title, ""},
+    {"UnknownKeyIsSkipped", {"TITLEX=No"}, &audioRecord::title, std::nullopt},
+    {"CommentWithoutEqualsIsSkipped", {"TITLE"}, &audioRecord::title, std::nullopt},
     // Not UTF-8: read as ISO-8859-1, as other readers do.
-    {"Latin1Fallback", {"TITLE=Caf\xE9"}, &audioRecord::mp3SongTitleString, "Caf\u00E9"},
+    {"Latin1Fallback", {"TITLE=Caf\xE9"}, &audioRecord::title, "Caf\u00E9"},
 };
 
 class VorbisCommentTexts : public ::testing::TestWithParam<TextCase> { };
@@ -71,7 +71,7 @@ TEST_P(VorbisCommentTexts, LandInTheirField)
     const Read got = readComments(vorbisCommentBody("Vendor 1.0", row.comments));
     ASSERT_TRUE(got.read);
     EXPECT_EQ(fieldText(got.record, row.field), row.text);
-    EXPECT_EQ(got.record.mp3TagVersion, amdTagVorbisComment);
+    EXPECT_EQ(got.record.tagKind, amdTagVorbisComment);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, VorbisCommentTexts, ::testing::ValuesIn(kTextCases), caseName<TextCase>);
@@ -105,11 +105,11 @@ TEST_P(VorbisCommentNumbers, AreRead)
     const NumberCase& row = GetParam();
     const Read got = readComments(vorbisCommentBody("v", row.comments));
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3Year, row.year);
-    EXPECT_EQ(got.record.mp3TheTrack, row.track);
-    EXPECT_EQ(got.record.mp3TrackAmount, row.trackAmount);
-    EXPECT_EQ(got.record.mp3TheDisc, row.disc);
-    EXPECT_EQ(got.record.mp3DiscAmount, row.discAmount);
+    EXPECT_EQ(got.record.year, row.year);
+    EXPECT_EQ(got.record.track, row.track);
+    EXPECT_EQ(got.record.trackCount, row.trackAmount);
+    EXPECT_EQ(got.record.disc, row.disc);
+    EXPECT_EQ(got.record.discCount, row.discAmount);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, VorbisCommentNumbers, ::testing::ValuesIn(kNumberCases), caseName<NumberCase>);
@@ -120,8 +120,8 @@ TEST(VorbisCommentBlock, ClaimsPastItsEndKeepWhatCameBefore)
     const Bytes block = ByteWriter().le32(1).text("v").le32(3).le32(7).text("TITLE=A").le32(100).text("ARTIST");
     const Read got = readComments(block);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "A");
-    EXPECT_EQ(textOf(got.record.mp3ArtistString), std::nullopt);
+    EXPECT_EQ(textOf(got.record.title), "A");
+    EXPECT_EQ(textOf(got.record.artist), std::nullopt);
 }
 
 TEST(VorbisCommentBlock, AVendorPastTheEndIsNoBlock)
@@ -136,7 +136,7 @@ TEST(VorbisCommentBlock, AHugeCountOverFewBytesEndsWithTheBytes)
     const Bytes block = ByteWriter().le32(0).le32(0xFFFFFFFF).le32(7).text("TITLE=A");
     const Read got = readComments(block);
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "A");
+    EXPECT_EQ(textOf(got.record.title), "A");
 }
 
 // Pictures: METADATA_BLOCK_PICTURE holds a FLAC picture block in base64, COVERART the bytes alone.
@@ -153,9 +153,9 @@ TEST(VorbisCommentPictures, TheFrontCoverWinsOverAnEarlierPicture)
     const Read got = readComments(
         vorbisCommentBody("v", {pictureComment(4, back), pictureComment(3, front), pictureComment(3, other)}));
     ASSERT_TRUE(got.read);
-    EXPECT_EQ(got.record.mp3CoverArt, Handle(front));
-    EXPECT_EQ(got.record.mp3CoverArtType, kPictureTypePNG);
-    EXPECT_EQ(got.record.mp3CoverArtSize, 300u);
+    EXPECT_EQ(got.record.cover.bytes, Handle(front));
+    EXPECT_EQ(got.record.cover.format, kPictureTypePNG);
+    EXPECT_EQ(got.record.cover.size, 300u);
 }
 
 TEST(VorbisCommentPictures, WithoutAFrontCoverTheFirstPictureStays)
@@ -163,15 +163,15 @@ TEST(VorbisCommentPictures, WithoutAFrontCoverTheFirstPictureStays)
     const Bytes first = pngPicture(200, 8, 8);
     const Read got =
         readComments(vorbisCommentBody("v", {pictureComment(4, first), pictureComment(5, pngPicture(250, 9, 9))}));
-    EXPECT_EQ(got.record.mp3CoverArt, Handle(first));
+    EXPECT_EQ(got.record.cover.bytes, Handle(first));
 }
 
 TEST(VorbisCommentPictures, OldCoverArtKeyHoldsThePictureItself)
 {
     const Bytes picture = pngPicture(150, 4, 4);
     const Read got = readComments(vorbisCommentBody("v", {"COVERART=" + base64Text(picture)}));
-    EXPECT_EQ(got.record.mp3CoverArt, Handle(picture));
-    EXPECT_EQ(got.record.mp3CoverArtSize, 150u);
+    EXPECT_EQ(got.record.cover.bytes, Handle(picture));
+    EXPECT_EQ(got.record.cover.size, 150u);
 }
 
 TEST(VorbisCommentPictures, AHeadIsAllThatIsKeptWhenAskedFor)
@@ -182,13 +182,13 @@ TEST(VorbisCommentPictures, AHeadIsAllThatIsKeptWhenAskedFor)
         {pictureComment(3, picture), "COVERART=" + base64Text(picture), "COVERART=" + base64Text(picture) + "=="}) {
         SCOPED_TRACE(comment.substr(0, 10));
         const Read got = readComments(vorbisCommentBody("v", {comment}), amdPictureHead);
-        ASSERT_TRUE(got.record.mp3CoverArt);
-        const Bytes& head = *got.record.mp3CoverArt;
+        ASSERT_TRUE(got.record.cover.bytes);
+        const Bytes& head = *got.record.cover.bytes;
         EXPECT_LT(head.size(), picture.size());
         EXPECT_GE(head.size(), jpegPictureFrameHeaderAt(6000) + 10);
         EXPECT_TRUE(std::equal(head.begin(), head.end(), picture.begin()));
-        EXPECT_EQ(got.record.mp3CoverArtSize, 20000u);
-        EXPECT_EQ(got.record.mp3CoverArtType, kPictureTypeJPEG);
+        EXPECT_EQ(got.record.cover.size, 20000u);
+        EXPECT_EQ(got.record.cover.format, kPictureTypeJPEG);
     }
 }
 
@@ -198,9 +198,9 @@ TEST(VorbisCommentPictures, TagsOnlyStoreNoPicture)
         vorbisCommentBody("v",
             {pictureComment(3, pngPicture(300, 8, 8)), "COVERART=" + base64Text(pngPicture(150, 4, 4)), "TITLE=T"}),
         amdPictureNone);
-    EXPECT_FALSE(got.record.mp3CoverArt);
-    EXPECT_EQ(got.record.mp3CoverArtSize, 0u);
-    EXPECT_EQ(textOf(got.record.mp3SongTitleString), "T");
+    EXPECT_FALSE(got.record.cover.bytes);
+    EXPECT_EQ(got.record.cover.size, 0u);
+    EXPECT_EQ(textOf(got.record.title), "T");
 }
 
 struct BadPictureCase {
@@ -237,9 +237,9 @@ TEST_P(VorbisCommentBadPictures, StoreNothingWholeOrHead)
         SCOPED_TRACE(wanted == amdPictureHead ? "head" : "whole");
         const Read got = readComments(vorbisCommentBody("v", {GetParam().comment, "TITLE=still read"}), wanted);
         ASSERT_TRUE(got.read);
-        EXPECT_FALSE(got.record.mp3CoverArt);
-        EXPECT_EQ(got.record.mp3CoverArtType, 0u);
-        EXPECT_EQ(textOf(got.record.mp3SongTitleString), "still read");
+        EXPECT_FALSE(got.record.cover.bytes);
+        EXPECT_EQ(got.record.cover.format, 0u);
+        EXPECT_EQ(textOf(got.record.title), "still read");
     }
 }
 
