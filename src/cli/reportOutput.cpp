@@ -147,9 +147,9 @@ std::string jsonLine(const FileReport& report)
     object.number("genre_number", r.genreNumber);
     if (report.read && report.fileType == amdFileTypeMP3) {
         JsonObjectWriter mpeg;
-        mpeg.string("version", mpegVersionName(r.mp3Version));
-        mpeg.number("layer", mpegLayerNumber(r.mp3Layer));
-        mpeg.boolean("crc", r.mp3HasCRC == 0);  // the header stores a protection bit: 0 means a CRC follows
+        mpeg.string("version", mpegVersionName(r.mpeg.version));
+        mpeg.number("layer", mpegLayerNumber(r.mpeg.layer));
+        mpeg.boolean("crc", r.mpeg.protectionBit == 0);  // the header stores a protection bit: 0 means a CRC follows
         object.object("mpeg", std::move(mpeg));
     } else {
         object.null("mpeg");

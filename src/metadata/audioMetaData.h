@@ -37,6 +37,13 @@ enum : uint16_t {
     amdTagAPEv2 = 9,
 };
 
+// What only MPEG audio frames carry.
+struct recordMpeg {
+    uint8_t version = 0;        // 0 MPEG-2.5, 2 MPEG-2, 3 MPEG-1
+    uint8_t layer = 0;          // 1 Layer III, 2 Layer II
+    uint8_t protectionBit = 0;  // as stored: 0 means a CRC follows
+};
+
 // The file's cover picture.
 struct recordCover {
     Handle bytes;         // the picture's bytes as stored in the file, or their head
@@ -49,9 +56,7 @@ struct audioRecord {
     uint32_t bitRate = 0;          // kbit/s; the average for a variable-rate stream
     uint32_t sampleRate = 0;       // Hz
     uint8_t channelMode = 0;       // 0 stereo, 1 joint stereo, 2 dual mono, 3 mono, 255 unknown
-    uint8_t mp3Version = 0;        // 0 MPEG-2.5, 2 MPEG-2, 3 MPEG-1
-    uint8_t mp3Layer = 0;          // 1 Layer III, 2 Layer II
-    uint8_t mp3HasCRC = 0;         // the protection bit as stored: 0 means a CRC follows
+    recordMpeg mpeg;               // MPEG audio frames only
     uint8_t isVbr = 0;
     uint16_t tagKind = 0;  // an amdTag code
     int16_t genreNumber = 0;

@@ -295,9 +295,9 @@ uint32_t secondsOf(uint64_t bytes, uint32_t kbits)
 void readStreamFields(audioRecord* record, uint32_t h, uint64_t fileSize, uint64_t position)
 {
     const FrameHeader f = fieldsOf(h);
-    record->mp3Version = f.version;
-    record->mp3Layer = f.layer;
-    record->mp3HasCRC = f.protection;
+    record->mpeg.version = f.version;
+    record->mpeg.layer = f.layer;
+    record->mpeg.protectionBit = f.protection;
     record->sampleRate = samplingRateOf(f);
     record->bitRate = bitRateOf(f);
     record->channelMode = f.channelMode;

@@ -26,9 +26,9 @@ FileReport readReport()
     r.isVbr = 1;
     r.sampleRate = 44100;
     r.channelMode = 1;
-    r.mp3Version = 3;
-    r.mp3Layer = 1;
-    r.mp3HasCRC = 1;
+    r.mpeg.version = 3;
+    r.mpeg.layer = 1;
+    r.mpeg.protectionBit = 1;
     r.tagKind = 4;
     r.year = 1999;
     r.track = 3;
@@ -137,9 +137,9 @@ TEST_P(MpegObject, NamesTheVersionTheLayerAndWhetherACrcFollows)
 {
     const MpegCase& c = GetParam();
     FileReport report = readReport();
-    report.record.mp3Version = c.version;
-    report.record.mp3Layer = c.layer;
-    report.record.mp3HasCRC = c.protectionBit;
+    report.record.mpeg.version = c.version;
+    report.record.mpeg.layer = c.layer;
+    report.record.mpeg.protectionBit = c.protectionBit;
     EXPECT_EQ(nlohmann::ordered_json::parse(jsonLine(report))["mpeg"], c.expected);
 }
 

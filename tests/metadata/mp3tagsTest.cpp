@@ -93,9 +93,9 @@ TEST_P(FrameHeaderField, IsAcceptedOrRefused)
     const MemoryRead read = readFile(streamOf({c.header[0], c.header[1], c.header[2], c.header[3]}, 100000));
     ASSERT_EQ(read.read, c.accepted);
     if (!c.accepted) return;
-    EXPECT_EQ(read.record.mp3Version, c.version);
-    EXPECT_EQ(read.record.mp3Layer, c.layer);
-    EXPECT_EQ(read.record.mp3HasCRC, c.crc);
+    EXPECT_EQ(read.record.mpeg.version, c.version);
+    EXPECT_EQ(read.record.mpeg.layer, c.layer);
+    EXPECT_EQ(read.record.mpeg.protectionBit, c.crc);
     EXPECT_EQ(read.record.bitRate, c.bitRate);
     EXPECT_EQ(read.record.sampleRate, c.samplingRate);
     EXPECT_EQ(read.record.channelMode, c.channelMode);
@@ -173,9 +173,9 @@ TEST(StreamAnalysis, AMillionBytesOfPlainStream)
 {
     const MemoryRead read = readFile(streamOf(kPlainHeader, 1000000));
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3Version, 3);
-    EXPECT_EQ(read.record.mp3Layer, 1);
-    EXPECT_EQ(read.record.mp3HasCRC, 1);
+    EXPECT_EQ(read.record.mpeg.version, 3);
+    EXPECT_EQ(read.record.mpeg.layer, 1);
+    EXPECT_EQ(read.record.mpeg.protectionBit, 1);
     EXPECT_EQ(read.record.bitRate, 128u);
     EXPECT_EQ(read.record.sampleRate, 44100u);
     EXPECT_EQ(read.record.channelMode, 0);
@@ -202,7 +202,7 @@ TEST(StreamAnalysis, AHeaderAfterJunk)
     const Bytes file = concat({junk, streamOf({0xFF, 0xF3, 0x40, 0xC4}, 10004)});
     const MemoryRead read = readFile(file);
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3Version, 2);
+    EXPECT_EQ(read.record.mpeg.version, 2);
     EXPECT_EQ(read.record.durationSeconds, (file.size() - junk.size()) * 8 / 1000 / 32);
 }
 
@@ -234,7 +234,7 @@ TEST(StreamAnalysis, TheSearchStartsBehindTheID3v2Tag)
     const Bytes file = concat({tag, Bytes(100, 0), streamOf(kPlainHeader, 20000)});
     const MemoryRead read = readFile(file);
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3Version, 3);
+    EXPECT_EQ(read.record.mpeg.version, 3);
     EXPECT_EQ(read.record.durationSeconds, (20000u) * 8 / 1000 / 128);
 }
 
@@ -248,7 +248,7 @@ TEST(StreamAnalysis, ASecondTagBehindTheFirstIsSteppedOver)
     const MemoryRead read = readFile(concat({newTag, oldTag, streamOf(kPlainHeader, 20000)}));
     ASSERT_TRUE(read.read);
     EXPECT_EQ(read.record.sampleRate, 44100u);
-    EXPECT_EQ(read.record.mp3Version, 3);
+    EXPECT_EQ(read.record.mpeg.version, 3);
     EXPECT_EQ(textOf(read.record.title), "New") << "the old tag is not read";
     EXPECT_EQ(read.record.tagKind, 4);
 }
@@ -323,7 +323,7 @@ TEST(FirstFrame, AnUnconfirmedCandidateIsPassedAndTheSearchGoesOn)
         concat({Bytes(50, 0), Bytes{0xFF, 0xE3, 0x20, 0xC4}, Bytes(300, 0), streamOf(kPlainHeader, 5000)});
     const MemoryRead read = readFile(file);
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3Version, 3);
+    EXPECT_EQ(read.record.mpeg.version, 3);
     EXPECT_EQ(read.record.durationSeconds, 5000u * 8 / 1000 / 128);
 }
 
@@ -961,9 +961,9 @@ TEST_P(Fixture, ReadsTheStream)
     const FixtureCase& c = GetParam();
     audioRecord record;
     ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath(c.file)), &record));
-    EXPECT_EQ(record.mp3Version, c.version);
-    EXPECT_EQ(record.mp3Layer, c.layer);
-    EXPECT_EQ(record.mp3HasCRC, 1);
+    EXPECT_EQ(record.mpeg.version, c.version);
+    EXPECT_EQ(record.mpeg.layer, c.layer);
+    EXPECT_EQ(record.mpeg.protectionBit, 1);
     EXPECT_EQ(record.sampleRate, c.samplingRate);
     EXPECT_EQ(record.bitRate, c.bitRate);
     EXPECT_EQ(record.channelMode, c.channelMode);
