@@ -189,7 +189,7 @@ void BM_FrameSearchOverJunk(benchmark::State& state, Junk junk)
     const NMBStringRef path = file.path();
     for (auto _ : state) {
         audioRecord record;
-        if (!mp3GetFileInfo(path, &record)) state.SkipWithError("frame not found");
+        if (!mpegGetFileInfo(path, &record)) state.SkipWithError("frame not found");
         amdReleaseAudioMetaData(&record);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kJunk));
@@ -221,7 +221,7 @@ void BM_ManyShortValues(benchmark::State& state)
     const NMBStringRef path = file.path();
     for (auto _ : state) {
         audioRecord record;
-        if (!mp3GetFileInfo(path, &record) ||
+        if (!mpegGetFileInfo(path, &record) ||
             NMBStringGetLength(record.artist) != static_cast<int32_t>(frames * values * 2 - 1))
             state.SkipWithError("values not joined");
         amdReleaseAudioMetaData(&record);

@@ -58,7 +58,7 @@ bool aacReadAdtsStream(readCache* cache, audioRecord* record) noexcept
     uint64_t start = 0;
     uint8_t magic[3];
     if (rcReadFromCache(cache, 0, sizeof magic, magic) == noErr && std::memcmp(magic, "ID3", 3) == 0) {
-        mp3ReadV2Tags(record, &start, cache);
+        id3v2ReadTags(record, &start, cache);
         if (start >= rcFileSize(cache)) return false;
     }
     AdtsHeader first;

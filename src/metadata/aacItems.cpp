@@ -85,7 +85,7 @@ Walk readGenre(readCache* cache, uint64_t item, uint32_t itemSize, audioRecord* 
     if (read != ValueRead::read) return read == ValueRead::failed ? Walk::stop : Walk::goOn;
     const uint16_t genre = bigEndian16(code);
     record->genreNumber = static_cast<int16_t>(genre);
-    record->genreText = mp3LoadGenreString(genre);
+    record->genreText = genreLoadString(genre);
     return Walk::goOn;
 }
 

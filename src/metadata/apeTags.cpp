@@ -129,7 +129,7 @@ void readItem(
         if (scratch->year == 0) scratch->year = ttYearOfDate(text);
         return;
     case Treatment::track:
-        if (scratch->track == 0) mp3DecodeTrackInfo(text, &scratch->track, &scratch->trackCount);
+        if (scratch->track == 0) ttDecodeNumberPair(text, &scratch->track, &scratch->trackCount);
         return;
     case Treatment::picture: return;
     }

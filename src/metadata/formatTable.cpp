@@ -89,7 +89,7 @@ constexpr std::string_view kOggFLACMime[] = {"audio/x-flac+ogg"};
 constexpr std::string_view kOggFLACRenamed[] = {"oga", "ogg"};
 
 const amdFormat kBuiltInFormats[] = {
-    {amdFileTypeMP3, "mp3", "mp3", mp3GetFileInfo, kMP3Codes, kMP3Suffixes, kMP3Mime, kMP3Renamed, kMP3Kinds},
+    {amdFileTypeMP3, "mp3", "mp3", mpegGetFileInfo, kMP3Codes, kMP3Suffixes, kMP3Mime, kMP3Renamed, kMP3Kinds},
     {amdFileTypeAAC, "aac", "aac", aacGetFileInfo, kAACCodes, kAACSuffixes, kAACMime, kAACRenamed, kMP4Kinds},
     {amdFileTypeProtectedAAC, "protected-aac", "aac", aacGetFileInfo, kProtectedCodes, kProtectedSuffixes,
         kProtectedMime, kProtectedRenamed, {}},

@@ -6,14 +6,14 @@ constexpr int16_t kGenreTable = 513;
 
 }  // namespace
 
-NMBStringRef mp3LoadGenreString(int32_t n) noexcept
+NMBStringRef genreLoadString(int32_t n) noexcept
 {
     if (n < 1 || n > kLastID3v1GenreCode + 1) return {};
     return NMBStringGetFromTable(kGenreTable, static_cast<int16_t>(n));
 }
 
-NMBStringRef mp3GenreNameForCode(int32_t code) noexcept
+NMBStringRef genreNameForCode(int32_t code) noexcept
 {
     if (code < 0 || code > kLastID3v1GenreCode) return {};
-    return mp3LoadGenreString(code + 1);
+    return genreLoadString(code + 1);
 }

@@ -8,7 +8,7 @@
 inline constexpr int32_t kLastID3v1GenreCode = 125;
 
 // For n from 1 to 126 the name of ID3v1 genre code n - 1; otherwise null.
-NMBStringRef mp3LoadGenreString(int32_t n) noexcept;
+NMBStringRef genreLoadString(int32_t n) noexcept;
 
 // The name of ID3v1 genre code 0 to 125 (table 513, index code + 1); null for any other code.
-NMBStringRef mp3GenreNameForCode(int32_t code) noexcept;
+NMBStringRef genreNameForCode(int32_t code) noexcept;

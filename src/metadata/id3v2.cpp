@@ -324,7 +324,7 @@ void handleFrame(
         } catch (const std::exception&) {
             return;
         }
-        mp3ReadPictureContent(record, std::move(block), layout.headerLength == kFrameHeaderLength22);
+        id3v2ReadPictureContent(record, std::move(block), layout.headerLength == kFrameHeaderLength22);
         return;
     }
     if (kind.treatment == Treatment::text || kind.treatment == Treatment::languageText) {
@@ -337,9 +337,9 @@ void handleFrame(
     id3TextOfContent(content.bytes, content.size, layout.major, textLayout, &scratchText);  // nothing when it fails
     const NMBStringRef scratch = scratchText.string();
     if (kind.treatment == Treatment::track) {
-        mp3DecodeTrackInfo(scratch, &record->track, &record->trackCount);
+        ttDecodeNumberPair(scratch, &record->track, &record->trackCount);
     } else if (kind.treatment == Treatment::disc) {
-        mp3DecodeTrackInfo(scratch, &record->disc, &record->discCount);
+        ttDecodeNumberPair(scratch, &record->disc, &record->discCount);
     } else {
         record->year = id3YearOfText(scratch);
     }
@@ -362,7 +362,7 @@ void readPictureHead(
     const uint32_t headSize = std::min(size, kPictureHeadBytes);
     Handle head = rcReadBlockFromCache(cache, contentStart, headSize);
     if (!head) return;
-    if (mp3ReadPictureContent(record, std::move(head), layout.headerLength == kFrameHeaderLength22) != 0) return;
+    if (id3v2ReadPictureContent(record, std::move(head), layout.headerLength == kFrameHeaderLength22) != 0) return;
     // The record's block starts with the picture: how far into the frame tells its place and size.
     const uint64_t start = headSize - GetHandleSize(record->cover.bytes);
     Handle picture = amdReadPicture(cache, contentStart + start, size - start, amdPictureHead);
@@ -412,7 +412,7 @@ OSErr walkFrames(audioRecord* record, const TagBytes& tag, const FrameLayout& la
 
 }  // namespace
 
-OSErr mp3ReadV2Tags(audioRecord* record, uint64_t* position, readCache* cache) noexcept
+OSErr id3v2ReadTags(audioRecord* record, uint64_t* position, readCache* cache) noexcept
 {
     const uint64_t start = *position;
     uint8_t header[kTagHeaderLength];

@@ -9,10 +9,10 @@
 
 // Reads the ID3v2 tag whose header is at *position into the record and advances *position by
 // the tag's length (10 plus its size). Answers the code of its last read.
-OSErr mp3ReadV2Tags(audioRecord* record, uint64_t* position, readCache* cache) noexcept;
+OSErr id3v2ReadTags(audioRecord* record, uint64_t* position, readCache* cache) noexcept;
 
 // Track text "n/m" into its two numbers; null gives 0 and 0.
-void mp3DecodeTrackInfo(const NMBStringRef& text, uint16_t* track, uint16_t* amount) noexcept;
+void ttDecodeNumberPair(const NMBStringRef& text, uint16_t* track, uint16_t* amount) noexcept;
 
 // The picture of an "APIC" (or, with threeCharacterFormat, a "PIC") frame's content, text-encoding
 // byte first, into the record, which the content becomes without a further copy: the picture
@@ -20,4 +20,4 @@ void mp3DecodeTrackInfo(const NMBStringRef& text, uint16_t* track, uint16_t* amo
 // signature stands there; otherwise a prefix table of MIME types and a search for signatures in
 // the region behind the encoding byte decide. 0 when stored, -1 when that region is smaller than
 // 100 bytes, -2 when it holds no picture start.
-int16_t mp3ReadPictureContent(audioRecord* record, Handle&& content, bool threeCharacterFormat) noexcept;
+int16_t id3v2ReadPictureContent(audioRecord* record, Handle&& content, bool threeCharacterFormat) noexcept;

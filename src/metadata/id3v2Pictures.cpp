@@ -155,7 +155,7 @@ size_t walkPictureFields(const std::vector<uint8_t>& content, bool threeCharacte
 
 }  // namespace
 
-int16_t mp3ReadPictureContent(audioRecord* record, Handle&& content, bool threeCharacterFormat) noexcept
+int16_t id3v2ReadPictureContent(audioRecord* record, Handle&& content, bool threeCharacterFormat) noexcept
 {
     if (!content || content->empty() || content->size() - 1 < kSmallestPictureRegion) return kRegionTooSmall;
     if (content->size() > UINT32_MAX) return kNoPicture;

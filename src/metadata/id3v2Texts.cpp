@@ -266,7 +266,7 @@ void id3MapGenre(audioRecord* record, uint8_t majorVersion) noexcept
     if (record->genreText.isNull()) return;
     const int32_t code = genreCodeOf(record->genreText.view(), majorVersion);
     if (code < 0 || code > kLastID3v1GenreCode) return;
-    NMBStringRef name = mp3GenreNameForCode(code);
+    NMBStringRef name = genreNameForCode(code);
     if (!name.isNull()) record->genreText = std::move(name);
 }
 
@@ -276,7 +276,7 @@ uint16_t id3YearOfText(const NMBStringRef& text) noexcept
     return low16(NMBStringGetIntValue(NMBStringCreateWithSubstring(text, 0, length)));
 }
 
-void mp3DecodeTrackInfo(const NMBStringRef& text, uint16_t* track, uint16_t* amount) noexcept
+void ttDecodeNumberPair(const NMBStringRef& text, uint16_t* track, uint16_t* amount) noexcept
 {
     *track = 0;
     *amount = 0;

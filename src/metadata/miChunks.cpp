@@ -78,7 +78,7 @@ void miReadId3Chunk(audioRecord* record, readCache* cache, uint64_t bodyPosition
     if (std::memcmp(signature, "ID3", sizeof signature) != 0) return;
     // The tag reader moves its own copy of the position, never the walk's.
     uint64_t tagPosition = bodyPosition;
-    mp3ReadV2Tags(record, &tagPosition, cache);
+    id3v2ReadTags(record, &tagPosition, cache);
 }
 
 NMBStringRef miReadChunkText(readCache* cache, uint64_t position, uint32_t size) noexcept

@@ -108,7 +108,7 @@ void storeInfoText(audioRecord* tags, uint32_t identifier, NMBStringRef&& text)
     } else if (identifier == kYearCode) {
         if (tags->year == 0) tags->year = ttYearOfDate(text);
     } else if (tags->track == 0) {
-        mp3DecodeTrackInfo(text, &tags->track, &tags->trackCount);
+        ttDecodeNumberPair(text, &tags->track, &tags->trackCount);
     }
 }
 

@@ -247,7 +247,7 @@ BlockScan scanBlock(readCache* cache, uint64_t* position, uint64_t last, uint32_
 
 }  // namespace
 
-bool mp3FindFirstFrame(readCache* cache, uint64_t start, uint64_t* found, uint32_t* header) noexcept
+bool mpegFindFirstFrame(readCache* cache, uint64_t start, uint64_t* found, uint32_t* header) noexcept
 {
     if (rcFileSize(cache) < kHeaderLength) return false;
     const uint64_t spanEnd =
@@ -413,7 +413,7 @@ bool readID3v1(audioRecord* record, readCache* cache)
     storeIfPresent(&record->comment, id3v1Text(tag + kID3v1Comment, commentLength));
     const auto genre = static_cast<int8_t>(tag[kID3v1Genre]);
     record->genreNumber = genre;
-    record->genreText = mp3GenreNameForCode(genre);
+    record->genreText = genreNameForCode(genre);
     return true;
 }
 
@@ -440,14 +440,14 @@ bool readOpenFile(audioRecord* record, readCache* cache)
     uint64_t position = 0;
     bool tagHasText = false;
     if (std::memcmp(start, "ID3", 3) == 0) {
-        mp3ReadV2Tags(record, &position, cache);
+        id3v2ReadTags(record, &position, cache);
         tagHasText =
             hasText(record->title) || hasText(record->artist) || hasText(record->album) || hasText(record->comment);
         position = behindFurtherTags(cache, position);
     }
     uint64_t framePosition = 0;
     uint32_t header = 0;
-    if (!mp3FindFirstFrame(cache, position, &framePosition, &header)) return false;
+    if (!mpegFindFirstFrame(cache, position, &framePosition, &header)) return false;
     readStreamFields(record, header, rcFileSize(cache), framePosition);
     const bool counted = readStreamSummary(record, cache, header, framePosition);
     // An APEv2 tag at the end (looked for only where the texts or the length need it) gives its
@@ -473,7 +473,7 @@ bool readOpenFile(audioRecord* record, readCache* cache)
 
 }  // namespace
 
-bool mp3GetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept
+bool mpegGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept
 {
     return amdReadThroughCache(path, request, record, [&](readCache* cache) { return readOpenFile(record, cache); });
 }

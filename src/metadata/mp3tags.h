@@ -8,8 +8,8 @@
 #include <cstdint>
 
 // True when a frame header was found; the record then holds the stream data and the tags found.
-bool mp3GetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request = {}) noexcept;
+bool mpegGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request = {}) noexcept;
 
 // Frame search: the first position from start on, within the first 4 GiB, whose
 // four bytes are an accepted MPEG audio frame header, and that header; false when there is none.
-bool mp3FindFirstFrame(readCache* cache, uint64_t start, uint64_t* found, uint32_t* header) noexcept;
+bool mpegFindFirstFrame(readCache* cache, uint64_t start, uint64_t* found, uint32_t* header) noexcept;

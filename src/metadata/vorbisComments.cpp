@@ -319,13 +319,13 @@ void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, Com
         if (values->yearYear == 0) values->yearYear = ttYearOfDate(text);
         return;
     case Treatment::track:
-        if (values->track == 0) mp3DecodeTrackInfo(text, &values->track, &values->trackAmount);
+        if (values->track == 0) ttDecodeNumberPair(text, &values->track, &values->trackAmount);
         return;
     case Treatment::trackTotal:
         if (values->trackTotal == 0) values->trackTotal = numberOf(text);
         return;
     case Treatment::disc:
-        if (values->disc == 0) mp3DecodeTrackInfo(text, &values->disc, &values->discAmount);
+        if (values->disc == 0) ttDecodeNumberPair(text, &values->disc, &values->discAmount);
         return;
     case Treatment::discTotal:
         if (values->discTotal == 0) values->discTotal = numberOf(text);

@@ -39,7 +39,7 @@ Bytes id3v1(std::string_view title)
     return tag;
 }
 
-MemoryRead readMp3(const Bytes& file) { return readFromMemory("song.mp3", file, mp3GetFileInfo); }
+MemoryRead readMp3(const Bytes& file) { return readFromMemory("song.mp3", file, mpegGetFileInfo); }
 
 TEST(ApeTag, ItemsLandInTheirFields)
 {
@@ -191,7 +191,7 @@ protected:
 TEST_P(ApeFixtures, Read)
 {
     audioRecord record;
-    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath(GetParam().file)), &record));
+    ASSERT_TRUE(mpegGetFileInfo(pathRef(fixturePath(GetParam().file)), &record));
     EXPECT_EQ(record.tagKind, amdTagAPEv2);
     EXPECT_EQ(textOf(record.title), expected(GetParam().title));
     EXPECT_EQ(textOf(record.artist), expected(GetParam().artist));
@@ -199,16 +199,16 @@ TEST_P(ApeFixtures, Read)
     EXPECT_EQ(record.durationSeconds, 1u);
 }
 
-TEST_P(ApeFixtures, EveryTruncationReadsCleanly) { expectCleanReadsOfEveryTruncation(bytes(), mp3GetFileInfo); }
-TEST_P(ApeFixtures, FlippedBytesReadCleanly) { expectCleanReadsWithFlippedBytes(bytes(), mp3GetFileInfo); }
-TEST_P(ApeFixtures, AFailingReadReadsCleanly) { expectCleanReadsWhenTheNthReadFails(bytes(), mp3GetFileInfo); }
+TEST_P(ApeFixtures, EveryTruncationReadsCleanly) { expectCleanReadsOfEveryTruncation(bytes(), mpegGetFileInfo); }
+TEST_P(ApeFixtures, FlippedBytesReadCleanly) { expectCleanReadsWithFlippedBytes(bytes(), mpegGetFileInfo); }
+TEST_P(ApeFixtures, AFailingReadReadsCleanly) { expectCleanReadsWhenTheNthReadFails(bytes(), mpegGetFileInfo); }
 
 INSTANTIATE_TEST_SUITE_P(Files, ApeFixtures, ::testing::ValuesIn(kApeFixtures), caseName<ApeFixture>);
 
 TEST(ApeFixtureTags, EveryItemAsMutagenWroteIt)
 {
     audioRecord record;
-    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("apev2-tags.mp3")), &record));
+    ASSERT_TRUE(mpegGetFileInfo(pathRef(fixturePath("apev2-tags.mp3")), &record));
     EXPECT_EQ(textOf(record.album), "\u00C9t\u00E9 \u00E0 Paris");
     EXPECT_EQ(record.year, 2021);
     EXPECT_EQ(record.track, 3);

@@ -56,12 +56,12 @@ struct PictureRead {
 // signature tables decide on the region behind that byte.
 constexpr uint8_t kUnknownEncoding = 7;
 
-// mp3ReadPictureContent on a picture frame's content that is the region behind such a byte.
+// id3v2ReadPictureContent on a picture frame's content that is the region behind such a byte.
 PictureRead readRegion(const Bytes& region, audioRecord record = {})
 {
     PictureRead read;
     read.record = std::move(record);
-    read.result = mp3ReadPictureContent(&read.record, Handle(concat({{kUnknownEncoding}, region})), false);
+    read.result = id3v2ReadPictureContent(&read.record, Handle(concat({{kUnknownEncoding}, region})), false);
     return read;
 }
 
@@ -73,7 +73,7 @@ audioRecord readTag(const Bytes& bytes)
     readCache cache;
     uint64_t position = 0;
     if (rcOpenCache(&cache, feOpenExistingDataFile(path, 0), rcReaderCapacity()) == noErr)
-        mp3ReadV2Tags(&record, &position, &cache);
+        id3v2ReadTags(&record, &position, &cache);
     rcCloseCacheAndFile(&cache);
     return record;
 }
@@ -328,11 +328,12 @@ TEST(PictureFrames, AFrameRunningPastTheEndOfTheFileStoresNothing)
 TEST(PictureFrames, ContentAnswers)
 {
     audioRecord record;
-    EXPECT_EQ(mp3ReadPictureContent(&record, Handle(apic(0, "image/jpeg", 3, latin1("Front"), jpegData())), false), 0);
+    EXPECT_EQ(
+        id3v2ReadPictureContent(&record, Handle(apic(0, "image/jpeg", 3, latin1("Front"), jpegData())), false), 0);
     EXPECT_EQ(pictureOf(record), jpegData());
-    EXPECT_EQ(mp3ReadPictureContent(&record, Handle(apic(0, "image/gif", 3, kEmpty, plainData())), false), -2);
-    EXPECT_EQ(mp3ReadPictureContent(&record, Handle(Bytes{}), false), -1);
-    EXPECT_EQ(mp3ReadPictureContent(&record, Handle(), false), -1);
+    EXPECT_EQ(id3v2ReadPictureContent(&record, Handle(apic(0, "image/gif", 3, kEmpty, plainData())), false), -2);
+    EXPECT_EQ(id3v2ReadPictureContent(&record, Handle(Bytes{}), false), -1);
+    EXPECT_EQ(id3v2ReadPictureContent(&record, Handle(), false), -1);
     EXPECT_EQ(pictureOf(record), jpegData());
 }
 
@@ -395,7 +396,7 @@ CoverRead readSong(const Bytes& file, uint8_t wanted)
     const NMBStringRef path = files.add("song.mp3", file);
     files.resetCounts();
     CoverRead read;
-    EXPECT_TRUE(mp3GetFileInfo(path, &read.record, amdReadRequest{.picture = wanted}));
+    EXPECT_TRUE(mpegGetFileInfo(path, &read.record, amdReadRequest{.picture = wanted}));
     read.bytesRead = files.bytesRead();
     read.reads = files.reads();
     return read;
@@ -443,7 +444,7 @@ TEST(PictureHead, AFrameThatClaimsMoreThanTheFileIsNoPicture)
     MemoryFiles files;
     const NMBStringRef path = files.add("song.mp3", file);
     audioRecord record;
-    mp3GetFileInfo(path, &record, amdReadRequest{.picture = amdPictureHead});
+    mpegGetFileInfo(path, &record, amdReadRequest{.picture = amdPictureHead});
     EXPECT_FALSE(record.cover.bytes.has_value());
     EXPECT_EQ(record.cover.size, 0u);
 }

@@ -25,7 +25,7 @@ struct TagRead {
     OSErr result = 1;
 };
 
-// The bytes as a file, with mp3ReadV2Tags called at `start` through a cache on it.
+// The bytes as a file, with id3v2ReadTags called at `start` through a cache on it.
 TagRead readTag(const Bytes& bytes, uint64_t start = 0)
 {
     MemoryFiles files;
@@ -35,7 +35,7 @@ TagRead readTag(const Bytes& bytes, uint64_t start = 0)
     readCache cache;
     const FSIORefNum fork = feOpenExistingDataFile(path, 0);
     if (fork != 0 && rcOpenCache(&cache, fork, rcReaderCapacity()) == noErr)
-        read.result = mp3ReadV2Tags(&read.record, &read.position, &cache);
+        read.result = id3v2ReadTags(&read.record, &read.position, &cache);
     rcCloseCacheAndFile(&cache);
     EXPECT_EQ(files.openDescriptors(), 0);
     return read;
@@ -336,7 +336,7 @@ TEST_P(TrackText, SplitsAtTheFirstSlash)
     const TrackCase& c = GetParam();
     uint16_t track = 99;
     uint16_t amount = 99;
-    mp3DecodeTrackInfo(c.text == nullptr ? NMBStringRef() : NMBStringFromLiteral(c.text), &track, &amount);
+    ttDecodeNumberPair(c.text == nullptr ? NMBStringRef() : NMBStringFromLiteral(c.text), &track, &amount);
     EXPECT_EQ(track, c.track);
     EXPECT_EQ(amount, c.amount);
 }
@@ -466,16 +466,16 @@ TEST(GenreText, SeveralVersion24ValuesAreOneText)
 
 TEST(GenreNames, LoadGenreStringTakesTheTableIndex)
 {
-    EXPECT_TRUE(mp3LoadGenreString(0).isNull());
-    EXPECT_TRUE(mp3LoadGenreString(127).isNull());
-    EXPECT_TRUE(mp3LoadGenreString(-1).isNull());
-    EXPECT_EQ(textOf(mp3LoadGenreString(1)), "Blues");
-    EXPECT_EQ(textOf(mp3LoadGenreString(18)), "Rock");
-    EXPECT_EQ(textOf(mp3LoadGenreString(126)), "Dance Hall");
-    EXPECT_EQ(textOf(mp3GenreNameForCode(0)), "Blues");
-    EXPECT_EQ(textOf(mp3GenreNameForCode(125)), "Dance Hall");
-    EXPECT_TRUE(mp3GenreNameForCode(126).isNull());
-    EXPECT_TRUE(mp3GenreNameForCode(-1).isNull());
+    EXPECT_TRUE(genreLoadString(0).isNull());
+    EXPECT_TRUE(genreLoadString(127).isNull());
+    EXPECT_TRUE(genreLoadString(-1).isNull());
+    EXPECT_EQ(textOf(genreLoadString(1)), "Blues");
+    EXPECT_EQ(textOf(genreLoadString(18)), "Rock");
+    EXPECT_EQ(textOf(genreLoadString(126)), "Dance Hall");
+    EXPECT_EQ(textOf(genreNameForCode(0)), "Blues");
+    EXPECT_EQ(textOf(genreNameForCode(125)), "Dance Hall");
+    EXPECT_TRUE(genreNameForCode(126).isNull());
+    EXPECT_TRUE(genreNameForCode(-1).isNull());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -645,7 +645,7 @@ TEST(TagWalk, GenreMappingRunsWithoutFramesToo)
     audioRecord record;
     record.genreText = NMBStringFromLiteral("(17)");
     uint64_t position = 0;
-    mp3ReadV2Tags(&record, &position, &cache);
+    id3v2ReadTags(&record, &position, &cache);
     rcCloseCacheAndFile(&cache);
     EXPECT_EQ(textOf(record.genreText), "Rock");
 }

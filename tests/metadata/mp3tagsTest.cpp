@@ -26,8 +26,8 @@ namespace {
 constexpr uint32_t kJPEG = fourCharCode("JPEG");
 constexpr uint32_t kPNG = fourCharCode("PNGf");
 
-// The bytes as a file read by mp3GetFileInfo, with the platform reads it made.
-MemoryRead readFile(const Bytes& bytes) { return readFromMemory("song.mp3", bytes, mp3GetFileInfo); }
+// The bytes as a file read by mpegGetFileInfo, with the platform reads it made.
+MemoryRead readFile(const Bytes& bytes) { return readFromMemory("song.mp3", bytes, mpegGetFileInfo); }
 
 std::string textOf(const NMBStringRef& string) { return string.isNull() ? "<null>" : NMBStringCopyUTF8Text(string); }
 std::string genreName(int code) { return textOf(NMBStringGetFromTable(513, static_cast<int16_t>(code + 1))); }
@@ -216,7 +216,7 @@ TEST(StreamAnalysis, NoHeaderIsAFailedRead)
     EXPECT_FALSE(readFile(Bytes{0xFF, 0xFB, 0x90, 0x00}).read) << "a header and nothing else";
     EXPECT_TRUE(readFile(streamOf(kPlainHeader, kPlainFrameLength)).read) << "one whole frame";
     audioRecord record;
-    EXPECT_FALSE(mp3GetFileInfo(pathRef("/nonexistent/song.mp3"), &record));
+    EXPECT_FALSE(mpegGetFileInfo(pathRef("/nonexistent/song.mp3"), &record));
 }
 
 TEST(StreamAnalysis, AFrameEndingAtTheEndOfTheFileIsFound)
@@ -344,7 +344,7 @@ TEST(FirstFrame, TheSearchEndsAMebibyteBehindTheTag)
     const Bytes far = concat({tag, Bytes(3 << 20, 0), streamOf(kPlainHeader, 2000)});
     const NMBStringRef path = files.add("far.mp3", far);
     audioRecord record;
-    EXPECT_FALSE(mp3GetFileInfo(path, &record));
+    EXPECT_FALSE(mpegGetFileInfo(path, &record));
     EXPECT_EQ(textOf(record.title), "A");
     EXPECT_LT(files.bytesRead(), (1u << 20) + 2 * 65536u) << "nothing read beyond the span";
 }
@@ -391,7 +391,7 @@ std::optional<uint64_t> searchThroughTheCache(
     if (rcOpenCache(&cache, feOpenExistingDataFile(path, 0), capacity) == noErr) {
         uint64_t position = 0;
         uint32_t header = 0;
-        if (mp3FindFirstFrame(&cache, start, &position, &header)) {
+        if (mpegFindFirstFrame(&cache, start, &position, &header)) {
             found = position;
             EXPECT_EQ(header >> 24, 0xFFu);
         }
@@ -674,7 +674,7 @@ TEST(Durations, AboveSixteenBitsFromTheFrameEstimate)
     const TempDir dir;
     audioRecord record;
     // MPEG-2 Layer III, 8 kbit/s: 100,000,000 bytes last 100,000 s.
-    ASSERT_TRUE(mp3GetFileInfo(sparseFile(dir, streamOf({0xFF, 0xF3, 0x10, 0xC4}, 52), 100000000), &record));
+    ASSERT_TRUE(mpegGetFileInfo(sparseFile(dir, streamOf({0xFF, 0xF3, 0x10, 0xC4}, 52), 100000000), &record));
     EXPECT_EQ(record.bitRate, 8u);
     EXPECT_EQ(record.durationSeconds, 100000u);
 }
@@ -684,7 +684,7 @@ TEST(Durations, AboveSixteenBitsFromTheXingHeader)
     const TempDir dir;
     audioRecord record;
     const Bytes head = xingStream(kPlainHeader, 36, 1, 10000000, 2 * kPlainFrameLength);
-    ASSERT_TRUE(mp3GetFileInfo(sparseFile(dir, head, 100000000), &record));
+    ASSERT_TRUE(mpegGetFileInfo(sparseFile(dir, head, 100000000), &record));
     EXPECT_EQ(record.bitRate, 3u);
     EXPECT_EQ(record.durationSeconds, 261224u);  // 10,000,000 × 1152 ÷ 44100
 }
@@ -960,7 +960,7 @@ TEST_P(Fixture, ReadsTheStream)
 {
     const FixtureCase& c = GetParam();
     audioRecord record;
-    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath(c.file)), &record));
+    ASSERT_TRUE(mpegGetFileInfo(pathRef(fixturePath(c.file)), &record));
     EXPECT_EQ(record.mpeg.version, c.version);
     EXPECT_EQ(record.mpeg.layer, c.layer);
     EXPECT_EQ(record.mpeg.protectionBit, 1);
@@ -1020,7 +1020,7 @@ TEST_P(FixtureTagTexts, ReadsTheTexts)
 {
     const FixtureTags& c = GetParam();
     audioRecord record;
-    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath(c.file)), &record));
+    ASSERT_TRUE(mpegGetFileInfo(pathRef(fixturePath(c.file)), &record));
     EXPECT_EQ(textOf(record.title), "Café Noir");
     EXPECT_EQ(textOf(record.artist), "Zoë Müller");
     EXPECT_EQ(textOf(record.album), c.album);
@@ -1052,7 +1052,7 @@ INSTANTIATE_TEST_SUITE_P(ID3v2, FixtureTagTexts,
 TEST(FixtureTags, ID3v11Track)
 {
     audioRecord record;
-    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("id3v1.1-track.mp3")), &record));
+    ASSERT_TRUE(mpegGetFileInfo(pathRef(fixturePath("id3v1.1-track.mp3")), &record));
     EXPECT_EQ(textOf(record.title), "Café Noir");
     EXPECT_EQ(textOf(record.artist), "Zoë Müller");
     EXPECT_EQ(textOf(record.album), "Été à Paris");
@@ -1067,7 +1067,7 @@ TEST(FixtureTags, ID3v11Track)
 TEST(FixtureTags, LameMixedEncodingsWithoutTerminators)
 {
     audioRecord record;
-    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("id3v23-lame-mixed.mp3")), &record));
+    ASSERT_TRUE(mpegGetFileInfo(pathRef(fixturePath("id3v23-lame-mixed.mp3")), &record));
     EXPECT_EQ(textOf(record.title), "Café Noir");
     EXPECT_EQ(textOf(record.artist), "Zoë Müller");
     EXPECT_TRUE(record.album.isNull());
@@ -1080,33 +1080,33 @@ TEST(FixtureTags, LameMixedEncodingsWithoutTerminators)
 TEST(FixtureTags, WhatTaggersLeave)
 {
     audioRecord tdrc;
-    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("id3v23-tdrc.mp3")), &tdrc));
+    ASSERT_TRUE(mpegGetFileInfo(pathRef(fixturePath("id3v23-tdrc.mp3")), &tdrc));
     EXPECT_EQ(tdrc.year, 2021);
     EXPECT_EQ(textOf(tdrc.title), "Café Noir");
     audioRecord itunnorm;
-    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("title-with-itunnorm.mp3")), &itunnorm));
+    ASSERT_TRUE(mpegGetFileInfo(pathRef(fixturePath("title-with-itunnorm.mp3")), &itunnorm));
     EXPECT_EQ(textOf(itunnorm.title), "Notes on iTunNORM");
     audioRecord two;
-    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("two-id3v2-tags.mp3")), &two));
+    ASSERT_TRUE(mpegGetFileInfo(pathRef(fixturePath("two-id3v2-tags.mp3")), &two));
     EXPECT_EQ(textOf(two.title), "New title");
     EXPECT_EQ(textOf(two.artist), "Zoë Müller");
     EXPECT_FALSE(two.cover.bytes.has_value()) << "the old tag's picture is not read";
     audioRecord junk;
-    EXPECT_FALSE(mp3GetFileInfo(pathRef(fixturePath("random-bytes.mp3")), &junk));
+    EXPECT_FALSE(mpegGetFileInfo(pathRef(fixturePath("random-bytes.mp3")), &junk));
 }
 
 TEST(FixtureTags, Pictures)
 {
     const Bytes jpegFile = readWholeFile(fixturePath("apic-jpeg-front-cover.mp3"));
     audioRecord jpeg;
-    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("apic-jpeg-front-cover.mp3")), &jpeg));
+    ASSERT_TRUE(mpegGetFileInfo(pathRef(fixturePath("apic-jpeg-front-cover.mp3")), &jpeg));
     EXPECT_EQ(jpeg.cover.format, kJPEG);
     ASSERT_EQ(GetHandleSize(jpeg.cover.bytes), 392u);
     EXPECT_EQ(*jpeg.cover.bytes, Bytes(jpegFile.begin() + 747, jpegFile.begin() + 747 + 392));
 
     const Bytes pngFile = readWholeFile(fixturePath("apic-png.mp3"));
     audioRecord png;
-    ASSERT_TRUE(mp3GetFileInfo(pathRef(fixturePath("apic-png.mp3")), &png));
+    ASSERT_TRUE(mpegGetFileInfo(pathRef(fixturePath("apic-png.mp3")), &png));
     EXPECT_EQ(png.cover.format, kPNG);
     ASSERT_EQ(GetHandleSize(png.cover.bytes), 240u);
     EXPECT_EQ(*png.cover.bytes, Bytes(pngFile.begin() + 449, pngFile.begin() + 449 + 240));
@@ -1201,7 +1201,7 @@ TEST(HostileSizes, TagAndExtendedHeaderSizes)
 // ---------------------------------------------------------------------------------------------
 // Bad-input sweeps over every MPEG fixture.
 
-const FileReader kReader = [](const NMBStringRef& path, audioRecord* record) { return mp3GetFileInfo(path, record); };
+const FileReader kReader = [](const NMBStringRef& path, audioRecord* record) { return mpegGetFileInfo(path, record); };
 
 class FixtureSweep : public ::testing::TestWithParam<std::string> { };
 
