@@ -3,8 +3,8 @@
 // short values, whose joining must stay linear.
 
 #include "metadata/audioMetaData.h"
-#include "metadata/mp3tags.h"
-#include "metadata/vorbisComments.h"
+#include "metadata/mpeg/mp3tags.h"
+#include "metadata/xiph/vorbisComments.h"
 #include "support/byteBuilders.h"
 #include "support/faultInjection.h"
 

@@ -5,7 +5,7 @@
 #include "cli/libraryWalk.h"
 #include "display/fileDisplay.h"
 #include "metadata/audioMetaData.h"
-#include "metadata/pictures.h"
+#include "metadata/tags/pictures.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "foundation/fileEngine.h"
 #include "foundation/numberFormatting.h"
 #include "metadata/formatTable.h"
-#include "metadata/pictures.h"
+#include "metadata/tags/pictures.h"
 
 using displayText::Decimal;
 using displayText::emptyText;

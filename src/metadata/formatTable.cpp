@@ -1,12 +1,12 @@
 #include "metadata/formatTable.h"
 
-#include "metadata/aacTags.h"
-#include "metadata/flacTags.h"
-#include "metadata/miAIFF.h"
-#include "metadata/miChunks.h"
-#include "metadata/miWAVE.h"
-#include "metadata/mp3tags.h"
-#include "metadata/oggTags.h"
+#include "metadata/mp4/aacTags.h"
+#include "metadata/mpeg/mp3tags.h"
+#include "metadata/riff/miAIFF.h"
+#include "metadata/riff/miChunks.h"
+#include "metadata/riff/miWAVE.h"
+#include "metadata/xiph/flacTags.h"
+#include "metadata/xiph/oggTags.h"
 
 #include <algorithm>
 #include <cstring>
