@@ -79,7 +79,7 @@ bool isID3(uint16_t tagVersion) { return tagVersion >= amdTagID3v1 && tagVersion
 std::string textBlock(const FileReport& report)
 {
     std::string block;
-    block.append("Path: ").append(terminalPath(report.path)).push_back('\n');
+    block.append("Path: ").append(terminalText(report.path)).push_back('\n');
     for (const DisplayField& field : displayFieldsInWindowOrder(report.texts)) {
         // Missing lyrics read as one blank in the window; a text block leaves them out.
         if (field.text.view().empty()) continue;
@@ -89,7 +89,7 @@ std::string textBlock(const FileReport& report)
             // The name keeps the bytes of the path, so that it shows them as the path does.
             std::string nameBytes;
             if (NMBStringGetFileSystemPath(field.text, &nameBytes)) {
-                block.append("Name: ").append(terminalPath(nameBytes)).push_back('\n');
+                block.append("Name: ").append(terminalText(nameBytes)).push_back('\n');
                 continue;
             }
         }
