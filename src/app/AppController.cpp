@@ -1,6 +1,6 @@
 #include "app/AppController.h"
 
-#include "app/cocoaUtils.h"
+#include "app/controls.h"
 #include "app/coverArt.h"
 #include "app/elidedLabel.h"
 #include "app/platform/fileAttributes.h"
@@ -108,7 +108,7 @@ QString searchTitle(const NimbaraSearch& offer, const audioRecord& record)
 AppController::AppController(AppPlatform platform, QObject* parent) : QObject(parent), platform_(std::move(platform))
 {
     init();
-    awakeFromNib();
+    startFollowing();
 }
 
 AppController::~AppController()
@@ -194,12 +194,12 @@ void AppController::init()
     restoreGeometries();
 }
 
-void AppController::awakeFromNib()
+void AppController::startFollowing()
 {
-    gUpdateTimer_ = new QTimer(this);
-    gUpdateTimer_->setInterval(kUpdateIntervalMilliseconds);
-    connect(gUpdateTimer_, &QTimer::timeout, this, &AppController::updateSelection);
-    gUpdateTimer_->start();
+    tickTimer_ = new QTimer(this);
+    tickTimer_->setInterval(kUpdateIntervalMilliseconds);
+    connect(tickTimer_, &QTimer::timeout, this, &AppController::updateSelection);
+    tickTimer_->start();
 
     const SyncKind& stored = sources_->kindOrDefault(platform_.defaults->valueForKey(settingKeys::syncKind).toInt());
     syncType_ = stored.kind;
@@ -264,7 +264,7 @@ void AppController::refuse(const QString& given)
     updateStatusLine();
 }
 
-void AppController::showMainWindow() { cocoaUtils::makeKeyAndOrderFront(myWindow_.get()); }
+void AppController::showMainWindow() { controls::bringToFront(myWindow_.get()); }
 
 void AppController::chooseSyncKind(int kind)
 {
@@ -277,9 +277,9 @@ void AppController::chooseSyncKind(int kind)
     updateSelection();
 }
 
-void AppController::useFinderForSync() { chooseSyncKind(syncKindFinder); }
-void AppController::useiTunesSelectionForSync() { chooseSyncKind(syncKindITunesSelection); }
-void AppController::useCurrentiTunesSongForSync() { chooseSyncKind(syncKindCurrentITunesSong); }
+void AppController::followCopiedFiles() { chooseSyncKind(syncKindCopiedFiles); }
+void AppController::followPlayerSelection() { chooseSyncKind(syncKindPlayerSelection); }
+void AppController::followPlayerTrack() { chooseSyncKind(syncKindPlayerTrack); }
 
 void AppController::syncMenuActivated(int index)
 {
@@ -315,18 +315,6 @@ void AppController::takeSourceAnswer(const SourceAnswer& answer)
         answerProblem_ = answer.blankReason;
     }
 }
-
-std::optional<PathList> AppController::getFinderSelection()
-{
-    SourceAnswer answer = platform_.copiedFiles->currentAnswer();
-    if (!answer.paths || answer.paths->empty()) return std::nullopt;
-    return std::move(answer.paths);
-}
-
-std::optional<PathList> AppController::getITunesSelection() { return platform_.player->currentAnswer().paths; }
-std::optional<PathList> AppController::getITunesCurrentSong() { return platform_.player->currentAnswer().paths; }
-
-bool AppController::isITunesRunning() const { return platform_.player->isPlayerRunning(); }
 
 bool AppController::acceptPath(const NMBStringRef& path)
 {
@@ -386,7 +374,7 @@ bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
     ui_->fileNameField->setPermanentToolTip(toQString(path));
     myWindow_->setWindowTitle(toQString(texts.windowTitle));
     ui_->lyricsButton->setEnabled(texts.lyricsEnabled);
-    cocoaUtils::setStringValue(lyricsUi_->lyricsText, texts.lyricsText);
+    controls::setText(lyricsUi_->lyricsText, texts.lyricsText);
     lyricsUi_->lyricsText->setVisible(texts.lyricsEnabled);
     lyricsUi_->noLyricsLabel->setVisible(!texts.lyricsEnabled);
     const QString song = toQString(texts.songTitle);

@@ -1,27 +1,27 @@
-#include "app/cocoaUtils.h"
+#include "app/controls.h"
 
 #include "app/elidedLabel.h"
 #include "app/qtStrings.h"
 
 #include <QPlainTextEdit>
 
-namespace cocoaUtils {
+namespace controls {
 
-void setStringValue(ElidedLabel* control, const NMBStringRef& string)
+void setText(ElidedLabel* control, const NMBStringRef& string)
 {
     control->setFullText(string.isNull() ? QString(QLatin1String("")) : toQString(string));
 }
 
-void setStringValue(QPlainTextEdit* control, const NMBStringRef& string)
+void setText(QPlainTextEdit* control, const NMBStringRef& string)
 {
     control->setPlainText(string.isNull() ? QString(QLatin1String("")) : toQString(string));
 }
 
-void makeKeyAndOrderFront(QWidget* window)
+void bringToFront(QWidget* window)
 {
     window->show();
     window->raise();
     window->activateWindow();
 }
 
-}  // namespace cocoaUtils
+}  // namespace controls

@@ -7,13 +7,13 @@ class ElidedLabel;
 class QPlainTextEdit;
 class QWidget;
 
-namespace cocoaUtils {
+namespace controls {
 
 // The string, or "" when it is missing.
-void setStringValue(ElidedLabel* control, const NMBStringRef& string);
-void setStringValue(QPlainTextEdit* control, const NMBStringRef& string);
+void setText(ElidedLabel* control, const NMBStringRef& string);
+void setText(QPlainTextEdit* control, const NMBStringRef& string);
 
 // Shows the window, raised and active.
-void makeKeyAndOrderFront(QWidget* window);
+void bringToFront(QWidget* window);
 
-}  // namespace cocoaUtils
+}  // namespace controls
