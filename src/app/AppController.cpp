@@ -57,7 +57,8 @@ void fillPopup(AppController* controller, QToolButton* popup, const Offers& offe
     for (const auto& offer : offers) {
         const auto kind = static_cast<size_t>(offer.kind);
         if (kind >= actionCount) continue;
-        QAction* action = menu->addAction(titleOf(offer));
+        // Tag texts hold '&', which a menu would take as a mnemonic.
+        QAction* action = menu->addAction(QString(titleOf(offer)).replace(QLatin1Char('&'), QLatin1String("&&")));
         QObject::connect(action, &QAction::triggered, controller, actions[kind]);
     }
     popup->setEnabled(!menu->isEmpty());

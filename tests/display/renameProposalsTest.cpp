@@ -152,14 +152,56 @@ TEST(RenameItems, TagTextsGoIntoTheNameUnchangedButForSlashes)
     EXPECT_EQ(utf8(proposals[1].menuTitle), "Rename to:   " + utf8(proposals[1].newName));
 }
 
-TEST(RenameItems, ANulOfATagIsReplacedToo)
+TEST(RenameItems, ANulOfATagBecomesASpaceAsEveryControlCharacter)
 {
     audioRecord record;
     record.title = NMBStringRef::fromUnits(std::u16string_view(u"A\0B", 3));
     const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 1u);
-    EXPECT_EQ(utf8(proposals[0].newName), "A\u2215B.mp3");
+    EXPECT_EQ(utf8(proposals[0].newName), "A B.mp3");
 }
+
+struct AwkwardTagsCase {
+    const char* name;
+    std::u16string title;
+    std::u16string artist;
+    std::vector<std::string> expected;  // new names in menu order, with track 3
+};
+
+class AwkwardTags : public ::testing::TestWithParam<AwkwardTagsCase> { };
+
+// A name never holds a control character, never hides the file and is always the one it gets.
+TEST_P(AwkwardTags, GiveNamesWithoutControlsOrALeadingDot)
+{
+    const AwkwardTagsCase& c = GetParam();
+    audioRecord record;
+    record.title = NMBStringRef::fromUnits(c.title);
+    record.artist = NMBStringRef::fromUnits(c.artist);
+    record.track = 3;
+    std::vector<std::string> names;
+    for (const RenameProposal& p : renameProposals(text("/music/track.flac"), record, amdFileTypeFLAC))
+        names.push_back(utf8(p.newName));
+    EXPECT_EQ(names, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, AwkwardTags,
+    ::testing::Values(AwkwardTagsCase{"line_break_tab_bel_and_esc", u"One\nTwo\tThree\aFour\x1b[31m", u"Band",
+                          {"One Two Three Four [31m.flac", "03 - One Two Three Four [31m.flac",
+                              "Band - One Two Three Four [31m.flac"}},
+        AwkwardTagsCase{"a_run_with_its_spaces_is_one_space", u"A \r\n\r\n B", u"Band",
+            {"A B.flac", "03 - A B.flac", "Band - A B.flac"}},
+        AwkwardTagsCase{"controls_at_the_ends_are_dropped", u"\n\tSong \x7f", u"\x1b Band\n",
+            {"Song.flac", "03 - Song.flac", "Band - Song.flac"}},
+        AwkwardTagsCase{"c1_controls", u"A\u0085B\u009b", u"Band", {"A B.flac", "03 - A B.flac", "Band - A B.flac"}},
+        AwkwardTagsCase{"only_controls_is_no_title", u"\n\t\a", u"Band", {}},
+        AwkwardTagsCase{"dot_dot_would_hide_the_file", u"..", u"Band", {"03 - ...flac", "Band - ...flac"}},
+        AwkwardTagsCase{"a_leading_dot_after_controls", u"\n.hidden", u".Band", {"03 - .hidden.flac"}},
+        AwkwardTagsCase{"a_lone_high_surrogate", std::u16string(u"A") + char16_t(0xD800) + u"B", u"Band", {}},
+        AwkwardTagsCase{"a_lone_low_surrogate_in_the_artist", u"Song", std::u16string(1, char16_t(0xDC00)),
+            {"Song.flac", "03 - Song.flac"}},
+        AwkwardTagsCase{"a_pair_is_kept", u"\U0001F3B5", u"Band",
+            {"\U0001F3B5.flac", "03 - \U0001F3B5.flac", "Band - \U0001F3B5.flac"}}),
+    caseName<AwkwardTagsCase>);
 
 struct LongNameCase {
     std::string name;
