@@ -110,7 +110,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(app.controller->mainWindow()));
         app.controller->updateValuesForNewPath(fromQString(path));
 
-        auto* value = control<ElidedLabel>(app.controller->mainWindow(), "id3SongTitleField");
+        auto* value = control<ElidedLabel>(app.controller->mainWindow(), "titleField");
         QCOMPARE(value->fullText(), title);
         QCOMPARE(value->textFormat(), Qt::PlainText);
         QVERIFY2(paintedCharacters(value->toolTip(), Qt::AutoText) == value->toolTip(), qPrintable(value->toolTip()));
@@ -195,7 +195,7 @@ private slots:
         app.controller->mainWindow()->show();
         app.controller->updateValuesForNewPath(fromQString(path));
 
-        auto* value = control<ElidedLabel>(app.controller->mainWindow(), "id3SongTitleField");
+        auto* value = control<ElidedLabel>(app.controller->mainWindow(), "titleField");
         QCOMPARE(value->fullText(), title);
         QCOMPARE(value->textToCopy(), title);
         const QString name = QAccessible::queryAccessibleInterface(value)->text(QAccessible::Name);
@@ -261,7 +261,7 @@ private slots:
             expected = QStringLiteral("Cannot read %1: its data is damaged or not of the type its name says").arg(name);
         } else if (!player.isEmpty()) {
             app.player->name = player;
-            app.controller->useCurrentiTunesSongForSync();
+            app.controller->followPlayerTrack();
             expected = QStringLiteral("Following: %1 (player)").arg(player);
         } else {
             status->say(said);
