@@ -250,6 +250,34 @@ INSTANTIATE_TEST_SUITE_P(Fields, ID3v1Text,
         ID3v1TextCase{"FullField", "123456789012345678901234567890"s, "123456789012345678901234567890"}),
     caseName<ID3v1TextCase>);
 
+// Winamp's codes 126 to 191, which every tagger and player names.
+struct GenreNameCase {
+    std::string name;
+    uint8_t byte;
+    std::string genre;
+};
+
+void PrintTo(const GenreNameCase& row, std::ostream* out) { *out << row.name; }
+
+class ExtendedGenre : public ::testing::TestWithParam<GenreNameCase> { };
+
+TEST_P(ExtendedGenre, HasItsName)
+{
+    const GenreNameCase& c = GetParam();
+    const MemoryRead read =
+        readFromMemory("song.mp3", concat({threeFrames(), id3v1Tag("Title", "Artist", c.byte)}), mp3GetFileInfo);
+    ASSERT_TRUE(read.read);
+    EXPECT_EQ(read.record.mp3Genre, c.byte);
+    EXPECT_EQ(textOf(read.record.mp3Genre2String), c.genre);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ExtendedGenre,
+    ::testing::Values(GenreNameCase{"Goa", 126, "Goa"}, GenreNameCase{"DrumAndBass", 127, "Drum & Bass"},
+        GenreNameCase{"Synthpop", 147, "Synthpop"}, GenreNameCase{"Abstract", 148, "Abstract"},
+        GenreNameCase{"Audiobook", 183, "Audiobook"}, GenreNameCase{"Podcast", 186, "Podcast"},
+        GenreNameCase{"Psybient", 191, "Psybient"}),
+    caseName<GenreNameCase>);
+
 // ---------------------------------------------------------------------------------------------
 // UTF-16 without a byte-order mark: the zero bytes of ASCII-range text tell the order; without
 // such a hint Windows' little-endian is the rule.
