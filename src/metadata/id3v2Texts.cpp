@@ -238,7 +238,8 @@ bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, t
 
 uint16_t low16(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_t>(value)); }
 
-// Genre numbers: "(n)" with one to three digits, and in a 2.4 tag a bare number; id3MapGenre names the codes of the list.
+// Genre numbers: "(n)" with one to three digits, and in a 2.4 tag a bare number; id3MapGenre names the codes of the
+// list.
 int32_t genreCodeOf(std::u16string_view text, uint8_t majorVersion)
 {
     constexpr size_t kMostDigits = 3;

@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Files, WrittenElsewhere,
         WrittenCase{"EmptyID3v1GenreUnderID3v2", "id3v2-genre-empty-id3v1.mp3", {}, {}, {}, {}, "Jazz"},
         WrittenCase{"CommentWithoutDescriptionFirst", "comm-descriptions.mp3", {}, {}, "comment1", "lyrics1"},
         WrittenCase{"OnlyDescribedComments", "comm-descriptions-only.mp3", {}, {}, "mood1 tempo1", "<null>"},
-        WrittenCase{"VorbisCommentOverDescription", "vorbis-comment-and-description.ogg", {}, {}, "The comment", {},
-            {}, "Zoë Müller"},
+        WrittenCase{"VorbisCommentOverDescription", "vorbis-comment-and-description.ogg", {}, {}, "The comment", {}, {},
+            "Zoë Müller"},
         WrittenCase{"VorbisDescriptionAlone", "vorbis-description-only.ogg", {}, {}, "The description"}),
     caseName<WrittenCase>);
 
@@ -106,7 +106,8 @@ TEST_P(CutInsideTheInfoFrame, KeepsTheTagsAndTheStreamHeader)
 {
     // lame's 209-byte "Info" frame of a 64 kbit/s mono stream behind mutagen's ID3v2.4 tag.
     const Bytes whole = readWholeFile(fixturePath("id3v24-utf8.mp3"));
-    const MemoryRead read = readFromMemory("song.mp3", firstBytes(whole, id3v2TagEnd(whole) + GetParam()), mp3GetFileInfo);
+    const MemoryRead read =
+        readFromMemory("song.mp3", firstBytes(whole, id3v2TagEnd(whole) + GetParam()), mp3GetFileInfo);
     ASSERT_TRUE(read.read);
     EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Café Noir");
     EXPECT_EQ(read.record.mp3TagVersion, amdTagID3v24);
@@ -120,10 +121,11 @@ INSTANTIATE_TEST_SUITE_P(Cuts, CutInsideTheInfoFrame, ::testing::Values(4, 23, 3
 
 class CutMdat : public ::testing::TestWithParam<std::ptrdiff_t> { };
 
-TEST_P(CutMdat, BitRateComesFromTheSampleTable)
+TEST_P(CutMdat, KeepsTheBitRateOfTheWholeFile)
 {
-    // moov-first.m4a: 'moov' at 28, 'mdat' at 3974 of 16,128 bytes, 'stsz' 88 samples of 16,120
-    // bytes in 2 s: 64 kbit/s, as the whole file reads.
+    // moov-first.m4a: 'moov' at 28, 'stsz' at 599 to 971 (88 samples of 16,120 bytes in 2 s),
+    // 'esds' average 63,739 bit/s, 'mdat' at 3974 of 16,128 bytes: 64 kbit/s, as the whole file
+    // reads, from the table or, when the table is cut, from the average.
     const Bytes whole = readWholeFile(fixturePath("moov-first.m4a"));
     const MemoryRead read = readFromMemory("song.m4a", firstBytes(whole, GetParam()), aacGetFileInfo);
     ASSERT_TRUE(read.read);
@@ -131,8 +133,9 @@ TEST_P(CutMdat, BitRateComesFromTheSampleTable)
     EXPECT_EQ(read.record.mp3BitRate, 64U);
 }
 
-// Just behind the 'mdat' header, at a quarter, and one byte short of the end.
-INSTANTIATE_TEST_SUITE_P(Cuts, CutMdat, ::testing::Values(3982, 8000, 20101));
+// Inside the table, behind it with no 'mdat', just behind the 'mdat' header, at a quarter, and
+// one byte short of the end.
+INSTANTIATE_TEST_SUITE_P(Cuts, CutMdat, ::testing::Values(700, 1100, 3982, 8000, 20101));
 
 // ---------------------------------------------------------------------------------------------
 // WAV: the sample rate is the format chunk's field; the byte rate only says whether the chunk is
@@ -159,8 +162,8 @@ Bytes waveOf(const WaveFormatCase& c)
     format.le16(c.tag).le16(c.channels).le32(c.sampleRate).le32(c.byteRate).le16(c.blockAlign).le16(c.bitsPerSample);
     if (c.tag == 0xFFFE) {
         // cbSize 22: valid bits, channel mask, the PCM sub-format GUID.
-        format.le16(22).le16(24).le32(0x3).le16(1).bytes({0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA,
-                                                    0x00, 0x38, 0x9B, 0x71});
+        format.le16(22).le16(24).le32(0x3).le16(1).bytes(
+            {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
     }
     const Bytes chunks = concat({riffChunk("fmt ", format), riffChunk("data", Bytes(c.dataBytes, 0))});
     return concat({ByteWriter().text("RIFF").le32(static_cast<uint32_t>(4 + chunks.size())).text("WAVE"), chunks});
@@ -303,8 +306,8 @@ TEST_P(Utf16WithoutMark, ReadsInTheOrderItWasWritten)
 {
     const auto& [major, c] = GetParam();
     const Bytes comment = concat({ByteWriter().u8(1).text("eng"), utf16(u"", true), Bytes{0, 0}, c.text});
-    const Bytes tag =
-        id3Tag(major, {id3Frame(major, "TIT2", concat({ByteWriter().u8(1), c.text})), id3Frame(major, "COMM", comment)});
+    const Bytes tag = id3Tag(
+        major, {id3Frame(major, "TIT2", concat({ByteWriter().u8(1), c.text})), id3Frame(major, "COMM", comment)});
     const MemoryRead read = readFromMemory("song.mp3", concat({tag, threeFrames()}), mp3GetFileInfo);
     ASSERT_TRUE(read.read);
     EXPECT_EQ(textOf(read.record.mp3SongTitleString), c.expected);
