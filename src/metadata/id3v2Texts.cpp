@@ -219,7 +219,7 @@ void textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8
 
 // "COMM" and "USLT": the language, a description ending in a terminator, then the text. False
 // when the description has no end or names player data.
-bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, ttJoinedText* text)
+bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, ttJoinedText* text, bool* described)
 {
     if (count < kLanguageLength) return false;
     bytes += kLanguageLength;
@@ -230,6 +230,7 @@ bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, t
     if (!terminated) return false;
     const NMBStringRef description = decodeValue(bytes, descriptionLength, encoding);
     if (description.isNull() || ttIsPlayerData(description.view())) return false;
+    if (described != nullptr) *described = !description.view().empty();
     bytes += next;
     count -= next;
     appendValue(text, bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
@@ -270,14 +271,15 @@ int32_t genreCodeOf(std::u16string_view text, uint8_t majorVersion)
 
 }  // namespace
 
-bool id3TextOfContent(
-    const uint8_t* content, size_t size, uint8_t majorVersion, id3TextLayout layout, ttJoinedText* text) noexcept
+bool id3TextOfContent(const uint8_t* content, size_t size, uint8_t majorVersion, id3TextLayout layout,
+    ttJoinedText* text, bool* described) noexcept
 {
+    if (described != nullptr) *described = false;
     if (size == 0) return false;  // not even the encoding byte
     const uint8_t encoding = content[0];
     if (encoding > 3) return false;
     if (layout == id3TextLayout::languageAndDescription)
-        return textOfLanguageFrame(content + 1, size - 1, encoding, text);
+        return textOfLanguageFrame(content + 1, size - 1, encoding, text, described);
     textOfTextFrame(content + 1, size - 1, encoding, majorVersion, text);
     return true;
 }

@@ -17,6 +17,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -325,6 +326,53 @@ INSTANTIATE_TEST_SUITE_P(Orders, Utf16WithoutMark,
     [](const ::testing::TestParamInfo<std::tuple<int, Utf16Case>>& row) {
         return "V2" + std::to_string(std::get<0>(row.param)) + std::get<1>(row.param).name;
     });
+
+// ---------------------------------------------------------------------------------------------
+// Comments and lyrics: the frames without a description, in any language; the described ones only
+// when there is none of those.
+
+struct DescribedFrame {
+    std::string language;
+    std::string description;
+    std::string text;
+};
+
+Bytes languageFrame(int major, std::string_view identifier, const DescribedFrame& f)
+{
+    return id3Frame(major, identifier, ByteWriter().u8(3).text(f.language).text(f.description).u8(0).text(f.text));
+}
+
+struct DescribedCase {
+    std::string name;
+    std::vector<DescribedFrame> frames;
+    std::string expected;
+};
+
+void PrintTo(const DescribedCase& row, std::ostream* out) { *out << row.name; }
+
+class DescribedFrames : public ::testing::TestWithParam<DescribedCase> { };
+
+TEST_P(DescribedFrames, GiveTheCommentAndTheLyrics)
+{
+    const DescribedCase& c = GetParam();
+    ByteWriter comments, lyrics;
+    for (const DescribedFrame& f : c.frames) {
+        comments.bytes(languageFrame(4, "COMM", f));
+        lyrics.bytes(languageFrame(4, "USLT", f));
+    }
+    const MemoryRead read =
+        readFromMemory("song.mp3", concat({id3Tag(4, {comments, lyrics}), threeFrames()}), mp3GetFileInfo);
+    ASSERT_TRUE(read.read);
+    EXPECT_EQ(textOf(read.record.mp3CommentString), c.expected);
+    EXPECT_EQ(textOf(read.record.mp3LyricsString), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, DescribedFrames,
+    ::testing::Values(DescribedCase{"UndescribedAfterDescribed", {{"eng", "tempo", "t1"}, {"eng", "", "c1"}}, "c1"},
+        DescribedCase{"UndescribedInTwoLanguages", {{"eng", "", "c1"}, {"deu", "x", "d1"}, {"deu", "", "c2"}}, "c1 c2"},
+        DescribedCase{"OnlyDescribed", {{"eng", "tempo", "t1"}, {"eng", "mood", "m1"}}, "t1 m1"},
+        DescribedCase{"OneUndescribed", {{"xxx", "", "c1"}}, "c1"}),
+    caseName<DescribedCase>);
 
 // ---------------------------------------------------------------------------------------------
 // The sweeps over the new paths: an ID3v2 tag before a cut "Info" frame, an ID3v1 tag of zeros and
