@@ -24,6 +24,10 @@
         <translation>Eine Datei namens „%1“ gibt es bereits</translation>
     </message>
     <message>
+        <source>The file is already named “%1”: nothing needs renaming</source>
+        <translation>Die Datei heißt bereits „%1“: Umbenennen ist nicht nötig</translation>
+    </message>
+    <message>
         <source>Permission denied</source>
         <translation>Zugriff verweigert</translation>
     </message>

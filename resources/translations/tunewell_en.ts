@@ -24,6 +24,10 @@
         <translation>A file named “%1” already exists</translation>
     </message>
     <message>
+        <source>The file is already named “%1”: nothing needs renaming</source>
+        <translation>The file is already named “%1”: nothing needs renaming</translation>
+    </message>
+    <message>
         <source>Permission denied</source>
         <translation>Permission denied</translation>
     </message>

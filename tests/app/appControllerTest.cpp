@@ -33,9 +33,9 @@ namespace {
 
 NMBStringRef fixture(const char* name) { return fromQString(kFixtures + QLatin1String(name)); }
 
-const char* const kClearedFields[] = {"id3DurationField", "id3BitrateEtcField", "id3SongTitleField", "id3ArtistField",
-    "id3AlbumField", "id3YearField", "id3ComposerField", "id3EncoderAppField", "id3GenreField", "id3CommentField",
-    "id3TrackNumberField", "id3ChannelsField", "coverArtDetailsField", "id3TagVersionField"};
+const char* const kClearedFields[] = {"durationField", "bitRateField", "titleField", "artistField", "albumField",
+    "yearField", "composerField", "encoderField", "genreField", "commentField", "trackField", "channelsField",
+    "coverArtDetailsField", "tagField"};
 
 QString fieldText(const AppController& controller, const char* name)
 {
@@ -118,8 +118,8 @@ private slots:
         QCOMPARE(control<QLabel>(controller, "fileNameField")->toolTip(), toQString(path));
         QCOMPARE(controller.mainWindow()->windowTitle(), QStringLiteral("Tunewell - ") + file);
         QTEST(fieldText(controller, "fileSizeField"), "size");
-        QTEST(fieldText(controller, "id3SongTitleField"), "title");
-        QTEST(fieldText(controller, "id3TrackNumberField"), "track");
+        QTEST(fieldText(controller, "titleField"), "title");
+        QTEST(fieldText(controller, "trackField"), "track");
         QTEST(fieldText(controller, "coverArtDetailsField"), "cover");
         QFETCH(QString, cover);
         QCOMPARE(showsCover(controller), !cover.isEmpty());
@@ -127,16 +127,15 @@ private slots:
         QTEST(control<QPushButton>(controller, "twitterButton")->isEnabled(), "twitter");
 
         // Every field says what the command line says for the same file.
-        audioTags record;
+        audioRecord record;
         const bool read = amdGetAudioMetaDataForFile(path, &record) == 0;
         const FileDisplayTexts texts =
             fileDisplayTexts(path, QFileInfo(toQString(path)).size(), amdAudioFileType(path), read, record);
-        const std::pair<const char*, const NMBStringRef*> fields[] = {{"id3DurationField", &texts.duration},
-            {"id3BitrateEtcField", &texts.bitrateEtc}, {"id3ChannelsField", &texts.channels},
-            {"id3TagVersionField", &texts.tagVersion}, {"id3ArtistField", &texts.artist},
-            {"id3AlbumField", &texts.album}, {"id3YearField", &texts.year}, {"id3ComposerField", &texts.composer},
-            {"id3EncoderAppField", &texts.encoderApp}, {"id3GenreField", &texts.genre},
-            {"id3CommentField", &texts.comment}};
+        const std::pair<const char*, const NMBStringRef*> fields[] = {{"durationField", &texts.duration},
+            {"bitRateField", &texts.bitrateEtc}, {"channelsField", &texts.channels}, {"tagField", &texts.tagVersion},
+            {"artistField", &texts.artist}, {"albumField", &texts.album}, {"yearField", &texts.year},
+            {"composerField", &texts.composer}, {"encoderField", &texts.encoderApp}, {"genreField", &texts.genre},
+            {"commentField", &texts.comment}};
         for (const auto& [name, text] : fields) QCOMPARE(fieldText(controller, name), toQString(*text));
         QCOMPARE(lyricsText(controller), toQString(texts.lyricsText));
         amdReleaseAudioMetaData(&record);
@@ -219,7 +218,7 @@ private slots:
         QVERIFY(app.controller->updateValuesForNewPath(fromQString(link)));
         QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("link.m4a"));
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("19.6 KB"));
-        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Café Noir"));
+        QCOMPARE(fieldText(*app.controller, "titleField"), QStringLiteral("Café Noir"));
     }
 
     void aFileWhoseReadFailsShowsItsSizeAndEmptyFields()
@@ -258,8 +257,8 @@ private slots:
 
         ControllerUnderTest app;
         QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
-        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Broken Cover"));
-        QVERIFY(app.controller->currentItem().mp3CoverArt.has_value());
+        QCOMPARE(fieldText(*app.controller, "titleField"), QStringLiteral("Broken Cover"));
+        QVERIFY(app.controller->currentItem().cover.bytes.has_value());
         QCOMPARE(fieldText(*app.controller, "coverArtDetailsField"), QString());
         QVERIFY(!showsCover(*app.controller));
         QCOMPARE(app.icons->lastPath, fromQString(path));
@@ -279,7 +278,7 @@ private slots:
         writeFile(path, fixtureBytes("pcm-16bit-stereo.wav"));
         QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
         QCOMPARE(written.count(), 2);
-        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QString());
+        QCOMPARE(fieldText(*app.controller, "titleField"), QString());
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("172.3 KB"));
     }
 
@@ -332,7 +331,7 @@ private slots:
         ControllerUnderTest app;
         app.controller->mainWindow()->show();
         app.controller->updateValuesForNewPath(fromQString(path));
-        const auto* field = control<ElidedLabel>(*app.controller, "id3SongTitleField");
+        const auto* field = control<ElidedLabel>(*app.controller, "titleField");
         QCOMPARE(field->fullText(), title);
         QVERIFY(field->text().size() < title.size());
         QVERIFY(field->text().contains(QChar(0x2026)));
@@ -716,10 +715,10 @@ private slots:
         app.player->play(fixture("moov-first.m4a"));
         app.copiedFiles->copy(PathList{fixture("pcm-16bit-stereo.wav")});
         app.controller->applicationOpenFile(fixture("stereo-16bit.aiff"));
-        app.controller->useCurrentiTunesSongForSync();
+        app.controller->followPlayerTrack();
         QCOMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
 
-        app.controller->useFinderForSync();
+        app.controller->followCopiedFiles();
         QCOMPARE(app.controller->lastPath(), fixture("pcm-16bit-stereo.wav"));
 
         auto* checkbox = control<QCheckBox>(*app.controller, "syncCheckbox");
@@ -880,7 +879,7 @@ private slots:
         writeFile(path, concat({id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Before"))}), audio}));
         ControllerUnderTest app({{settingKeys::finderSync, QStringLiteral("0")}});
         app.controller->applicationOpenFile(fromQString(path));
-        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Before"));
+        QCOMPARE(fieldText(*app.controller, "titleField"), QStringLiteral("Before"));
 
         const Bytes saved = concat({id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "After!"))}), audio});
         if (replaced) {
@@ -890,7 +889,7 @@ private slots:
             writeFile(path, saved);
         }
         app.controller->updateSelection();
-        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("After!"));
+        QCOMPARE(fieldText(*app.controller, "titleField"), QStringLiteral("After!"));
     }
 
     void aFileMovedAwayIsSaidToBeGone()
@@ -904,7 +903,7 @@ private slots:
         app.controller->updateSelection();
         QCOMPARE(
             control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("song.m4a was moved or deleted"));
-        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Café Noir"));
+        QCOMPARE(fieldText(*app.controller, "titleField"), QStringLiteral("Café Noir"));
         // Back where it was, it is shown again.
         QVERIFY(QFile::rename(path + QStringLiteral(".moved"), path));
         app.controller->updateSelection();

@@ -2,11 +2,11 @@
 // frame or one byte order goes wrong on files from ffmpeg, foobar2000, Windows taggers and cut
 // downloads. Real fixtures where a tool writes the case, bytes built here where none does.
 
-#include "metadata/aacTags.h"
 #include "metadata/audioMetaData.h"
-#include "metadata/miWAVE.h"
-#include "metadata/mp3tags.h"
-#include "metadata/oggTags.h"
+#include "metadata/mp4/aacTags.h"
+#include "metadata/mpeg/mp3tags.h"
+#include "metadata/riff/miWAVE.h"
+#include "metadata/xiph/oggTags.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/readerSweeps.h"
@@ -45,25 +45,25 @@ class WrittenElsewhere : public ::testing::TestWithParam<WrittenCase> { };
 TEST_P(WrittenElsewhere, ReadsTheFieldAsWritten)
 {
     const WrittenCase& c = GetParam();
-    audioTags record;
+    audioRecord record;
     ASSERT_EQ(amdGetAudioMetaDataForFile(pathRef(fixturePath(c.file)), &record), 0);
     if (c.bitRate) {
-        EXPECT_EQ(record.mp3BitRate, *c.bitRate);
+        EXPECT_EQ(record.bitRate, *c.bitRate);
     }
     if (c.seconds) {
-        EXPECT_EQ(record.mp3SongLen, *c.seconds);
+        EXPECT_EQ(record.durationSeconds, *c.seconds);
     }
     if (c.comment) {
-        EXPECT_EQ(textOf(record.mp3CommentString), *c.comment);
+        EXPECT_EQ(textOf(record.comment), *c.comment);
     }
     if (c.lyrics) {
-        EXPECT_EQ(textOf(record.mp3LyricsString), *c.lyrics);
+        EXPECT_EQ(textOf(record.lyrics), *c.lyrics);
     }
     if (c.genre) {
-        EXPECT_EQ(textOf(record.mp3Genre2String), *c.genre);
+        EXPECT_EQ(textOf(record.genreText), *c.genre);
     }
     if (c.albumArtist) {
-        EXPECT_EQ(textOf(record.mp3AlbumArtistString), *c.albumArtist);
+        EXPECT_EQ(textOf(record.albumArtist), *c.albumArtist);
     }
 }
 
@@ -87,10 +87,10 @@ INSTANTIATE_TEST_SUITE_P(Files, WrittenElsewhere,
 
 TEST(WrittenElsewhere, EmptyID3v1KeepsItsYear)
 {
-    audioTags record;
+    audioRecord record;
     ASSERT_EQ(amdGetAudioMetaDataForFile(pathRef(fixturePath("id3v2-genre-empty-id3v1.mp3")), &record), 0);
-    EXPECT_EQ(record.mp3Year, 1999);
-    EXPECT_EQ(textOf(record.mp3Genre2String), "Jazz");
+    EXPECT_EQ(record.year, 1999);
+    EXPECT_EQ(textOf(record.genreText), "Jazz");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -108,13 +108,13 @@ TEST_P(CutInsideTheInfoFrame, KeepsTheTagsAndTheStreamHeader)
     // lame's 209-byte "Info" frame of a 64 kbit/s mono stream behind mutagen's ID3v2.4 tag.
     const Bytes whole = readWholeFile(fixturePath("id3v24-utf8.mp3"));
     const MemoryRead read =
-        readFromMemory("song.mp3", firstBytes(whole, id3v2TagEnd(whole) + GetParam()), mp3GetFileInfo);
+        readFromMemory("song.mp3", firstBytes(whole, id3v2TagEnd(whole) + GetParam()), mpegGetFileInfo);
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), "Café Noir");
-    EXPECT_EQ(read.record.mp3TagVersion, amdTagID3v24);
-    EXPECT_EQ(read.record.mp3SamplingRate, 44100U);
-    EXPECT_EQ(read.record.mp3BitRate, 64U);
-    EXPECT_EQ(read.record.mp3ChannelMode, kChannelModeMono);
+    EXPECT_EQ(textOf(read.record.title), "Café Noir");
+    EXPECT_EQ(read.record.tagKind, amdTagID3v24);
+    EXPECT_EQ(read.record.sampleRate, 44100U);
+    EXPECT_EQ(read.record.bitRate, 64U);
+    EXPECT_EQ(read.record.channelMode, kChannelModeMono);
 }
 
 // Behind the header, inside the "Info" identifier, inside its counts, and in the LAME tag.
@@ -130,8 +130,8 @@ TEST_P(CutMdat, KeepsTheBitRateOfTheWholeFile)
     const Bytes whole = readWholeFile(fixturePath("moov-first.m4a"));
     const MemoryRead read = readFromMemory("song.m4a", firstBytes(whole, GetParam()), aacGetFileInfo);
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3SongLen, 2U);
-    EXPECT_EQ(read.record.mp3BitRate, 64U);
+    EXPECT_EQ(read.record.durationSeconds, 2U);
+    EXPECT_EQ(read.record.bitRate, 64U);
 }
 
 // Inside the table, behind it with no 'mdat', just behind the 'mdat' header, at a quarter, and
@@ -177,8 +177,8 @@ TEST_P(WaveSampleRate, IsTheFormatChunksField)
     const WaveFormatCase& c = GetParam();
     const MemoryRead read = readFromMemory("take.wav", waveOf(c), waveGetFileInfo);
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3SamplingRate, c.expectedRate);
-    EXPECT_EQ(read.record.mp3SongLenMs, c.expectedMilliseconds);
+    EXPECT_EQ(read.record.sampleRate, c.expectedRate);
+    EXPECT_EQ(read.record.durationMs, c.expectedMilliseconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WaveSampleRate,
@@ -239,10 +239,10 @@ TEST_P(ID3v1Text, EndsAtTheFirstZero)
 {
     const ID3v1TextCase& c = GetParam();
     const MemoryRead read =
-        readFromMemory("song.mp3", concat({threeFrames(), id3v1Tag(c.title, "Artist", 0xFF)}), mp3GetFileInfo);
+        readFromMemory("song.mp3", concat({threeFrames(), id3v1Tag(c.title, "Artist", 0xFF)}), mpegGetFileInfo);
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), c.expected);
-    EXPECT_EQ(textOf(read.record.mp3ArtistString), "Artist");
+    EXPECT_EQ(textOf(read.record.title), c.expected);
+    EXPECT_EQ(textOf(read.record.artist), "Artist");
 }
 
 using namespace std::string_literals;
@@ -269,10 +269,10 @@ TEST_P(ExtendedGenre, HasItsName)
 {
     const GenreNameCase& c = GetParam();
     const MemoryRead read =
-        readFromMemory("song.mp3", concat({threeFrames(), id3v1Tag("Title", "Artist", c.byte)}), mp3GetFileInfo);
+        readFromMemory("song.mp3", concat({threeFrames(), id3v1Tag("Title", "Artist", c.byte)}), mpegGetFileInfo);
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(read.record.mp3Genre, c.byte);
-    EXPECT_EQ(textOf(read.record.mp3Genre2String), c.genre);
+    EXPECT_EQ(read.record.genreNumber, c.byte);
+    EXPECT_EQ(textOf(read.record.genreText), c.genre);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ExtendedGenre,
@@ -309,10 +309,10 @@ TEST_P(Utf16WithoutMark, ReadsInTheOrderItWasWritten)
     const Bytes comment = concat({ByteWriter().u8(1).text("eng"), utf16(u"", true), Bytes{0, 0}, c.text});
     const Bytes tag = id3Tag(
         major, {id3Frame(major, "TIT2", concat({ByteWriter().u8(1), c.text})), id3Frame(major, "COMM", comment)});
-    const MemoryRead read = readFromMemory("song.mp3", concat({tag, threeFrames()}), mp3GetFileInfo);
+    const MemoryRead read = readFromMemory("song.mp3", concat({tag, threeFrames()}), mpegGetFileInfo);
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(textOf(read.record.mp3SongTitleString), c.expected);
-    EXPECT_EQ(textOf(read.record.mp3CommentString), c.expected);
+    EXPECT_EQ(textOf(read.record.title), c.expected);
+    EXPECT_EQ(textOf(read.record.comment), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, Utf16WithoutMark,
@@ -361,10 +361,10 @@ TEST_P(DescribedFrames, GiveTheCommentAndTheLyrics)
         lyrics.bytes(languageFrame(4, "USLT", f));
     }
     const MemoryRead read =
-        readFromMemory("song.mp3", concat({id3Tag(4, {comments, lyrics}), threeFrames()}), mp3GetFileInfo);
+        readFromMemory("song.mp3", concat({id3Tag(4, {comments, lyrics}), threeFrames()}), mpegGetFileInfo);
     ASSERT_TRUE(read.read);
-    EXPECT_EQ(textOf(read.record.mp3CommentString), c.expected);
-    EXPECT_EQ(textOf(read.record.mp3LyricsString), c.expected);
+    EXPECT_EQ(textOf(read.record.comment), c.expected);
+    EXPECT_EQ(textOf(read.record.lyrics), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, DescribedFrames,
@@ -382,15 +382,15 @@ TEST(WrittenElsewhereSweeps, CutInfoFrameBehindATag)
 {
     const Bytes whole = readWholeFile(fixturePath("id3v24-utf8.mp3"));
     const Bytes file = firstBytes(whole, id3v2TagEnd(whole) + 150);
-    expectCleanReadsOfEveryTruncation(file, mp3GetFileInfo);
-    expectCleanReadsWhenTheNthReadFails(file, mp3GetFileInfo);
+    expectCleanReadsOfEveryTruncation(file, mpegGetFileInfo);
+    expectCleanReadsWhenTheNthReadFails(file, mpegGetFileInfo);
 }
 
 TEST(WrittenElsewhereSweeps, ID3v1WithJunkBehindZeros)
 {
     const Bytes file = concat({threeFrames(), id3v1Tag("12345\0\0junk"s, "Artist", 0xFF)});
-    expectCleanReadsWithFlippedBytes(file, mp3GetFileInfo);
-    expectCleanReadsWhenTheNthReadFails(file, mp3GetFileInfo);
+    expectCleanReadsWithFlippedBytes(file, mpegGetFileInfo);
+    expectCleanReadsWhenTheNthReadFails(file, mpegGetFileInfo);
 }
 
 TEST(WrittenElsewhereSweeps, WaveOfFourByteSlots)
