@@ -79,27 +79,27 @@ QString renameTitle(const RenameProposal& offer)
         QT_TRANSLATE_NOOP("AppController", "Rename to:   %1"), toQString(offer.newName), offer.menuTitle);
 }
 
-QString searchTitle(const NimbaraSearch& offer, const audioTags& record)
+QString searchTitle(const NimbaraSearch& offer, const audioRecord& record)
 {
     switch (offer.kind) {
     case NimbaraSearchKind::song:
         return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs \"%1\" in Nimbara"),
-            toQString(record.mp3SongTitleString), offer.menuTitle);
+            toQString(record.title), offer.menuTitle);
     case NimbaraSearchKind::album:
         return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of album \"%1\" in Nimbara"),
-            toQString(record.mp3AlbumString), offer.menuTitle);
+            toQString(record.album), offer.menuTitle);
     case NimbaraSearchKind::artist:
         return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of artist \"%1\" in Nimbara"),
-            toQString(record.mp3ArtistString), offer.menuTitle);
+            toQString(record.artist), offer.menuTitle);
     case NimbaraSearchKind::year:
         return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of %1 in Nimbara"),
-            QString::number(record.mp3Year), offer.menuTitle);
+            QString::number(record.year), offer.menuTitle);
     case NimbaraSearchKind::genre:
         return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of genre \"%1\" in Nimbara"),
-            toQString(record.mp3Genre2String), offer.menuTitle);
+            toQString(record.genreText), offer.menuTitle);
     case NimbaraSearchKind::composer:
         return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of composer \"%1\" in Nimbara"),
-            toQString(record.mp3ComposerString), offer.menuTitle);
+            toQString(record.composer), offer.menuTitle);
     }
     return toQString(offer.menuTitle);
 }
@@ -365,7 +365,7 @@ bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
     lastPath_ = path;
     shownStamp_ = stamp;
     amdReleaseAudioMetaData(&currentItem_);
-    currentItem_ = audioTags();
+    currentItem_ = audioRecord();
 
     const std::optional<uint64_t> size =
         stamp.error == 0 && stamp.regular ? std::optional<uint64_t>(stamp.size) : std::nullopt;

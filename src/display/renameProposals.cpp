@@ -104,14 +104,14 @@ std::string_view currentSuffix(const NMBStringRef& path, int16_t fileType) noexc
 }
 
 std::vector<RenameProposal> renameProposals(
-    const NMBStringRef& path, const audioTags& record, int16_t fileType) noexcept
+    const NMBStringRef& path, const audioRecord& record, int16_t fileType) noexcept
 {
     const std::string_view suffix = currentSuffix(path, fileType);
-    const uint16_t track = record.mp3TheTrack;
+    const uint16_t track = record.track;
     try {
-        const NMBStringRef title = withoutControls(record.mp3SongTitleString);
-        const NMBStringRef artist = withoutControls(record.mp3ArtistString);
-        const NMBStringRef album = withoutControls(record.mp3AlbumString);
+        const NMBStringRef title = withoutControls(record.title);
+        const NMBStringRef artist = withoutControls(record.artist);
+        const NMBStringRef album = withoutControls(record.album);
         // Without a suffix the name would lose the file's type; an empty title would leave only
         // ".mp3", a hidden file.
         if (suffix.empty() || title.isNull() || title.view().empty()) return {};

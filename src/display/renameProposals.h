@@ -31,4 +31,4 @@ struct RenameProposal {
 // as one space (none at the ends of a tag), and a name too long loses the end of its stem, never
 // its suffix. A name that would be hidden (a leading dot) or hold a lone surrogate is not offered.
 std::vector<RenameProposal> renameProposals(
-    const NMBStringRef& path, const audioTags& record, int16_t fileType) noexcept;
+    const NMBStringRef& path, const audioRecord& record, int16_t fileType) noexcept;

@@ -128,7 +128,7 @@ private slots:
         QTEST(control<QPushButton>(controller, "twitterButton")->isEnabled(), "twitter");
 
         // Every field says what the command line says for the same file.
-        audioTags record;
+        audioRecord record;
         const bool read = amdGetAudioMetaDataForFile(path, &record) == 0;
         const FileDisplayTexts texts =
             fileDisplayTexts(path, QFileInfo(toQString(path)).size(), amdAudioFileType(path), read, record);
@@ -259,7 +259,7 @@ private slots:
         ControllerUnderTest app;
         QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
         QCOMPARE(fieldText(*app.controller, "titleField"), QStringLiteral("Broken Cover"));
-        QVERIFY(app.controller->currentItem().mp3CoverArt.has_value());
+        QVERIFY(app.controller->currentItem().cover.bytes.has_value());
         QCOMPARE(fieldText(*app.controller, "coverArtDetailsField"), QString());
         QVERIFY(!showsCover(*app.controller));
         QCOMPARE(app.icons->lastPath, fromQString(path));

@@ -61,11 +61,11 @@ class RenameItems : public ::testing::TestWithParam<TagsCase> { };
 TEST_P(RenameItems, ByTheTagsPresent)
 {
     const TagsCase& c = GetParam();
-    audioTags record;
-    if (c.title) record.mp3SongTitleString = text("Song");
-    record.mp3TheTrack = c.track;
-    if (c.artist) record.mp3ArtistString = text("Band");
-    if (c.album) record.mp3AlbumString = text("Album");
+    audioRecord record;
+    if (c.title) record.title = text("Song");
+    record.track = c.track;
+    if (c.artist) record.artist = text("Band");
+    if (c.album) record.album = text("Album");
     std::vector<std::string> names;
     for (const RenameProposal& p : renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3)) {
         names.push_back(utf8(p.newName));
@@ -91,11 +91,11 @@ INSTANTIATE_TEST_SUITE_P(Combinations, RenameItems,
 
 TEST(RenameItems, KindsInMenuOrder)
 {
-    audioTags record;
-    record.mp3SongTitleString = text("Song");
-    record.mp3TheTrack = 1;
-    record.mp3ArtistString = text("Band");
-    record.mp3AlbumString = text("Album");
+    audioRecord record;
+    record.title = text("Song");
+    record.track = 1;
+    record.artist = text("Band");
+    record.album = text("Album");
     const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 4u);
     EXPECT_EQ(proposals[0].kind, RenameKind::songTitle);
@@ -110,9 +110,9 @@ TEST(RenameItems, TrackNumbersBelowTenGetALeadingZero)
     const std::pair<uint16_t, const char*> cases[] = {{1, "01 - Song.mp3"}, {7, "07 - Song.mp3"}, {9, "09 - Song.mp3"},
         {10, "10 - Song.mp3"}, {99, "99 - Song.mp3"}, {100, "100 - Song.mp3"}, {65535, "65535 - Song.mp3"}};
     for (const auto& [track, expected] : cases) {
-        audioTags record;
-        record.mp3SongTitleString = text("Song");
-        record.mp3TheTrack = track;
+        audioRecord record;
+        record.title = text("Song");
+        record.track = track;
         const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
         ASSERT_EQ(proposals.size(), 2u) << track;
         EXPECT_EQ(utf8(proposals[1].newName), expected);
@@ -128,9 +128,9 @@ TEST(RenameItems, SuffixOfEachFileType)
         // A name without the suffix would lose the file's type.
         {amdFileTypeNone, {}}};
     for (const auto& [type, expected] : cases) {
-        audioTags record;
-        record.mp3SongTitleString = text("Song");
-        record.mp3ArtistString = text("Band");
+        audioRecord record;
+        record.title = text("Song");
+        record.artist = text("Band");
         std::vector<std::string> names;
         for (const RenameProposal& p : renameProposals(text("/music/track"), record, type))
             names.push_back(utf8(p.newName));
@@ -140,10 +140,10 @@ TEST(RenameItems, SuffixOfEachFileType)
 
 TEST(RenameItems, TagTextsGoIntoTheNameUnchangedButForSlashes)
 {
-    audioTags record;
-    record.mp3SongTitleString = text("  Re: Caf\u00E9 / Noir \U0001F3B5 ");
-    record.mp3ArtistString = text("AC/DC");
-    record.mp3AlbumString = text("");
+    audioRecord record;
+    record.title = text("  Re: Caf\u00E9 / Noir \U0001F3B5 ");
+    record.artist = text("AC/DC");
+    record.album = text("");
     const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 3u);
     EXPECT_EQ(utf8(proposals[0].newName), "  Re: Caf\u00E9 \u2215 Noir \U0001F3B5 .mp3");
@@ -154,8 +154,8 @@ TEST(RenameItems, TagTextsGoIntoTheNameUnchangedButForSlashes)
 
 TEST(RenameItems, ANulOfATagBecomesASpaceAsEveryControlCharacter)
 {
-    audioTags record;
-    record.mp3SongTitleString = NMBStringRef::fromUnits(std::u16string_view(u"A\0B", 3));
+    audioRecord record;
+    record.title = NMBStringRef::fromUnits(std::u16string_view(u"A\0B", 3));
     const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 1u);
     EXPECT_EQ(utf8(proposals[0].newName), "A B.mp3");
@@ -174,10 +174,10 @@ class AwkwardTags : public ::testing::TestWithParam<AwkwardTagsCase> { };
 TEST_P(AwkwardTags, GiveNamesWithoutControlsOrALeadingDot)
 {
     const AwkwardTagsCase& c = GetParam();
-    audioTags record;
-    record.mp3SongTitleString = NMBStringRef::fromUnits(c.title);
-    record.mp3ArtistString = NMBStringRef::fromUnits(c.artist);
-    record.mp3TheTrack = 3;
+    audioRecord record;
+    record.title = NMBStringRef::fromUnits(c.title);
+    record.artist = NMBStringRef::fromUnits(c.artist);
+    record.track = 3;
     std::vector<std::string> names;
     for (const RenameProposal& p : renameProposals(text("/music/track.flac"), record, amdFileTypeFLAC))
         names.push_back(utf8(p.newName));
@@ -215,8 +215,8 @@ class LongNames : public ::testing::TestWithParam<LongNameCase> { };
 TEST_P(LongNames, LoseTheEndOfTheStemNeverTheSuffix)
 {
     const LongNameCase& c = GetParam();
-    audioTags record;
-    record.mp3SongTitleString = text(c.title);
+    audioRecord record;
+    record.title = text(c.title);
     const NMBStringRef path = text("/music/" + c.fileName);
     const int16_t type = amdFileTypeForNameAndCodes(text(c.fileName), HFSCodes{});
     const std::vector<RenameProposal> proposals = renameProposals(path, record, type);
@@ -249,11 +249,11 @@ INSTANTIATE_TEST_SUITE_P(Titles, LongNames,
 TEST(RenameItems, EmptyTitleOffersNothing)
 {
     // The first item would rename the file to ".mp3", hidden and nameless.
-    audioTags record;
-    record.mp3SongTitleString = text("");
-    record.mp3TheTrack = 3;
-    record.mp3ArtistString = text("Band");
-    record.mp3AlbumString = text("Album");
+    audioRecord record;
+    record.title = text("");
+    record.track = 3;
+    record.artist = text("Band");
+    record.album = text("Album");
     EXPECT_TRUE(renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3).empty());
 }
 
@@ -261,9 +261,9 @@ TEST(RenameItems, ProposedNameIsTheNameTheFileGets)
 {
     TempDir dir;
     const std::string oldPath = dir.write("track.mp3", Bytes{1, 2, 3});
-    audioTags record;
-    record.mp3SongTitleString = text("Caf\u00E9 Noir");
-    record.mp3TheTrack = 3;
+    audioRecord record;
+    record.title = text("Caf\u00E9 Noir");
+    record.track = 3;
     const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 2u);
     FSRef ref;
@@ -279,8 +279,8 @@ TEST(RenameItems, AnAwkwardTitleStillRenamesTheFileToTheProposedName)
 {
     TempDir dir;
     const std::string oldPath = dir.write("book.m4b", Bytes{1, 2, 3});
-    audioTags record;
-    record.mp3SongTitleString = text("Part 1/2 " + repeated("\u00E9", 300));
+    audioRecord record;
+    record.title = text("Part 1/2 " + repeated("\u00E9", 300));
     const std::vector<RenameProposal> proposals = renameProposals(pathRef(oldPath), record, amdFileTypeProtectedAAC);
     ASSERT_EQ(proposals.size(), 1u);
     const std::string newName = utf8(proposals[0].newName);
