@@ -311,7 +311,8 @@ void AppController::takeSourceAnswer(const SourceAnswer& answer)
     if (answer.paths && answer.paths->size() == 1) {
         answerProblem_.clear();
         updateValuesForNewPath(answer.paths->front());
-    } else if (!answer.blankReason.isEmpty()) {
+    } else {
+        // The reason is what the source says now: none once a stopped player has quit.
         answerProblem_ = answer.blankReason;
     }
 }
