@@ -112,7 +112,7 @@ public:
     QWidget* helpWindow() const { return helpWindow_.get(); }
     int syncType() const { return syncType_; }
     const NMBStringRef& lastPath() const { return lastPath_; }
-    const audioTags& currentItem() const { return currentItem_; }
+    const audioRecord& currentItem() const { return currentItem_; }
     int16_t currentItemType() const { return currentItemType_; }
 
 signals:
@@ -129,7 +129,7 @@ private:
     void syncCheckboxToggled(bool on);
     void takeSourceAnswer(const SourceAnswer& answer);
     // Says on the status line that what was given names no file.
-    void refuse(const QString& given);
+    void refuse(PathRefusal why, const QString& given);
     bool showPath(const NMBStringRef& path, bool evenIfUnchanged);
     void showFileIcon(const NMBStringRef& path);
     void showCover(const QImage& cover);
@@ -170,7 +170,7 @@ private:
     // status line says these instead of what is followed.
     QString fileProblem_;
     QString answerProblem_;
-    audioTags currentItem_;
+    audioRecord currentItem_;
     int16_t currentItemType_ = amdFileTypeNone;
     int syncType_ = 0;
 };

@@ -73,6 +73,13 @@ void AppController::renameToArtistAlbumSong() { renameWith(RenameKind::artistAlb
 
 bool AppController::renameFileAtPath(const NMBStringRef& path, const NMBStringRef& newName)
 {
+    // The file itself would count as the name being taken.
+    if (utCopyLastPathComponent(path).view() == newName.view()) {
+        ui_->statusBar->showMessage(
+            tr("The file is already named “%1”: nothing needs renaming").arg(toQString(newName)),
+            kStatusMessageMilliseconds);
+        return false;
+    }
     FSRef item;
     OSErr result = feMakeFSRefFromPath(path, &item);
     FSRef renamed;

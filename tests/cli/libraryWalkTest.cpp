@@ -206,7 +206,7 @@ TEST_F(DeepFolders, AreWalkedThroughDescriptorsAndTheirFilesRead)
     EXPECT_TRUE(report->read) << report->error;
     EXPECT_EQ(report->path, entry.path);
     EXPECT_EQ(NMBStringCopyUTF8Text(report->texts.fileName), "deep.mp3");
-    EXPECT_EQ(NMBStringCopyUTF8Text(report->record.mp3SongTitleString), "Caf\u00e9 Noir");
+    EXPECT_EQ(NMBStringCopyUTF8Text(report->record.title), "Caf\u00e9 Noir");
 }
 
 struct ListCase {
