@@ -64,13 +64,4 @@ int16_t amdAudioFileType(const NMBStringRef& path) noexcept
     return amdFileTypeForNameAndCodes(name, amdReadHFSCodes(path));
 }
 
-void amdReleaseAudioMetaData(audioRecord* record) noexcept
-{
-    if (record == nullptr) return;
-    for (NMBStringRef* field : {&record->title, &record->artist, &record->album, &record->composer, &record->comment,
-             &record->genreText, &record->lyrics, &record->encoder, &record->copyright, &record->albumArtist})
-        NMBStringRelease(field);
-    if (record->cover.bytes) DisposeHandle(record->cover.bytes);
-}
-
 void mp3DisposeTagsData(audioRecord* record) noexcept { amdReleaseAudioMetaData(record); }

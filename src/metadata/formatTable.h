@@ -4,13 +4,21 @@
 // proposals, the command line and the desktop files use. A new format is a reader and a row.
 
 #include "foundation/stringEngine.h"
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
+#include "metadata/fileTypes.h"
 #include "metadata/readRequest.h"
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
+
+// The HFS type and creator codes that files copied from a Mac keep in an extended attribute;
+// 0 and 0 when there are none.
+struct HFSCodes {
+    uint32_t type = 0;
+    uint32_t creator = 0;
+};
 
 // Reads the file into a record the caller has cleared; false when the file cannot be read.
 using amdReader = bool (*)(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept;
@@ -51,6 +59,9 @@ const amdFormat* amdFormatOfType(int16_t fileType) noexcept;
 const amdFormat* amdFormatOfReader(std::string_view readerName) noexcept;
 // The kind of a tag code; null for amdTagNone and codes no row names.
 const amdTagKind* amdTagKindOf(uint16_t tagCode) noexcept;
+
+// The file type of a name with the given codes: the rows' tests in the table's order.
+int16_t amdFileTypeForNameAndCodes(const NMBStringRef& name, HFSCodes codes) noexcept;
 
 // The type that the test of fileType's reader gives, trying only that reader's rows:
 // amdFileTypeNone when it does not hold.
