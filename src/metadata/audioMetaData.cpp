@@ -31,30 +31,6 @@ HFSCodes amdReadHFSCodes(const NMBStringRef& path) noexcept
     return codes;
 }
 
-// The specified tests, each the table's test of its reader's rows.
-bool mp3PossibleFile(const NMBStringRef& name, uint32_t type, uint32_t creator) noexcept
-{
-    return amdFileTypeOfReaderTest(amdFileTypeMP3, name, HFSCodes{type, creator}) != amdFileTypeNone;
-}
-
-bool aacPossibleFile(const NMBStringRef& name, uint32_t type, uint32_t creator, bool* isProtected) noexcept
-{
-    const int16_t found = amdFileTypeOfReaderTest(amdFileTypeAAC, name, HFSCodes{type, creator});
-    if (found == amdFileTypeNone) return false;
-    *isProtected = found == amdFileTypeProtectedAAC;
-    return true;
-}
-
-bool aiffPossibleFile(const NMBStringRef& name, uint32_t type) noexcept
-{
-    return amdFileTypeOfReaderTest(amdFileTypeAIFF, name, HFSCodes{type, 0}) != amdFileTypeNone;
-}
-
-bool wavePossibleFile(const NMBStringRef& name, uint32_t type) noexcept
-{
-    return amdFileTypeOfReaderTest(amdFileTypeWAVE, name, HFSCodes{type, 0}) != amdFileTypeNone;
-}
-
 int16_t amdAudioFileType(const NMBStringRef& path) noexcept
 {
     const NMBStringRef name = utCopyLastPathComponent(path);
@@ -63,5 +39,3 @@ int16_t amdAudioFileType(const NMBStringRef& path) noexcept
     if (const int16_t byName = amdFileTypeByNameFirst(name); byName != amdFileTypeNone) return byName;
     return amdFileTypeForNameAndCodes(name, amdReadHFSCodes(path));
 }
-
-void mp3DisposeTagsData(audioRecord* record) noexcept { amdReleaseAudioMetaData(record); }

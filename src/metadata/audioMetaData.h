@@ -13,10 +13,6 @@
 // The codes of a path by the extended attribute that files copied from a Mac keep.
 HFSCodes amdReadHFSCodes(const NMBStringRef& path) noexcept;
 
-bool mp3PossibleFile(const NMBStringRef& name, uint32_t type, uint32_t creator) noexcept;
-bool aacPossibleFile(const NMBStringRef& name, uint32_t type, uint32_t creator, bool* isProtected) noexcept;
-bool aiffPossibleFile(const NMBStringRef& name, uint32_t type) noexcept;
-bool wavePossibleFile(const NMBStringRef& name, uint32_t type) noexcept;
 // The file type of a path by its name and codes (amdFileTypeForNameAndCodes).
 int16_t amdAudioFileType(const NMBStringRef& path) noexcept;
 
@@ -27,5 +23,3 @@ int16_t amdGetAudioMetaDataForFile(
 // The same for a type the caller has already determined with amdAudioFileType.
 int16_t amdGetAudioMetaDataForFileOfType(
     const NMBStringRef& path, int16_t fileType, audioRecord* record, const amdReadRequest& request = {}) noexcept;
-
-void mp3DisposeTagsData(audioRecord* record) noexcept;

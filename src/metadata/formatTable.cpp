@@ -168,19 +168,6 @@ const amdTagKind* amdTagKindOf(uint16_t tagCode) noexcept
     return nullptr;
 }
 
-int16_t amdFileTypeOfReaderTest(int16_t fileType, const NMBStringRef& name, HFSCodes codes) noexcept
-{
-    const std::span<const amdFormat> rows = amdFormats();
-    for (size_t first = 0; first < rows.size();) {
-        const std::span<const amdFormat> reader = readerRows(rows, first);
-        if (std::any_of(
-                reader.begin(), reader.end(), [fileType](const amdFormat& row) { return row.fileType == fileType; }))
-            return readerTest(reader, name, codes);
-        first += reader.size();
-    }
-    return amdFileTypeNone;
-}
-
 int16_t amdFileTypeForNameAndCodes(const NMBStringRef& name, HFSCodes codes) noexcept
 {
     const std::span<const amdFormat> rows = amdFormats();

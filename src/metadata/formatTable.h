@@ -63,10 +63,6 @@ const amdTagKind* amdTagKindOf(uint16_t tagCode) noexcept;
 // The file type of a name with the given codes: the rows' tests in the table's order.
 int16_t amdFileTypeForNameAndCodes(const NMBStringRef& name, HFSCodes codes) noexcept;
 
-// The type that the test of fileType's reader gives, trying only that reader's rows:
-// amdFileTypeNone when it does not hold.
-int16_t amdFileTypeOfReaderTest(int16_t fileType, const NMBStringRef& name, HFSCodes codes) noexcept;
-
 // The type that the first reader's names give, whatever the codes: where a name alone decides.
 int16_t amdFileTypeByNameFirst(const NMBStringRef& name) noexcept;
 
