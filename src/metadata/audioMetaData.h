@@ -20,6 +20,8 @@ int16_t amdAudioFileType(const NMBStringRef& path) noexcept;
 // of no known type or its reader fails (the record then keeps what the reader stored).
 int16_t amdGetAudioMetaDataForFile(
     const NMBStringRef& path, audioRecord* record, const amdReadRequest& request = {}) noexcept;
-// The same for a type the caller has already determined with amdAudioFileType.
+// The same for the type the caller has determined with amdAudioFileType. After a read the type
+// is the one the reader found where a name stands for several (an Ogg file's codec), so that
+// every front end names a file's type alike.
 int16_t amdGetAudioMetaDataForFileOfType(
-    const NMBStringRef& path, int16_t fileType, audioRecord* record, const amdReadRequest& request = {}) noexcept;
+    const NMBStringRef& path, int16_t* fileType, audioRecord* record, const amdReadRequest& request = {}) noexcept;
