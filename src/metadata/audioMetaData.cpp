@@ -34,8 +34,7 @@ HFSCodes amdReadHFSCodes(const NMBStringRef& path) noexcept
 int16_t amdAudioFileType(const NMBStringRef& path) noexcept
 {
     const NMBStringRef name = utCopyLastPathComponent(path);
-    // The first test's names decide whatever the codes say (MPEG audio's, as it happens): most
-    // files of a library need no attribute read.
-    if (const int16_t byName = amdFileTypeByNameFirst(name); byName != amdFileTypeNone) return byName;
+    // A name that decides needs no attribute read.
+    if (const int16_t byName = amdFileTypeByDecidingName(name); byName != amdFileTypeNone) return byName;
     return amdFileTypeForNameAndCodes(name, amdReadHFSCodes(path));
 }
