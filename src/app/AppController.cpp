@@ -230,9 +230,10 @@ void AppController::openFileFromPasteboard(const QMimeData& pasteboard)
     if (!hasText) return;
     const QString text = pasteboard.text();
     if (text.isNull()) return;
-    const std::optional<PathList> paths = pathsOfText(text);
+    PathRefusal why = PathRefusal::none;
+    const std::optional<PathList> paths = pathsOfText(text, &why);
     if (!paths) {
-        refuse(text);
+        refuse(why, text);
         return;
     }
     sources_->noteExplicitOpen();
@@ -248,20 +249,23 @@ void AppController::openFileFromText(const QString& text)
 
 void AppController::openFileUrls(const QStringList& urls)
 {
+    PathRefusal firstRefusal = PathRefusal::none;
     for (const QString& url : urls) {
-        const NMBStringRef path = pathFromFileUrl(url);
+        PathRefusal why = PathRefusal::none;
+        const NMBStringRef path = pathOfOpenedUrl(url, &why);
         if (!path.isNull()) {
             applicationOpenFile(path);
             return;
         }
+        if (firstRefusal == PathRefusal::none) firstRefusal = why;
     }
     showMainWindow();
-    if (!urls.isEmpty()) refuse(urls.front());
+    if (!urls.isEmpty()) refuse(firstRefusal, urls.front());
 }
 
-void AppController::refuse(const QString& given)
+void AppController::refuse(PathRefusal why, const QString& given)
 {
-    answerProblem_ = tr("Not a file: \"%1\"").arg(shortQuote(given));
+    answerProblem_ = refusalText(why, given);
     updateStatusLine();
 }
 
@@ -310,8 +314,15 @@ void AppController::updateSelection()
 void AppController::takeSourceAnswer(const SourceAnswer& answer)
 {
     if (answer.paths && answer.paths->size() == 1) {
+        const NMBStringRef& path = answer.paths->front();
+        // A copied folder is no file to show: the file shown stays, and the line says why.
+        if (const FileStamp stamp = fileStampOf(path); stamp.error == 0 && stamp.folder) {
+            answerProblem_ =
+                tr("%1 is a folder: copy one file to show it").arg(toQString(utCopyLastPathComponent(path)));
+            return;
+        }
         answerProblem_.clear();
-        updateValuesForNewPath(answer.paths->front());
+        updateValuesForNewPath(path);
     } else if (!answer.blankReason.isEmpty()) {
         answerProblem_ = answer.blankReason;
     }
@@ -475,13 +486,13 @@ bool AppController::eventFilter(QObject* watched, QEvent* event)
 void AppController::openDroppedData(const QMimeData& data)
 {
     // A value dragged out of a field is text, not a path: only files and their paths are taken.
-    const std::optional<PathList> paths = copiedFilePaths(data);
+    PathRefusal why = PathRefusal::none;
+    const std::optional<PathList> paths = copiedFilePaths(data, &why);
     if (paths) {
         applicationOpenFile(paths->front());
         return;
     }
-    const QString dropped = data.hasUrls() && !data.urls().isEmpty() ? data.urls().front().toString() : data.text();
-    refuse(dropped);
+    refuse(why, quotedOfData(data));
 }
 
 void AppController::chooseFileToOpen()

@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QMainWindow>
@@ -434,14 +435,35 @@ private slots:
         QCOMPARE(written.count(), 1);
     }
 
-    void aCopiedFolderIsShownByItsName()
+    void copiedFoldersLeaveTheShownFileAndSayWhy_data()
     {
-        QTemporaryDir folder;
+        QTest::addColumn<QStringList>("copied");  // names in a scratch folder; "Album" and "Live" are folders
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << QStringList{"Album"} << "Album is a folder: copy one file to show it";
+        QTest::newRow("a folder named like a song")
+            << QStringList{"Live.mp3"} << "Live.mp3 is a folder: copy one file to show it";
+        QTest::newRow("two folders") << QStringList{"Album", "Live.mp3"} << "2 items copied: copy one file to show it";
+        QTest::newRow("a folder and a file")
+            << QStringList{"Album", "song.m4a"} << "2 items copied: copy one file to show it";
+    }
+
+    void copiedFoldersLeaveTheShownFileAndSayWhy()
+    {
+        QFETCH(QStringList, copied);
+        QTemporaryDir scratch;
+        QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("Album")));
+        QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("Live.mp3")));
+        QVERIFY(QFile::copy(toQString(fixture("moov-first.m4a")), scratch.filePath(QStringLiteral("song.m4a"))));
         ControllerUnderTest app;
-        app.copiedFiles->copy(PathList{fromQString(folder.path())});
+        app.copiedFiles->copy(PathList{fixture("stereo-16bit.aiff")});
         app.controller->updateSelection();
-        QCOMPARE(fieldText(*app.controller, "fileNameField"), QFileInfo(folder.path()).fileName());
-        QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("n.a."));
+        PathList paths;
+        for (const QString& name : copied) paths.push_back(fromQString(scratch.filePath(name)));
+        app.copiedFiles->copy(paths);
+        app.controller->updateSelection();
+        QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
+        QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("stereo-16bit.aiff"));
+        QTEST(control<QLabel>(*app.controller, "statusLine")->text(), "reason");
     }
 
     void theSyncMenuStoresTheKindAndTicksAtOnce_data()
@@ -616,6 +638,55 @@ private slots:
         QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(),
             QStringLiteral("Not a file: \"https://example.org/a.mp3\""));
     }
+
+    void refusalsAreSaidAlikeFromEveryDoor_data()
+    {
+        QTest::addColumn<int>("door");  // 0 open-text, 1 Open, 2 a dropped URL, 3 dropped text, 4 the clipboard
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("reason");
+        const QString web = QStringLiteral("https://example.org/a.mp3");
+        const QString notAFile = QStringLiteral("Not a file: \"https://example.org/a.mp3\"");
+        // Past the 16 MB that X11 takes in one request.
+        const QString huge = QStringLiteral("file:///") + QString(16 * 1024 * 1024 + 1, QLatin1Char('a'));
+        const QString tooLong = QStringLiteral("Refused: a path longer than 4096 bytes, the longest there can be");
+        const char* doors[] = {"open-text", "Open", "dropped url", "dropped text", "clipboard"};
+        for (int door = 0; door < 5; ++door) {
+            QTest::addRow("%s: a web address", doors[door]) << door << web << notAFile;
+            QTest::addRow("%s: 16 MB of path", doors[door]) << door << huge << tooLong;
+        }
+    }
+
+    // The file shown stays, and the status line says why, whichever way the text came in.
+    void refusalsAreSaidAlikeFromEveryDoor()
+    {
+        QFETCH(int, door);
+        QFETCH(QString, given);
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fixture("stereo-16bit.aiff"));
+        QMimeData data;
+        switch (door) {
+        case 0: app.controller->openFileFromText(given); break;
+        case 1: app.controller->openFileUrls({given}); break;
+        case 2:
+            data.setData(QStringLiteral("text/uri-list"), given.toUtf8() + "\r\n");
+            app.controller->openDroppedData(data);
+            break;
+        case 3:
+            data.setText(given);
+            app.controller->openDroppedData(data);
+            break;
+        case 4: {
+            QGuiApplication::clipboard()->setText(given);
+            ClipboardCopiedFilesSource clipboard(QGuiApplication::clipboard());
+            app.copiedFiles->copy(clipboard.copiedPaths(), clipboard.refusal());
+            app.controller->updateSelection();
+            break;
+        }
+        }
+        QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
+        QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("stereo-16bit.aiff"));
+        QTEST(control<QLabel>(*app.controller, "statusLine")->text(), "reason");
+    }
 };
 
 // Which file wins when a person opens one while a source keeps naming another.
@@ -782,7 +853,7 @@ private slots:
         QTest::newRow("a stopped player") << Setup::stopped << "Fake is stopped";
         QTest::newRow("a player naming no file") << Setup::noFile << "Fake names no file for its track";
         QTest::newRow("a player that does not answer") << Setup::silent << "Fake does not answer";
-        QTest::newRow("two copied files") << Setup::twoCopied << "2 files copied: copy one file to show it";
+        QTest::newRow("two copied files") << Setup::twoCopied << "2 items copied: copy one file to show it";
     }
 
     void everyBlankHasAReason()

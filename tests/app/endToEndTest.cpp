@@ -257,12 +257,16 @@ private slots:
         const struct {
             QStringList arguments;
             QString shown;
+            QString status = {};
         } secondInstances[] = {
             {{kFixtures + QStringLiteral("moov-first.m4a")}, QStringLiteral("moov-first.m4a")},
             {{QStringLiteral("--text"), kFixtures + QStringLiteral("pcm-16bit-stereo.wav")},
                 QStringLiteral("pcm-16bit-stereo.wav")},
             // Relative to the second instance's folder, which the first one does not share.
             {{QStringLiteral("--text"), QStringLiteral("stereo-16bit.aiff")}, QStringLiteral("stereo-16bit.aiff")},
+            // A web address is refused as from any other door, never taken as a name in that folder.
+            {{QStringLiteral("--text"), QStringLiteral("https://example.org/a.mp3")},
+                QStringLiteral("stereo-16bit.aiff"), QStringLiteral("Not a file: \"https://example.org/a.mp3\"")},
             {{QStringLiteral("-reverse"), QStringLiteral("moov-first.m4a")}, QStringLiteral("moov-first.m4a")},
         };
         for (const auto& second : secondInstances) {
@@ -275,6 +279,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(tunewell.state() == QProcess::NotRunning, 5000);
             QCOMPARE(tunewell.exitStatus(), QProcess::NormalExit);
             QCOMPARE(tunewell.exitCode(), 0);
+            if (!second.status.isEmpty())
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    app.controller->mainWindow()->findChild<QLabel*>(QStringLiteral("statusLine"))->text(),
+                    second.status, 5000);
         }
         // Started again without a file, tunewell brings the closed window back.
         app.controller->mainWindow()->close();

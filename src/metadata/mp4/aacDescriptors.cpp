@@ -182,7 +182,12 @@ bool aacReadElementaryStreamDescriptor(readCache* cache, const AtomSpan& esds, A
     }
     if ((flags & 0x20) != 0 && !skipBytes(&stream, 2)) return false;  // OCR_ES_Id
     if (!findDescriptor(&stream, kDecoderConfigTag, &decoderConfig)) return false;
-    if (!skipBytes(&decoderConfig, kDecoderConfigFields)) return false;
+    constexpr uint32_t kAverageBitRateOffset = 9;  // behind object type, stream type, buffer size, maximum
+    uint8_t fields[kDecoderConfigFields];
+    for (uint8_t& byte : fields) {
+        if (!takeByte(&decoderConfig, &byte)) return false;
+    }
+    config->averageBitRate = bigEndian32(fields + kAverageBitRateOffset);
     if (!findDescriptor(&decoderConfig, kDecoderSpecificInfoTag, &specificInfo)) return false;
     return parseAudioSpecificConfig(specificInfo, config);
 }

@@ -61,12 +61,13 @@ uint32_t aacBitRateEstimate(uint64_t soundBytes, const MovieTimes& times) noexce
     return static_cast<uint32_t>(std::min(k, largest));
 }
 
-uint64_t aacSoundBytes(readCache* cache, const AtomSpan& mvhd) noexcept
+uint64_t aacSoundBytes(readCache* cache, const AtomSpan& mvhd, bool* cut) noexcept
 {
     const uint64_t fileSize = rcFileSize(cache);
     uint64_t total = 0;
     bool found = false;
     uint64_t position = 0;
+    if (cut != nullptr) *cut = false;
     for (uint32_t visited = 0; visited < kMaxAtomsPerSearch && position < fileSize; ++visited) {
         QTAtomHeader header;
         AtomSpan atom;
@@ -74,10 +75,44 @@ uint64_t aacSoundBytes(readCache* cache, const AtomSpan& mvhd) noexcept
         if (header.type == kMdat) {
             total += atom.end - atom.start;
             found = true;
+            uint64_t size = 0;
+            uint32_t headerLength = 0;
+            if (cut != nullptr && aacAtomSize(cache, atom.start, header, &size, &headerLength) == noErr &&
+                size > atom.end - atom.start)
+                *cut = true;
         }
         position = atom.end;
     }
     if (found) return total;
     const uint64_t behindHeader = fileSize - mvhd.start;
     return behindHeader < kOtherAtomsAllowance ? 0 : behindHeader - kOtherAtomsAllowance;
+}
+
+bool aacSampleTableBytes(readCache* cache, const AtomSpan& mdia, uint64_t* bytes) noexcept
+{
+    constexpr uint32_t kFieldsLength = 12;  // version and flags, the one size, the count
+    constexpr uint32_t kSizesPerBlock = 1024;
+    AtomSpan stsz;
+    uint8_t fields[kFieldsLength];
+    if (!aacFindPath(cache, mdia, {fourCharCode("minf"), fourCharCode("stbl"), fourCharCode("stsz")}, &stsz) ||
+        !aacReadInSpan(cache, stsz, 0, kFieldsLength, fields))
+        return false;
+    const uint32_t oneSize = bigEndian32(fields + 4);
+    const uint32_t count = bigEndian32(fields + 8);
+    if (oneSize != 0) {
+        *bytes = uint64_t{oneSize} * count;
+        return true;
+    }
+    // A size per sample: the table must be in the file, which bounds the reads.
+    if (uint64_t{count} * 4 > stsz.end - stsz.body - kFieldsLength) return false;
+    uint64_t total = 0;
+    uint8_t block[kSizesPerBlock * 4];
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = std::min(kSizesPerBlock, count - done);
+        if (!aacReadInSpan(cache, stsz, kFieldsLength + uint64_t{done} * 4, n * 4, block)) return false;
+        for (uint32_t i = 0; i < n; ++i) total += bigEndian32(block + 4 * i);
+        done += n;
+    }
+    *bytes = total;
+    return true;
 }

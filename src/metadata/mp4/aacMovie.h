@@ -23,4 +23,9 @@ uint32_t aacBitRateEstimate(uint64_t soundBytes, const MovieTimes& times) noexce
 
 // The bytes of sound data: the sizes of the top-level 'mdat' atoms together. Without one, all that
 // follows the movie header less an allowance for other atoms (nothing when fewer bytes follow).
-uint64_t aacSoundBytes(readCache* cache, const AtomSpan& mvhd) noexcept;
+// *cut, when given, tells whether an 'mdat' ends past the end of the file (a cut download).
+uint64_t aacSoundBytes(readCache* cache, const AtomSpan& mvhd, bool* cut = nullptr) noexcept;
+
+// The bytes that the media's sample table ('stsz') gives its samples together; false when there
+// is no table or it does not lie whole in the file.
+bool aacSampleTableBytes(readCache* cache, const AtomSpan& mdia, uint64_t* bytes) noexcept;

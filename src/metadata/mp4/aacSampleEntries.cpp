@@ -34,9 +34,10 @@ struct SoundEntry {
     uint32_t type = 0;
     uint32_t samplingRate = 0;
     uint32_t channels = 0;
-    uint32_t sampleSize = 0;     // the entry's own field, which only PCM entries fill truly
-    uint32_t bitsPerSample = 0;  // lossless and PCM streams only
-    AtomSpan children;           // the boxes behind the entry's fields
+    uint32_t sampleSize = 0;      // the entry's own field, which only PCM entries fill truly
+    uint32_t bitsPerSample = 0;   // lossless and PCM streams only
+    uint32_t averageBitRate = 0;  // bit/s, where the codec's box gives one
+    AtomSpan children;            // the boxes behind the entry's fields
 };
 
 // The generic fields of a sound sample entry. Versions 0 and 1 hold a 16.16 rate, version 2
@@ -85,6 +86,7 @@ void applyElementaryStream(readCache* cache, SoundEntry* sound)
     AudioSpecificConfig config;
     if (!aacFindChild(cache, sound->children, kEsds, &esds) || !aacReadElementaryStreamDescriptor(cache, esds, &config))
         return;
+    sound->averageBitRate = config.averageBitRate;
     if (config.channelConfiguration != 0) sound->channels = aacChannelsOfConfiguration(config.channelConfiguration);
     if (sound->samplingRate == 0 || config.sbr) sound->samplingRate = config.frequency;
 }
@@ -208,8 +210,10 @@ bool aacFindSoundMedia(readCache* cache, const AtomSpan& moov, AtomSpan* mdia) n
 
 // The first entry of the track's sample description, whatever its codec. Offsets count from the
 // entry's start.
-void aacReadSampleDescription(readCache* cache, const AtomSpan& mdia, audioRecord* record) noexcept
+void aacReadSampleDescription(
+    readCache* cache, const AtomSpan& mdia, audioRecord* record, uint32_t* averageBitRate) noexcept
 {
+    if (averageBitRate != nullptr) *averageBitRate = 0;
     constexpr uint32_t kEntryListOffset = 8;  // behind version, flags and the entry count
     AtomSpan stsd;
     if (!aacFindPath(cache, mdia, {kMinf, kStbl, kStsd}, &stsd)) return;
@@ -230,4 +234,5 @@ void aacReadSampleDescription(readCache* cache, const AtomSpan& mdia, audioRecor
     // A count or size that the record cannot hold is no stream's: it stays unknown.
     if (sound.channels <= UINT16_MAX) record->channels = static_cast<uint16_t>(sound.channels);
     if (sound.bitsPerSample <= UINT16_MAX) record->bitsPerSample = static_cast<uint16_t>(sound.bitsPerSample);
+    if (averageBitRate != nullptr) *averageBitRate = sound.averageBitRate;
 }

@@ -9,4 +9,6 @@ bool aacFindSoundMedia(readCache* cache, const AtomSpan& moov, AtomSpan* mdia) n
 
 // Rate, channels and sample size of the media's first sample entry into the record; the record
 // stays as it is when the entry cannot be read.
-void aacReadSampleDescription(readCache* cache, const AtomSpan& mdia, audioRecord* record) noexcept;
+// averageBitRate, when given, receives the 'esds' average bit rate in bit/s (0 when there is none).
+void aacReadSampleDescription(
+    readCache* cache, const AtomSpan& mdia, audioRecord* record, uint32_t* averageBitRate = nullptr) noexcept;

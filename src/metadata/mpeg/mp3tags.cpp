@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -31,6 +32,7 @@ constexpr uint8_t kLayer3 = 1;
 constexpr uint8_t kLayer2 = 2;
 
 constexpr uint32_t kHeaderLength = 4;
+constexpr uint8_t kLastBitRateIndex = 14;
 // Positions are 32-bit: the search covers no more of a file than this.
 constexpr uint64_t kLastSearchPosition = 0xFFFFFFFF;
 // A stream that starts later than this behind its tags is no stream: junk or zeros named .mp3
@@ -356,6 +358,40 @@ bool vbriSummary(readCache* cache, uint64_t framePosition, StreamSummary* summar
     return true;
 }
 
+// The rate of the header's table that lies nearest to kbits.
+uint32_t nearestBitRate(FrameHeader f, double kbits)
+{
+    uint32_t nearest = bitRateOf(f);
+    double distance = std::abs(kbits - nearest);
+    for (uint8_t index = 1; index <= kLastBitRateIndex; ++index) {
+        f.bitRateIndex = index;
+        const double d = std::abs(kbits - bitRateOf(f));
+        if (d < distance) {
+            distance = d;
+            nearest = bitRateOf(f);
+        }
+    }
+    return nearest;
+}
+
+// A CBR stream's rate is its audio frames': writers put the "Info" header into a frame of the
+// smallest rate that holds it (ffmpeg: 64 kbit/s before 32 kbit/s frames). The frame behind it
+// tells; without one, the header's byte and frame counts; else the header frame's own rate.
+uint32_t constantBitRate(
+    readCache* cache, uint32_t h, uint64_t framePosition, const StreamSummary& summary, uint64_t samples, uint32_t rate)
+{
+    uint8_t next[kHeaderLength];
+    if (rcReadFromCache(cache, framePosition + frameLengthOf(h), kHeaderLength, next) == noErr && isFrameHeader(next) &&
+        (bigEndian32(next) & kStreamBits) == (h & kStreamBits))
+        return bitRateOf(fieldsOf(bigEndian32(next)));
+    // The byte count covers the header's own frame, the frame count does not.
+    const uint64_t headerFrame = frameLengthOf(h);
+    if (samples == 0 || summary.bytes <= headerFrame) return bitRateOf(fieldsOf(h));
+    const double counted = static_cast<double>(summary.bytes - headerFrame) * 8.0 * rate /
+        static_cast<double>(samples) / static_cast<double>(kMillisecondsPerSecond);
+    return nearestBitRate(fieldsOf(h), counted);
+}
+
 // Step 6: the whole stream's numbers from the header in the first frame, when it has one. The
 // frame count gives the duration, exactly; a variable stream also gets its average bit rate.
 // False when there is no such header.
@@ -368,7 +404,10 @@ bool readStreamSummary(audioRecord* record, readCache* cache, uint32_t h, uint64
     const uint64_t samples = uint64_t{summary.frames} * samplesPerFrame(f);
     record->durationSeconds = saturated32(samples / rate);
     record->durationMs = samples * kMillisecondsPerSecond / rate;
-    if (!summary.variable) return true;
+    if (!summary.variable) {
+        record->bitRate = constantBitRate(cache, h, framePosition, summary, samples, rate);
+        return true;
+    }
     const float bytesPerFrame = static_cast<float>(summary.bytes) / static_cast<float>(summary.frames);
     const float product = static_cast<float>(rate) * bytesPerFrame;
     record->bitRate =
@@ -377,11 +416,13 @@ bool readStreamSummary(audioRecord* record, readCache* cache, uint32_t h, uint64
     return true;
 }
 
-// An ID3v1 text: from the field's first byte to its last that is neither 0 nor a blank; null
-// when there is none.
+// An ID3v1 text: the field up to its first 0, without the blanks at its end; null when nothing
+// is left. Taggers leave old bytes behind the 0.
 NMBStringRef id3v1Text(const uint8_t* field, size_t length)
 {
-    while (length > 0 && (field[length - 1] == 0 || field[length - 1] == ' ')) --length;
+    if (const void* zero = std::memchr(field, 0, length))
+        length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - field);
+    while (length > 0 && field[length - 1] == ' ') --length;
     if (length == 0) return {};
     return NMBStringFromCString(reinterpret_cast<const char*>(field), static_cast<int32_t>(length));
 }
@@ -411,9 +452,13 @@ bool readID3v1(audioRecord* record, readCache* cache)
         commentLength = kID3v11CommentLength;
     }
     storeIfPresent(&record->comment, id3v1Text(tag + kID3v1Comment, commentLength));
-    const auto genre = static_cast<int8_t>(tag[kID3v1Genre]);
-    record->genreNumber = genre;
-    record->genreText = genreNameForCode(genre);
+    // A genre that a tag in front gave stands: 255 is "none", not a genre.
+    const uint8_t genre = tag[kID3v1Genre];
+    if (record->genreText.isNull()) {
+        // Codes past the list keep the signed reading they always had.
+        record->genreNumber = genre <= kLastID3v1GenreCode ? int16_t{genre} : int16_t{static_cast<int8_t>(genre)};
+        record->genreText = genreNameForCode(genre);
+    }
     return true;
 }
 
@@ -432,6 +477,17 @@ uint64_t behindFurtherTags(readCache* cache, uint64_t position)
     return position;
 }
 
+// A download cut inside its first frame: a header right behind the tags whose frame runs past
+// the end. Its fields are what there is of the stream; the tags in front are intact.
+bool cutFrameAt(readCache* cache, uint64_t position, uint32_t* header)
+{
+    uint8_t bytes[kHeaderLength];
+    if (rcReadFromCache(cache, position, kHeaderLength, bytes) != noErr || !isFrameHeader(bytes)) return false;
+    if (frameLengthOf(bigEndian32(bytes)) <= rcFileSize(cache) - position) return false;
+    *header = bigEndian32(bytes);
+    return true;
+}
+
 // Everything between opening the cache and closing it.
 bool readOpenFile(audioRecord* record, readCache* cache)
 {
@@ -447,7 +503,10 @@ bool readOpenFile(audioRecord* record, readCache* cache)
     }
     uint64_t framePosition = 0;
     uint32_t header = 0;
-    if (!mpegFindFirstFrame(cache, position, &framePosition, &header)) return false;
+    if (!mpegFindFirstFrame(cache, position, &framePosition, &header)) {
+        if (position == 0 || !cutFrameAt(cache, position, &header)) return false;
+        framePosition = position;
+    }
     readStreamFields(record, header, rcFileSize(cache), framePosition);
     const bool counted = readStreamSummary(record, cache, header, framePosition);
     // An APEv2 tag at the end (looked for only where the texts or the length need it) gives its

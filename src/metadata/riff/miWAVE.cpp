@@ -36,6 +36,7 @@ struct waveFormat {
     uint16_t channels = 0;
     uint32_t sampleRateField = 0;
     uint32_t byteRate = 0;
+    uint16_t blockAlign = 0;
     uint16_t bitsPerSample = 0;
 };
 
@@ -47,6 +48,7 @@ bool readFormat(readCache* cache, uint64_t chunkStart, uint32_t bodySize, waveFo
     format->channels = littleEndian16(bytes + 10);
     format->sampleRateField = littleEndian32(bytes + 12);
     format->byteRate = littleEndian32(bytes + 16);
+    format->blockAlign = littleEndian16(bytes + 20);
     format->bitsPerSample = littleEndian16(bytes + 22);
     // The GUID's first two bytes are the format tag it stands for; a chunk too short to hold it
     // stays a format of its own.
@@ -60,16 +62,13 @@ bool readFormat(readCache* cache, uint64_t chunkStart, uint32_t bodySize, waveFo
 // Sample data that is stored as it plays: its length follows from the byte rate alone.
 bool isUncompressed(uint16_t tag) { return tag == kFormatPCM || tag == kFormatIEEEFloat; }
 
-uint32_t bytesPerSample(uint16_t bitsPerSample)
+// The bytes a second of stored samples takes. The byte rate field is the writers' own sum and
+// often wrong (24 bits in 4-byte slots, an odd block align); rate × block align is what the
+// samples take, and where the two disagree the field is the damaged one.
+uint64_t uncompressedByteRate(const waveFormat& format)
 {
-    switch (bitsPerSample) {
-    case 64: return 8;
-    case 32: return 4;
-    case 24: return 3;
-    case 16: return 2;
-    case 8: return 1;
-    default: return 0;
-    }
+    const uint64_t frames = uint64_t{format.sampleRateField} * format.blockAlign;
+    return frames != 0 ? frames : format.byteRate;
 }
 
 // The INFO texts of a LIST chunk's body into the fields of the table.
@@ -145,6 +144,7 @@ struct waveWalk {
     uint64_t milliseconds = 0;
     uint32_t sampleRate = 0;
     uint32_t channels = 0;
+    uint64_t byteRate = 0;  // of uncompressed samples
 };
 
 constexpr uint64_t kMillisecondsPerSecond = 1000;
@@ -160,11 +160,10 @@ void takeFormat(waveWalk* walk, uint64_t riffBytes)
     const waveFormat& format = walk->format;
     walk->channels = format.channels;
     if (isUncompressed(format.tag)) {
-        const uint32_t sampleBytes = bytesPerSample(format.bitsPerSample);
-        if (sampleBytes != 0)
-            walk->sampleRate = format.channels == 0 ? 0 : format.byteRate / sampleBytes / format.channels;
-        walk->duration = format.byteRate == 0 ? 0 : saturated32(riffBytes / format.byteRate);
-        walk->milliseconds = millisecondsOf(riffBytes, format.byteRate);
+        walk->sampleRate = format.sampleRateField;
+        walk->byteRate = uncompressedByteRate(format);
+        walk->duration = walk->byteRate == 0 ? 0 : saturated32(riffBytes / walk->byteRate);
+        walk->milliseconds = millisecondsOf(riffBytes, walk->byteRate);
         walk->decided = true;
         walk->awaitingData = true;
         walk->awaitingFact = false;
@@ -203,8 +202,8 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioRecord* record)
                 takeFormat(&walk, riffBytes);
                 store();
             } else if (identifier == kDataCode && walk.awaitingData) {
-                walk.duration = walk.format.byteRate == 0 ? 0 : saturated32(heldBody / walk.format.byteRate);
-                walk.milliseconds = millisecondsOf(heldBody, walk.format.byteRate);
+                walk.duration = walk.byteRate == 0 ? 0 : saturated32(heldBody / walk.byteRate);
+                walk.milliseconds = millisecondsOf(heldBody, walk.byteRate);
                 walk.awaitingData = false;
                 store();
             } else if (identifier == kFactCode) {

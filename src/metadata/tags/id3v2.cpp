@@ -289,22 +289,29 @@ bool decodedContent(
     return true;
 }
 
-// What one tag's frames gave each text field, joined once when the walk ends.
+// What one tag's frames gave each text field, joined once when the walk ends. Comments and lyrics
+// with a description ("tempo", "occasion") are fields of their own to the taggers that write them:
+// they stand in only when no frame of the kind comes without one.
 struct TagTexts {
     std::array<ttJoinedText, kFrameKinds.size()> byKind;
+    std::array<ttJoinedText, kFrameKinds.size()> described;
 
-    ttJoinedText& of(const FrameKind& kind)
+    size_t indexOf(const FrameKind& kind) const
     {
         // Kinds that share a field share its text: "YTDS" adds to the lyrics of "USLT".
         for (size_t i = 0; i < kFrameKinds.size(); ++i) {
-            if (kFrameKinds[i].field == kind.field) return byKind[i];
+            if (kFrameKinds[i].field == kind.field) return i;
         }
-        return byKind[0];
+        return 0;
+    }
+    ttJoinedText& of(const FrameKind& kind, bool withDescription = false)
+    {
+        return withDescription ? described[indexOf(kind)] : byKind[indexOf(kind)];
     }
     void storeInto(audioRecord* record) const
     {
         for (size_t i = 0; i < kFrameKinds.size(); ++i) {
-            const ttJoinedText& text = byKind[i];
+            const ttJoinedText& text = byKind[i].holdsValue() ? byKind[i] : described[i];
             if (!text.holdsValue() || kFrameKinds[i].field == nullptr) continue;
             text.joinInto(&(record->*kFrameKinds[i].field));
         }
@@ -329,8 +336,9 @@ void handleFrame(
     }
     if (kind.treatment == Treatment::text || kind.treatment == Treatment::languageText) {
         ttJoinedText frameText;
-        if (id3TextOfContent(content.bytes, content.size, layout.major, textLayout, &frameText))
-            texts->of(kind).append(frameText.units());
+        bool described = false;
+        if (id3TextOfContent(content.bytes, content.size, layout.major, textLayout, &frameText, &described))
+            texts->of(kind, described).append(frameText.units());
         return;
     }
     ttJoinedText scratchText;

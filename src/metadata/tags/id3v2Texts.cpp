@@ -15,17 +15,36 @@ namespace {
 constexpr uint32_t kLanguageLength = 3;
 constexpr int32_t kYearDigits = 4;
 
-// The units of one UTF-16 value; a byte-order mark is honoured and dropped, none means
-// big-endian. A last odd byte is no unit.
+// The order of UTF-16 units that come without a mark, up to the first zero unit: Windows taggers
+// write them little-endian. Text of the Latin range shows its order by where its zero bytes
+// stand; text without them is taken as little-endian.
+bool unmarkedIsLittleEndian(const uint8_t* bytes, size_t units)
+{
+    size_t zerosFirst = 0;
+    size_t zerosSecond = 0;
+    for (size_t i = 0; i < units; ++i) {
+        const uint8_t first = bytes[2 * i];
+        const uint8_t second = bytes[2 * i + 1];
+        if (first == 0 && second == 0) break;
+        zerosFirst += first == 0 ? 1 : 0;
+        zerosSecond += second == 0 ? 1 : 0;
+    }
+    return zerosFirst <= zerosSecond;
+}
+
+// The units of one UTF-16 value; a byte-order mark is honoured and dropped. Encoding 2 is
+// big-endian; encoding 1 without a mark goes by unmarkedIsLittleEndian. A last odd byte is no
+// unit.
 NMBStringRef decodeUTF16(const uint8_t* bytes, size_t count, bool markAllowed)
 {
-    bool littleEndian = false;
+    bool littleEndian = markAllowed && unmarkedIsLittleEndian(bytes, count / 2);
     if (markAllowed && count >= 2) {
         if (bytes[0] == 0xFF && bytes[1] == 0xFE) {
             littleEndian = true;
             bytes += 2;
             count -= 2;
         } else if (bytes[0] == 0xFE && bytes[1] == 0xFF) {
+            littleEndian = false;
             bytes += 2;
             count -= 2;
         }
@@ -108,7 +127,8 @@ bool isAsciiBytes(const uint8_t* bytes, size_t count)
 }
 
 // n UTF-16 units of values that end in zero units, which become blanks; each value starts with
-// its own byte-order mark where marks are allowed, and is big-endian without one.
+// its own byte-order mark where marks are allowed, and goes by unmarkedIsLittleEndian without
+// one; without marks (encoding 2) it is big-endian.
 size_t widenUTF16Values(const uint8_t* bytes, size_t n, bool marks, char16_t* out)
 {
     size_t written = 0;
@@ -119,11 +139,11 @@ size_t widenUTF16Values(const uint8_t* bytes, size_t n, bool marks, char16_t* ou
         const uint8_t second = bytes[2 * i + 1];
         if (valueStart) {
             valueStart = false;
-            littleEndian = false;
             if (marks && ((first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF))) {
                 littleEndian = first == 0xFF;
                 continue;
             }
+            littleEndian = marks && unmarkedIsLittleEndian(bytes + 2 * i, n - i);
         }
         if (first == 0 && second == 0) {
             out[written++] = u' ';
@@ -199,7 +219,7 @@ void textOfTextFrame(const uint8_t* bytes, size_t count, uint8_t encoding, uint8
 
 // "COMM" and "USLT": the language, a description ending in a terminator, then the text. False
 // when the description has no end or names player data.
-bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, ttJoinedText* text)
+bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, ttJoinedText* text, bool* described)
 {
     if (count < kLanguageLength) return false;
     bytes += kLanguageLength;
@@ -210,6 +230,7 @@ bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, t
     if (!terminated) return false;
     const NMBStringRef description = decodeValue(bytes, descriptionLength, encoding);
     if (description.isNull() || ttIsPlayerData(description.view())) return false;
+    if (described != nullptr) *described = !description.view().empty();
     bytes += next;
     count -= next;
     appendValue(text, bytes, valueLength(bytes, count, encoding, &next, &terminated), encoding);
@@ -218,7 +239,8 @@ bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, t
 
 uint16_t low16(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_t>(value)); }
 
-// Genre numbers: "(n)" with one to three digits, and in a 2.4 tag a bare number, for n from 0 to 125.
+// Genre numbers: "(n)" with one to three digits, and in a 2.4 tag a bare number; id3MapGenre names the codes of the
+// list.
 int32_t genreCodeOf(std::u16string_view text, uint8_t majorVersion)
 {
     constexpr size_t kMostDigits = 3;
@@ -249,14 +271,15 @@ int32_t genreCodeOf(std::u16string_view text, uint8_t majorVersion)
 
 }  // namespace
 
-bool id3TextOfContent(
-    const uint8_t* content, size_t size, uint8_t majorVersion, id3TextLayout layout, ttJoinedText* text) noexcept
+bool id3TextOfContent(const uint8_t* content, size_t size, uint8_t majorVersion, id3TextLayout layout,
+    ttJoinedText* text, bool* described) noexcept
 {
+    if (described != nullptr) *described = false;
     if (size == 0) return false;  // not even the encoding byte
     const uint8_t encoding = content[0];
     if (encoding > 3) return false;
     if (layout == id3TextLayout::languageAndDescription)
-        return textOfLanguageFrame(content + 1, size - 1, encoding, text);
+        return textOfLanguageFrame(content + 1, size - 1, encoding, text, described);
     textOfTextFrame(content + 1, size - 1, encoding, majorVersion, text);
     return true;
 }

@@ -16,9 +16,10 @@ enum class id3TextLayout : uint8_t {
 
 // The text of a frame's content (text-encoding byte first), appended to text: the first value,
 // in ID3v2.4 every value; a comment or lyrics frame's text behind its language and description.
-// False when the content cannot be decoded or the description marks player data.
-bool id3TextOfContent(
-    const uint8_t* content, size_t size, uint8_t majorVersion, id3TextLayout layout, ttJoinedText* text) noexcept;
+// False when the content cannot be decoded or the description marks player data. *described,
+// when given, tells whether a comment or lyrics frame has a description that is not empty.
+bool id3TextOfContent(const uint8_t* content, size_t size, uint8_t majorVersion, id3TextLayout layout,
+    ttJoinedText* text, bool* described = nullptr) noexcept;
 
 // The year of a "TYER" or "TDRC" text: the integer value of its first four characters.
 uint16_t id3YearOfText(const NMBStringRef& text) noexcept;

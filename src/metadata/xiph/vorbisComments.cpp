@@ -16,7 +16,8 @@ namespace {
 
 enum class Treatment : uint8_t {
     text,
-    commentText,  // player data is no text a person wrote
+    commentText,      // player data is no text a person wrote
+    descriptionText,  // a comment text that counts only where there is no COMMENT
     date,
     year,
     track,
@@ -40,10 +41,11 @@ constexpr CommentRule kCommentRules[] = {
     {"ARTIST", Treatment::text, Field::artist},
     {"ALBUM", Treatment::text, Field::album},
     {"ALBUMARTIST", Treatment::text, Field::albumArtist},
+    {"ALBUM ARTIST", Treatment::text, Field::albumArtist},  // foobar2000's key
     {"GENRE", Treatment::text, Field::genre},
     {"COMPOSER", Treatment::text, Field::composer},
     {"COMMENT", Treatment::commentText, Field::comment},
-    {"DESCRIPTION", Treatment::commentText, Field::comment},
+    {"DESCRIPTION", Treatment::descriptionText, Field::comment},
     {"LYRICS", Treatment::commentText, Field::lyrics},
     {"UNSYNCEDLYRICS", Treatment::commentText, Field::lyrics},
     {"ENCODER", Treatment::text, Field::encoder},
@@ -83,6 +85,7 @@ bool keyEquals(std::string_view key, std::string_view upperKey)
 // What the comments gave, put into the record once all are read.
 struct CommentValues {
     std::array<ttJoinedText, kTextFields> texts;
+    ttJoinedText descriptions;
     uint16_t dateYear = 0;
     uint16_t yearYear = 0;
     uint16_t track = 0, trackAmount = 0, trackTotal = 0;
@@ -311,6 +314,9 @@ void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, Com
         if (ttIsPlayerData(text.view())) return;
         values->join(rule->field, text);
         return;
+    case Treatment::descriptionText:
+        if (!ttIsPlayerData(text.view())) values->descriptions.append(text.view());
+        return;
     case Treatment::text: values->join(rule->field, text); return;
     case Treatment::date:
         if (values->dateYear == 0) values->dateYear = ttYearOfDate(text);
@@ -340,6 +346,8 @@ void storeValues(const CommentValues& values, const NMBStringRef& vendor, audioR
     for (size_t i = 0; i < kTextFields; ++i) {
         if (values.texts[i].holdsValue()) record->*kFieldMembers[i] = values.texts[i].string();
     }
+    if (!values.texts[static_cast<size_t>(Field::comment)].holdsValue() && values.descriptions.holdsValue())
+        record->comment = values.descriptions.string();
     // The encoder a person named wins over the library's own name.
     NMBStringRef& encoder = record->encoder;
     if (encoder.isNull() && NMBStringGetLength(vendor) > 0) encoder = vendor;

@@ -59,7 +59,8 @@ std::vector<TimeCase> timeCases()
             1, 128, 1000},
         {"ZeroTimeScale", movieFirst(mvhd(0, 1000), 40 + 4096 + 16384), 0, 0, 0},
         {"ZeroDuration", movieFirst(mvhd(1000, 0), 40 + 4096 + 16384), 0, 0, 0},
-        {"UnderASecondHasNoRate", movieFirst(mvhd(1000, 999), 40 + 4096 + 16384), 0, 0, 999},
+        // An 'mdat' of 20520 - 156 bytes in 0.999 s: 20384 B/s, 159.3 units of 128 B/s, up to 160.
+        {"UnderASecondHasARate", movieFirst(mvhd(1000, 999), 40 + 4096 + 16384), 0, 160, 999},
         {"FewerThan4096BytesBehindTheHeaderGiveNoRate", movieFirst(mvhd(1000, 1000), 0), 1, 0, 1000},
         {"MoreThan65535Seconds", movieFirst(mvhd(1, 100000), 0), 100000, 0, 100000000},
         {"Version1TimesAt64Bits", movieThenSound(mvhdVersion1(1000, 2000), {2 * 16384}), 2, 128, 2000},

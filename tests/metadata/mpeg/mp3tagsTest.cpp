@@ -790,7 +790,7 @@ TEST(ID3v1, TextsAreLatin1AndTrimmed)
     EXPECT_EQ(read.record.tagKind, 1);
     EXPECT_EQ(textOf(read.record.title), "Café Noir");
     EXPECT_EQ(textOf(read.record.artist), "Zoë");
-    EXPECT_EQ(textOf(read.record.album), std::string("A\0B", 3)) << "a zero inside the text stays";
+    EXPECT_EQ(textOf(read.record.album), "A") << "the text ends at its first zero";
     EXPECT_EQ(read.record.year, 2021);
     EXPECT_EQ(textOf(read.record.comment), "Enregistré");
     EXPECT_EQ(read.record.genreNumber, 17);
@@ -866,7 +866,8 @@ TEST_P(ID3v1Genre, IsASignedByteWithItsName)
 
 INSTANTIATE_TEST_SUITE_P(GenreBytes, ID3v1Genre,
     ::testing::Values(GenreByteCase{"Blues", 0, 0, 0}, GenreByteCase{"Other", 12, 12, 12},
-        GenreByteCase{"Last", 125, 125, 125}, GenreByteCase{"BeyondTheList", 126, 126, -1},
+        GenreByteCase{"LastOfTheFirstList", 125, 125, 125}, GenreByteCase{"FirstOfTheExtension", 126, 126, 126},
+        GenreByteCase{"LastOfTheExtension", 191, 191, 191}, GenreByteCase{"BeyondTheList", 192, -64, -1},
         GenreByteCase{"Byte200", 200, -56, -1}, GenreByteCase{"None", 255, -1, -1}),
     caseName<GenreByteCase>);
 
@@ -880,7 +881,7 @@ TEST(ID3v1, ReadWhenTheID3v2TagHasOnlyAComposer)
     EXPECT_EQ(read.record.tagKind, 1);
     EXPECT_EQ(textOf(read.record.title), "V1 title");
     EXPECT_EQ(textOf(read.record.composer), "Composer");
-    EXPECT_TRUE(read.record.genreText.isNull()) << "genre 255 replaces the ID3v2 genre with no name";
+    EXPECT_EQ(textOf(read.record.genreText), "Rock") << "genre 255 is none and leaves the ID3v2 genre";
 }
 
 TEST(ID3v1, ReadWhenTheID3v2TextsAreEmpty)

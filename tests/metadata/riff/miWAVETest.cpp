@@ -116,14 +116,18 @@ std::vector<WaveCase> waveCases()
         {"Pcm16BitStereo10Seconds", waveFile({fmtChunk(stereo16), dataChunk(1764000)}), true, 10, 44100, kStereo},
         {"Pcm24BitStereo", waveFile({fmtChunk(stereo24), dataChunk(288000)}), true, 1, 48000, kStereo},
         {"Pcm8BitMono", waveFile({fmtChunk(mono8), dataChunk(16000)}), true, 2, 8000, kMono},
-        {"RateComesFromTheByteRateNotTheSampleRateField",
+        // The byte rate disagrees with rate × block align (22050 × 2): the field is damaged, the
+        // rate field stands and the samples' own rate gives the length.
+        {"RateIsTheSampleRateFieldNotTheByteRates",
             waveFile({fmtChunk({.channels = 1, .sampleRateField = 22050, .byteRate = 88200, .blockAlign = 2}),
                 dataChunk(88200)}),
-            true, 1, 44100, kMono},
-        {"Pcm12BitHasNoRateButADuration",
+            true, 2, 22050, kMono},
+        // 12 bits in 2-byte slots, the byte rate counted as 1.5 bytes a sample: 132300 bytes are
+        // 66150 samples, 1.5 s.
+        {"Pcm12BitInTwoByteSlots",
             waveFile({fmtChunk({.channels = 1, .byteRate = 66150, .blockAlign = 2, .bitsPerSample = 12}),
                 dataChunk(132300)}),
-            true, 2, 0, kMono},
+            true, 1, 44100, kMono},
         {"SixChannelsAreNotStereo",
             waveFile({fmtChunk({.channels = 6, .sampleRateField = 8000, .byteRate = 96000, .blockAlign = 12}),
                 dataChunk(96000)}),

@@ -448,13 +448,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, GenreText,
     ::testing::Values(GenreCase{"Paren17", 3, "(17)", 17}, GenreCase{"Paren17WithText", 3, "(17)Rock", 17},
         GenreCase{"Paren1", 3, "(1)", 1}, GenreCase{"Paren0", 3, "(0)", 0}, GenreCase{"Paren117", 3, "(117)", 117},
         GenreCase{"Paren125", 4, "(125)", 125}, GenreCase{"Paren017", 3, "(017)", 17},
-        GenreCase{"Paren126", 3, "(126)", -1}, GenreCase{"Paren200", 3, "(200)", -1},
+        GenreCase{"Paren126", 3, "(126)", 126}, GenreCase{"Paren191", 3, "(191)", 191},
+        GenreCase{"Paren192", 3, "(192)", -1}, GenreCase{"Paren200", 3, "(200)", -1},
         GenreCase{"ParenFourDigits", 3, "(0017)", -1}, GenreCase{"ParenRX", 3, "(RX)", -1},
         GenreCase{"ParenCR", 3, "(CR)", -1}, GenreCase{"Empty", 3, "()", -1}, GenreCase{"Unclosed", 3, "(17", -1},
         GenreCase{"Rock", 3, "Rock", -1}, GenreCase{"Version22", 2, "(12)", 12},
         GenreCase{"BareNumberVersion23", 3, "17", -1}, GenreCase{"BareNumberVersion24", 4, "17", 17},
         GenreCase{"BareZeroVersion24", 4, "0", 0}, GenreCase{"Bare125Version24", 4, "125", 125},
-        GenreCase{"Bare126Version24", 4, "126", -1}, GenreCase{"BareNumberWithBlankVersion24", 4, "17 ", -1},
+        GenreCase{"Bare126Version24", 4, "126", 126}, GenreCase{"BareNumberWithBlankVersion24", 4, "17 ", -1},
         GenreCase{"BareNumberWithTextVersion24", 4, "17Rock", -1}, GenreCase{"NegativeVersion24", 4, "-1", -1}),
     caseName<GenreCase>);
 
@@ -467,14 +468,17 @@ TEST(GenreText, SeveralVersion24ValuesAreOneText)
 TEST(GenreNames, LoadGenreStringTakesTheTableIndex)
 {
     EXPECT_TRUE(genreLoadString(0).isNull());
-    EXPECT_TRUE(genreLoadString(127).isNull());
+    EXPECT_TRUE(genreLoadString(193).isNull());
     EXPECT_TRUE(genreLoadString(-1).isNull());
     EXPECT_EQ(textOf(genreLoadString(1)), "Blues");
     EXPECT_EQ(textOf(genreLoadString(18)), "Rock");
     EXPECT_EQ(textOf(genreLoadString(126)), "Dance Hall");
+    EXPECT_EQ(textOf(genreLoadString(127)), "Goa");
+    EXPECT_EQ(textOf(genreLoadString(192)), "Psybient");
     EXPECT_EQ(textOf(genreNameForCode(0)), "Blues");
     EXPECT_EQ(textOf(genreNameForCode(125)), "Dance Hall");
-    EXPECT_TRUE(genreNameForCode(126).isNull());
+    EXPECT_EQ(textOf(genreNameForCode(191)), "Psybient");
+    EXPECT_TRUE(genreNameForCode(192).isNull());
     EXPECT_TRUE(genreNameForCode(-1).isNull());
 }
 
