@@ -5,7 +5,7 @@
 // the bytes given.
 
 #include "foundation/carbonStandIns.h"
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
 
 #include <cstddef>
 #include <cstdint>
