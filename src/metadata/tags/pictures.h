@@ -43,6 +43,11 @@ inline constexpr uint32_t kPictureHeadBytes = 4096;
 // enough, the answer is past count. Never more than pictureSize; count when more would not help.
 uint64_t amdPictureHeadLength(const uint8_t* bytes, size_t count, uint64_t pictureSize) noexcept;
 
+// The picture's bytes (or their head) become the record's cover, replacing any earlier one; size
+// is the picture's size in the file. The format is told by the bytes' signature unless given;
+// bytes of no format the record can hold leave the record as it was, and the answer is false.
+bool amdStorePicture(audioRecord* record, Handle&& bytes, uint64_t size, uint32_t format = 0) noexcept;
+
 // The size bytes of a picture at position, all of them or, for amdPictureHead, its head grown as
 // amdPictureHeadLength asks; null when the file does not hold them, and for amdPictureNone.
 Handle amdReadPicture(readCache* cache, uint64_t position, uint64_t size, uint8_t wanted) noexcept;
