@@ -4,10 +4,6 @@
 <context>
     <name>AppController</name>
     <message>
-        <source>Lyrics — %1</source>
-        <translation>Liedtext — %1</translation>
-    </message>
-    <message>
         <source>Not following</source>
         <translation>Folgt nichts</translation>
     </message>
@@ -22,6 +18,10 @@
     <message>
         <source>A file named “%1” already exists</source>
         <translation>Eine Datei namens „%1“ gibt es bereits</translation>
+    </message>
+    <message>
+        <source>%1 is a folder: copy one file to show it</source>
+        <translation>%1 ist ein Ordner: kopieren Sie eine Datei, um sie zu zeigen</translation>
     </message>
     <message>
         <source>The file is already named “%1”: nothing needs renaming</source>
@@ -92,10 +92,6 @@
         <translation>Lieder mit gleichem Tag in %1 finden</translation>
     </message>
     <message>
-        <source>Not a file: &quot;%1&quot;</source>
-        <translation>Keine Datei: „%1“</translation>
-    </message>
-    <message>
         <source>Audio files (%1)</source>
         <translation>Audiodateien (%1)</translation>
     </message>
@@ -151,10 +147,10 @@
         <translation> (unter Wayland sind kopierte Dateien nur sichtbar, solange dieses Fenster den Fokus hat)</translation>
     </message>
     <message numerus="yes">
-        <source>%n files copied: copy one file to show it</source>
+        <source>%n items copied: copy one file to show it</source>
         <translation>
-            <numerusform>%n Datei kopiert: kopieren Sie genau eine Datei, um sie zu zeigen</numerusform>
-            <numerusform>%n Dateien kopiert: kopieren Sie eine Datei, um sie zu zeigen</numerusform>
+            <numerusform>%n Objekt kopiert: kopieren Sie genau eine Datei, um sie zu zeigen</numerusform>
+            <numerusform>%n Objekte kopiert: kopieren Sie eine Datei, um sie zu zeigen</numerusform>
         </translation>
     </message>
 </context>
@@ -544,6 +540,10 @@
         <translation>%1 spielt etwas, das keine Datei ist</translation>
     </message>
     <message>
+        <source>%1 plays a file whose path is longer than %2 bytes, the longest there can be</source>
+        <translation>%1 spielt eine Datei, deren Pfad länger als %2 Bytes ist, die größte mögliche Länge</translation>
+    </message>
+    <message>
         <source>%1 names no file for its track</source>
         <translation>%1 nennt keine Datei für seinen Titel</translation>
     </message>
@@ -558,6 +558,17 @@
     <message>
         <source>%1 does not answer</source>
         <translation>%1 antwortet nicht</translation>
+    </message>
+</context>
+<context>
+    <name>PathTexts</name>
+    <message>
+        <source>Not a file: &quot;%1&quot;</source>
+        <translation>Keine Datei: „%1“</translation>
+    </message>
+    <message>
+        <source>Refused: a path longer than %1 bytes, the longest there can be</source>
+        <translation>Abgelehnt: ein Pfad, länger als %1 Bytes, die größte mögliche Länge</translation>
     </message>
 </context>
 <context>
@@ -651,6 +662,10 @@
     <message>
         <source>none</source>
         <translation>keine Angabe</translation>
+    </message>
+    <message>
+        <source>Lyrics — %1</source>
+        <translation>Liedtext — %1</translation>
     </message>
 </context>
 </TS>

@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr int kIconSide = 200;
-
 // The popup's items, one per offer, each calling the action of its kind. The button's own title
 // stays; a popup with nothing to offer is disabled.
 template <class Offers, size_t actionCount, class TitleOf>
@@ -137,8 +135,8 @@ void AppController::init()
     helpWindow_ = std::make_unique<QDialog>();
     helpUi_ = std::make_unique<Ui::HelpWindow>();
     helpUi_->setupUi(helpWindow_.get());
-    binding_ = mainWindowBinding(*ui_);
-    binding_->show(FileDisplayTexts());
+    binding_ = mainWindowBinding(*ui_, *lyricsUi_);
+    binding_->show(ShownFile());
     // Dialogs close on Esc by themselves; Ctrl+W as every document window does.
     for (QDialog* window : {lyricsWindow_.get(), helpWindow_.get()}) {
         auto* close = new QShortcut(QKeySequence::Close, window);
@@ -187,11 +185,7 @@ void AppController::init()
     myWindow_->setAcceptDrops(true);
     myWindow_->installEventFilter(this);
 
-    ui_->lyricsButton->setEnabled(false);
     ui_->twitterButton->setEnabled(false);
-    lyricsUi_->lyricsText->setPlainText(QStringLiteral(" "));
-    lyricsUi_->lyricsText->hide();
-    showFileIcon(NMBStringRef());
     restoreGeometries();
 }
 
@@ -230,9 +224,10 @@ void AppController::openFileFromPasteboard(const QMimeData& pasteboard)
     if (!hasText) return;
     const QString text = pasteboard.text();
     if (text.isNull()) return;
-    const std::optional<PathList> paths = pathsOfText(text);
+    PathRefusal why = PathRefusal::none;
+    const std::optional<PathList> paths = pathsOfText(text, &why);
     if (!paths) {
-        refuse(text);
+        refuse(why, text);
         return;
     }
     sources_->noteExplicitOpen();
@@ -248,20 +243,23 @@ void AppController::openFileFromText(const QString& text)
 
 void AppController::openFileUrls(const QStringList& urls)
 {
+    PathRefusal firstRefusal = PathRefusal::none;
     for (const QString& url : urls) {
-        const NMBStringRef path = pathFromFileUrl(url);
+        PathRefusal why = PathRefusal::none;
+        const NMBStringRef path = pathOfOpenedUrl(url, &why);
         if (!path.isNull()) {
             applicationOpenFile(path);
             return;
         }
+        if (firstRefusal == PathRefusal::none) firstRefusal = why;
     }
     showMainWindow();
-    if (!urls.isEmpty()) refuse(urls.front());
+    if (!urls.isEmpty()) refuse(firstRefusal, urls.front());
 }
 
-void AppController::refuse(const QString& given)
+void AppController::refuse(PathRefusal why, const QString& given)
 {
-    answerProblem_ = tr("Not a file: \"%1\"").arg(shortQuote(given));
+    answerProblem_ = refusalText(why, given);
     updateStatusLine();
 }
 
@@ -310,9 +308,17 @@ void AppController::updateSelection()
 void AppController::takeSourceAnswer(const SourceAnswer& answer)
 {
     if (answer.paths && answer.paths->size() == 1) {
+        const NMBStringRef& path = answer.paths->front();
+        // A copied folder is no file to show: the file shown stays, and the line says why.
+        if (const FileStamp stamp = fileStampOf(path); stamp.error == 0 && stamp.folder) {
+            answerProblem_ =
+                tr("%1 is a folder: copy one file to show it").arg(toQString(utCopyLastPathComponent(path)));
+            return;
+        }
         answerProblem_.clear();
-        updateValuesForNewPath(answer.paths->front());
-    } else if (!answer.blankReason.isEmpty()) {
+        updateValuesForNewPath(path);
+    } else {
+        // The reason is what the source says now: none once a stopped player has quit.
         answerProblem_ = answer.blankReason;
     }
 }
@@ -359,7 +365,7 @@ bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
     const std::optional<uint64_t> size =
         stamp.error == 0 && stamp.regular ? std::optional<uint64_t>(stamp.size) : std::nullopt;
     const bool accepted = acceptPath(path);
-    const bool read = accepted && amdGetAudioMetaDataForFileOfType(path, currentItemType_, &currentItem_) == 0;
+    const bool read = accepted && amdGetAudioMetaDataForFileOfType(path, &currentItemType_, &currentItem_) == 0;
     const FileDisplayTexts texts = fileDisplayTexts(path, size, currentItemType_, read, currentItem_);
     answerProblem_.clear();
     fileProblem_ = shownFileProblem({toQString(texts.fileName), stamp, accepted, read,
@@ -368,22 +374,12 @@ bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
 
     // The details come from the picture's header, as on the command line; a picture that does
     // not decode counts as none.
-    const QImage cover = texts.coverArtShown ? amdGetCoverArt(currentItem_) : QImage();
-    FileDisplayTexts shown = texts;
-    if (cover.isNull()) shown.coverArtDetails = NMBStringRef();
+    ShownFile shown{texts, toQString(path), texts.coverArtShown ? amdGetCoverArt(currentItem_) : QImage(), QIcon()};
+    if (shown.cover.isNull()) {
+        shown.texts.coverArtDetails = NMBStringRef();
+        shown.icon = platform_.icons->iconForFile(path);
+    }
     binding_->show(shown);
-    ui_->fileNameField->setPermanentToolTip(toQString(path));
-    myWindow_->setWindowTitle(toQString(texts.windowTitle));
-    ui_->lyricsButton->setEnabled(texts.lyricsEnabled);
-    controls::setText(lyricsUi_->lyricsText, texts.lyricsText);
-    lyricsUi_->lyricsText->setVisible(texts.lyricsEnabled);
-    lyricsUi_->noLyricsLabel->setVisible(!texts.lyricsEnabled);
-    const QString song = toQString(texts.songTitle);
-    lyricsWindow_->setWindowTitle(tr("Lyrics — %1").arg(song.isEmpty() ? toQString(texts.fileName) : song));
-    if (!cover.isNull())
-        showCover(cover);
-    else
-        showFileIcon(path);
 
     setupFindInNimbaraMenu();
     setupRenameMenu();
@@ -418,25 +414,6 @@ void AppController::nimbaraMenuAboutToShow()
     updateNimbaraHandler();
     // The handler went away since the last look: the searches would go nowhere.
     if (!ui_->findInNimbaraPopup->isEnabled()) QTimer::singleShot(0, ui_->findInNimbaraPopup->menu(), &QMenu::close);
-}
-
-void AppController::showFileIcon(const NMBStringRef& path)
-{
-    const QIcon icon =
-        path.isNull() ? QIcon::fromTheme(QStringLiteral("audio-x-generic")) : platform_.icons->iconForFile(path);
-    ui_->fileIconField->setPixmap(icon.pixmap(QSize(kIconSide / 2, kIconSide / 2)));
-    ui_->fileIconField->setProperty("showsCover", false);
-}
-
-void AppController::showCover(const QImage& cover)
-{
-    const qreal scale = ui_->fileIconField->devicePixelRatioF();
-    const QSize side(qRound(kIconSide * scale), qRound(kIconSide * scale));
-    QPixmap pixmap = QPixmap::fromImage(cover.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    pixmap.setDevicePixelRatio(scale);
-    ui_->fileIconField->setPixmap(pixmap);
-    ui_->fileIconField->setProperty("showsCover", true);
-    ui_->fileIconField->setProperty("coverSize", cover.size());
 }
 
 void AppController::updateStatusLine()
@@ -475,13 +452,13 @@ bool AppController::eventFilter(QObject* watched, QEvent* event)
 void AppController::openDroppedData(const QMimeData& data)
 {
     // A value dragged out of a field is text, not a path: only files and their paths are taken.
-    const std::optional<PathList> paths = copiedFilePaths(data);
+    PathRefusal why = PathRefusal::none;
+    const std::optional<PathList> paths = copiedFilePaths(data, &why);
     if (paths) {
         applicationOpenFile(paths->front());
         return;
     }
-    const QString dropped = data.hasUrls() && !data.urls().isEmpty() ? data.urls().front().toString() : data.text();
-    refuse(dropped);
+    refuse(why, quotedOfData(data));
 }
 
 void AppController::chooseFileToOpen()

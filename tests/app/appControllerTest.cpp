@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QMainWindow>
@@ -115,7 +116,7 @@ private slots:
         QVERIFY(controller.updateValuesForNewPath(path));
 
         QCOMPARE(fieldText(controller, "fileNameField"), file);
-        QCOMPARE(control<QLabel>(controller, "fileNameField")->toolTip(), toQString(path));
+        QCOMPARE(control<ElidedLabel>(controller, "fileNameField")->toolTipText(), toQString(path));
         QCOMPARE(controller.mainWindow()->windowTitle(), QStringLiteral("Tunewell - ") + file);
         QTEST(fieldText(controller, "fileSizeField"), "size");
         QTEST(fieldText(controller, "titleField"), "title");
@@ -335,7 +336,7 @@ private slots:
         QCOMPARE(field->fullText(), title);
         QVERIFY(field->text().size() < title.size());
         QVERIFY(field->text().contains(QChar(0x2026)));
-        QCOMPARE(field->toolTip(), title);
+        QCOMPARE(field->toolTipText(), title);
         QVERIFY(app.controller->mainWindow()->width() < 1000);
     }
 };
@@ -434,14 +435,35 @@ private slots:
         QCOMPARE(written.count(), 1);
     }
 
-    void aCopiedFolderIsShownByItsName()
+    void copiedFoldersLeaveTheShownFileAndSayWhy_data()
     {
-        QTemporaryDir folder;
+        QTest::addColumn<QStringList>("copied");  // names in a scratch folder; "Album" and "Live" are folders
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << QStringList{"Album"} << "Album is a folder: copy one file to show it";
+        QTest::newRow("a folder named like a song")
+            << QStringList{"Live.mp3"} << "Live.mp3 is a folder: copy one file to show it";
+        QTest::newRow("two folders") << QStringList{"Album", "Live.mp3"} << "2 items copied: copy one file to show it";
+        QTest::newRow("a folder and a file")
+            << QStringList{"Album", "song.m4a"} << "2 items copied: copy one file to show it";
+    }
+
+    void copiedFoldersLeaveTheShownFileAndSayWhy()
+    {
+        QFETCH(QStringList, copied);
+        QTemporaryDir scratch;
+        QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("Album")));
+        QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("Live.mp3")));
+        QVERIFY(QFile::copy(toQString(fixture("moov-first.m4a")), scratch.filePath(QStringLiteral("song.m4a"))));
         ControllerUnderTest app;
-        app.copiedFiles->copy(PathList{fromQString(folder.path())});
+        app.copiedFiles->copy(PathList{fixture("stereo-16bit.aiff")});
         app.controller->updateSelection();
-        QCOMPARE(fieldText(*app.controller, "fileNameField"), QFileInfo(folder.path()).fileName());
-        QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("n.a."));
+        PathList paths;
+        for (const QString& name : copied) paths.push_back(fromQString(scratch.filePath(name)));
+        app.copiedFiles->copy(paths);
+        app.controller->updateSelection();
+        QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
+        QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("stereo-16bit.aiff"));
+        QTEST(control<QLabel>(*app.controller, "statusLine")->text(), "reason");
     }
 
     void theSyncMenuStoresTheKindAndTicksAtOnce_data()
@@ -616,6 +638,55 @@ private slots:
         QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(),
             QStringLiteral("Not a file: \"https://example.org/a.mp3\""));
     }
+
+    void refusalsAreSaidAlikeFromEveryDoor_data()
+    {
+        QTest::addColumn<int>("door");  // 0 open-text, 1 Open, 2 a dropped URL, 3 dropped text, 4 the clipboard
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("reason");
+        const QString web = QStringLiteral("https://example.org/a.mp3");
+        const QString notAFile = QStringLiteral("Not a file: \"https://example.org/a.mp3\"");
+        // Past the 16 MB that X11 takes in one request.
+        const QString huge = QStringLiteral("file:///") + QString(16 * 1024 * 1024 + 1, QLatin1Char('a'));
+        const QString tooLong = QStringLiteral("Refused: a path longer than 4096 bytes, the longest there can be");
+        const char* doors[] = {"open-text", "Open", "dropped url", "dropped text", "clipboard"};
+        for (int door = 0; door < 5; ++door) {
+            QTest::addRow("%s: a web address", doors[door]) << door << web << notAFile;
+            QTest::addRow("%s: 16 MB of path", doors[door]) << door << huge << tooLong;
+        }
+    }
+
+    // The file shown stays, and the status line says why, whichever way the text came in.
+    void refusalsAreSaidAlikeFromEveryDoor()
+    {
+        QFETCH(int, door);
+        QFETCH(QString, given);
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fixture("stereo-16bit.aiff"));
+        QMimeData data;
+        switch (door) {
+        case 0: app.controller->openFileFromText(given); break;
+        case 1: app.controller->openFileUrls({given}); break;
+        case 2:
+            data.setData(QStringLiteral("text/uri-list"), given.toUtf8() + "\r\n");
+            app.controller->openDroppedData(data);
+            break;
+        case 3:
+            data.setText(given);
+            app.controller->openDroppedData(data);
+            break;
+        case 4: {
+            QGuiApplication::clipboard()->setText(given);
+            ClipboardCopiedFilesSource clipboard(QGuiApplication::clipboard());
+            app.copiedFiles->copy(clipboard.copiedPaths(), clipboard.refusal());
+            app.controller->updateSelection();
+            break;
+        }
+        }
+        QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
+        QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("stereo-16bit.aiff"));
+        QTEST(control<QLabel>(*app.controller, "statusLine")->text(), "reason");
+    }
 };
 
 // Which file wins when a person opens one while a source keeps naming another.
@@ -782,7 +853,7 @@ private slots:
         QTest::newRow("a stopped player") << Setup::stopped << "Fake is stopped";
         QTest::newRow("a player naming no file") << Setup::noFile << "Fake names no file for its track";
         QTest::newRow("a player that does not answer") << Setup::silent << "Fake does not answer";
-        QTest::newRow("two copied files") << Setup::twoCopied << "2 files copied: copy one file to show it";
+        QTest::newRow("two copied files") << Setup::twoCopied << "2 items copied: copy one file to show it";
     }
 
     void everyBlankHasAReason()
@@ -842,6 +913,38 @@ private slots:
         controller.updateSelection();
         QCOMPARE(controller.lastPath(), fixture("stereo-16bit.aiff"));
         QCOMPARE(statusText(controller), following);
+    }
+
+    // A player's reason lasts only as long as the player says it.
+    void aPlayersReasonGoesWithThePlayer_data()
+    {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("stopped, then quit") << Setup::stopped << "Fake is stopped";
+        QTest::newRow("a stream, then quit") << Setup::stream << "Fake plays a stream, not a file";
+        QTest::newRow("silent, then quit") << Setup::silent << "Fake does not answer";
+    }
+
+    void aPlayersReasonGoesWithThePlayer()
+    {
+        QFETCH(Setup, setup);
+        ControllerUnderTest app({{settingKeys::syncKind, syncKindPlayerTrack}});
+        AppController& controller = *app.controller;
+        app.player->play(fixture("moov-first.m4a"));
+        controller.updateSelection();
+        if (setup == Setup::stopped) app.player->stopped = true;
+        if (setup == Setup::stream) app.player->play(QStringLiteral("https://radio.example.org/live.mp3"));
+        if (setup == Setup::silent) {
+            app.player->answered = false;
+            app.player->silent = true;
+        }
+        controller.updateSelection();
+        QTEST(statusText(controller), "reason");
+        app.player->running = false;
+        controller.updateSelection();
+        QCOMPARE(statusText(controller), QStringLiteral("No player found"));
+        // What was shown stays.
+        QCOMPARE(controller.lastPath(), fixture("moov-first.m4a"));
     }
 
     void theStatusLineIsReadAloud()

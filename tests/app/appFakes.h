@@ -22,13 +22,16 @@ class FakeCopiedFiles : public CopiedFilesSource {
 public:
     std::optional<PathList> copiedPaths() const override { return paths; }
     uint64_t copies() const override { return copyCount; }
-    // A new copy in the file manager.
-    void copy(std::optional<PathList> copied)
+    QString refusal() const override { return refused; }
+    // A new copy in the file manager; a copy without files may say why.
+    void copy(std::optional<PathList> copied, const QString& why = {})
     {
         paths = std::move(copied);
+        refused = why;
         ++copyCount;
     }
     std::optional<PathList> paths;
+    QString refused;
     uint64_t copyCount = 0;
 };
 
@@ -41,7 +44,7 @@ public:
         if (!running) return std::nullopt;
         Followed followed;
         followed.busName = QStringLiteral("org.mpris.MediaPlayer2.fake");
-        followed.name = QStringLiteral("Fake");
+        followed.name = name;
         followed.answered = answered;
         followed.silent = silent;
         followed.stopped = stopped;
@@ -65,6 +68,7 @@ public:
     }
     void play(const NMBStringRef& path) { play(toQString(path)); }
 
+    QString name = QStringLiteral("Fake");  // as the player calls itself
     bool running = true;
     bool answered = false;
     bool silent = false;

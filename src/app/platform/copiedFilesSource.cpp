@@ -11,9 +11,10 @@ SourceAnswer CopiedFilesSource::currentAnswer()
     SourceAnswer answer;
     answer.paths = copiedPaths();
     answer.revision = copies();
+    if (!answer.paths) answer.blankReason = refusal();
     if (answer.paths && answer.paths->size() > 1)
         answer.blankReason =
-            tr("%n files copied: copy one file to show it", "", static_cast<int>(answer.paths->size()));
+            tr("%n items copied: copy one file to show it", "", static_cast<int>(answer.paths->size()));
     return answer;
 }
 
@@ -37,6 +38,9 @@ void ClipboardCopiedFilesSource::readClipboard()
     // A value copied from the window is the window's own text, not a file to follow.
     if (clipboard_->ownsClipboard()) return;
     const QMimeData* data = clipboard_->mimeData(QClipboard::Clipboard);
-    paths_ = data ? copiedFilePaths(*data) : std::nullopt;
+    PathRefusal why = PathRefusal::notPaths;
+    paths_ = data ? copiedFilePaths(*data, &why) : std::nullopt;
+    refusal_.clear();
+    if (why == PathRefusal::otherUrl || why == PathRefusal::tooLong) refusal_ = refusalText(why, quotedOfData(*data));
     ++copies_;
 }

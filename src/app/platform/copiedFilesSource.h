@@ -20,6 +20,9 @@ public:
     virtual std::optional<PathList> copiedPaths() const = 0;
     // How often the clipboard changed: a new copy of the same file is a new answer.
     virtual uint64_t copies() const = 0;
+    // Why what was copied is refused, when it names what no file can be (a web address, a path
+    // too long); empty for any other copy without files, as copied words, said nothing of.
+    virtual QString refusal() const { return {}; }
 
     SourceAnswer currentAnswer() override;
     QString followingText() const override;
@@ -34,11 +37,13 @@ public:
     explicit ClipboardCopiedFilesSource(QClipboard* clipboard, QObject* parent = nullptr);
     std::optional<PathList> copiedPaths() const override { return paths_; }
     uint64_t copies() const override { return copies_; }
+    QString refusal() const override { return refusal_; }
 
 private:
     void readClipboard();
 
     QClipboard* clipboard_;
     std::optional<PathList> paths_;
+    QString refusal_;
     uint64_t copies_ = 0;
 };

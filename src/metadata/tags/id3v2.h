@@ -2,7 +2,7 @@
 // ID3v2 tags (2.2, 2.3 and 2.4), which MPEG audio, ADTS, WAV and AIFF files carry: the frame
 // walk into the record, with the frames' texts, track numbers, genre names and pictures.
 
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
 #include "metadata/readCache.h"
 
 #include <cstdint>
@@ -10,9 +10,6 @@
 // Reads the ID3v2 tag whose header is at *position into the record and advances *position by
 // the tag's length (10 plus its size). Answers the code of its last read.
 OSErr id3v2ReadTags(audioRecord* record, uint64_t* position, readCache* cache) noexcept;
-
-// Track text "n/m" into its two numbers; null gives 0 and 0.
-void ttDecodeNumberPair(const NMBStringRef& text, uint16_t* track, uint16_t* amount) noexcept;
 
 // The picture of an "APIC" (or, with threeCharacterFormat, a "PIC") frame's content, text-encoding
 // byte first, into the record, which the content becomes without a further copy: the picture
