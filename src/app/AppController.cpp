@@ -10,6 +10,7 @@
 #include "app/registeredDefaults.h"
 #include "app/statusLine.h"
 #include "app/viewBinding.h"
+#include "app/windowPlacement.h"
 #include "display/fileDisplay.h"
 #include "display/nimbaraSearch.h"
 #include "display/renameProposals.h"
@@ -540,7 +541,7 @@ void AppController::restoreGeometries()
     for (QWidget* window : {static_cast<QWidget*>(myWindow_.get()), static_cast<QWidget*>(lyricsWindow_.get()),
              static_cast<QWidget*>(helpWindow_.get())}) {
         const QByteArray geometry = platform_.defaults->valueForKey(geometryKey(window)).toByteArray();
-        if (!geometry.isEmpty()) window->restoreGeometry(geometry);
+        restoreWindowGeometry(window, geometry);
     }
 }
 
