@@ -34,6 +34,7 @@
 #include <QPixmap>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -138,6 +139,15 @@ void AppController::init()
     helpWindow_ = std::make_unique<QDialog>();
     helpUi_ = std::make_unique<Ui::HelpWindow>();
     helpUi_->setupUi(helpWindow_.get());
+    // Links leave through openLink, which says when no application takes them.
+    helpUi_->helpWebView->setOpenExternalLinks(false);
+    helpUi_->helpWebView->setOpenLinks(false);
+    connect(helpUi_->helpWebView, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+        if (link.isRelative() && link.path().isEmpty())
+            helpUi_->helpWebView->scrollToAnchor(link.fragment());
+        else
+            openLink(link);
+    });
     binding_ = mainWindowBinding(*ui_);
     binding_->show(FileDisplayTexts());
     // Dialogs close on Esc by themselves; Ctrl+W as every document window does.
