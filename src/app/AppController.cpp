@@ -334,7 +334,8 @@ void AppController::takeSourceAnswer(const SourceAnswer& answer)
         }
         answerProblem_.clear();
         updateValuesForNewPath(path);
-    } else if (!answer.blankReason.isEmpty()) {
+    } else {
+        // The reason is what the source says now: none once a stopped player has quit.
         answerProblem_ = answer.blankReason;
     }
 }

@@ -917,6 +917,38 @@ private slots:
         QCOMPARE(statusText(controller), following);
     }
 
+    // A player's reason lasts only as long as the player says it.
+    void aPlayersReasonGoesWithThePlayer_data()
+    {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("stopped, then quit") << Setup::stopped << "Fake is stopped";
+        QTest::newRow("a stream, then quit") << Setup::stream << "Fake plays a stream, not a file";
+        QTest::newRow("silent, then quit") << Setup::silent << "Fake does not answer";
+    }
+
+    void aPlayersReasonGoesWithThePlayer()
+    {
+        QFETCH(Setup, setup);
+        ControllerUnderTest app({{settingKeys::syncKind, syncKindPlayerTrack}});
+        AppController& controller = *app.controller;
+        app.player->play(fixture("moov-first.m4a"));
+        controller.updateSelection();
+        if (setup == Setup::stopped) app.player->stopped = true;
+        if (setup == Setup::stream) app.player->play(QStringLiteral("https://radio.example.org/live.mp3"));
+        if (setup == Setup::silent) {
+            app.player->answered = false;
+            app.player->silent = true;
+        }
+        controller.updateSelection();
+        QTEST(statusText(controller), "reason");
+        app.player->running = false;
+        controller.updateSelection();
+        QCOMPARE(statusText(controller), QStringLiteral("No player found"));
+        // What was shown stays.
+        QCOMPARE(controller.lastPath(), fixture("moov-first.m4a"));
+    }
+
     void theStatusLineIsReadAloud()
     {
         ControllerUnderTest app;

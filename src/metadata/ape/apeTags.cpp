@@ -1,7 +1,6 @@
 #include "metadata/ape/apeTags.h"
 
 #include "foundation/byteOrder.h"
-#include "metadata/tags/id3v2.h"
 #include "metadata/tags/pictures.h"
 #include "metadata/tags/tagTexts.h"
 

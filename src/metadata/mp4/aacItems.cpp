@@ -71,10 +71,7 @@ Walk readYear(readCache* cache, uint64_t item, uint32_t itemSize, audioRecord* r
     uint8_t digits[4];
     const ValueRead read = readItemValue(cache, item, itemSize, kItemValueOffset, 4, digits);
     if (read != ValueRead::read) return read == ValueRead::failed ? Walk::stop : Walk::goOn;
-    // The characters are not tested for being digits, so letters give a number of their codes.
-    int32_t year = 0;
-    for (const uint8_t digit : digits) year = year * 10 + (static_cast<int8_t>(digit) - '0');
-    record->year = static_cast<uint16_t>(year);
+    record->year = ttYearOfDate(digits, sizeof digits);
     return Walk::goOn;
 }
 

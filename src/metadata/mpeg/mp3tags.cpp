@@ -7,6 +7,7 @@
 #include "metadata/cachedFileRead.h"
 #include "metadata/tags/genreNames.h"
 #include "metadata/tags/id3v2.h"
+#include "metadata/tags/tagTexts.h"
 
 #include <algorithm>
 #include <array>
@@ -443,9 +444,7 @@ bool readID3v1(audioRecord* record, readCache* cache)
     storeIfPresent(&record->title, id3v1Text(tag + kID3v1Title, kID3v1TextLength));
     storeIfPresent(&record->artist, id3v1Text(tag + kID3v1Artist, kID3v1TextLength));
     storeIfPresent(&record->album, id3v1Text(tag + kID3v1Album, kID3v1TextLength));
-    const NMBStringRef year =
-        NMBStringFromCString(reinterpret_cast<const char*>(tag + kID3v1Year), static_cast<int32_t>(kID3v1YearLength));
-    record->year = static_cast<uint16_t>(static_cast<uint32_t>(NMBStringGetIntValue(year)));
+    record->year = ttYearOfDate(tag + kID3v1Year, kID3v1YearLength);
     size_t commentLength = kID3v1TextLength;
     if (tag[kID3v11Zero] == 0 && tag[kID3v11Track] != 0) {
         record->track = tag[kID3v11Track];

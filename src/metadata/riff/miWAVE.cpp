@@ -2,7 +2,6 @@
 #include "foundation/byteOrder.h"
 
 #include "metadata/cachedFileRead.h"
-#include "metadata/tags/id3v2.h"
 #include "metadata/tags/tagTexts.h"
 
 #include <algorithm>

@@ -349,7 +349,7 @@ void handleFrame(
     } else if (kind.treatment == Treatment::disc) {
         ttDecodeNumberPair(scratch, &record->disc, &record->discCount);
     } else {
-        record->year = id3YearOfText(scratch);
+        record->year = ttYearOfDate(scratch);
     }
 }
 

@@ -11,9 +11,6 @@
 // the tag's length (10 plus its size). Answers the code of its last read.
 OSErr id3v2ReadTags(audioRecord* record, uint64_t* position, readCache* cache) noexcept;
 
-// Track text "n/m" into its two numbers; null gives 0 and 0.
-void ttDecodeNumberPair(const NMBStringRef& text, uint16_t* track, uint16_t* amount) noexcept;
-
 // The picture of an "APIC" (or, with threeCharacterFormat, a "PIC") frame's content, text-encoding
 // byte first, into the record, which the content becomes without a further copy: the picture
 // starts behind the walked MIME type or format, picture type and description when a picture

@@ -1,5 +1,5 @@
-// ID3v2 texts: the text encodings, the values of text, comment and lyrics frames, track and year
-// numbers, genre numbers into names.
+// ID3v2 texts: the text encodings, the values of text, comment and lyrics frames, genre numbers
+// into names.
 
 #include "metadata/tags/id3v2Texts.h"
 
@@ -13,7 +13,6 @@
 namespace {
 
 constexpr uint32_t kLanguageLength = 3;
-constexpr int32_t kYearDigits = 4;
 
 // The order of UTF-16 units that come without a mark, up to the first zero unit: Windows taggers
 // write them little-endian. Text of the Latin range shows its order by where its zero bytes
@@ -237,8 +236,6 @@ bool textOfLanguageFrame(const uint8_t* bytes, size_t count, uint8_t encoding, t
     return true;
 }
 
-uint16_t low16(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_t>(value)); }
-
 // Genre numbers: "(n)" with one to three digits, and in a 2.4 tag a bare number; id3MapGenre names the codes of the
 // list.
 int32_t genreCodeOf(std::u16string_view text, uint8_t majorVersion)
@@ -291,26 +288,4 @@ void id3MapGenre(audioRecord* record, uint8_t majorVersion) noexcept
     if (code < 0 || code > kLastID3v1GenreCode) return;
     NMBStringRef name = genreNameForCode(code);
     if (!name.isNull()) record->genreText = std::move(name);
-}
-
-uint16_t id3YearOfText(const NMBStringRef& text) noexcept
-{
-    const int32_t length = std::min(NMBStringGetLength(text), kYearDigits);
-    return low16(NMBStringGetIntValue(NMBStringCreateWithSubstring(text, 0, length)));
-}
-
-void ttDecodeNumberPair(const NMBStringRef& text, uint16_t* track, uint16_t* amount) noexcept
-{
-    *track = 0;
-    *amount = 0;
-    if (text.isNull()) return;
-    const std::u16string_view units = text.view();
-    const size_t slash = units.find(u'/');
-    if (slash == std::u16string_view::npos) {
-        *track = low16(NMBStringGetIntValue(text));
-        return;
-    }
-    const auto k = static_cast<int32_t>(slash);
-    *track = low16(NMBStringGetIntValue(NMBStringCreateWithSubstring(text, 0, k)));
-    *amount = low16(NMBStringGetIntValue(NMBStringCreateWithSubstring(text, k + 1, NMBStringGetLength(text) - k - 1)));
 }

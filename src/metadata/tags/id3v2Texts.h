@@ -1,6 +1,6 @@
 #pragma once
-// The texts of ID3v2 frames, for the frame walk: decoding by the frames' text encodings, the
-// numbers that texts give, and genre numbers turned into names.
+// The texts of ID3v2 frames, for the frame walk: decoding by the frames' text encodings, and genre
+// numbers turned into names.
 
 #include "metadata/tags/id3v2.h"
 #include "metadata/tags/tagTexts.h"
@@ -20,9 +20,6 @@ enum class id3TextLayout : uint8_t {
 // when given, tells whether a comment or lyrics frame has a description that is not empty.
 bool id3TextOfContent(const uint8_t* content, size_t size, uint8_t majorVersion, id3TextLayout layout,
     ttJoinedText* text, bool* described = nullptr) noexcept;
-
-// The year of a "TYER" or "TDRC" text: the integer value of its first four characters.
-uint16_t id3YearOfText(const NMBStringRef& text) noexcept;
 
 // A genre text "(n)", or in a 2.4 tag a bare number n, becomes the name of genre n.
 void id3MapGenre(audioRecord* record, uint8_t majorVersion) noexcept;

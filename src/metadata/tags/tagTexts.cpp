@@ -10,6 +10,8 @@ constexpr std::array<std::string_view, 4> kPlayerDataMarks{"iTunNORM", "iTunes_C
 
 constexpr size_t kYearDigits = 4;
 
+uint16_t low16(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_t>(value)); }
+
 char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
 // The marks are ASCII: an ASCII comparison says the same as the string layer's Unicode one at a
@@ -99,9 +101,8 @@ bool ttJoinedText::joinInto(NMBStringRef* field) const noexcept
     return joinBehind(field, units_, cap_);
 }
 
-uint16_t ttYearOfDate(const NMBStringRef& text) noexcept
+uint16_t ttYearOfDate(std::u16string_view units) noexcept
 {
-    const std::u16string_view units = text.view();
     if (units.size() < kYearDigits) return 0;
     uint16_t year = 0;
     for (size_t i = 0; i < kYearDigits; ++i) {
@@ -109,6 +110,32 @@ uint16_t ttYearOfDate(const NMBStringRef& text) noexcept
         year = static_cast<uint16_t>(year * 10 + (units[i] - u'0'));
     }
     return year;
+}
+
+uint16_t ttYearOfDate(const NMBStringRef& text) noexcept { return ttYearOfDate(text.view()); }
+
+uint16_t ttYearOfDate(const uint8_t* bytes, size_t count) noexcept
+{
+    char16_t units[kYearDigits];
+    if (bytes == nullptr || count < kYearDigits) return 0;
+    std::copy(bytes, bytes + kYearDigits, units);
+    return ttYearOfDate(std::u16string_view(units, kYearDigits));
+}
+
+void ttDecodeNumberPair(const NMBStringRef& text, uint16_t* number, uint16_t* amount) noexcept
+{
+    *number = 0;
+    *amount = 0;
+    if (text.isNull()) return;
+    const std::u16string_view units = text.view();
+    const size_t slash = units.find(u'/');
+    if (slash == std::u16string_view::npos) {
+        *number = low16(NMBStringGetIntValue(text));
+        return;
+    }
+    const auto k = static_cast<int32_t>(slash);
+    *number = low16(NMBStringGetIntValue(NMBStringCreateWithSubstring(text, 0, k)));
+    *amount = low16(NMBStringGetIntValue(NMBStringCreateWithSubstring(text, k + 1, NMBStringGetLength(text) - k - 1)));
 }
 
 void ttAdoptTags(audioRecord* record, audioRecord* formatTags, uint16_t tagCode) noexcept

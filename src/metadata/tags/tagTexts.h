@@ -78,8 +78,14 @@ template <class Decode> bool ttJoinedText::appendDecoded(size_t most, Decode&& d
 }
 
 // The year of a date text ("2004", "2004-05-01") by its first four characters, when they are
-// digits; else 0.
+// digits; else 0. Every tag's year and date fields go through it.
+uint16_t ttYearOfDate(std::u16string_view text) noexcept;
 uint16_t ttYearOfDate(const NMBStringRef& text) noexcept;
+// The same for a year field of bytes (ID3v1, an MPEG-4 item), each byte one character.
+uint16_t ttYearOfDate(const uint8_t* bytes, size_t count) noexcept;
+
+// A track or disc text "n/m" into its two numbers, "n" into n and 0; null gives 0 and 0.
+void ttDecodeNumberPair(const NMBStringRef& text, uint16_t* number, uint16_t* amount) noexcept;
 
 // Tags read from a format's own structures (INFO or AIFF text chunks, say) go into the record
 // unless an earlier tag, such as an ID3 chunk, already gave it tags; the record then shows

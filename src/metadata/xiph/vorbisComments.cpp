@@ -1,7 +1,6 @@
 #include "metadata/xiph/vorbisComments.h"
 
 #include "foundation/byteOrder.h"
-#include "metadata/tags/id3v2.h"
 #include "metadata/tags/pictures.h"
 #include "metadata/tags/tagTexts.h"
 

@@ -318,36 +318,7 @@ TEST(TextFrames, AFrameRunningPastTheEndOfTheFileGivesNothing)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Track texts.
-
-struct TrackCase {
-    std::string name;
-    const char* text;  // null for the null reference
-    uint16_t track;
-    uint16_t amount;
-};
-
-void PrintTo(const TrackCase& row, std::ostream* out) { *out << row.name; }
-
-class TrackText : public ::testing::TestWithParam<TrackCase> { };
-
-TEST_P(TrackText, SplitsAtTheFirstSlash)
-{
-    const TrackCase& c = GetParam();
-    uint16_t track = 99;
-    uint16_t amount = 99;
-    ttDecodeNumberPair(c.text == nullptr ? NMBStringRef() : NMBStringFromLiteral(c.text), &track, &amount);
-    EXPECT_EQ(track, c.track);
-    EXPECT_EQ(amount, c.amount);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, TrackText,
-    ::testing::Values(TrackCase{"TrackAndAmount", "3/12", 3, 12}, TrackCase{"TrackOnly", "7", 7, 0},
-        TrackCase{"AmountOnly", "/12", 0, 12}, TrackCase{"TrailingSlash", "3/", 3, 0},
-        TrackCase{"Blanks", " 4/ 9", 4, 9}, TrackCase{"SecondSlash", "1/2/3", 1, 2},
-        TrackCase{"NotANumber", "abc", 0, 0}, TrackCase{"Empty", "", 0, 0}, TrackCase{"Null", nullptr, 0, 0},
-        TrackCase{"Low16Bits", "70000/65537", 4464, 1}, TrackCase{"Negative", "-1", 65535, 0}),
-    caseName<TrackCase>);
+// Track frames (their texts split by ttDecodeNumberPair, tested with the tag texts).
 
 TEST(TrackFrames, FillTrackAndAmount)
 {
@@ -413,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, YearFrame,
         YearCase{"TDRCDate", 4, {{"TDRC", "2021-06-15"}}, 2021},
         YearCase{"TDRCWithTime", 4, {{"TDRC", "2021-06-15T12:00"}}, 2021},
         YearCase{"TDRCLeadingFourDigitsOnly", 4, {{"TDRC", "20210615"}}, 2021},
-        YearCase{"TDRCYearAlone", 4, {{"TDRC", "1987"}}, 1987}, YearCase{"TDRCShort", 4, {{"TDRC", "98"}}, 98},
+        YearCase{"TDRCYearAlone", 4, {{"TDRC", "1987"}}, 1987}, YearCase{"TDRCShortIsNoYear", 4, {{"TDRC", "98"}}, 0},
         YearCase{"TDRCInVersion23", 3, {{"TDRC", "2021"}}, 2021},
         YearCase{"TDRCDateInVersion23", 3, {{"TDRC", "2021-06-15"}}, 2021},
         YearCase{"TYERStillCountsInVersion24", 4, {{"TYER", "2020"}}, 2020},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -153,6 +154,43 @@ class YearOfDate : public ::testing::TestWithParam<YearCase> { };
 TEST_P(YearOfDate, FirstFourDigits) { EXPECT_EQ(ttYearOfDate(text(GetParam().date)), GetParam().year); }
 
 INSTANTIATE_TEST_SUITE_P(Rows, YearOfDate, ::testing::ValuesIn(kYearCases), caseName<YearCase>);
+
+// A year field of bytes (ID3v1, an MPEG-4 item) follows the same rule as a text.
+TEST_P(YearOfDate, BytesGiveTheSameYear)
+{
+    const char* date = GetParam().date;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(date);
+    EXPECT_EQ(ttYearOfDate(bytes, date == nullptr ? 0 : std::char_traits<char>::length(date)), GetParam().year);
+}
+
+struct TrackCase {
+    std::string name;
+    const char* text;  // null for the null reference
+    uint16_t track;
+    uint16_t amount;
+};
+
+void PrintTo(const TrackCase& row, std::ostream* out) { *out << row.name; }
+
+class TrackText : public ::testing::TestWithParam<TrackCase> { };
+
+TEST_P(TrackText, SplitsAtTheFirstSlash)
+{
+    const TrackCase& c = GetParam();
+    uint16_t track = 99;
+    uint16_t amount = 99;
+    ttDecodeNumberPair(c.text == nullptr ? NMBStringRef() : NMBStringFromLiteral(c.text), &track, &amount);
+    EXPECT_EQ(track, c.track);
+    EXPECT_EQ(amount, c.amount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrackText,
+    ::testing::Values(TrackCase{"TrackAndAmount", "3/12", 3, 12}, TrackCase{"TrackOnly", "7", 7, 0},
+        TrackCase{"AmountOnly", "/12", 0, 12}, TrackCase{"TrailingSlash", "3/", 3, 0},
+        TrackCase{"Blanks", " 4/ 9", 4, 9}, TrackCase{"SecondSlash", "1/2/3", 1, 2},
+        TrackCase{"NotANumber", "abc", 0, 0}, TrackCase{"Empty", "", 0, 0}, TrackCase{"Null", nullptr, 0, 0},
+        TrackCase{"Low16Bits", "70000/65537", 4464, 1}, TrackCase{"Negative", "-1", 65535, 0}),
+    caseName<TrackCase>);
 
 TEST(AdoptTags, AnUntaggedRecordTakesTheFormatsTags)
 {
