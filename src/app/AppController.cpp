@@ -382,7 +382,7 @@ bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
     const std::optional<uint64_t> size =
         stamp.error == 0 && stamp.regular ? std::optional<uint64_t>(stamp.size) : std::nullopt;
     const bool accepted = acceptPath(path);
-    const bool read = accepted && amdGetAudioMetaDataForFileOfType(path, currentItemType_, &currentItem_) == 0;
+    const bool read = accepted && amdGetAudioMetaDataForFileOfType(path, &currentItemType_, &currentItem_) == 0;
     const FileDisplayTexts texts = fileDisplayTexts(path, size, currentItemType_, read, currentItem_);
     answerProblem_.clear();
     fileProblem_ = shownFileProblem({toQString(texts.fileName), stamp, accepted, read,
