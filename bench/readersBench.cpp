@@ -3,8 +3,8 @@
 // short values, whose joining must stay linear.
 
 #include "metadata/audioMetaData.h"
-#include "metadata/mp3tags.h"
-#include "metadata/vorbisComments.h"
+#include "metadata/mpeg/mp3tags.h"
+#include "metadata/xiph/vorbisComments.h"
 #include "support/byteBuilders.h"
 #include "support/faultInjection.h"
 
@@ -32,9 +32,9 @@ void readCountingPlatformCalls(
     int64_t bytes = 0;
     for (auto _ : state) {
         FaultyPlatform counting;  // fails nothing; counts what the read asks of the system
-        audioTags record;
+        audioRecord record;
         if (amdGetAudioMetaDataForFileOfType(path, type, &record, request) != 0) state.SkipWithError("not read");
-        if (needsTitle && record.mp3SongTitleString.isNull()) state.SkipWithError("tags not read");
+        if (needsTitle && record.title.isNull()) state.SkipWithError("tags not read");
         amdReleaseAudioMetaData(&record);
         reads += counting.reads();
         bytes += static_cast<int64_t>(counting.bytesRead());
@@ -188,8 +188,8 @@ void BM_FrameSearchOverJunk(benchmark::State& state, Junk junk)
     const TemporaryFile file(".mp3", junkFile(kJunk, junk));
     const NMBStringRef path = file.path();
     for (auto _ : state) {
-        audioTags record;
-        if (!mp3GetFileInfo(path, &record)) state.SkipWithError("frame not found");
+        audioRecord record;
+        if (!mpegGetFileInfo(path, &record)) state.SkipWithError("frame not found");
         amdReleaseAudioMetaData(&record);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kJunk));
@@ -220,9 +220,9 @@ void BM_ManyShortValues(benchmark::State& state)
     const TemporaryFile file(".mp3", manyValuesFile(frames, values));
     const NMBStringRef path = file.path();
     for (auto _ : state) {
-        audioTags record;
-        if (!mp3GetFileInfo(path, &record) ||
-            NMBStringGetLength(record.mp3ArtistString) != static_cast<int32_t>(frames * values * 2 - 1))
+        audioRecord record;
+        if (!mpegGetFileInfo(path, &record) ||
+            NMBStringGetLength(record.artist) != static_cast<int32_t>(frames * values * 2 - 1))
             state.SkipWithError("values not joined");
         amdReleaseAudioMetaData(&record);
     }

@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     const QString settingsFile = settings.filePath(QStringLiteral("tunewell.conf"));
     {
         UserDefaults seed(settingsFile);
-        seed.setInteger(syncKindCurrentITunesSong, settingKeys::syncKind);
+        seed.setInteger(syncKindPlayerTrack, settingKeys::syncKind);
         seed.sync();
     }
     QElapsedTimer startUp;

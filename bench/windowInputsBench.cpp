@@ -93,7 +93,7 @@ int soak(int seconds)
         std::fputs("window_inputs_bench: the fake player did not start (is there a session bus?)\n", stderr);
         return 1;
     }
-    RealApplication window({{settingKeys::syncKind, syncKindCurrentITunesSong}});
+    RealApplication window({{settingKeys::syncKind, syncKindPlayerTrack}});
     int shown = 0;
     QObject::connect(window.controller.get(), &AppController::fieldsWritten, [&shown] { ++shown; });
     // Files with covers, so that every change decodes a picture.
@@ -130,8 +130,8 @@ int gaps()
     {
         FakePlayerProcess hanging(QStringLiteral("TunewellHanging"), {QStringLiteral("--hang")});
         if (!hanging.ready()) return 1;
-        RealApplication window({{settingKeys::syncKind, syncKindCurrentITunesSong},
-            {settingKeys::player, QStringLiteral("TunewellHanging")}});
+        RealApplication window(
+            {{settingKeys::syncKind, syncKindPlayerTrack}, {settingKeys::player, QStringLiteral("TunewellHanging")}});
         runFor(500);
         GapProbe probe;
         probe.start();
@@ -180,7 +180,7 @@ int gaps()
             QByteArray("/home/me/Music/Some Album/Some Track.mp3\n").repeated(10 * 1024 * 1024 / 41)},
     };
     for (const auto& copy : copies) {
-        RealApplication window({{settingKeys::syncKind, syncKindFinder}});
+        RealApplication window({{settingKeys::syncKind, syncKindCopiedFiles}});
         runFor(300);
         GapProbe probe;
         probe.start();

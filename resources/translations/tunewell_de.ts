@@ -24,6 +24,14 @@
         <translation>Eine Datei namens „%1“ gibt es bereits</translation>
     </message>
     <message>
+        <source>%1 is a folder: copy one file to show it</source>
+        <translation>%1 ist ein Ordner: kopieren Sie eine Datei, um sie zu zeigen</translation>
+    </message>
+    <message>
+        <source>The file is already named “%1”: nothing needs renaming</source>
+        <translation>Die Datei heißt bereits „%1“: Umbenennen ist nicht nötig</translation>
+    </message>
+    <message>
         <source>Permission denied</source>
         <translation>Zugriff verweigert</translation>
     </message>
@@ -88,10 +96,6 @@
         <translation>Lieder mit gleichem Tag in %1 finden</translation>
     </message>
     <message>
-        <source>Not a file: &quot;%1&quot;</source>
-        <translation>Keine Datei: „%1“</translation>
-    </message>
-    <message>
         <source>Audio files (%1)</source>
         <translation>Audiodateien (%1)</translation>
     </message>
@@ -147,10 +151,10 @@
         <translation> (diese Arbeitsumgebung zeigt kopierte Dateien nur, solange dieses Fenster den Fokus hat)</translation>
     </message>
     <message numerus="yes">
-        <source>%n files copied: copy one file to show it</source>
+        <source>%n items copied: copy one file to show it</source>
         <translation>
-            <numerusform>%n Datei kopiert: kopieren Sie genau eine Datei, um sie zu zeigen</numerusform>
-            <numerusform>%n Dateien kopiert: kopieren Sie eine Datei, um sie zu zeigen</numerusform>
+            <numerusform>%n Objekt kopiert: kopieren Sie genau eine Datei, um sie zu zeigen</numerusform>
+            <numerusform>%n Objekte kopiert: kopieren Sie eine Datei, um sie zu zeigen</numerusform>
         </translation>
     </message>
 </context>
@@ -540,6 +544,10 @@
         <translation>%1 spielt etwas, das keine Datei ist</translation>
     </message>
     <message>
+        <source>%1 plays a file whose path is longer than %2 bytes, the longest there can be</source>
+        <translation>%1 spielt eine Datei, deren Pfad länger als %2 Bytes ist, die größte mögliche Länge</translation>
+    </message>
+    <message>
         <source>%1 names no file for its track</source>
         <translation>%1 nennt keine Datei für seinen Titel</translation>
     </message>
@@ -554,6 +562,17 @@
     <message>
         <source>%1 does not answer</source>
         <translation>%1 antwortet nicht</translation>
+    </message>
+</context>
+<context>
+    <name>PathTexts</name>
+    <message>
+        <source>Not a file: &quot;%1&quot;</source>
+        <translation>Keine Datei: „%1“</translation>
+    </message>
+    <message>
+        <source>Refused: a path longer than %1 bytes, the longest there can be</source>
+        <translation>Abgelehnt: ein Pfad, länger als %1 Bytes, die größte mögliche Länge</translation>
     </message>
 </context>
 <context>

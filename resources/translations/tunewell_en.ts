@@ -24,6 +24,14 @@
         <translation>A file named “%1” already exists</translation>
     </message>
     <message>
+        <source>%1 is a folder: copy one file to show it</source>
+        <translation>%1 is a folder: copy one file to show it</translation>
+    </message>
+    <message>
+        <source>The file is already named “%1”: nothing needs renaming</source>
+        <translation>The file is already named “%1”: nothing needs renaming</translation>
+    </message>
+    <message>
         <source>Permission denied</source>
         <translation>Permission denied</translation>
     </message>
@@ -88,10 +96,6 @@
         <translation>Find songs that share a tag, in %1</translation>
     </message>
     <message>
-        <source>Not a file: &quot;%1&quot;</source>
-        <translation>Not a file: &quot;%1&quot;</translation>
-    </message>
-    <message>
         <source>Audio files (%1)</source>
         <translation>Audio files (%1)</translation>
     </message>
@@ -147,10 +151,10 @@
         <translation> (this desktop shows copied files only while this window has focus)</translation>
     </message>
     <message numerus="yes">
-        <source>%n files copied: copy one file to show it</source>
+        <source>%n items copied: copy one file to show it</source>
         <translation>
-            <numerusform>%n files copied: copy one file to show it</numerusform>
-            <numerusform>%n files copied: copy one file to show it</numerusform>
+            <numerusform>%n item copied: copy one file to show it</numerusform>
+            <numerusform>%n items copied: copy one file to show it</numerusform>
         </translation>
     </message>
 </context>
@@ -540,6 +544,10 @@
         <translation>%1 plays something that is not a file</translation>
     </message>
     <message>
+        <source>%1 plays a file whose path is longer than %2 bytes, the longest there can be</source>
+        <translation>%1 plays a file whose path is longer than %2 bytes, the longest there can be</translation>
+    </message>
+    <message>
         <source>%1 names no file for its track</source>
         <translation>%1 names no file for its track</translation>
     </message>
@@ -554,6 +562,17 @@
     <message>
         <source>%1 does not answer</source>
         <translation>%1 does not answer</translation>
+    </message>
+</context>
+<context>
+    <name>PathTexts</name>
+    <message>
+        <source>Not a file: &quot;%1&quot;</source>
+        <translation>Not a file: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Refused: a path longer than %1 bytes, the longest there can be</source>
+        <translation>Refused: a path longer than %1 bytes, the longest there can be</translation>
     </message>
 </context>
 <context>

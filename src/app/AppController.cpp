@@ -1,6 +1,6 @@
 #include "app/AppController.h"
 
-#include "app/cocoaUtils.h"
+#include "app/controls.h"
 #include "app/coverArt.h"
 #include "app/elidedLabel.h"
 #include "app/platform/fileAttributes.h"
@@ -57,7 +57,8 @@ void fillPopup(AppController* controller, QToolButton* popup, const Offers& offe
     for (const auto& offer : offers) {
         const auto kind = static_cast<size_t>(offer.kind);
         if (kind >= actionCount) continue;
-        QAction* action = menu->addAction(titleOf(offer));
+        // Tag texts hold '&', which a menu would take as a mnemonic.
+        QAction* action = menu->addAction(QString(titleOf(offer)).replace(QLatin1Char('&'), QLatin1String("&&")));
         QObject::connect(action, &QAction::triggered, controller, actions[kind]);
     }
     popup->setEnabled(!menu->isEmpty());
@@ -78,27 +79,27 @@ QString renameTitle(const RenameProposal& offer)
         QT_TRANSLATE_NOOP("AppController", "Rename to:   %1"), toQString(offer.newName), offer.menuTitle);
 }
 
-QString searchTitle(const NimbaraSearch& offer, const audioTags& record)
+QString searchTitle(const NimbaraSearch& offer, const audioRecord& record)
 {
     switch (offer.kind) {
     case NimbaraSearchKind::song:
         return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs \"%1\" in Nimbara"),
-            toQString(record.mp3SongTitleString), offer.menuTitle);
+            toQString(record.title), offer.menuTitle);
     case NimbaraSearchKind::album:
         return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of album \"%1\" in Nimbara"),
-            toQString(record.mp3AlbumString), offer.menuTitle);
+            toQString(record.album), offer.menuTitle);
     case NimbaraSearchKind::artist:
         return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of artist \"%1\" in Nimbara"),
-            toQString(record.mp3ArtistString), offer.menuTitle);
+            toQString(record.artist), offer.menuTitle);
     case NimbaraSearchKind::year:
         return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of %1 in Nimbara"),
-            QString::number(record.mp3Year), offer.menuTitle);
+            QString::number(record.year), offer.menuTitle);
     case NimbaraSearchKind::genre:
         return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of genre \"%1\" in Nimbara"),
-            toQString(record.mp3Genre2String), offer.menuTitle);
+            toQString(record.genreText), offer.menuTitle);
     case NimbaraSearchKind::composer:
         return translatedTitle(QT_TRANSLATE_NOOP("AppController", "Find all songs of composer \"%1\" in Nimbara"),
-            toQString(record.mp3ComposerString), offer.menuTitle);
+            toQString(record.composer), offer.menuTitle);
     }
     return toQString(offer.menuTitle);
 }
@@ -108,7 +109,7 @@ QString searchTitle(const NimbaraSearch& offer, const audioTags& record)
 AppController::AppController(AppPlatform platform, QObject* parent) : QObject(parent), platform_(std::move(platform))
 {
     init();
-    awakeFromNib();
+    startFollowing();
 }
 
 AppController::~AppController()
@@ -194,12 +195,12 @@ void AppController::init()
     restoreGeometries();
 }
 
-void AppController::awakeFromNib()
+void AppController::startFollowing()
 {
-    gUpdateTimer_ = new QTimer(this);
-    gUpdateTimer_->setInterval(kUpdateIntervalMilliseconds);
-    connect(gUpdateTimer_, &QTimer::timeout, this, &AppController::updateSelection);
-    gUpdateTimer_->start();
+    tickTimer_ = new QTimer(this);
+    tickTimer_->setInterval(kUpdateIntervalMilliseconds);
+    connect(tickTimer_, &QTimer::timeout, this, &AppController::updateSelection);
+    tickTimer_->start();
 
     const SyncKind& stored = sources_->kindOrDefault(platform_.defaults->valueForKey(settingKeys::syncKind).toInt());
     syncType_ = stored.kind;
@@ -229,9 +230,10 @@ void AppController::openFileFromPasteboard(const QMimeData& pasteboard)
     if (!hasText) return;
     const QString text = pasteboard.text();
     if (text.isNull()) return;
-    const std::optional<PathList> paths = pathsOfText(text);
+    PathRefusal why = PathRefusal::none;
+    const std::optional<PathList> paths = pathsOfText(text, &why);
     if (!paths) {
-        refuse(text);
+        refuse(why, text);
         return;
     }
     sources_->noteExplicitOpen();
@@ -247,24 +249,27 @@ void AppController::openFileFromText(const QString& text)
 
 void AppController::openFileUrls(const QStringList& urls)
 {
+    PathRefusal firstRefusal = PathRefusal::none;
     for (const QString& url : urls) {
-        const NMBStringRef path = pathFromFileUrl(url);
+        PathRefusal why = PathRefusal::none;
+        const NMBStringRef path = pathOfOpenedUrl(url, &why);
         if (!path.isNull()) {
             applicationOpenFile(path);
             return;
         }
+        if (firstRefusal == PathRefusal::none) firstRefusal = why;
     }
     showMainWindow();
-    if (!urls.isEmpty()) refuse(urls.front());
+    if (!urls.isEmpty()) refuse(firstRefusal, urls.front());
 }
 
-void AppController::refuse(const QString& given)
+void AppController::refuse(PathRefusal why, const QString& given)
 {
-    answerProblem_ = tr("Not a file: \"%1\"").arg(shortQuote(given));
+    answerProblem_ = refusalText(why, given);
     updateStatusLine();
 }
 
-void AppController::showMainWindow() { cocoaUtils::makeKeyAndOrderFront(myWindow_.get()); }
+void AppController::showMainWindow() { controls::bringToFront(myWindow_.get()); }
 
 void AppController::chooseSyncKind(int kind)
 {
@@ -277,9 +282,9 @@ void AppController::chooseSyncKind(int kind)
     updateSelection();
 }
 
-void AppController::useFinderForSync() { chooseSyncKind(syncKindFinder); }
-void AppController::useiTunesSelectionForSync() { chooseSyncKind(syncKindITunesSelection); }
-void AppController::useCurrentiTunesSongForSync() { chooseSyncKind(syncKindCurrentITunesSong); }
+void AppController::followCopiedFiles() { chooseSyncKind(syncKindCopiedFiles); }
+void AppController::followPlayerSelection() { chooseSyncKind(syncKindPlayerSelection); }
+void AppController::followPlayerTrack() { chooseSyncKind(syncKindPlayerTrack); }
 
 void AppController::syncMenuActivated(int index)
 {
@@ -309,24 +314,19 @@ void AppController::updateSelection()
 void AppController::takeSourceAnswer(const SourceAnswer& answer)
 {
     if (answer.paths && answer.paths->size() == 1) {
+        const NMBStringRef& path = answer.paths->front();
+        // A copied folder is no file to show: the file shown stays, and the line says why.
+        if (const FileStamp stamp = fileStampOf(path); stamp.error == 0 && stamp.folder) {
+            answerProblem_ =
+                tr("%1 is a folder: copy one file to show it").arg(toQString(utCopyLastPathComponent(path)));
+            return;
+        }
         answerProblem_.clear();
-        updateValuesForNewPath(answer.paths->front());
+        updateValuesForNewPath(path);
     } else if (!answer.blankReason.isEmpty()) {
         answerProblem_ = answer.blankReason;
     }
 }
-
-std::optional<PathList> AppController::getFinderSelection()
-{
-    SourceAnswer answer = platform_.copiedFiles->currentAnswer();
-    if (!answer.paths || answer.paths->empty()) return std::nullopt;
-    return std::move(answer.paths);
-}
-
-std::optional<PathList> AppController::getITunesSelection() { return platform_.player->currentAnswer().paths; }
-std::optional<PathList> AppController::getITunesCurrentSong() { return platform_.player->currentAnswer().paths; }
-
-bool AppController::isITunesRunning() const { return platform_.player->isPlayerRunning(); }
 
 bool AppController::acceptPath(const NMBStringRef& path)
 {
@@ -365,7 +365,7 @@ bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
     lastPath_ = path;
     shownStamp_ = stamp;
     amdReleaseAudioMetaData(&currentItem_);
-    currentItem_ = audioTags();
+    currentItem_ = audioRecord();
 
     const std::optional<uint64_t> size =
         stamp.error == 0 && stamp.regular ? std::optional<uint64_t>(stamp.size) : std::nullopt;
@@ -386,7 +386,7 @@ bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
     ui_->fileNameField->setPermanentToolTip(toQString(path));
     myWindow_->setWindowTitle(toQString(texts.windowTitle));
     ui_->lyricsButton->setEnabled(texts.lyricsEnabled);
-    cocoaUtils::setStringValue(lyricsUi_->lyricsText, texts.lyricsText);
+    controls::setText(lyricsUi_->lyricsText, texts.lyricsText);
     lyricsUi_->lyricsText->setVisible(texts.lyricsEnabled);
     lyricsUi_->noLyricsLabel->setVisible(!texts.lyricsEnabled);
     const QString song = toQString(texts.songTitle);
@@ -486,13 +486,13 @@ bool AppController::eventFilter(QObject* watched, QEvent* event)
 void AppController::openDroppedData(const QMimeData& data)
 {
     // A value dragged out of a field is text, not a path: only files and their paths are taken.
-    const std::optional<PathList> paths = copiedFilePaths(data);
+    PathRefusal why = PathRefusal::none;
+    const std::optional<PathList> paths = copiedFilePaths(data, &why);
     if (paths) {
         applicationOpenFile(paths->front());
         return;
     }
-    const QString dropped = data.hasUrls() && !data.urls().isEmpty() ? data.urls().front().toString() : data.text();
-    refuse(dropped);
+    refuse(why, quotedOfData(data));
 }
 
 void AppController::chooseFileToOpen()

@@ -66,19 +66,15 @@ public:
     void openDroppedData(const QMimeData& data);
 
     void showMainWindow();
-    void useFinderForSync();
-    void useiTunesSelectionForSync();
-    void useCurrentiTunesSongForSync();
+    void followCopiedFiles();
+    void followPlayerSelection();
+    void followPlayerTrack();
 
     // One tick.
     void updateSelection();
     // Reads the file shown again when it changed on disk, and says when it is gone.
     void checkShownFile();
     void reloadShownFile();
-    std::optional<PathList> getFinderSelection();
-    std::optional<PathList> getITunesSelection();
-    std::optional<PathList> getITunesCurrentSong();
-    bool isITunesRunning() const;
     bool acceptPath(const NMBStringRef& path);
 
     bool updateValuesForNewPath(const NMBStringRef& path);
@@ -116,7 +112,7 @@ public:
     QWidget* helpWindow() const { return helpWindow_.get(); }
     int syncType() const { return syncType_; }
     const NMBStringRef& lastPath() const { return lastPath_; }
-    const audioTags& currentItem() const { return currentItem_; }
+    const audioRecord& currentItem() const { return currentItem_; }
     int16_t currentItemType() const { return currentItemType_; }
 
 signals:
@@ -127,13 +123,13 @@ protected:
 
 private:
     void init();
-    void awakeFromNib();
+    void startFollowing();
     void chooseSyncKind(int kind);
     void syncMenuActivated(int index);
     void syncCheckboxToggled(bool on);
     void takeSourceAnswer(const SourceAnswer& answer);
     // Says on the status line that what was given names no file.
-    void refuse(const QString& given);
+    void refuse(PathRefusal why, const QString& given);
     bool showPath(const NMBStringRef& path, bool evenIfUnchanged);
     void showFileIcon(const NMBStringRef& path);
     void showCover(const QImage& cover);
@@ -167,14 +163,14 @@ private:
     std::unique_ptr<QDialog> helpWindow_;
     std::unique_ptr<FollowedSources> sources_;
     StatusLine* statusLine_ = nullptr;
-    QTimer* gUpdateTimer_ = nullptr;
+    QTimer* tickTimer_ = nullptr;
     NMBStringRef lastPath_;
     FileStamp shownStamp_;
     // Why the shown file shows nothing, and why the last answer or request showed no file; the
     // status line says these instead of what is followed.
     QString fileProblem_;
     QString answerProblem_;
-    audioTags currentItem_;
+    audioRecord currentItem_;
     int16_t currentItemType_ = amdFileTypeNone;
     int syncType_ = 0;
 };

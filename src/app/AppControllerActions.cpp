@@ -2,7 +2,7 @@
 // status, help, home and donation pages, and the tag editors.
 
 #include "app/AppController.h"
-#include "app/cocoaUtils.h"
+#include "app/controls.h"
 #include "app/platform/applicationService.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
@@ -73,6 +73,13 @@ void AppController::renameToArtistAlbumSong() { renameWith(RenameKind::artistAlb
 
 bool AppController::renameFileAtPath(const NMBStringRef& path, const NMBStringRef& newName)
 {
+    // The file itself would count as the name being taken.
+    if (utCopyLastPathComponent(path).view() == newName.view()) {
+        ui_->statusBar->showMessage(
+            tr("The file is already named “%1”: nothing needs renaming").arg(toQString(newName)),
+            kStatusMessageMilliseconds);
+        return false;
+    }
     FSRef item;
     OSErr result = feMakeFSRefFromPath(path, &item);
     FSRef renamed;
@@ -100,7 +107,7 @@ void AppController::nmbFindGenre() { openNimbaraSearch(NimbaraSearchKind::genre)
 void AppController::nmbFindComposer() { openNimbaraSearch(NimbaraSearchKind::composer); }
 
 // The text was set with the file's other fields.
-void AppController::showLyrics() { cocoaUtils::makeKeyAndOrderFront(lyricsWindow_.get()); }
+void AppController::showLyrics() { controls::bringToFront(lyricsWindow_.get()); }
 
 void AppController::openAddress(const NMBStringRef& address)
 {
@@ -129,7 +136,7 @@ void AppController::showHelp()
             tr("<p>This help is also <a href=\"%1\">online</a>.</p>").arg(toQString(online).toHtmlEscaped()));
     }
     helpUi_->helpWebView->setHtml(html);
-    cocoaUtils::makeKeyAndOrderFront(helpWindow_.get());
+    controls::bringToFront(helpWindow_.get());
 }
 
 void AppController::editWithCreator(uint32_t creatorCode, const QString& alertText)

@@ -2,10 +2,10 @@
 
 #include <limits>
 
-QImage amdGetCoverArt(const audioTags& record)
+QImage amdGetCoverArt(const audioRecord& record)
 {
-    if (!record.mp3CoverArt || record.mp3CoverArt->empty()) return {};
-    const std::vector<uint8_t>& bytes = *record.mp3CoverArt;
+    if (!record.cover.bytes || record.cover.bytes->empty()) return {};
+    const std::vector<uint8_t>& bytes = *record.cover.bytes;
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return {};
     return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
 }

@@ -6,4 +6,4 @@
 #include <QImage>
 
 // A null image when there is no picture or its bytes do not decode.
-QImage amdGetCoverArt(const audioTags& record);
+QImage amdGetCoverArt(const audioRecord& record);

@@ -8,11 +8,11 @@
 
 FollowedSources::FollowedSources(FollowedSource* copiedFiles, FollowedSource* player)
     : kinds_{
-          {syncKindFinder, 0, QT_TR_NOOP("Copied files"),
+          {syncKindCopiedFiles, 0, QT_TR_NOOP("Copied files"),
               QT_TR_NOOP("The file you copied in the file manager (Ctrl+C on one file)"), copiedFiles},
-          {syncKindCurrentITunesSong, 2, QT_TR_NOOP("Player: current track"),
-              QT_TR_NOOP("The track the media player plays"), player},
-          {syncKindITunesSelection, 3, QT_TR_NOOP("Player: selected track"),
+          {syncKindPlayerTrack, 2, QT_TR_NOOP("Player: current track"), QT_TR_NOOP("The track the media player plays"),
+              player},
+          {syncKindPlayerSelection, 3, QT_TR_NOOP("Player: selected track"),
               QT_TR_NOOP("Media players do not share their selection, so this follows the current track too"), player},
       }
 {

@@ -7,6 +7,7 @@
 #include "app/platform/desktopApps.h"
 #include "app/platform/fileIcons.h"
 #include "app/platform/mprisPlayerSource.h"
+#include "app/platform/pathTexts.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
 #include "app/translations.h"
@@ -43,7 +44,10 @@ QString decoded(const char* argument) { return QString::fromLocal8Bit(argument);
 // The running instance has a folder of its own: a relative path must be made whole here.
 QString textAgainstCurrentFolder(const QString& text)
 {
-    if (text.isEmpty() || text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1String("file:"))) return text;
+    // A URL is refused by the instance as it would be from any other door, never taken as a name.
+    if (text.isEmpty() || text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1String("file:")) ||
+        startsWithUrl(text))
+        return text;
     return QDir::currentPath() + QLatin1Char('/') + text;
 }
 

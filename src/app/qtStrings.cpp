@@ -20,8 +20,17 @@ NMBStringRef pathFromBytes(const QByteArray& bytes)
     return NMBStringFromFileSystemPath(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
-NMBStringRef pathFromFileUrl(const QString& url)
+NMBStringRef pathFromFileUrl(const QString& url, bool* tooLong)
 {
+    const auto refuseLength = [tooLong] {
+        if (tooLong) *tooLong = true;
+        return NMBStringRef();
+    };
+    // Parsed only when it can be a path: a URL may be megabytes.
+    if (url.size() > kLongestFileUrl) {
+        if (url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) return refuseLength();
+        return {};
+    }
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.scheme() != QLatin1String("file")) return {};
     const QString host = parsed.host();
@@ -29,5 +38,6 @@ NMBStringRef pathFromFileUrl(const QString& url)
     // The encoded form keeps bytes that are not UTF-8 as escapes; decoding gives them back.
     const QByteArray bytes = QByteArray::fromPercentEncoding(parsed.path(QUrl::FullyEncoded).toLatin1());
     if (bytes.isEmpty() || bytes.front() != '/') return {};
+    if (bytes.size() > kLongestPathBytes) return refuseLength();
     return pathFromBytes(bytes);
 }

@@ -15,7 +15,7 @@ QVariantMap registeredDefaults()
 {
     const WebSettings web;
     return {
-        {settingKeys::syncKind, syncKindFinder},
+        {settingKeys::syncKind, syncKindCopiedFiles},
         {settingKeys::finderSync, QStringLiteral("1")},
         {settingKeys::player, QString()},
         {settingKeys::twitterHost, QString::fromStdString(web.twitterHost)},

@@ -22,6 +22,6 @@ QString editorForCreator(uint32_t creatorCode);
 // The creator codes of the three tag editors that the edit popup offers first.
 enum : uint32_t { kMediaRageCreator = 0x4D6564A8, kTheTaggerCreator = 0x54616772, kID3XCreator = 0x69643378 };
 
-enum : int { syncKindFinder = 5, syncKindITunesSelection = 6, syncKindCurrentITunesSong = 7 };
+enum : int { syncKindCopiedFiles = 5, syncKindPlayerSelection = 6, syncKindPlayerTrack = 7 };
 
 QVariantMap registeredDefaults();

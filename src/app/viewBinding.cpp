@@ -1,6 +1,6 @@
 #include "app/viewBinding.h"
 
-#include "app/cocoaUtils.h"
+#include "app/controls.h"
 #include "app/elidedLabel.h"
 #include "ui_mainWindow.h"
 
@@ -26,7 +26,7 @@ QString captionName(const QLabel& caption)
 void ViewBinding::show(const FileDisplayTexts& texts) const
 {
     for (const BoundField& field : fields_) {
-        cocoaUtils::setStringValue(field.value, displayFieldText(texts, field.id));
+        controls::setText(field.value, displayFieldText(texts, field.id));
         const QString value = field.value->fullText();
         field.value->setAccessibleName(
             tr("%1: %2").arg(captionName(*field.caption), value.isEmpty() ? tr("none") : value));
@@ -46,21 +46,21 @@ std::unique_ptr<ViewBinding> mainWindowBinding(const Ui::MainWindow& ui)
     return std::make_unique<ViewBinding>(std::vector<BoundField>{
         {DisplayFieldId::name, ui.fileNameField, ui.fileNameLabel},
         {DisplayFieldId::size, ui.fileSizeField, ui.fileSizeLabel},
-        {DisplayFieldId::duration, ui.id3DurationField, ui.id3DurationLabel},
-        {DisplayFieldId::bitrate, ui.id3BitrateEtcField, ui.id3BitrateEtcLabel},
-        {DisplayFieldId::channels, ui.id3ChannelsField, ui.id3ChannelsLabel},
-        {DisplayFieldId::tag, ui.id3TagVersionField, ui.id3TagVersionLabel},
-        {DisplayFieldId::title, ui.id3SongTitleField, ui.id3SongTitleLabel},
-        {DisplayFieldId::artist, ui.id3ArtistField, ui.id3ArtistLabel},
-        {DisplayFieldId::album, ui.id3AlbumField, ui.id3AlbumLabel},
-        {DisplayFieldId::albumArtist, ui.id3AlbumArtistField, ui.id3AlbumArtistLabel},
-        {DisplayFieldId::year, ui.id3YearField, ui.id3YearLabel},
-        {DisplayFieldId::track, ui.id3TrackNumberField, ui.id3TrackNumberLabel},
-        {DisplayFieldId::disc, ui.id3DiscField, ui.id3DiscLabel},
-        {DisplayFieldId::composer, ui.id3ComposerField, ui.id3ComposerLabel},
-        {DisplayFieldId::genre, ui.id3GenreField, ui.id3GenreLabel},
-        {DisplayFieldId::encoder, ui.id3EncoderAppField, ui.id3EncoderAppLabel},
-        {DisplayFieldId::comment, ui.id3CommentField, ui.id3CommentLabel},
+        {DisplayFieldId::duration, ui.durationField, ui.durationLabel},
+        {DisplayFieldId::bitrate, ui.bitRateField, ui.bitRateLabel},
+        {DisplayFieldId::channels, ui.channelsField, ui.channelsLabel},
+        {DisplayFieldId::tag, ui.tagField, ui.tagLabel},
+        {DisplayFieldId::title, ui.titleField, ui.titleLabel},
+        {DisplayFieldId::artist, ui.artistField, ui.artistLabel},
+        {DisplayFieldId::album, ui.albumField, ui.albumLabel},
+        {DisplayFieldId::albumArtist, ui.albumArtistField, ui.albumArtistLabel},
+        {DisplayFieldId::year, ui.yearField, ui.yearLabel},
+        {DisplayFieldId::track, ui.trackField, ui.trackLabel},
+        {DisplayFieldId::disc, ui.discField, ui.discLabel},
+        {DisplayFieldId::composer, ui.composerField, ui.composerLabel},
+        {DisplayFieldId::genre, ui.genreField, ui.genreLabel},
+        {DisplayFieldId::encoder, ui.encoderField, ui.encoderLabel},
+        {DisplayFieldId::comment, ui.commentField, ui.commentLabel},
         {DisplayFieldId::cover, ui.coverArtDetailsField, ui.coverArtDetailsLabel},
     });
 }

@@ -1,4 +1,5 @@
 #include "cli/cliOptions.h"
+#include "cli/textEscapes.h"
 #include "cli/version.h"
 
 #include <CLI/App.hpp>
@@ -6,7 +7,6 @@
 #include <CLI/Formatter.hpp>
 
 #include <charconv>
-#include <iostream>
 
 namespace {
 
@@ -22,10 +22,10 @@ is ever written to them.
 
 Text output is one block per file, starting with "Path: PATH", then a "Label: value" line per
 field that is not empty, with a blank line between files. Control characters never reach the
-terminal: they show as \n, \t, \x1b and the like; bytes of a path that are not UTF-8 show as
-\xff, and a backslash in a path as \\. With --json the output is JSON Lines: one object per
-file with the keys path, path_bytes (only for a path that is not UTF-8: its bytes in base64),
-name, type, read, size, duration, duration_ms, bitrate, vbr, sample_rate, bits_per_sample,
+terminal, in the output as in the messages: they show as \n, \t, \x1b and the like; bytes
+that are not UTF-8 show as \xff, and a backslash as \\. With --json the output is JSON Lines:
+one object per file with the keys path, path_bytes (only for a path that is not UTF-8: its
+bytes in base64), name, type, read, size, duration, duration_ms, bitrate, vbr, sample_rate, bits_per_sample,
 channel_mode, channels, tag_version (the ID3 version, 0 for other tags), tag_format (id3v1,
 id3v2.2, id3v2.3, id3v2.4, mp4, riff-info, aiff-text, vorbis-comment or null), title, artist,
 album, album_artist, composer, encoder, genre, comment, lyrics, copyright, year, track,
@@ -34,15 +34,16 @@ be read, error. The manual page tells what each key holds.
 
 Files are reported in the order of the arguments; the files of a folder (with -r) sorted by
 path, whatever the number of jobs. A PATH of - reads more paths from standard input, one a line
-(with -0, each ending in NUL), taken as if they were arguments. A file named on the command line
-is always reported; inside a folder only files that Tunewell reads by their name or type code
-are.
+(with -0, each ending in NUL), taken as if they were arguments; a line longer than 4096 bytes,
+the longest path there is, is refused with a reason. A file named on the command line is always
+reported; inside a folder only files that Tunewell reads by their name or type code are.
 
 Exit status: 0 when every file was read, 1 when any was missing, not readable, not a type
 Tunewell reads or held no metadata (the reason goes to standard error as
 "tunewell-info: PATH: reason"), 2 for a usage error.)";
 
 constexpr unsigned kMaximumJobs = 1024;
+constexpr const char* kTryHelp = "Try 'tunewell-info --help'.";
 
 // The reason when the text is no job count, else nullptr.
 const char* parseJobs(const std::string& text, unsigned* jobs)
@@ -81,13 +82,13 @@ ParseOutcome parseCliOptions(int argc, char** argv, CliOptions* options)
         app.exit(version);
         return ParseOutcome::exitSuccess;
     } catch (const CLI::ParseError& error) {
-        std::cerr << "tunewell-info: " << error.what() << "\nTry 'tunewell-info --help'.\n";
+        sayProblem(error.what(), kTryHelp);
         return ParseOutcome::usageError;
     }
     if (app.count("--jobs") != 0) {
         const char* problem = parseJobs(jobs, &options->jobs);
         if (problem != nullptr) {
-            std::cerr << "tunewell-info: -j: " << problem << "\nTry 'tunewell-info --help'.\n";
+            sayProblem(std::string("-j: ") + problem, kTryHelp);
             return ParseOutcome::usageError;
         }
     }

@@ -23,13 +23,13 @@ std::string statusProblem(const std::string& path, int error)
 }
 
 // Its byte count and pixel size are all that is shown of a cover.
-bool readRecord(const NMBStringRef& path, int16_t fileType, audioTags* record)
+bool readRecord(const NMBStringRef& path, int16_t fileType, audioRecord* record)
 {
     if (amdGetAudioMetaDataForFileOfType(path, fileType, record, amdReadRequest{.picture = amdPictureHead}) == 0)
         return true;
     // What a failed read left behind is never shown.
     amdReleaseAudioMetaData(record);
-    *record = audioTags{};
+    *record = audioRecord{};
     return false;
 }
 
@@ -90,13 +90,12 @@ std::optional<FileReport> reportFile(const LibraryEntry& entry)
         statAndRead(entry, openString, !readFirst, &report);
     }
     // A name that stands for several types (an Ogg file's codecs) is told apart by what was read.
-    if (report.read && report.record.mp3ContentFileType != amdFileTypeNone)
-        report.fileType = report.record.mp3ContentFileType;
+    if (report.read && report.record.contentType != amdFileTypeNone) report.fileType = report.record.contentType;
     report.texts = fileDisplayTexts(report.pathString, report.size, report.fileType, report.read, report.record);
-    if (report.record.mp3CoverArt) {
-        report.cover = CoverSummary{report.record.mp3CoverArtType, pictureByteCount(report.record),
-            pictureDimensions(report.record.mp3CoverArt)};
-        DisposeHandle(report.record.mp3CoverArt);
+    if (report.record.cover.bytes) {
+        report.cover = CoverSummary{
+            report.record.cover.format, pictureByteCount(report.record), pictureDimensions(report.record.cover.bytes)};
+        DisposeHandle(report.record.cover.bytes);
     }
     return report;
 }

@@ -5,7 +5,7 @@
 #include "cli/libraryWalk.h"
 #include "display/fileDisplay.h"
 #include "metadata/audioMetaData.h"
-#include "metadata/pictures.h"
+#include "metadata/tags/pictures.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +13,7 @@
 #include <string_view>
 
 struct CoverSummary {
-    uint32_t formatCode = 0;  // mp3CoverArtType
+    uint32_t formatCode = 0;  // cover.format
     uint64_t bytes = 0;
     std::optional<PictureDimensions> dimensions;
 };
@@ -24,7 +24,7 @@ struct FileReport {
     std::optional<uint64_t> size;  // regular files only
     int16_t fileType = amdFileTypeNone;
     bool read = false;
-    audioTags record;  // an empty record unless read; its picture is dropped once summarised
+    audioRecord record;  // an empty record unless read; its picture is dropped once summarised
     std::optional<CoverSummary> cover;
     FileDisplayTexts texts;
     std::string error;         // why it could not be read; empty when read

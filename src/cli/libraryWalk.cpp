@@ -13,6 +13,8 @@ namespace {
 
 constexpr size_t kDirectoryBufferBytes = 32 * 1024;
 constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+// No path that the system opens by name is longer.
+constexpr size_t kLongestListedPath = PATH_MAX;
 
 struct Found {
     std::string key;  // the name, with a slash after a folder's, so that the order is the paths' order
@@ -76,6 +78,27 @@ bool listFolder(int folder, char* buffer, std::vector<Found>* entries)
     return true;
 }
 
+enum class ListRead { path, tooLong, end };
+
+// The next path of a list, without its separator. Only the first kLongestListedPath bytes of a
+// line are ever kept, however long it is.
+ListRead readListPath(std::FILE* list, int separator, std::string* path)
+{
+    path->clear();
+    bool tooLong = false;
+    bool anything = false;
+    for (int c = getc_unlocked(list); c != EOF; c = getc_unlocked(list)) {
+        anything = true;
+        if (c == separator) break;
+        if (path->size() < kLongestListedPath)
+            path->push_back(static_cast<char>(c));
+        else
+            tooLong = true;
+    }
+    if (!anything) return ListRead::end;
+    return tooLong ? ListRead::tooLong : ListRead::path;
+}
+
 class Walk {
 public:
     Walk(const WalkOptions& options, std::FILE* pathList, const EmitEntry& emit)
@@ -102,20 +125,27 @@ private:
         return emit_(LibraryEntry{.path = path, .problem = accessProblem(error)}, false);
     }
 
-    // Paths one per line, or ending in NUL; each is taken as if it were an argument.
+    // Paths one per line, or ending in NUL; each is taken as if it were an argument. A path longer
+    // than a path can be is said and skipped, without being held.
     bool pathsFromList()
     {
-        char* line = nullptr;
-        size_t capacity = 0;
-        const std::unique_ptr<char*, void (*)(char**)> owner(&line, [](char** held) { std::free(*held); });
         const int separator = options_.nullSeparated ? '\0' : '\n';
-        for (;;) {
+        const char* const unit = options_.nullSeparated ? "entry " : "line ";
+        std::string path;
+        for (size_t number = 1;; ++number) {
             errno = 0;
-            ssize_t length = getdelim(&line, &capacity, separator, pathList_);
-            if (length < 0) break;
-            if (length > 0 && line[length - 1] == static_cast<char>(separator)) --length;
-            if (length == 0) continue;
-            if (!argument(std::string(line, static_cast<size_t>(length)))) return false;
+            const ListRead read = readListPath(pathList_, separator, &path);
+            if (read == ListRead::end) break;
+            if (read == ListRead::tooLong) {
+                if (!emit_(LibraryEntry{.path = "-",
+                               .problem = unit + std::to_string(number) + ": longer than " +
+                                   std::to_string(kLongestListedPath) + " bytes, the longest path there is"},
+                        false))
+                    return false;
+                continue;
+            }
+            if (path.empty()) continue;
+            if (!argument(path)) return false;
         }
         if (std::ferror(pathList_) != 0)
             return emit_(

@@ -62,10 +62,7 @@ FormattedReport failedReport(const LibraryEntry& entry, const char* reason, cons
     return formatted(report, writer);
 }
 
-void complain(const std::string& path, const std::string& reason)
-{
-    std::fprintf(stderr, "tunewell-info: %s: %s\n", terminalPath(path).c_str(), reason.c_str());
-}
+void complain(const std::string& path, const std::string& reason) { sayProblem(path + ": " + reason); }
 
 // Deep folders are walked through one descriptor a level: take every descriptor allowed.
 void raiseDescriptorLimit()
@@ -93,7 +90,7 @@ void sizeWorkerHeaps()
 void sayWriteFailed(ProgressLine* progress, int error)
 {
     progress->clear();
-    std::fprintf(stderr, "tunewell-info: write error: %s\n", std::strerror(error));
+    sayProblem(std::string("write error: ") + std::strerror(error));
 }
 
 }  // namespace
@@ -102,7 +99,7 @@ int main(int argc, char** argv)
 {
     // Without it every number would be empty; the shared library would not even have started.
     if (const char* problem = loadIcuCommonData()) {
-        std::fprintf(stderr, "tunewell-info: cannot load ICU's data: %s\n", problem);
+        sayProblem(std::string("cannot load ICU's data: ") + problem);
         return kSomeNotRead;
     }
     CliOptions options;

@@ -79,7 +79,7 @@ bool isID3(uint16_t tagVersion) { return tagVersion >= amdTagID3v1 && tagVersion
 std::string textBlock(const FileReport& report)
 {
     std::string block;
-    block.append("Path: ").append(terminalPath(report.path)).push_back('\n');
+    block.append("Path: ").append(terminalText(report.path)).push_back('\n');
     for (const DisplayField& field : displayFieldsInWindowOrder(report.texts)) {
         // Missing lyrics read as one blank in the window; a text block leaves them out.
         if (field.text.view().empty()) continue;
@@ -89,7 +89,7 @@ std::string textBlock(const FileReport& report)
             // The name keeps the bytes of the path, so that it shows them as the path does.
             std::string nameBytes;
             if (NMBStringGetFileSystemPath(field.text, &nameBytes)) {
-                block.append("Name: ").append(terminalPath(nameBytes)).push_back('\n');
+                block.append("Name: ").append(terminalText(nameBytes)).push_back('\n');
                 continue;
             }
         }
@@ -100,7 +100,7 @@ std::string textBlock(const FileReport& report)
 
 std::string jsonLine(const FileReport& report)
 {
-    const audioTags& r = report.record;
+    const audioRecord& r = report.record;
     const FileDisplayTexts& t = report.texts;
     JsonObjectWriter object;
     object.string("path", report.pathString);
@@ -113,43 +113,43 @@ std::string jsonLine(const FileReport& report)
         object.number("size", *report.size);
     else
         object.null("size");
-    numberOrNull(&object, "duration", r.mp3SongLen, report.read);
-    numberOrNull(&object, "duration_ms", r.mp3SongLenMs, r.mp3SongLenMs != 0);
-    numberOrNull(&object, "bitrate", r.mp3BitRate, r.mp3BitRate != 0);  // WAV and AIFF give none
-    object.boolean("vbr", r.mp3HasVBR != 0);
-    numberOrNull(&object, "sample_rate", r.mp3SamplingRate, r.mp3SamplingRate != 0);
-    numberOrNull(&object, "bits_per_sample", r.mp3BitsPerSample, r.mp3BitsPerSample != 0);
-    if (report.read && r.mp3ChannelMode <= 3)
-        object.number("channel_mode", r.mp3ChannelMode);
+    numberOrNull(&object, "duration", r.durationSeconds, report.read);
+    numberOrNull(&object, "duration_ms", r.durationMs, r.durationMs != 0);
+    numberOrNull(&object, "bitrate", r.bitRate, r.bitRate != 0);  // WAV and AIFF give none
+    object.boolean("vbr", r.isVbr != 0);
+    numberOrNull(&object, "sample_rate", r.sampleRate, r.sampleRate != 0);
+    numberOrNull(&object, "bits_per_sample", r.bitsPerSample, r.bitsPerSample != 0);
+    if (report.read && r.channelMode <= 3)
+        object.number("channel_mode", r.channelMode);
     else
         object.null("channel_mode");
-    numberOrNull(&object, "channels", r.mp3ChannelCount, r.mp3ChannelCount != 0);
-    object.number("tag_version", isID3(r.mp3TagVersion) ? r.mp3TagVersion : 0);
-    if (const amdTagKind* kind = amdTagKindOf(r.mp3TagVersion))
+    numberOrNull(&object, "channels", r.channels, r.channels != 0);
+    object.number("tag_version", isID3(r.tagKind) ? r.tagKind : 0);
+    if (const amdTagKind* kind = amdTagKindOf(r.tagKind))
         object.string("tag_format", kind->jsonName);
     else
         object.null("tag_format");
-    object.stringOrNull("title", r.mp3SongTitleString);
-    object.stringOrNull("artist", r.mp3ArtistString);
-    object.stringOrNull("album", r.mp3AlbumString);
-    object.stringOrNull("album_artist", r.mp3AlbumArtistString);
-    object.stringOrNull("composer", r.mp3ComposerString);
-    object.stringOrNull("encoder", r.mp3EncoderAppString);
-    object.stringOrNull("genre", r.mp3Genre2String);
-    object.stringOrNull("comment", r.mp3CommentString);
-    object.stringOrNull("lyrics", r.mp3LyricsString);
-    object.stringOrNull("copyright", r.mp3CopyrightString);
-    object.number("year", r.mp3Year);
-    object.number("track", r.mp3TheTrack);
-    object.number("track_count", r.mp3TrackAmount);
-    object.number("disc", r.mp3TheDisc);
-    object.number("disc_count", r.mp3DiscAmount);
-    object.number("genre_number", r.mp3Genre);
+    object.stringOrNull("title", r.title);
+    object.stringOrNull("artist", r.artist);
+    object.stringOrNull("album", r.album);
+    object.stringOrNull("album_artist", r.albumArtist);
+    object.stringOrNull("composer", r.composer);
+    object.stringOrNull("encoder", r.encoder);
+    object.stringOrNull("genre", r.genreText);
+    object.stringOrNull("comment", r.comment);
+    object.stringOrNull("lyrics", r.lyrics);
+    object.stringOrNull("copyright", r.copyright);
+    object.number("year", r.year);
+    object.number("track", r.track);
+    object.number("track_count", r.trackCount);
+    object.number("disc", r.disc);
+    object.number("disc_count", r.discCount);
+    object.number("genre_number", r.genreNumber);
     if (report.read && report.fileType == amdFileTypeMP3) {
         JsonObjectWriter mpeg;
-        mpeg.string("version", mpegVersionName(r.mp3Version));
-        mpeg.number("layer", mpegLayerNumber(r.mp3Layer));
-        mpeg.boolean("crc", r.mp3HasCRC == 0);  // the header stores a protection bit: 0 means a CRC follows
+        mpeg.string("version", mpegVersionName(r.mpeg.version));
+        mpeg.number("layer", mpegLayerNumber(r.mpeg.layer));
+        mpeg.boolean("crc", r.mpeg.protectionBit == 0);  // the header stores a protection bit: 0 means a CRC follows
         object.object("mpeg", std::move(mpeg));
     } else {
         object.null("mpeg");

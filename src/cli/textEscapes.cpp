@@ -2,6 +2,8 @@
 
 #include "foundation/stringEngine.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -27,7 +29,7 @@ void appendTerminalText(std::string_view text, TerminalEscapes escapes, std::str
         const size_t length = utf8SequenceAt(bytes, text.size(), i, &codePoint);
         const bool control = length != 0 &&
             (codePoint < 0x20 || codePoint == kDelete || (codePoint >= kFirstC1 && codePoint <= kLastC1));
-        const bool keep = length != 0 && !control && !(escapes.backslash && codePoint == '\\');
+        const bool keep = length != 0 && !control && codePoint != '\\';
         if (keep || (control && codePoint == '\t' && escapes.keepTabs)) {
             i += length;
             continue;
@@ -55,11 +57,20 @@ void appendTerminalText(std::string_view text, TerminalEscapes escapes, std::str
     out->append(text.substr(run));
 }
 
-std::string terminalPath(std::string_view pathBytes)
+std::string terminalText(std::string_view bytes)
 {
     std::string text;
-    appendTerminalText(pathBytes, TerminalEscapes{.backslash = true}, &text);
+    appendTerminalText(bytes, TerminalEscapes{}, &text);
     return text;
+}
+
+void sayProblem(std::string_view message, std::string_view hint)
+{
+    std::string line = "tunewell-info: ";
+    appendTerminalText(message, TerminalEscapes{}, &line);
+    line.push_back('\n');
+    if (!hint.empty()) line.append(hint).push_back('\n');
+    std::fputs(line.c_str(), stderr);
 }
 
 bool isUTF8(std::string_view text) noexcept

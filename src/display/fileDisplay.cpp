@@ -4,15 +4,15 @@
 #include "foundation/fileEngine.h"
 #include "foundation/numberFormatting.h"
 #include "metadata/formatTable.h"
-#include "metadata/pictures.h"
+#include "metadata/tags/pictures.h"
 
 using displayText::Decimal;
 using displayText::emptyText;
 using displayText::joined;
 
-uint64_t pictureByteCount(const audioTags& record) noexcept
+uint64_t pictureByteCount(const audioRecord& record) noexcept
 {
-    return record.mp3CoverArtSize != 0 ? record.mp3CoverArtSize : GetHandleSize(record.mp3CoverArt);
+    return record.cover.size != 0 ? record.cover.size : GetHandleSize(record.cover.bytes);
 }
 
 namespace {
@@ -96,27 +96,26 @@ void clearFields(FileDisplayTexts* texts)
     texts->coverArtShown = false;
 }
 
-void showRecord(const audioTags& record, FileDisplayTexts* texts)
+void showRecord(const audioRecord& record, FileDisplayTexts* texts)
 {
-    texts->lyricsEnabled = !record.mp3LyricsString.isNull();
-    if (texts->lyricsEnabled) texts->lyricsText = record.mp3LyricsString;
-    texts->duration = orEmpty(NMBStringMakeDurationString(record.mp3SongLen));
-    texts->songTitle = orEmpty(record.mp3SongTitleString);
-    texts->artist = orEmpty(record.mp3ArtistString);
-    texts->album = orEmpty(record.mp3AlbumString);
-    texts->albumArtist = orEmpty(record.mp3AlbumArtistString);
-    if (record.mp3Year != 0) texts->year = joined(Decimal{record.mp3Year});
-    texts->composer = orEmpty(record.mp3ComposerString);
-    texts->encoderApp = orEmpty(record.mp3EncoderAppString);
-    texts->genre = orEmpty(record.mp3Genre2String);
-    texts->comment = orEmpty(record.mp3CommentString);
-    texts->tagVersion = tagVersionText(record.mp3TagVersion);
-    texts->trackNumber = numberOfText(record.mp3TheTrack, record.mp3TrackAmount);
-    texts->disc = numberOfText(record.mp3TheDisc, record.mp3DiscAmount);
-    texts->bitrateEtc =
-        bitrateText(record.mp3BitRate, record.mp3HasVBR != 0, record.mp3SamplingRate, record.mp3BitsPerSample);
-    texts->channels = channelsText(record.mp3ChannelMode, record.mp3ChannelCount);
-    if (const std::optional<PictureDimensions> size = pictureDimensions(record.mp3CoverArt)) {
+    texts->lyricsEnabled = !record.lyrics.isNull();
+    if (texts->lyricsEnabled) texts->lyricsText = record.lyrics;
+    texts->duration = orEmpty(NMBStringMakeDurationString(record.durationSeconds));
+    texts->songTitle = orEmpty(record.title);
+    texts->artist = orEmpty(record.artist);
+    texts->album = orEmpty(record.album);
+    texts->albumArtist = orEmpty(record.albumArtist);
+    if (record.year != 0) texts->year = joined(Decimal{record.year});
+    texts->composer = orEmpty(record.composer);
+    texts->encoderApp = orEmpty(record.encoder);
+    texts->genre = orEmpty(record.genreText);
+    texts->comment = orEmpty(record.comment);
+    texts->tagVersion = tagVersionText(record.tagKind);
+    texts->trackNumber = numberOfText(record.track, record.trackCount);
+    texts->disc = numberOfText(record.disc, record.discCount);
+    texts->bitrateEtc = bitrateText(record.bitRate, record.isVbr != 0, record.sampleRate, record.bitsPerSample);
+    texts->channels = channelsText(record.channelMode, record.channels);
+    if (const std::optional<PictureDimensions> size = pictureDimensions(record.cover.bytes)) {
         texts->coverArtDetails = joined(Decimal{size->width}, " x ", Decimal{size->height}, ", ",
             Decimal{pictureByteCount(record)}, displayWord(DisplayWord::bytes, " bytes"));
         texts->coverArtShown = true;
@@ -126,7 +125,7 @@ void showRecord(const audioTags& record, FileDisplayTexts* texts)
 }  // namespace
 
 FileDisplayTexts fileDisplayTexts(const NMBStringRef& path, std::optional<uint64_t> regularFileSize, int16_t fileType,
-    bool metadataRead, const audioTags& record) noexcept
+    bool metadataRead, const audioRecord& record) noexcept
 {
     FileDisplayTexts texts;
     texts.fileName = orEmpty(utCopyLastPathComponent(path));
@@ -135,7 +134,7 @@ FileDisplayTexts fileDisplayTexts(const NMBStringRef& path, std::optional<uint64
     clearFields(&texts);
     if (isAcceptedType(fileType) && metadataRead) showRecord(record, &texts);
     // Follows the record even after a failed read, as the popups do.
-    texts.twitterEnabled = !record.mp3SongTitleString.isNull() && !record.mp3ArtistString.isNull();
+    texts.twitterEnabled = !record.title.isNull() && !record.artist.isNull();
     return texts;
 }
 

@@ -42,10 +42,10 @@ struct FileDisplayTexts {
 // fileType: amdAudioFileType of the path. metadataRead: whether the read into the record
 // succeeded; not looked at for amdFileTypeNone. The record is shown only after a successful read.
 // The picture's size as the reader found it; a record that keeps only its head holds fewer bytes.
-uint64_t pictureByteCount(const audioTags& record) noexcept;
+uint64_t pictureByteCount(const audioRecord& record) noexcept;
 
 FileDisplayTexts fileDisplayTexts(const NMBStringRef& path, std::optional<uint64_t> regularFileSize, int16_t fileType,
-    bool metadataRead, const audioTags& record) noexcept;
+    bool metadataRead, const audioRecord& record) noexcept;
 
 // The fields of the window, in its order; what front ends bind and special-case them by.
 enum class DisplayFieldId : uint8_t {

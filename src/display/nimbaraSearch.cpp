@@ -15,23 +15,22 @@ constexpr std::string_view kReservedToEscape = "$&+;:=?@/,";
 // One row per menu item, in menu order. The year has no string field and is not escaped.
 struct SearchRow {
     NimbaraSearchKind kind;
-    NMBStringRef audioTags::*field;
+    NMBStringRef audioRecord::*field;
     std::string_view titleBefore;
     std::string_view titleAfter;
     std::string_view urlBefore;
 };
 
 constexpr SearchRow kSearchRows[] = {
-    {NimbaraSearchKind::song, &audioTags::mp3SongTitleString, "Find all songs \"", "\" in Nimbara",
-        "nimbara://find/audio/&song="},
-    {NimbaraSearchKind::album, &audioTags::mp3AlbumString, "Find all songs of album \"", "\" in Nimbara",
+    {NimbaraSearchKind::song, &audioRecord::title, "Find all songs \"", "\" in Nimbara", "nimbara://find/audio/&song="},
+    {NimbaraSearchKind::album, &audioRecord::album, "Find all songs of album \"", "\" in Nimbara",
         "nimbara://find/audio/&album="},
-    {NimbaraSearchKind::artist, &audioTags::mp3ArtistString, "Find all songs of artist \"", "\" in Nimbara",
+    {NimbaraSearchKind::artist, &audioRecord::artist, "Find all songs of artist \"", "\" in Nimbara",
         "nimbara://find/audio/&artist="},
     {NimbaraSearchKind::year, nullptr, "Find all songs of ", " in Nimbara", "nimbara://find/audio/&year="},
-    {NimbaraSearchKind::genre, &audioTags::mp3Genre2String, "Find all songs of genre \"", "\" in Nimbara",
+    {NimbaraSearchKind::genre, &audioRecord::genreText, "Find all songs of genre \"", "\" in Nimbara",
         "nimbara://find/audio/&genre="},
-    {NimbaraSearchKind::composer, &audioTags::mp3ComposerString, "Find all songs of composer \"", "\" in Nimbara",
+    {NimbaraSearchKind::composer, &audioRecord::composer, "Find all songs of composer \"", "\" in Nimbara",
         "nimbara://find/audio/&composer="},
 };
 
@@ -42,14 +41,14 @@ NMBStringRef NMBStringConvertToURL(const NMBStringRef& string) noexcept
     return percentEscapedString(string, kReservedToEscape);
 }
 
-std::vector<NimbaraSearch> nimbaraSearches(const audioTags& record) noexcept
+std::vector<NimbaraSearch> nimbaraSearches(const audioRecord& record) noexcept
 {
     try {
         std::vector<NimbaraSearch> searches;
         for (const SearchRow& row : kSearchRows) {
             if (row.field == nullptr) {
-                if (record.mp3Year == 0) continue;
-                const Decimal year{record.mp3Year};
+                if (record.year == 0) continue;
+                const Decimal year{record.year};
                 searches.push_back(
                     {row.kind, joined(row.titleBefore, year, row.titleAfter), joined(row.urlBefore, year)});
                 continue;

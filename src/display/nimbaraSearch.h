@@ -19,4 +19,4 @@ struct NimbaraSearch {
 };
 
 // In menu order: title, album, artist, year, genre text, composer; each only when present.
-std::vector<NimbaraSearch> nimbaraSearches(const audioTags& record) noexcept;
+std::vector<NimbaraSearch> nimbaraSearches(const audioRecord& record) noexcept;

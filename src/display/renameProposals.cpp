@@ -4,6 +4,7 @@
 #include "foundation/fileEngine.h"
 #include "metadata/formatTable.h"
 
+#include <algorithm>
 #include <string>
 
 using displayText::Decimal;
@@ -18,7 +19,52 @@ size_t utf8Length(char32_t codePoint)
     return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
 }
 
-// A name the file system takes: no slash or NUL, and stem, dot and suffix within its limit, the
+bool isControl(char16_t unit) { return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F); }
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
+// A lone surrogate has no UTF-8 form: the file would get a name other than the one offered.
+bool hasLoneSurrogate(std::u16string_view units)
+{
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (isHighSurrogate(units[i]) && i + 1 < units.size() && isLowSurrogate(units[i + 1]))
+            ++i;
+        else if (isHighSurrogate(units[i]) || isLowSurrogate(units[i]))
+            return true;
+    }
+    return false;
+}
+
+// A tag's text as part of a name: each run of control characters, with the spaces around it,
+// becomes one space, and none at either end. Other spaces are the tag's own and stay.
+NMBStringRef withoutControls(const NMBStringRef& tag)
+{
+    const std::u16string_view units = tag.view();
+    if (std::none_of(units.begin(), units.end(), isControl)) return tag;
+    std::u16string kept;
+    size_t i = 0;
+    while (i < units.size()) {
+        size_t end = i;
+        bool control = false;
+        while (end < units.size() && (units[end] == u' ' || isControl(units[end]))) {
+            control = control || isControl(units[end]);
+            ++end;
+        }
+        if (end == i) {
+            kept.push_back(units[i++]);
+            continue;
+        }
+        if (!control)
+            kept.append(units.substr(i, end - i));
+        else if (i != 0 && end != units.size())
+            kept.push_back(u' ');
+        i = end;
+    }
+    return NMBStringRef::fromUnits(std::move(kept));
+}
+
+// A name the file system takes: no slash, and stem, dot and suffix within its limit, the
 // stem cut after a whole character.
 NMBStringRef fileName(const NMBStringRef& stem, std::string_view suffix) noexcept
 {
@@ -30,13 +76,11 @@ NMBStringRef fileName(const NMBStringRef& stem, std::string_view suffix) noexcep
         for (size_t i = 0; i < units.size();) {
             char32_t codePoint = units[i];
             size_t count = 1;
-            if (codePoint >= 0xD800 && codePoint < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-                units[i + 1] < 0xE000) {
+            if (isHighSurrogate(units[i]) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
                 codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (units[i + 1] - 0xDC00);
                 count = 2;
             }
-            if (codePoint == u'/' || codePoint == 0) codePoint = kDivisionSlash;
-            // A lone surrogate leaves the path as the replacement character, three bytes.
+            if (codePoint == u'/') codePoint = kDivisionSlash;
             const size_t length = utf8Length(codePoint);
             if (length > room - bytes) break;
             bytes += length;
@@ -60,19 +104,21 @@ std::string_view currentSuffix(const NMBStringRef& path, int16_t fileType) noexc
 }
 
 std::vector<RenameProposal> renameProposals(
-    const NMBStringRef& path, const audioTags& record, int16_t fileType) noexcept
+    const NMBStringRef& path, const audioRecord& record, int16_t fileType) noexcept
 {
     const std::string_view suffix = currentSuffix(path, fileType);
-    const NMBStringRef& title = record.mp3SongTitleString;
-    const NMBStringRef& artist = record.mp3ArtistString;
-    const NMBStringRef& album = record.mp3AlbumString;
-    const uint16_t track = record.mp3TheTrack;
-    // Without a suffix the name would lose the file's type; an empty title would leave only
-    // ".mp3", a hidden file.
-    if (suffix.empty() || title.isNull() || title.view().empty()) return {};
+    const uint16_t track = record.track;
     try {
+        const NMBStringRef title = withoutControls(record.title);
+        const NMBStringRef artist = withoutControls(record.artist);
+        const NMBStringRef album = withoutControls(record.album);
+        // Without a suffix the name would lose the file's type; an empty title would leave only
+        // ".mp3", a hidden file.
+        if (suffix.empty() || title.isNull() || title.view().empty()) return {};
         std::vector<RenameProposal> proposals;
         const auto propose = [&](RenameKind kind, const NMBStringRef& stem) {
+            // A name starting with a dot would hide the file.
+            if (stem.view().empty() || stem.view().front() == u'.' || hasLoneSurrogate(stem.view())) return;
             NMBStringRef newName = fileName(stem, suffix);
             if (newName.isNull()) return;
             proposals.push_back({kind, joined("Rename to:   ", newName), std::move(newName)});

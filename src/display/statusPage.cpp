@@ -17,11 +17,11 @@ NMBStringRef settingText(std::string_view utf8) noexcept
 
 }  // namespace
 
-NMBStringRef listeningStatusURL(const audioTags& record, std::string_view twitterHost) noexcept
+NMBStringRef listeningStatusURL(const audioRecord& record, std::string_view twitterHost) noexcept
 {
-    if (record.mp3SongTitleString.isNull() || record.mp3ArtistString.isNull() || twitterHost.empty()) return {};
-    const NMBStringRef artist = percentEscapedString(record.mp3ArtistString, kStatusCharactersToEscape);
-    const NMBStringRef title = percentEscapedString(record.mp3SongTitleString, kStatusCharactersToEscape);
+    if (record.title.isNull() || record.artist.isNull() || twitterHost.empty()) return {};
+    const NMBStringRef artist = percentEscapedString(record.artist, kStatusCharactersToEscape);
+    const NMBStringRef title = percentEscapedString(record.title, kStatusCharactersToEscape);
     if (artist.isNull() || title.isNull()) return {};
     return joined("https://", settingText(twitterHost), "/home/?status=Listening+to:+", artist, "+-+", title);
 }

@@ -11,7 +11,7 @@
 
 // "https://HOST/home/?status=Listening+to:+ARTIST+-+TITLE", artist and title escaped so that a
 // plus sign in them stays a plus sign. Null without a title, an artist or a host.
-NMBStringRef listeningStatusURL(const audioTags& record, std::string_view twitterHost) noexcept;
+NMBStringRef listeningStatusURL(const audioRecord& record, std::string_view twitterHost) noexcept;
 
 NMBStringRef helpPageURL(const WebSettings& settings) noexcept;      // https://MAKER/en/en/en/tunewell.html
 NMBStringRef homePageURL(const WebSettings& settings) noexcept;      // https://MAKER/

@@ -64,14 +64,13 @@ int16_t amdAudioFileType(const NMBStringRef& path) noexcept
     return amdFileTypeForNameAndCodes(name, amdReadHFSCodes(path));
 }
 
-void amdReleaseAudioMetaData(audioTags* record) noexcept
+void amdReleaseAudioMetaData(audioRecord* record) noexcept
 {
     if (record == nullptr) return;
-    for (NMBStringRef* field : {&record->mp3SongTitleString, &record->mp3ArtistString, &record->mp3AlbumString,
-             &record->mp3ComposerString, &record->mp3CommentString, &record->mp3Genre2String, &record->mp3LyricsString,
-             &record->mp3EncoderAppString, &record->mp3CopyrightString, &record->mp3AlbumArtistString})
+    for (NMBStringRef* field : {&record->title, &record->artist, &record->album, &record->composer, &record->comment,
+             &record->genreText, &record->lyrics, &record->encoder, &record->copyright, &record->albumArtist})
         NMBStringRelease(field);
-    if (record->mp3CoverArt) DisposeHandle(record->mp3CoverArt);
+    if (record->cover.bytes) DisposeHandle(record->cover.bytes);
 }
 
-void mp3DisposeTagsData(audioTags* record) noexcept { amdReleaseAudioMetaData(record); }
+void mp3DisposeTagsData(audioRecord* record) noexcept { amdReleaseAudioMetaData(record); }

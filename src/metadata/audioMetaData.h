@@ -37,42 +37,52 @@ enum : uint16_t {
     amdTagAPEv2 = 9,
 };
 
-struct audioTags {
-    uint32_t mp3SongLen = 0;       // seconds
-    uint32_t mp3BitRate = 0;       // kbit/s; the average for a variable-rate stream
-    uint32_t mp3SamplingRate = 0;  // Hz
-    uint8_t mp3ChannelMode = 0;    // 0 stereo, 1 joint stereo, 2 dual mono, 3 mono, 255 unknown
-    uint8_t mp3Version = 0;        // 0 MPEG-2.5, 2 MPEG-2, 3 MPEG-1
-    uint8_t mp3Layer = 0;          // 1 Layer III, 2 Layer II
-    uint8_t mp3HasCRC = 0;         // the protection bit as stored: 0 means a CRC follows
-    uint8_t mp3HasVBR = 0;
-    uint16_t mp3TagVersion = 0;  // an amdTag code
-    int16_t mp3Genre = 0;
-    uint16_t mp3Year = 0;
-    uint16_t mp3TheTrack = 0;
-    uint16_t mp3TrackAmount = 0;
-    NMBStringRef mp3SongTitleString;
-    NMBStringRef mp3ArtistString;
-    NMBStringRef mp3AlbumString;
-    NMBStringRef mp3ComposerString;
-    NMBStringRef mp3CommentString;
-    NMBStringRef mp3Genre2String;
-    NMBStringRef mp3LyricsString;
-    NMBStringRef mp3EncoderAppString;
-    NMBStringRef mp3CopyrightString;  // only AIFF's "(c) " chunk gives one
-    Handle mp3CoverArt;               // the picture's bytes as stored in the file, or their head
-    uint32_t mp3CoverArtType = 0;     // 'JPEG', 'PNGf' or 'BMPf'
-    uint64_t mp3CoverArtSize = 0;     // the picture's size in the file, whether all of it is kept or not
-    uint64_t fileSize = 0;            // the file's size in bytes when the reader opened it
+// What only MPEG audio frames carry.
+struct recordMpeg {
+    uint8_t version = 0;        // 0 MPEG-2.5, 2 MPEG-2, 3 MPEG-1
+    uint8_t layer = 0;          // 1 Layer III, 2 Layer II
+    uint8_t protectionBit = 0;  // as stored: 0 means a CRC follows
+};
+
+// The file's cover picture.
+struct recordCover {
+    Handle bytes;         // the picture's bytes as stored in the file, or their head
+    uint32_t format = 0;  // 'JPEG', 'PNGf' or 'BMPf'
+    uint64_t size = 0;    // the picture's size in the file, whether all of it is kept or not
+};
+
+struct audioRecord {
+    uint32_t durationSeconds = 0;  // seconds
+    uint32_t bitRate = 0;          // kbit/s; the average for a variable-rate stream
+    uint32_t sampleRate = 0;       // Hz
+    uint8_t channelMode = 0;       // 0 stereo, 1 joint stereo, 2 dual mono, 3 mono, 255 unknown
+    recordMpeg mpeg;               // MPEG audio frames only
+    uint8_t isVbr = 0;
+    uint16_t tagKind = 0;  // an amdTag code
+    int16_t genreNumber = 0;
+    uint16_t year = 0;
+    uint16_t track = 0;
+    uint16_t trackCount = 0;
+    NMBStringRef title;
+    NMBStringRef artist;
+    NMBStringRef album;
+    NMBStringRef composer;
+    NMBStringRef comment;
+    NMBStringRef genreText;
+    NMBStringRef lyrics;
+    NMBStringRef encoder;
+    NMBStringRef copyright;  // only AIFF's "(c) " chunk gives one
+    recordCover cover;
+    uint64_t fileSize = 0;  // the file's size in bytes when the reader opened it
     // What newer formats carry, and older ones too where the file gives it; 0 or null when not.
-    uint64_t mp3SongLenMs = 0;      // the exact length in milliseconds, from sample or frame counts
-    uint16_t mp3BitsPerSample = 0;  // lossless and PCM streams only
-    uint16_t mp3ChannelCount = 0;   // the count of channels as the stream declares it
-    uint16_t mp3TheDisc = 0;
-    uint16_t mp3DiscAmount = 0;
-    NMBStringRef mp3AlbumArtistString;
+    uint64_t durationMs = 0;     // the exact length in milliseconds, from sample or frame counts
+    uint16_t bitsPerSample = 0;  // lossless and PCM streams only
+    uint16_t channels = 0;       // the count of channels as the stream declares it
+    uint16_t disc = 0;
+    uint16_t discCount = 0;
+    NMBStringRef albumArtist;
     // The type the reader found inside a file whose name stands for several (an Ogg file's codec).
-    int16_t mp3ContentFileType = 0;
+    int16_t contentType = 0;
 };
 
 enum : int16_t {
@@ -107,10 +117,10 @@ int16_t amdAudioFileType(const NMBStringRef& path) noexcept;
 // Reads the file into a record that the caller has cleared: 0 on success, -1 when the file is
 // of no known type or its reader fails (the record then keeps what the reader stored).
 int16_t amdGetAudioMetaDataForFile(
-    const NMBStringRef& path, audioTags* record, const amdReadRequest& request = {}) noexcept;
+    const NMBStringRef& path, audioRecord* record, const amdReadRequest& request = {}) noexcept;
 // The same for a type the caller has already determined with amdAudioFileType.
 int16_t amdGetAudioMetaDataForFileOfType(
-    const NMBStringRef& path, int16_t fileType, audioTags* record, const amdReadRequest& request = {}) noexcept;
+    const NMBStringRef& path, int16_t fileType, audioRecord* record, const amdReadRequest& request = {}) noexcept;
 
-void amdReleaseAudioMetaData(audioTags* record) noexcept;
-void mp3DisposeTagsData(audioTags* record) noexcept;
+void amdReleaseAudioMetaData(audioRecord* record) noexcept;
+void mp3DisposeTagsData(audioRecord* record) noexcept;

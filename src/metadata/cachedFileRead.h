@@ -10,7 +10,8 @@
 // needs no stat of its own.
 // The request travels with the cache to every part of the reader.
 template <class Read>
-bool amdReadThroughCache(const NMBStringRef& path, const amdReadRequest& request, audioTags* record, Read read) noexcept
+bool amdReadThroughCache(
+    const NMBStringRef& path, const amdReadRequest& request, audioRecord* record, Read read) noexcept
 {
     const FSIORefNum fork = feOpenExistingDataFile(path, 0);
     if (fork == 0) return false;

@@ -1,12 +1,12 @@
 #include "metadata/formatTable.h"
 
-#include "metadata/aacTags.h"
-#include "metadata/flacTags.h"
-#include "metadata/miAIFF.h"
-#include "metadata/miChunks.h"
-#include "metadata/miWAVE.h"
-#include "metadata/mp3tags.h"
-#include "metadata/oggTags.h"
+#include "metadata/mp4/aacTags.h"
+#include "metadata/mpeg/mp3tags.h"
+#include "metadata/riff/miAIFF.h"
+#include "metadata/riff/miChunks.h"
+#include "metadata/riff/miWAVE.h"
+#include "metadata/xiph/flacTags.h"
+#include "metadata/xiph/oggTags.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +18,7 @@ constexpr uint8_t kIgnoreCase = 0;
 constexpr size_t kLongestSuffix = 15;
 
 // The AIFF reader fills a sound summary beside the record; the dispatch wants the record only.
-bool aiffGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
+bool aiffGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept
 {
     miSoundSummary summary;
     if (!miGetAIFFInfo(path, &summary, record, request)) return false;
@@ -78,7 +78,7 @@ constexpr std::string_view kFLACSuffixes[] = {"flac"};
 constexpr std::string_view kFLACMime[] = {"audio/flac"};
 
 // One reader for every Ogg codec: the name gives Vorbis or Opus, and the reader's record tells
-// the codec it found (mp3ContentFileType), which may be FLAC, or Opus behind ".ogg".
+// the codec it found (contentType), which may be FLAC, or Opus behind ".ogg".
 constexpr std::string_view kOggVorbisSuffixes[] = {"ogg", "oga"};
 constexpr std::string_view kOggVorbisMime[] = {"audio/ogg", "audio/x-vorbis+ogg"};
 constexpr std::string_view kOggRenamed[] = {"ogg", "oga"};
@@ -89,7 +89,7 @@ constexpr std::string_view kOggFLACMime[] = {"audio/x-flac+ogg"};
 constexpr std::string_view kOggFLACRenamed[] = {"oga", "ogg"};
 
 const amdFormat kBuiltInFormats[] = {
-    {amdFileTypeMP3, "mp3", "mp3", mp3GetFileInfo, kMP3Codes, kMP3Suffixes, kMP3Mime, kMP3Renamed, kMP3Kinds},
+    {amdFileTypeMP3, "mp3", "mp3", mpegGetFileInfo, kMP3Codes, kMP3Suffixes, kMP3Mime, kMP3Renamed, kMP3Kinds},
     {amdFileTypeAAC, "aac", "aac", aacGetFileInfo, kAACCodes, kAACSuffixes, kAACMime, kAACRenamed, kMP4Kinds},
     {amdFileTypeProtectedAAC, "protected-aac", "aac", aacGetFileInfo, kProtectedCodes, kProtectedSuffixes,
         kProtectedMime, kProtectedRenamed, {}},

@@ -13,7 +13,7 @@
 #include <vector>
 
 // Reads the file into a record the caller has cleared; false when the file cannot be read.
-using amdReader = bool (*)(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept;
+using amdReader = bool (*)(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept;
 
 // A pair of HFS codes that classes a file whatever its name; 0 stands for any code.
 struct amdHFSCodeRule {

@@ -229,6 +229,44 @@ private slots:
         QCOMPARE(toQString(app.controller->lastPath()), path);
     }
 
+    void anAmpersandOfATagIsNoMnemonic_data()
+    {
+        QTest::addColumn<QString>("popup");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("rename") << "renamePopup"
+                                << "Rename to:   Rock && Roll &&&& More.mp3";
+        QTest::newRow("find") << "findInNimbaraPopup"
+                              << "Find all songs \"Rock && Roll &&&& More\" in Nimbara";
+    }
+
+    // The menu shows "&&" as "&": the item reads as the tag does, with no letter underlined.
+    void anAmpersandOfATagIsNoMnemonic()
+    {
+        QFETCH(QString, popup);
+        QFETCH(QString, item);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("track.mp3"));
+        writeFile(path, taggedMp3({{"TIT2", "Rock & Roll && More"}}));
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(path));
+        QCOMPARE(menuTitles(*app.controller, qPrintable(popup)).value(0), item);
+    }
+
+    void renamingToItsOwnNameSaysNothingNeedsRenaming()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Song.mp3"));
+        writeFile(path, taggedMp3({{"TIT2", "Song"}}));
+        const QByteArray before = fileBytes(path);
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(path));
+        menuItem(*app.controller, "renamePopup", 0)->trigger();
+        QCOMPARE(app.controller->mainWindow()->statusBar()->currentMessage(),
+            QStringLiteral("The file is already named “Song.mp3”: nothing needs renaming"));
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(toQString(app.controller->lastPath()), path);
+    }
+
     void aTitleWithASlashIsRenamedWithADivisionSlashInItsFolder()
     {
         QTemporaryDir folder;

@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QMainWindow>
@@ -33,9 +34,9 @@ namespace {
 
 NMBStringRef fixture(const char* name) { return fromQString(kFixtures + QLatin1String(name)); }
 
-const char* const kClearedFields[] = {"id3DurationField", "id3BitrateEtcField", "id3SongTitleField", "id3ArtistField",
-    "id3AlbumField", "id3YearField", "id3ComposerField", "id3EncoderAppField", "id3GenreField", "id3CommentField",
-    "id3TrackNumberField", "id3ChannelsField", "coverArtDetailsField", "id3TagVersionField"};
+const char* const kClearedFields[] = {"durationField", "bitRateField", "titleField", "artistField", "albumField",
+    "yearField", "composerField", "encoderField", "genreField", "commentField", "trackField", "channelsField",
+    "coverArtDetailsField", "tagField"};
 
 QString fieldText(const AppController& controller, const char* name)
 {
@@ -118,8 +119,8 @@ private slots:
         QCOMPARE(control<QLabel>(controller, "fileNameField")->toolTip(), toQString(path));
         QCOMPARE(controller.mainWindow()->windowTitle(), QStringLiteral("Tunewell - ") + file);
         QTEST(fieldText(controller, "fileSizeField"), "size");
-        QTEST(fieldText(controller, "id3SongTitleField"), "title");
-        QTEST(fieldText(controller, "id3TrackNumberField"), "track");
+        QTEST(fieldText(controller, "titleField"), "title");
+        QTEST(fieldText(controller, "trackField"), "track");
         QTEST(fieldText(controller, "coverArtDetailsField"), "cover");
         QFETCH(QString, cover);
         QCOMPARE(showsCover(controller), !cover.isEmpty());
@@ -127,16 +128,15 @@ private slots:
         QTEST(control<QPushButton>(controller, "twitterButton")->isEnabled(), "twitter");
 
         // Every field says what the command line says for the same file.
-        audioTags record;
+        audioRecord record;
         const bool read = amdGetAudioMetaDataForFile(path, &record) == 0;
         const FileDisplayTexts texts =
             fileDisplayTexts(path, QFileInfo(toQString(path)).size(), amdAudioFileType(path), read, record);
-        const std::pair<const char*, const NMBStringRef*> fields[] = {{"id3DurationField", &texts.duration},
-            {"id3BitrateEtcField", &texts.bitrateEtc}, {"id3ChannelsField", &texts.channels},
-            {"id3TagVersionField", &texts.tagVersion}, {"id3ArtistField", &texts.artist},
-            {"id3AlbumField", &texts.album}, {"id3YearField", &texts.year}, {"id3ComposerField", &texts.composer},
-            {"id3EncoderAppField", &texts.encoderApp}, {"id3GenreField", &texts.genre},
-            {"id3CommentField", &texts.comment}};
+        const std::pair<const char*, const NMBStringRef*> fields[] = {{"durationField", &texts.duration},
+            {"bitRateField", &texts.bitrateEtc}, {"channelsField", &texts.channels}, {"tagField", &texts.tagVersion},
+            {"artistField", &texts.artist}, {"albumField", &texts.album}, {"yearField", &texts.year},
+            {"composerField", &texts.composer}, {"encoderField", &texts.encoderApp}, {"genreField", &texts.genre},
+            {"commentField", &texts.comment}};
         for (const auto& [name, text] : fields) QCOMPARE(fieldText(controller, name), toQString(*text));
         QCOMPARE(lyricsText(controller), toQString(texts.lyricsText));
         amdReleaseAudioMetaData(&record);
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(app.controller->updateValuesForNewPath(fromQString(link)));
         QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("link.m4a"));
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("19.6 KB"));
-        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Café Noir"));
+        QCOMPARE(fieldText(*app.controller, "titleField"), QStringLiteral("Café Noir"));
     }
 
     void aFileWhoseReadFailsShowsItsSizeAndEmptyFields()
@@ -258,8 +258,8 @@ private slots:
 
         ControllerUnderTest app;
         QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
-        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Broken Cover"));
-        QVERIFY(app.controller->currentItem().mp3CoverArt.has_value());
+        QCOMPARE(fieldText(*app.controller, "titleField"), QStringLiteral("Broken Cover"));
+        QVERIFY(app.controller->currentItem().cover.bytes.has_value());
         QCOMPARE(fieldText(*app.controller, "coverArtDetailsField"), QString());
         QVERIFY(!showsCover(*app.controller));
         QCOMPARE(app.icons->lastPath, fromQString(path));
@@ -279,7 +279,7 @@ private slots:
         writeFile(path, fixtureBytes("pcm-16bit-stereo.wav"));
         QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
         QCOMPARE(written.count(), 2);
-        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QString());
+        QCOMPARE(fieldText(*app.controller, "titleField"), QString());
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("172.3 KB"));
     }
 
@@ -332,7 +332,7 @@ private slots:
         ControllerUnderTest app;
         app.controller->mainWindow()->show();
         app.controller->updateValuesForNewPath(fromQString(path));
-        const auto* field = control<ElidedLabel>(*app.controller, "id3SongTitleField");
+        const auto* field = control<ElidedLabel>(*app.controller, "titleField");
         QCOMPARE(field->fullText(), title);
         QVERIFY(field->text().size() < title.size());
         QVERIFY(field->text().contains(QChar(0x2026)));
@@ -435,14 +435,35 @@ private slots:
         QCOMPARE(written.count(), 1);
     }
 
-    void aCopiedFolderIsShownByItsName()
+    void copiedFoldersLeaveTheShownFileAndSayWhy_data()
     {
-        QTemporaryDir folder;
+        QTest::addColumn<QStringList>("copied");  // names in a scratch folder; "Album" and "Live" are folders
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << QStringList{"Album"} << "Album is a folder: copy one file to show it";
+        QTest::newRow("a folder named like a song")
+            << QStringList{"Live.mp3"} << "Live.mp3 is a folder: copy one file to show it";
+        QTest::newRow("two folders") << QStringList{"Album", "Live.mp3"} << "2 items copied: copy one file to show it";
+        QTest::newRow("a folder and a file")
+            << QStringList{"Album", "song.m4a"} << "2 items copied: copy one file to show it";
+    }
+
+    void copiedFoldersLeaveTheShownFileAndSayWhy()
+    {
+        QFETCH(QStringList, copied);
+        QTemporaryDir scratch;
+        QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("Album")));
+        QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("Live.mp3")));
+        QVERIFY(QFile::copy(toQString(fixture("moov-first.m4a")), scratch.filePath(QStringLiteral("song.m4a"))));
         ControllerUnderTest app;
-        app.copiedFiles->copy(PathList{fromQString(folder.path())});
+        app.copiedFiles->copy(PathList{fixture("stereo-16bit.aiff")});
         app.controller->updateSelection();
-        QCOMPARE(fieldText(*app.controller, "fileNameField"), QFileInfo(folder.path()).fileName());
-        QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("n.a."));
+        PathList paths;
+        for (const QString& name : copied) paths.push_back(fromQString(scratch.filePath(name)));
+        app.copiedFiles->copy(paths);
+        app.controller->updateSelection();
+        QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
+        QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("stereo-16bit.aiff"));
+        QTEST(control<QLabel>(*app.controller, "statusLine")->text(), "reason");
     }
 
     void theSyncMenuStoresTheKindAndTicksAtOnce_data()
@@ -617,6 +638,55 @@ private slots:
         QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(),
             QStringLiteral("Not a file: \"https://example.org/a.mp3\""));
     }
+
+    void refusalsAreSaidAlikeFromEveryDoor_data()
+    {
+        QTest::addColumn<int>("door");  // 0 open-text, 1 Open, 2 a dropped URL, 3 dropped text, 4 the clipboard
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("reason");
+        const QString web = QStringLiteral("https://example.org/a.mp3");
+        const QString notAFile = QStringLiteral("Not a file: \"https://example.org/a.mp3\"");
+        // Past the 16 MB that X11 takes in one request.
+        const QString huge = QStringLiteral("file:///") + QString(16 * 1024 * 1024 + 1, QLatin1Char('a'));
+        const QString tooLong = QStringLiteral("Refused: a path longer than 4096 bytes, the longest there can be");
+        const char* doors[] = {"open-text", "Open", "dropped url", "dropped text", "clipboard"};
+        for (int door = 0; door < 5; ++door) {
+            QTest::addRow("%s: a web address", doors[door]) << door << web << notAFile;
+            QTest::addRow("%s: 16 MB of path", doors[door]) << door << huge << tooLong;
+        }
+    }
+
+    // The file shown stays, and the status line says why, whichever way the text came in.
+    void refusalsAreSaidAlikeFromEveryDoor()
+    {
+        QFETCH(int, door);
+        QFETCH(QString, given);
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fixture("stereo-16bit.aiff"));
+        QMimeData data;
+        switch (door) {
+        case 0: app.controller->openFileFromText(given); break;
+        case 1: app.controller->openFileUrls({given}); break;
+        case 2:
+            data.setData(QStringLiteral("text/uri-list"), given.toUtf8() + "\r\n");
+            app.controller->openDroppedData(data);
+            break;
+        case 3:
+            data.setText(given);
+            app.controller->openDroppedData(data);
+            break;
+        case 4: {
+            QGuiApplication::clipboard()->setText(given);
+            ClipboardCopiedFilesSource clipboard(QGuiApplication::clipboard());
+            app.copiedFiles->copy(clipboard.copiedPaths(), clipboard.refusal());
+            app.controller->updateSelection();
+            break;
+        }
+        }
+        QCOMPARE(app.controller->lastPath(), fixture("stereo-16bit.aiff"));
+        QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("stereo-16bit.aiff"));
+        QTEST(control<QLabel>(*app.controller, "statusLine")->text(), "reason");
+    }
 };
 
 // Which file wins when a person opens one while a source keeps naming another.
@@ -716,10 +786,10 @@ private slots:
         app.player->play(fixture("moov-first.m4a"));
         app.copiedFiles->copy(PathList{fixture("pcm-16bit-stereo.wav")});
         app.controller->applicationOpenFile(fixture("stereo-16bit.aiff"));
-        app.controller->useCurrentiTunesSongForSync();
+        app.controller->followPlayerTrack();
         QCOMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
 
-        app.controller->useFinderForSync();
+        app.controller->followCopiedFiles();
         QCOMPARE(app.controller->lastPath(), fixture("pcm-16bit-stereo.wav"));
 
         auto* checkbox = control<QCheckBox>(*app.controller, "syncCheckbox");
@@ -783,7 +853,7 @@ private slots:
         QTest::newRow("a stopped player") << Setup::stopped << "Fake is stopped";
         QTest::newRow("a player naming no file") << Setup::noFile << "Fake names no file for its track";
         QTest::newRow("a player that does not answer") << Setup::silent << "Fake does not answer";
-        QTest::newRow("two copied files") << Setup::twoCopied << "2 files copied: copy one file to show it";
+        QTest::newRow("two copied files") << Setup::twoCopied << "2 items copied: copy one file to show it";
     }
 
     void everyBlankHasAReason()
@@ -880,7 +950,7 @@ private slots:
         writeFile(path, concat({id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Before"))}), audio}));
         ControllerUnderTest app({{settingKeys::finderSync, QStringLiteral("0")}});
         app.controller->applicationOpenFile(fromQString(path));
-        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Before"));
+        QCOMPARE(fieldText(*app.controller, "titleField"), QStringLiteral("Before"));
 
         const Bytes saved = concat({id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "After!"))}), audio});
         if (replaced) {
@@ -890,7 +960,7 @@ private slots:
             writeFile(path, saved);
         }
         app.controller->updateSelection();
-        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("After!"));
+        QCOMPARE(fieldText(*app.controller, "titleField"), QStringLiteral("After!"));
     }
 
     void aFileMovedAwayIsSaidToBeGone()
@@ -904,7 +974,7 @@ private slots:
         app.controller->updateSelection();
         QCOMPARE(
             control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("song.m4a was moved or deleted"));
-        QCOMPARE(fieldText(*app.controller, "id3SongTitleField"), QStringLiteral("Café Noir"));
+        QCOMPARE(fieldText(*app.controller, "titleField"), QStringLiteral("Café Noir"));
         // Back where it was, it is shown again.
         QVERIFY(QFile::rename(path + QStringLiteral(".moved"), path));
         app.controller->updateSelection();

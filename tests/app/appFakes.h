@@ -22,13 +22,16 @@ class FakeCopiedFiles : public CopiedFilesSource {
 public:
     std::optional<PathList> copiedPaths() const override { return paths; }
     uint64_t copies() const override { return copyCount; }
-    // A new copy in the file manager.
-    void copy(std::optional<PathList> copied)
+    QString refusal() const override { return refused; }
+    // A new copy in the file manager; a copy without files may say why.
+    void copy(std::optional<PathList> copied, const QString& why = {})
     {
         paths = std::move(copied);
+        refused = why;
         ++copyCount;
     }
     std::optional<PathList> paths;
+    QString refused;
     uint64_t copyCount = 0;
 };
 

@@ -50,7 +50,7 @@ private slots:
         FakePlayerProcess player(
             QStringLiteral("TunewellFake"), {QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a"))});
         QVERIFY(player.ready());
-        RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong}});
+        RealApplication app({{settingKeys::syncKind, syncKindPlayerTrack}});
         QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("Following: Fake Player (player)"), 2000);
 
@@ -74,19 +74,19 @@ private slots:
             const char* text;
         };
         const Shown rows[] = {
-            {"flac-8000-mono-tagged.flac", "id3BitrateEtcField", "43 kbps  8.0 kHz, 16-bit"},
-            {"flac-8000-mono-tagged.flac", "id3AlbumArtistField", "Various"},
-            {"flac-8000-mono-tagged.flac", "id3DiscField", "1 of 2"},
+            {"flac-8000-mono-tagged.flac", "bitRateField", "43 kbps  8.0 kHz, 16-bit"},
+            {"flac-8000-mono-tagged.flac", "albumArtistField", "Various"},
+            {"flac-8000-mono-tagged.flac", "discField", "1 of 2"},
             {"flac-8000-mono-tagged.flac", "coverArtDetailsField", "32 x 32, 240 bytes"},
-            {"opus-8000-mono.opus", "id3BitrateEtcField", "19 kbps  48.0 kHz"},
+            {"opus-8000-mono.opus", "bitRateField", "19 kbps  48.0 kHz"},
             {"opus-8000-mono.opus", "coverArtDetailsField", "32 x 32, 240 bytes"},
-            {"vorbis-8000-mono.ogg", "id3TrackNumberField", "3 of 12"},
-            {"vorbis-8000-mono.ogg", "id3TagVersionField", "Vorbis comment"},
+            {"vorbis-8000-mono.ogg", "trackField", "3 of 12"},
+            {"vorbis-8000-mono.ogg", "tagField", "Vorbis comment"},
         };
         FakePlayerProcess player(
             QStringLiteral("TunewellFake"), {QStringLiteral("--url"), fileUrl(QLatin1String(rows[0].file))});
         QVERIFY(player.ready());
-        RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong}});
+        RealApplication app({{settingKeys::syncKind, syncKindPlayerTrack}});
         const auto field = [&](const char* name) {
             return app.controller->mainWindow()->findChild<ElidedLabel*>(QLatin1String(name))->fullText();
         };
@@ -94,7 +94,7 @@ private slots:
             const QString name = QLatin1String(row.file);
             if (app.shownName() != name) player.setTrack(fileUrl(name));
             QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), name, 3000);
-            QCOMPARE(field("id3DurationField"), QStringLiteral("0:01"));
+            QCOMPARE(field("durationField"), QStringLiteral("0:01"));
             QCOMPARE(field(row.field), QString::fromUtf8(row.text));
         }
     }
@@ -108,11 +108,11 @@ private slots:
             QStringLiteral("TunewellB"), {QStringLiteral("--url"), fileUrl(QStringLiteral("stereo-16bit.aiff"))});
         QVERIFY(paused.ready() && playing.ready());
         {
-            RealApplication app({{settingKeys::syncKind, syncKindITunesSelection}});
+            RealApplication app({{settingKeys::syncKind, syncKindPlayerSelection}});
             QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 3000);
         }
         RealApplication app(
-            {{settingKeys::syncKind, syncKindITunesSelection}, {settingKeys::player, QStringLiteral("TunewellA")}});
+            {{settingKeys::syncKind, syncKindPlayerSelection}, {settingKeys::player, QStringLiteral("TunewellA")}});
         QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 3000);
     }
 
@@ -120,9 +120,9 @@ private slots:
     {
         FakePlayerProcess player(QStringLiteral("TunewellHanging"), {QStringLiteral("--hang")});
         QVERIFY(player.ready());
-        RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong},
-            {settingKeys::player, QStringLiteral("TunewellHanging")}});
-        QTRY_VERIFY_WITH_TIMEOUT(app.controller->isITunesRunning(), 3000);
+        RealApplication app(
+            {{settingKeys::syncKind, syncKindPlayerTrack}, {settingKeys::player, QStringLiteral("TunewellHanging")}});
+        QTRY_VERIFY_WITH_TIMEOUT(app.status().contains(QLatin1String("TunewellHanging")), 3000);
 
         // A timer every 10 ms must keep firing while the ticks ask the player; a call that waited
         // for the player, even only for its 200 ms timeout, would leave a longer gap.
@@ -159,7 +159,7 @@ private slots:
         FakePlayerProcess player(QStringLiteral("TunewellHabits"),
             QStringList{QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a"))} + options);
         QVERIFY(player.ready());
-        RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong}});
+        RealApplication app({{settingKeys::syncKind, syncKindPlayerTrack}});
         QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 3000);
         // An unescaped URL, as some players send it, then back to the first file.
         player.setTrack(QStringLiteral("file://") + kFixtures + QStringLiteral("stereo-16bit.aiff"));
@@ -187,13 +187,13 @@ private slots:
                 QStringLiteral("Paused"), QStringLiteral("--identity"), QStringLiteral("Real Player")});
         QVERIFY(forwarder.ready() && real.ready());
         {
-            RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong}});
+            RealApplication app({{settingKeys::syncKind, syncKindPlayerTrack}});
             QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 3000);
             QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("Following: Real Player (player)"), 2000);
         }
         // The setting names a player without its instance suffix; the preferences offer it so.
-        RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong},
-            {settingKeys::player, QStringLiteral("TunewellReal")}});
+        RealApplication app(
+            {{settingKeys::syncKind, syncKindPlayerTrack}, {settingKeys::player, QStringLiteral("TunewellReal")}});
         QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 3000);
         MprisPlayerSource source(QDBusConnection::sessionBus(), [] { return QString(); });
         QTRY_COMPARE_WITH_TIMEOUT(source.playerChoices().size(), 1, 3000);
@@ -203,7 +203,7 @@ private slots:
 
     void whatTheWindowCopiedItselfIsNotFollowed()
     {
-        RealApplication app({{settingKeys::syncKind, syncKindFinder}});
+        RealApplication app({{settingKeys::syncKind, syncKindCopiedFiles}});
         QApplication::clipboard()->setText(kFixtures + QStringLiteral("moov-first.m4a"));
         QTest::qWait(3 * AppController::kUpdateIntervalMilliseconds);
         QVERIFY(app.controller->lastPath().isNull());
@@ -214,7 +214,7 @@ private slots:
         FakePlayerProcess player(
             QStringLiteral("TunewellStart"), {QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a"))});
         QVERIFY(player.ready());
-        RealApplication app({{settingKeys::syncKind, syncKindCurrentITunesSong}});
+        RealApplication app({{settingKeys::syncKind, syncKindPlayerTrack}});
         app.controller->applicationOpenFile(fromQString(kFixtures + QStringLiteral("stereo-16bit.aiff")));
         QTest::qWait(5 * AppController::kUpdateIntervalMilliseconds);
         QCOMPARE(app.shownName(), QStringLiteral("stereo-16bit.aiff"));
@@ -224,7 +224,7 @@ private slots:
 
     void aFileCopiedInTheFileManagerIsShown()
     {
-        RealApplication app({{settingKeys::syncKind, syncKindFinder}});
+        RealApplication app({{settingKeys::syncKind, syncKindCopiedFiles}});
         QProcess xclip;
         xclip.start(QStringLiteral("xclip"),
             {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
@@ -257,12 +257,16 @@ private slots:
         const struct {
             QStringList arguments;
             QString shown;
+            QString status = {};
         } secondInstances[] = {
             {{kFixtures + QStringLiteral("moov-first.m4a")}, QStringLiteral("moov-first.m4a")},
             {{QStringLiteral("--text"), kFixtures + QStringLiteral("pcm-16bit-stereo.wav")},
                 QStringLiteral("pcm-16bit-stereo.wav")},
             // Relative to the second instance's folder, which the first one does not share.
             {{QStringLiteral("--text"), QStringLiteral("stereo-16bit.aiff")}, QStringLiteral("stereo-16bit.aiff")},
+            // A web address is refused as from any other door, never taken as a name in that folder.
+            {{QStringLiteral("--text"), QStringLiteral("https://example.org/a.mp3")},
+                QStringLiteral("stereo-16bit.aiff"), QStringLiteral("Not a file: \"https://example.org/a.mp3\"")},
             {{QStringLiteral("-reverse"), QStringLiteral("moov-first.m4a")}, QStringLiteral("moov-first.m4a")},
         };
         for (const auto& second : secondInstances) {
@@ -275,6 +279,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(tunewell.state() == QProcess::NotRunning, 5000);
             QCOMPARE(tunewell.exitStatus(), QProcess::NormalExit);
             QCOMPARE(tunewell.exitCode(), 0);
+            if (!second.status.isEmpty())
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    app.controller->mainWindow()->findChild<QLabel*>(QStringLiteral("statusLine"))->text(),
+                    second.status, 5000);
         }
         // Started again without a file, tunewell brings the closed window back.
         app.controller->mainWindow()->close();

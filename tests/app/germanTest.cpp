@@ -142,7 +142,7 @@ private slots:
         installTranslations(*QCoreApplication::instance());
         ControllerUnderTest app;
         app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("cbr-128k-44100-stereo.mp3")));
-        const auto* rate = app.controller->mainWindow()->findChild<ElidedLabel*>(QStringLiteral("id3BitrateEtcField"));
+        const auto* rate = app.controller->mainWindow()->findChild<ElidedLabel*>(QStringLiteral("bitRateField"));
         QVERIFY2(rate->fullText().endsWith(QStringLiteral("44,1 kHz")), qPrintable(rate->fullText()));
         QCOMPARE(rate->accessibleName(), QStringLiteral("Bitrate: ") + rate->fullText());
     }

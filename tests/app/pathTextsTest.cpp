@@ -11,6 +11,18 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(PlayerTrack::Kind)
+Q_DECLARE_METATYPE(PathRefusal)
+
+namespace {
+// Plain text as the clipboard gives it, any other format as bytes.
+void fill(QMimeData* mime, const QString& format, const QByteArray& data)
+{
+    if (format == QLatin1String("text/plain"))
+        mime->setText(QString::fromUtf8(data));
+    else
+        mime->setData(format, data);
+}
+}  // namespace
 
 class PathTextsTest : public QObject {
     Q_OBJECT
@@ -73,16 +85,107 @@ private slots:
         QFETCH(QStringList, paths);
         QFETCH(bool, hasList);
         QMimeData mime;
-        if (format == QLatin1String("text/plain"))
-            mime.setText(QString::fromUtf8(data));
-        else
-            mime.setData(format, data);
+        fill(&mime, format, data);
         const std::optional<PathList> found = copiedFilePaths(mime);
         QCOMPARE(found.has_value(), hasList);
         if (!found) return;
         QStringList texts;
         for (const NMBStringRef& path : *found) texts.push_back(toQString(path));
         QCOMPARE(texts, paths);
+    }
+
+    void refusalsSayWhy_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<PathRefusal>("why");
+        QTest::addColumn<qsizetype>("paths");
+        const QByteArray longest = "/" + QByteArray(kLongestPathBytes - 1, 'a');
+        const QByteArray sixteenMegabytes(16 * 1024 * 1024 + 1, 'a');
+        QTest::newRow("a web address") << "text/plain" << QByteArray("https://example.org/a.mp3")
+                                       << PathRefusal::otherUrl << qsizetype(0);
+        QTest::newRow("a web address in a uri list")
+            << "text/uri-list" << QByteArray("https://example.org/a.mp3\r\n") << PathRefusal::otherUrl << qsizetype(0);
+        QTest::newRow("an sftp address") << "text/plain" << QByteArray("  sftp://host/music/a.mp3")
+                                         << PathRefusal::otherUrl << qsizetype(0);
+        QTest::newRow("words with a colon")
+            << "text/plain" << QByteArray("Note: buy milk") << PathRefusal::notPaths << qsizetype(0);
+        QTest::newRow("the longest path") << "text/plain" << longest << PathRefusal::none << qsizetype(1);
+        QTest::newRow("one byte longer") << "text/plain" << longest + "a" << PathRefusal::tooLong << qsizetype(0);
+        QTest::newRow("longer in bytes than in characters")
+            << "text/plain"
+            << "/" + QByteArray(2048, 'a').replace("a", "\xc3\xa9") << PathRefusal::tooLong << qsizetype(0);
+        QTest::newRow("the longest path escaped in a url")
+            << "text/uri-list"
+            << "file://" + QByteArray(longest).replace("a", "%61") << PathRefusal::none << qsizetype(1);
+        QTest::newRow("a url of one byte more")
+            << "text/uri-list"
+            << "file://" + QByteArray(longest + "a").replace("a", "%61") << PathRefusal::tooLong << qsizetype(0);
+        QTest::newRow("a loose url of one byte more")
+            << "text/plain"
+            << "file://" + longest + "a" << PathRefusal::tooLong << qsizetype(0);
+        QTest::newRow("16 MB of path") << "text/plain"
+                                       << "/" + sixteenMegabytes << PathRefusal::tooLong << qsizetype(0);
+        QTest::newRow("16 MB of url") << "text/uri-list"
+                                      << "file:///" + sixteenMegabytes << PathRefusal::tooLong << qsizetype(0);
+        QTest::newRow("16 MB copied by nautilus")
+            << "x-special/gnome-copied-files"
+            << "copy\nfile:///" + sixteenMegabytes << PathRefusal::tooLong << qsizetype(0);
+        QTest::newRow("a long path after a short one")
+            << "text/plain"
+            << "/a.mp3\n" + longest + "a" << PathRefusal::tooLong << qsizetype(0);
+    }
+
+    // The reason is known before anything is shown or looked up, whichever form the text came in.
+    void refusalsSayWhy()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, data);
+        QFETCH(PathRefusal, why);
+        QFETCH(qsizetype, paths);
+        QMimeData mime;
+        fill(&mime, format, data);
+        PathRefusal refusal = PathRefusal::none;
+        const std::optional<PathList> found = copiedFilePaths(mime, &refusal);
+        QCOMPARE(refusal, why);
+        QCOMPARE(found ? qsizetype(found->size()) : 0, paths);
+        if (format != QLatin1String("text/plain")) return;
+        PathRefusal ofText = PathRefusal::none;
+        QCOMPARE(pathsOfText(mime.text(), &ofText).has_value(), paths > 0);
+        QCOMPARE(ofText, why);
+    }
+
+    void refusalsAreSaidAlikeFromEveryDoor()
+    {
+        const QString web = QStringLiteral("https://example.org/a.mp3");
+        PathRefusal opened = PathRefusal::none;
+        QVERIFY(pathOfOpenedUrl(web, &opened).isNull());
+        QCOMPARE(opened, PathRefusal::otherUrl);
+        QCOMPARE(refusalText(opened, web), QStringLiteral("Not a file: \"https://example.org/a.mp3\""));
+        const QString huge = QStringLiteral("file:///") + QString(16 * 1024 * 1024, QLatin1Char('a'));
+        QVERIFY(pathOfOpenedUrl(huge, &opened).isNull());
+        QCOMPARE(opened, PathRefusal::tooLong);
+        QCOMPARE(refusalText(opened, huge),
+            QStringLiteral("Refused: a path longer than 4096 bytes, the longest there can be"));
+        QCOMPARE(shortQuote(huge).size(), 60);
+    }
+
+    void textsThatStartAsUrls_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("url");
+        QTest::newRow("https") << "https://example.org/a.mp3" << true;
+        QTest::newRow("smb") << "smb://nas/music/a.mp3" << true;
+        QTest::newRow("a relative name") << "music/a.mp3" << false;
+        QTest::newRow("a name with a colon") << "Live: Berlin.mp3" << false;
+        QTest::newRow("a colon and slashes in a folder name") << "a b://c.mp3" << false;
+        QTest::newRow("nothing") << "" << false;
+    }
+
+    void textsThatStartAsUrls()
+    {
+        QFETCH(QString, text);
+        QTEST(startsWithUrl(text), "url");
     }
 
     void playerUrls_data()
@@ -106,6 +209,13 @@ private slots:
         QTest::newRow("an audio cd") << "cdda:///dev/sr0/1" << Kind::otherUrl << "";
         QTest::newRow("nothing") << "" << Kind::nothing << "";
         QTest::newRow("a relative name") << "song.mp3" << Kind::otherUrl << "";
+        const QString longest = QStringLiteral("/") + QString(kLongestPathBytes - 1, QLatin1Char('a'));
+        QTest::newRow("the longest path") << longest << Kind::file << longest;
+        QTest::newRow("a path one byte longer") << longest + QLatin1Char('a') << Kind::tooLong << "";
+        QTest::newRow("a url one byte longer")
+            << QStringLiteral("file://") + longest + QLatin1Char('a') << Kind::tooLong << "";
+        QTest::newRow("16 MB of url") << QStringLiteral("file:///") + QString(16 * 1024 * 1024, QLatin1Char('a'))
+                                      << Kind::tooLong << "";
     }
 
     void playerUrls()

@@ -73,15 +73,15 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("name");
-        QTest::newRow("a title") << "id3SongTitleField"
+        QTest::newRow("a title") << "titleField"
                                  << "Title: Café Noir";
-        QTest::newRow("an album") << "id3AlbumField"
+        QTest::newRow("an album") << "albumField"
                                   << "Album: Łódź Nights";
-        QTest::newRow("a year") << "id3YearField"
+        QTest::newRow("a year") << "yearField"
                                 << "Year: 2021";
-        QTest::newRow("no artist") << "id3ArtistField"
+        QTest::newRow("no artist") << "artistField"
                                    << "Artist: none";
-        QTest::newRow("no comment") << "id3CommentField"
+        QTest::newRow("no comment") << "commentField"
                                     << "Comment: none";
     }
 
@@ -108,7 +108,7 @@ private slots:
         ControllerUnderTest app;
         app.controller->mainWindow()->show();
         app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, title)));
-        auto* value = control<ElidedLabel>(*app.controller, "id3SongTitleField");
+        auto* value = control<ElidedLabel>(*app.controller, "titleField");
         QVERIFY(value->text().size() < title.size());
         QCOMPARE(accessibleName(value), QStringLiteral("Title: ") + title);
     }
@@ -173,17 +173,17 @@ private slots:
         app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, title)));
         QClipboard* clipboard = QGuiApplication::clipboard();
 
-        auto* elided = control<ElidedLabel>(*app.controller, "id3SongTitleField");
+        auto* elided = control<ElidedLabel>(*app.controller, "titleField");
         elided->setSelection(0, 3);
         QTest::keySequence(elided, QKeySequence::Copy);
         QCOMPARE(clipboard->text(QClipboard::Clipboard), title);
 
-        auto* album = control<ElidedLabel>(*app.controller, "id3AlbumField");
+        auto* album = control<ElidedLabel>(*app.controller, "albumField");
         album->setSelection(0, 4);
         QTest::keySequence(album, QKeySequence::Copy);
         QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("Łódź"));
 
-        auto* year = control<ElidedLabel>(*app.controller, "id3YearField");
+        auto* year = control<ElidedLabel>(*app.controller, "yearField");
         std::unique_ptr<QMenu> menu(year->makeContextMenu(nullptr));
         QAction* copy = menu->findChild<QAction*>(QStringLiteral("copyValueAction"));
         QVERIFY(copy && copy->isEnabled());
@@ -192,7 +192,7 @@ private slots:
 
         // An empty field offers nothing to copy.
         std::unique_ptr<QMenu> emptyMenu(
-            control<ElidedLabel>(*app.controller, "id3ArtistField")->makeContextMenu(nullptr));
+            control<ElidedLabel>(*app.controller, "artistField")->makeContextMenu(nullptr));
         QVERIFY(!emptyMenu->findChild<QAction*>(QStringLiteral("copyValueAction"))->isEnabled());
     }
 
@@ -217,8 +217,8 @@ private slots:
         ControllerUnderTest app;
         app.controller->mainWindow()->show();
         app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, QStringLiteral("Café Noir"))));
-        auto* title = control<ElidedLabel>(*app.controller, "id3SongTitleField");
-        auto* album = control<ElidedLabel>(*app.controller, "id3AlbumField");
+        auto* title = control<ElidedLabel>(*app.controller, "titleField");
+        auto* album = control<ElidedLabel>(*app.controller, "albumField");
         title->setSelection(0, 4);
         QVERIFY(title->hasSelectedText());
         QTest::mousePress(album, Qt::LeftButton, {}, QPoint(2, album->height() / 2));

@@ -151,6 +151,37 @@ TEST(CommandLine, UsageErrorsGiveStatus2)
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
 }
 
+// A message quotes what it was given; an escape sequence in it (OSC 52 writes the terminal's
+// clipboard) must never reach the terminal, whichever part of the program says it.
+TEST(CommandLine, EveryMessageEscapesWhatItQuotes)
+{
+    const std::pair<std::string, std::string> kMessages[] = {
+        {"a.mp3 '--zz\x1b]52;c;aGk=\x07'",
+            "tunewell-info: The following argument was not expected: --zz\\x1b]52;c;aGk=\\x07\n"
+            "Try 'tunewell-info --help'.\n"},
+        {"'--no-progress=\x1b[2J' a.mp3",
+            "tunewell-info: Could not convert: --no-progress = \\x1b[2J\nTry 'tunewell-info --help'.\n"},
+        {"--no-progress 'AC\\x1b\x1b.mp3'", "tunewell-info: AC\\\\x1b\\x1b.mp3: missing\n"},
+    };
+    for (const auto& [arguments, message] : kMessages) {
+        const CliRun run = runInfo(arguments);
+        EXPECT_EQ(run.err, message) << arguments;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << arguments;
+    }
+}
+
+// A list's line longer than any path is refused by its number, and the list goes on.
+TEST(CommandLine, AListedLineLongerThanAnyPathIsRefusedAndTheNextRead)
+{
+    TempDir dir;
+    const std::string list =
+        dir.write("list", std::string(5000, 'x') + "\x1b\ntests/fixtures/cbr-128k-44100-stereo.mp3\n");
+    const CliRun run = runInfo("--no-progress -", TUNEWELL_SOURCE_DIR, list);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tunewell-info: -: line 1: longer than 4096 bytes, the longest path there is\n");
+    EXPECT_NE(run.out.find("Path: tests/fixtures/cbr-128k-44100-stereo.mp3\n"), std::string::npos) << run.out;
+}
+
 TEST(CommandLine, SaysTheProjectsVersion)
 {
     const CliRun run = runInfo("--version");

@@ -20,15 +20,15 @@ constexpr uint16_t kTestTagCode = 90;
 constexpr uint32_t kTitleBytes = 5;
 
 // Its files hold a title of five bytes; its tag claims to be of its own kind.
-bool testGetFileInfo(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept
+bool testGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept
 {
     return amdReadThroughCache(path, request, record, [&](readCache* cache) {
         char title[kTitleBytes];
         if (rcReadFromCache(cache, 0, kTitleBytes, title) != noErr) return false;
-        record->mp3SongTitleString = NMBStringFromUTF8(title, kTitleBytes);
-        record->mp3SongLen = 61;
-        record->mp3SamplingRate = 48000;
-        record->mp3TagVersion = kTestTagCode;
+        record->title = NMBStringFromUTF8(title, kTitleBytes);
+        record->durationSeconds = 61;
+        record->sampleRate = 48000;
+        record->tagKind = kTestTagCode;
         return true;
     });
 }
@@ -47,9 +47,9 @@ TEST(ExtraFormat, IsReadShownRenamedAndReportedThroughItsRowAlone)
     const NMBStringRef pathString = pathRef(path);
 
     ASSERT_EQ(amdAudioFileType(pathString), kTestFileType);
-    audioTags record;
+    audioRecord record;
     ASSERT_EQ(amdGetAudioMetaDataForFile(pathString, &record), 0);
-    EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), "Hello");
+    EXPECT_EQ(NMBStringCopyUTF8Text(record.title), "Hello");
 
     const std::vector<RenameProposal> renames = renameProposals(pathString, record, kTestFileType);
     ASSERT_FALSE(renames.empty());

@@ -206,7 +206,7 @@ TEST_F(DeepFolders, AreWalkedThroughDescriptorsAndTheirFilesRead)
     EXPECT_TRUE(report->read) << report->error;
     EXPECT_EQ(report->path, entry.path);
     EXPECT_EQ(NMBStringCopyUTF8Text(report->texts.fileName), "deep.mp3");
-    EXPECT_EQ(NMBStringCopyUTF8Text(report->record.mp3SongTitleString), "Caf\u00e9 Noir");
+    EXPECT_EQ(NMBStringCopyUTF8Text(report->record.title), "Caf\u00e9 Noir");
 }
 
 struct ListCase {
@@ -229,14 +229,28 @@ TEST_P(PathList, PathsReadForADashTakeItsPlace)
     std::vector<std::string> expected = {"first.mp3"};
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
     expected.push_back("last.mp3");
-    EXPECT_EQ(pathsOf(entries, ""), expected);
+    std::vector<std::string> found;
+    for (const LibraryEntry& entry : entries)
+        found.push_back(entry.problem.empty() ? entry.path : entry.path + ": " + entry.problem);
+    EXPECT_EQ(found, expected);
 }
+
+const std::string kLongestPath(PATH_MAX, 'p');
+const std::string kTooLong = "line 2: longer than 4096 bytes, the longest path there is";
 
 INSTANTIATE_TEST_SUITE_P(Lists, PathList,
     ::testing::Values(ListCase{"lines", "a.mp3\nb c.mp3\n", false, {"a.mp3", "b c.mp3"}},
         ListCase{"no_final_break_and_blank_lines", "a.mp3\n\n\nb.mp3", false, {"a.mp3", "b.mp3"}},
         ListCase{"nul_separated_keeps_line_breaks", std::string("a\nb.mp3\0c.mp3\0", 14), true, {"a\nb.mp3", "c.mp3"}},
-        ListCase{"empty", "", false, {}}),
+        ListCase{"empty", "", false, {}},
+        ListCase{"the_longest_path_is_taken", "a.mp3\n" + kLongestPath + "\n", false, {"a.mp3", kLongestPath}},
+        ListCase{"a_longer_line_is_refused_and_the_next_read", "a.mp3\n" + kLongestPath + "q\nb.mp3\n", false,
+            {"a.mp3", "-: " + kTooLong, "b.mp3"}},
+        ListCase{"a_huge_last_line_without_a_break", "a.mp3\n" + std::string(1 << 20, 'p'), false,
+            {"a.mp3", "-: " + kTooLong}},
+        ListCase{"nul_separated_entries_are_counted",
+            std::string("a.mp3\0", 6) + kLongestPath + "q" + std::string("\0b.mp3\0", 8), true,
+            {"a.mp3", "-: entry 2: longer than 4096 bytes, the longest path there is", "b.mp3"}}),
     caseName<ListCase>);
 
 }  // namespace

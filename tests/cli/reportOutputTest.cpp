@@ -20,24 +20,24 @@ FileReport readReport()
     report.size = 5000000;
     report.fileType = amdFileTypeMP3;
     report.read = true;
-    audioTags& r = report.record;
-    r.mp3SongLen = 70000;
-    r.mp3BitRate = 128;
-    r.mp3HasVBR = 1;
-    r.mp3SamplingRate = 44100;
-    r.mp3ChannelMode = 1;
-    r.mp3Version = 3;
-    r.mp3Layer = 1;
-    r.mp3HasCRC = 1;
-    r.mp3TagVersion = 4;
-    r.mp3Year = 1999;
-    r.mp3TheTrack = 3;
-    r.mp3TrackAmount = 12;
-    r.mp3Genre = -1;
-    r.mp3SongTitleString = lit("Say \"Hi\" \\ back");
-    r.mp3ArtistString = NMBStringRef::fromUnits(std::u16string_view(u"Bad \xD800 half"));
-    r.mp3CommentString = lit("");
-    r.mp3LyricsString = lit("line one\nline two\r\n\ttab\x01");
+    audioRecord& r = report.record;
+    r.durationSeconds = 70000;
+    r.bitRate = 128;
+    r.isVbr = 1;
+    r.sampleRate = 44100;
+    r.channelMode = 1;
+    r.mpeg.version = 3;
+    r.mpeg.layer = 1;
+    r.mpeg.protectionBit = 1;
+    r.tagKind = 4;
+    r.year = 1999;
+    r.track = 3;
+    r.trackCount = 12;
+    r.genreNumber = -1;
+    r.title = lit("Say \"Hi\" \\ back");
+    r.artist = NMBStringRef::fromUnits(std::u16string_view(u"Bad \xD800 half"));
+    r.comment = lit("");
+    r.lyrics = lit("line one\nline two\r\n\ttab\x01");
     report.cover = CoverSummary{fourCharCode("PNGf"), 240, PictureDimensions{32, 32}};
     report.texts = fileDisplayTexts(report.pathString, report.size, report.fileType, true, report.record);
     return report;
@@ -84,13 +84,13 @@ TEST(JsonLine, ParsesWithEveryKeyAndTheTextsAsTheyAre)
 TEST(JsonLine, CarriesTheNewerFieldsWhereTheRecordHasThem)
 {
     FileReport report = readReport();
-    audioTags& r = report.record;
-    r.mp3SongLenMs = 70000123;
-    r.mp3BitsPerSample = 24;
-    r.mp3ChannelCount = 6;
-    r.mp3AlbumArtistString = lit("Various");
-    r.mp3TheDisc = 2;
-    r.mp3DiscAmount = 3;
+    audioRecord& r = report.record;
+    r.durationMs = 70000123;
+    r.bitsPerSample = 24;
+    r.channels = 6;
+    r.albumArtist = lit("Various");
+    r.disc = 2;
+    r.discCount = 3;
     const nlohmann::json json = nlohmann::json::parse(jsonLine(report));
     EXPECT_EQ(json["duration_ms"], 70000123);
     EXPECT_EQ(json["bits_per_sample"], 24);
@@ -137,9 +137,9 @@ TEST_P(MpegObject, NamesTheVersionTheLayerAndWhetherACrcFollows)
 {
     const MpegCase& c = GetParam();
     FileReport report = readReport();
-    report.record.mp3Version = c.version;
-    report.record.mp3Layer = c.layer;
-    report.record.mp3HasCRC = c.protectionBit;
+    report.record.mpeg.version = c.version;
+    report.record.mpeg.layer = c.layer;
+    report.record.mpeg.protectionBit = c.protectionBit;
     EXPECT_EQ(nlohmann::ordered_json::parse(jsonLine(report))["mpeg"], c.expected);
 }
 
@@ -154,12 +154,12 @@ TEST(JsonLine, ABitRateOrRateTheFileDoesNotGiveIsNull)
 {
     FileReport report = readReport();
     report.fileType = amdFileTypeWAVE;
-    report.record.mp3BitRate = 0;  // WAV and AIFF have none
+    report.record.bitRate = 0;  // WAV and AIFF have none
     const nlohmann::json wave = nlohmann::json::parse(jsonLine(report));
     EXPECT_TRUE(wave["bitrate"].is_null());
     EXPECT_EQ(wave["sample_rate"], 44100);
     EXPECT_TRUE(wave["mpeg"].is_null());
-    report.record.mp3SamplingRate = 0;
+    report.record.sampleRate = 0;
     EXPECT_TRUE(nlohmann::json::parse(jsonLine(report))["sample_rate"].is_null());
 }
 
@@ -177,8 +177,8 @@ TEST(JsonLine, APathThatIsNotUTF8KeepsItsBytesInBase64)
 TEST(JsonLine, DeleteAndC1ControlsAreEscapedToo)
 {
     FileReport report = readReport();
-    report.record.mp3SongTitleString = lit("a\x7F\u009B"
-                                           "31m\u00A0");
+    report.record.title = lit("a\x7F\u009B"
+                              "31m\u00A0");
     const std::string line = jsonLine(report);
     EXPECT_NE(line.find("\"title\":\"a\\u007f\\u009b31m\u00A0\""), std::string::npos) << line;
     EXPECT_EQ(nlohmann::json::parse(line)["title"],
@@ -197,7 +197,7 @@ TEST(JsonLine, TagFormatNamesTheTagAndTagVersionStaysTheId3Number)
         {amdTagRiffInfo, "riff-info", 0}, {amdTagAiffText, "aiff-text", 0}, {0xFFFF, nullptr, 0}};
     for (const auto& row : rows) {
         FileReport report = readReport();
-        report.record.mp3TagVersion = row.tagVersion;
+        report.record.tagKind = row.tagVersion;
         const nlohmann::json json = nlohmann::json::parse(jsonLine(report));
         if (row.format == nullptr)
             EXPECT_TRUE(json["tag_format"].is_null()) << row.tagVersion;
@@ -211,7 +211,7 @@ TEST(JsonLine, CopyrightIsNullUnlessTheFileHasOne)
 {
     FileReport report = readReport();
     EXPECT_TRUE(nlohmann::json::parse(jsonLine(report))["copyright"].is_null());
-    report.record.mp3CopyrightString = lit("\u00A9 2021 Label");
+    report.record.copyright = lit("\u00A9 2021 Label");
     EXPECT_EQ(nlohmann::json::parse(jsonLine(report))["copyright"], "\u00A9 2021 Label");
 }
 
@@ -233,8 +233,8 @@ TEST(TextBlock, ControlCharactersAndBadBytesNeverReachTheTerminal)
     FileReport report = readReport();
     report.path = "/music/a\\b\xFF\n.mp3";
     report.pathString = NMBStringFromFileSystemPath(report.path);
-    report.record.mp3SongTitleString = lit("\x1B]0;owned\x07\x1B[2J");
-    report.record.mp3CommentString = lit("two\nlines");
+    report.record.title = lit("\x1B]0;owned\x07\x1B[2J");
+    report.record.comment = lit("two\nlines");
     report.texts = fileDisplayTexts(report.pathString, report.size, report.fileType, true, report.record);
     const std::string block = textBlock(report);
     EXPECT_EQ(block.rfind("Path: /music/a\\\\b\\xff\\n.mp3\nName: a\\\\b\\xff\\n.mp3\n", 0), 0u) << block;

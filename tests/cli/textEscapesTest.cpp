@@ -26,7 +26,6 @@ TEST_P(TerminalText, ShowsEveryControlCharacterAsAnEscape)
 }
 
 const TerminalEscapes kValue{};
-const TerminalEscapes kPath{.backslash = true};
 const TerminalEscapes kLyrics{.keepTabs = true};
 
 INSTANTIATE_TEST_SUITE_P(Cases, TerminalText,
@@ -40,19 +39,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerminalText,
             "31m",
             kValue, "x\\u009b31m"},
         EscapeCase{"c1_neighbours_are_kept", "\xC2\xA0\xC2\x7F", kValue, "\xC2\xA0\\xc2\\x7f"},
-        EscapeCase{"invalid_bytes", "bad\xFF\xFE.mp3", kPath, "bad\\xff\\xfe.mp3"},
+        EscapeCase{"invalid_bytes", "bad\xFF\xFE.mp3", kValue, "bad\\xff\\xfe.mp3"},
         EscapeCase{"cut_sequence_and_overlong", "\xE2\x82 \xC0\xAF", kValue, "\\xe2\\x82 \\xc0\\xaf"},
         EscapeCase{"encoded_surrogate", "\xED\xA0\x80", kValue, "\\xed\\xa0\\x80"},
-        EscapeCase{"backslash_in_a_path_is_doubled", "a\\xff", kPath, "a\\\\xff"},
-        EscapeCase{"backslash_in_a_value_is_kept", "AC\\DC", kValue, "AC\\DC"},
+        EscapeCase{"backslash_in_a_path_is_doubled", "a\\xff", kValue, "a\\\\xff"},
+        EscapeCase{"backslash_in_a_value_is_doubled", "AC\\DC", kValue, "AC\\\\DC"},
+        EscapeCase{"a_written_escape_never_shows_as_a_real_one", "\\x1b[31m", kValue, "\\\\x1b[31m"},
+        EscapeCase{"backslash_in_lyrics_is_doubled", "\\t\t", kLyrics, "\\\\t\t"},
         EscapeCase{"lyrics_keep_tabs_only", "\tla\x1b", kLyrics, "\tla\\x1b"}),
     caseName<EscapeCase>);
 
-TEST(TerminalText, TwoPathsThatDifferOnlyInInvalidBytesNeverShowTheSame)
+TEST(TerminalText, TwoTextsThatDifferNeverShowTheSame)
 {
-    EXPECT_NE(terminalPath("song\xFF.mp3"), terminalPath("song\xFE.mp3"));
-    EXPECT_NE(terminalPath("song\xFF.mp3"), terminalPath("song\\xff.mp3"));
-    EXPECT_NE(terminalPath("song\xFF.mp3"), terminalPath("song\xEF\xBF\xBD.mp3"));  // the U+FFFD that JSON shows
+    EXPECT_NE(terminalText("song\xFF.mp3"), terminalText("song\xFE.mp3"));
+    EXPECT_NE(terminalText("song\xFF.mp3"), terminalText("song\\xff.mp3"));
+    EXPECT_NE(terminalText("song\xFF.mp3"), terminalText("song\xEF\xBF\xBD.mp3"));  // the U+FFFD that JSON shows
+    EXPECT_NE(terminalText("AC\x1b"), terminalText("AC\\x1b"));
 }
 
 TEST(Utf8Check, TellsWellFormedTextFromBytes)

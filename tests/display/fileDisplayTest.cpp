@@ -19,32 +19,35 @@ NMBStringRef text(std::string_view s) { return NMBStringFromLiteral(s); }
 
 const NMBStringRef kPath = text("/Music/Song.mp3");
 
-FileDisplayTexts shown(const audioTags& record) { return fileDisplayTexts(kPath, 4000, amdFileTypeMP3, true, record); }
-
-audioTags fullRecord()
+FileDisplayTexts shown(const audioRecord& record)
 {
-    audioTags record;
-    record.mp3SongLen = 61;
-    record.mp3BitRate = 128;
-    record.mp3SamplingRate = 44100;
-    record.mp3ChannelMode = 1;
-    record.mp3TagVersion = 3;
-    record.mp3Year = 2004;
-    record.mp3TheTrack = 3;
-    record.mp3TrackAmount = 12;
-    record.mp3TheDisc = 1;
-    record.mp3DiscAmount = 2;
-    record.mp3AlbumArtistString = text("Various");
-    record.mp3SongTitleString = text("Caf\u00E9 Noir");
-    record.mp3ArtistString = text("Zo\u00EB M\u00FCller");
-    record.mp3AlbumString = text("\u00C9t\u00E9 \u00E0 Paris");
-    record.mp3ComposerString = text("J\u00FCrgen \u00C5berg");
-    record.mp3CommentString = text("Enregistr\u00E9");
-    record.mp3Genre2String = text("Rock");
-    record.mp3LyricsString = text("La la la\nCaf\u00E9 noir");
-    record.mp3EncoderAppString = text("Fixture Encoder");
-    record.mp3CoverArt = baselineJpeg(64, 48);
-    record.mp3CoverArtType = fourCharCode("JPEG");
+    return fileDisplayTexts(kPath, 4000, amdFileTypeMP3, true, record);
+}
+
+audioRecord fullRecord()
+{
+    audioRecord record;
+    record.durationSeconds = 61;
+    record.bitRate = 128;
+    record.sampleRate = 44100;
+    record.channelMode = 1;
+    record.tagKind = 3;
+    record.year = 2004;
+    record.track = 3;
+    record.trackCount = 12;
+    record.disc = 1;
+    record.discCount = 2;
+    record.albumArtist = text("Various");
+    record.title = text("Caf\u00E9 Noir");
+    record.artist = text("Zo\u00EB M\u00FCller");
+    record.album = text("\u00C9t\u00E9 \u00E0 Paris");
+    record.composer = text("J\u00FCrgen \u00C5berg");
+    record.comment = text("Enregistr\u00E9");
+    record.genreText = text("Rock");
+    record.lyrics = text("La la la\nCaf\u00E9 noir");
+    record.encoder = text("Fixture Encoder");
+    record.cover.bytes = baselineJpeg(64, 48);
+    record.cover.format = fourCharCode("JPEG");
     return record;
 }
 
@@ -87,18 +90,18 @@ TEST(FileDisplay, SuccessfulReadShowsEveryField)
 
 TEST(FileDisplay, AKeptHeadShowsThePicturesFullSize)
 {
-    audioTags record = fullRecord();
-    record.mp3CoverArtSize = 250000;  // the reader kept the first bytes only
+    audioRecord record = fullRecord();
+    record.cover.size = 250000;  // the reader kept the first bytes only
     EXPECT_EQ(utf8(shown(record).coverArtDetails), "64 x 48, 250000 bytes");
 }
 
 TEST(FileDisplay, UntaggedFileShowsStreamDataAndEmptyTagFields)
 {
-    audioTags record;
-    record.mp3SongLen = 2;
-    record.mp3BitRate = 64;
-    record.mp3SamplingRate = 22050;
-    record.mp3ChannelMode = 3;
+    audioRecord record;
+    record.durationSeconds = 2;
+    record.bitRate = 64;
+    record.sampleRate = 22050;
+    record.channelMode = 3;
     const FileDisplayTexts t = shown(record);
     EXPECT_EQ(utf8(t.duration), "0:02");
     EXPECT_EQ(utf8(t.bitrateEtc), "64 kbps  22.0 kHz");
@@ -148,7 +151,7 @@ TEST(FileDisplay, TwitterButtonFollowsTheRecordEvenAfterAFailedRead)
     const FileDisplayTexts t = fileDisplayTexts(kPath, 1536, amdFileTypeMP3, false, fullRecord());
     EXPECT_EQ(utf8(t.songTitle), "");
     EXPECT_TRUE(t.twitterEnabled);
-    EXPECT_FALSE(fileDisplayTexts(kPath, 1536, amdFileTypeNone, false, audioTags()).twitterEnabled);
+    EXPECT_FALSE(fileDisplayTexts(kPath, 1536, amdFileTypeNone, false, audioRecord()).twitterEnabled);
 }
 
 struct NameCase {
@@ -161,11 +164,11 @@ TEST(FileDisplay, NameIsTheLastPathComponent)
     const NameCase cases[] = {{"/Music/Song.mp3", "Song.mp3"}, {"/Music/Album/", "Album"}, {"/Music/Album//", "Album"},
         {"Song.mp3", "Song.mp3"}, {"/", "/"}, {"", ""}, {"/Music/Caf\u00E9 Noir.m4a", "Caf\u00E9 Noir.m4a"}};
     for (const NameCase& c : cases) {
-        const FileDisplayTexts t = fileDisplayTexts(text(c.path), std::nullopt, amdFileTypeNone, false, audioTags());
+        const FileDisplayTexts t = fileDisplayTexts(text(c.path), std::nullopt, amdFileTypeNone, false, audioRecord());
         EXPECT_EQ(utf8(t.fileName), c.name) << c.path;
         EXPECT_EQ(utf8(t.windowTitle), std::string("Tunewell - ") + c.name) << c.path;
     }
-    const FileDisplayTexts none = fileDisplayTexts(NMBStringRef(), std::nullopt, amdFileTypeNone, false, audioTags());
+    const FileDisplayTexts none = fileDisplayTexts(NMBStringRef(), std::nullopt, amdFileTypeNone, false, audioRecord());
     EXPECT_FALSE(none.fileName.isNull());
     EXPECT_EQ(utf8(none.windowTitle), "Tunewell - ");
 }
@@ -173,7 +176,7 @@ TEST(FileDisplay, NameIsTheLastPathComponent)
 TEST(FileDisplay, FolderShowsItsNameNotApplicableSizeAndEmptyFields)
 {
     const FileDisplayTexts t =
-        fileDisplayTexts(text("/Users/me/Music/Best Of/"), std::nullopt, amdFileTypeNone, false, audioTags());
+        fileDisplayTexts(text("/Users/me/Music/Best Of/"), std::nullopt, amdFileTypeNone, false, audioRecord());
     EXPECT_EQ(utf8(t.fileName), "Best Of");
     EXPECT_EQ(utf8(t.windowTitle), "Tunewell - Best Of");
     EXPECT_EQ(utf8(t.fileSize), "n.a.");
@@ -184,9 +187,9 @@ TEST(FileDisplay, FolderShowsItsNameNotApplicableSizeAndEmptyFields)
 
 TEST(FileDisplay, SizeOfARegularFileEvenWhenItsMetadataIsNotRead)
 {
-    EXPECT_EQ(utf8(fileDisplayTexts(kPath, 0, amdFileTypeNone, false, audioTags()).fileSize), "0.0 KB");
-    EXPECT_EQ(utf8(fileDisplayTexts(kPath, 1049600, amdFileTypeMP3, false, audioTags()).fileSize), "1.0 MB");
-    EXPECT_EQ(utf8(fileDisplayTexts(kPath, std::nullopt, amdFileTypeMP3, true, audioTags()).fileSize), "n.a.");
+    EXPECT_EQ(utf8(fileDisplayTexts(kPath, 0, amdFileTypeNone, false, audioRecord()).fileSize), "0.0 KB");
+    EXPECT_EQ(utf8(fileDisplayTexts(kPath, 1049600, amdFileTypeMP3, false, audioRecord()).fileSize), "1.0 MB");
+    EXPECT_EQ(utf8(fileDisplayTexts(kPath, std::nullopt, amdFileTypeMP3, true, audioRecord()).fileSize), "n.a.");
 }
 
 struct BitrateCase {
@@ -203,11 +206,11 @@ class BitrateText : public ::testing::TestWithParam<BitrateCase> { };
 TEST_P(BitrateText, ByRateAndVbrMark)
 {
     const BitrateCase& c = GetParam();
-    audioTags record;
-    record.mp3BitRate = c.bitRate;
-    record.mp3HasVBR = c.hasVBR;
-    record.mp3SamplingRate = c.samplingRate;
-    record.mp3BitsPerSample = c.bitsPerSample;
+    audioRecord record;
+    record.bitRate = c.bitRate;
+    record.isVbr = c.hasVBR;
+    record.sampleRate = c.samplingRate;
+    record.bitsPerSample = c.bitsPerSample;
     EXPECT_EQ(utf8(shown(record).bitrateEtc), c.expected);
 }
 
@@ -240,9 +243,9 @@ TEST(FileDisplay, ChannelModesAndCounts)
         {kChannelModeUnknown, 6, "6 channels"}, {kChannelModeUnknown, 1, "1 channel"}, {4, 3, "3 channels"},
         {kChannelModeMono, 1, "Mono"}, {kChannelModeStereo, 2, "Stereo"}, {kChannelModeStereo, 6, "Stereo"}};
     for (const ChannelCase& c : cases) {
-        audioTags record;
-        record.mp3ChannelMode = c.mode;
-        record.mp3ChannelCount = c.count;
+        audioRecord record;
+        record.channelMode = c.mode;
+        record.channels = c.count;
         EXPECT_EQ(utf8(shown(record).channels), c.expected) << int{c.mode} << "/" << c.count;
     }
 }
@@ -253,8 +256,8 @@ TEST(FileDisplay, TagVersions)
         {4, "ID3v2.4"}, {amdTagMP4, "MP4"}, {amdTagRiffInfo, "RIFF INFO"}, {amdTagAiffText, "AIFF text"},
         {amdTagVorbisComment, "Vorbis comment"}, {amdTagAPEv2, "APEv2"}, {100, ""}, {0xFFFF, ""}};
     for (const auto& [version, expected] : cases) {
-        audioTags record;
-        record.mp3TagVersion = version;
+        audioRecord record;
+        record.tagKind = version;
         EXPECT_EQ(utf8(shown(record).tagVersion), expected) << version;
     }
 }
@@ -270,11 +273,11 @@ TEST(FileDisplay, TrackAndDiscNumberAndCount)
     const TrackCase cases[] = {
         {3, 12, "3 of 12"}, {3, 0, "3"}, {0, 12, ""}, {0, 0, ""}, {12, 3, "12 of 3"}, {65535, 65535, "65535 of 65535"}};
     for (const TrackCase& c : cases) {
-        audioTags record;
-        record.mp3TheTrack = c.track;
-        record.mp3TrackAmount = c.count;
-        record.mp3TheDisc = c.track;
-        record.mp3DiscAmount = c.count;
+        audioRecord record;
+        record.track = c.track;
+        record.trackCount = c.count;
+        record.disc = c.track;
+        record.discCount = c.count;
         EXPECT_EQ(utf8(shown(record).trackNumber), c.expected) << c.track << "/" << c.count;
         EXPECT_EQ(utf8(shown(record).disc), c.expected) << c.track << "/" << c.count;
     }
@@ -284,8 +287,8 @@ TEST(FileDisplay, YearInPlainDigits)
 {
     const std::pair<uint16_t, const char*> cases[] = {{0, ""}, {2004, "2004"}, {1, "1"}, {65535, "65535"}};
     for (const auto& [year, expected] : cases) {
-        audioTags record;
-        record.mp3Year = year;
+        audioRecord record;
+        record.year = year;
         EXPECT_EQ(utf8(shown(record).year), expected) << year;
     }
 }
@@ -294,26 +297,26 @@ TEST(FileDisplay, DurationText)
 {
     const std::pair<uint32_t, const char*> cases[] = {{0, "0:00"}, {3600, "60:00"}, {3601, "1:00:01"}};
     for (const auto& [seconds, expected] : cases) {
-        audioTags record;
-        record.mp3SongLen = seconds;
+        audioRecord record;
+        record.durationSeconds = seconds;
         EXPECT_EQ(utf8(shown(record).duration), expected) << seconds;
     }
 }
 
 TEST(FileDisplay, Lyrics)
 {
-    audioTags record;
+    audioRecord record;
     FileDisplayTexts t = shown(record);
     EXPECT_EQ(utf8(t.lyricsText), " ");
     EXPECT_FALSE(t.lyricsEnabled);
 
-    record.mp3LyricsString = text("La la la");
+    record.lyrics = text("La la la");
     t = shown(record);
     EXPECT_EQ(utf8(t.lyricsText), "La la la");
     EXPECT_TRUE(t.lyricsEnabled);
 
     // An empty lyrics frame is still lyrics.
-    record.mp3LyricsString = text("");
+    record.lyrics = text("");
     t = shown(record);
     EXPECT_EQ(utf8(t.lyricsText), "");
     EXPECT_TRUE(t.lyricsEnabled);
@@ -329,9 +332,9 @@ TEST(FileDisplay, TwitterNeedsTitleAndArtist)
     const TwitterCase cases[] = {{"Blue Sky", "Salt & Sand", true}, {"Blue Sky", nullptr, false},
         {nullptr, "Salt & Sand", false}, {nullptr, nullptr, false}, {"", "", true}};
     for (const TwitterCase& c : cases) {
-        audioTags record;
-        if (c.title) record.mp3SongTitleString = text(c.title);
-        if (c.artist) record.mp3ArtistString = text(c.artist);
+        audioRecord record;
+        if (c.title) record.title = text(c.title);
+        if (c.artist) record.artist = text(c.artist);
         EXPECT_EQ(shown(record).twitterEnabled, c.expected)
             << (c.title ? c.title : "(none)") << " / " << (c.artist ? c.artist : "(none)");
     }
@@ -347,8 +350,8 @@ class CoverDetails : public ::testing::TestWithParam<CoverCase> { };
 // A 500 x 500 picture stored in 48213 bytes, whatever its kind.
 TEST_P(CoverDetails, PixelSizeAndByteCount)
 {
-    audioTags record;
-    record.mp3CoverArt = paddedTo(GetParam().picture, 48213);
+    audioRecord record;
+    record.cover.bytes = paddedTo(GetParam().picture, 48213);
     const FileDisplayTexts t = shown(record);
     EXPECT_EQ(utf8(t.coverArtDetails), "500 x 500, 48213 bytes");
     EXPECT_TRUE(t.coverArtShown);
@@ -366,8 +369,8 @@ TEST(FileDisplay, CoverThatIsNoPictureShowsNoDetails)
         Handle(paddedTo(ByteWriter().text("GIF89a").le16(500).le16(500), 48213)),
         Handle(cutTo(baselineJpeg(500, 500), 20))};
     for (const Handle& block : blocks) {
-        audioTags record;
-        record.mp3CoverArt = block;
+        audioRecord record;
+        record.cover.bytes = block;
         const FileDisplayTexts t = shown(record);
         EXPECT_EQ(utf8(t.coverArtDetails), "");
         EXPECT_FALSE(t.coverArtShown);
@@ -378,8 +381,8 @@ TEST(FileDisplay, CoverOfTheJpegFixture)
 {
     const Bytes file = readWholeFile(fixturePath("apic-jpeg-front-cover.mp3"));
     ASSERT_GE(file.size(), 747u + 392u);
-    audioTags record;
-    record.mp3CoverArt = Bytes(file.begin() + 747, file.begin() + 747 + 392);
+    audioRecord record;
+    record.cover.bytes = Bytes(file.begin() + 747, file.begin() + 747 + 392);
     EXPECT_EQ(utf8(shown(record).coverArtDetails), "64 x 48, 392 bytes");
 }
 
@@ -420,10 +423,10 @@ TEST(FileDisplay, WordsBetweenTheNumbersFollowTheLocalization)
              Case{"de", "3 von 12", "6 Kan\u00E4le", "500 x 500, 48213 Bytes"}}) {
         SCOPED_TRACE(c.localization);
         initStringBundleWithLocalization(NMBStringFromLiteral(kTunewellApplicationIdentifier), c.localization);
-        audioTags record = fullRecord();
-        record.mp3ChannelMode = kChannelModeUnknown;
-        record.mp3ChannelCount = 6;
-        record.mp3CoverArt = paddedTo(png(500, 500), 48213);
+        audioRecord record = fullRecord();
+        record.channelMode = kChannelModeUnknown;
+        record.channels = 6;
+        record.cover.bytes = paddedTo(png(500, 500), 48213);
         const FileDisplayTexts t = shown(record);
         EXPECT_EQ(utf8(t.trackNumber), c.track);
         EXPECT_EQ(utf8(t.channels), c.channels);

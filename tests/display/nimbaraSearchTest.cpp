@@ -49,15 +49,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, UrlEscape,
         EscapeCase{"Empty", text(""), ""}, EscapeCase{"Null", NMBStringRef(), ""}),
     caseName<EscapeCase>);
 
-audioTags allTags()
+audioRecord allTags()
 {
-    audioTags record;
-    record.mp3SongTitleString = text("Blue Sky");
-    record.mp3AlbumString = text("Rock & Roll");
-    record.mp3ArtistString = text("Up/Down");
-    record.mp3Year = 2009;
-    record.mp3Genre2String = text("Caf\u00E9");
-    record.mp3ComposerString = text("a+b");
+    audioRecord record;
+    record.title = text("Blue Sky");
+    record.album = text("Rock & Roll");
+    record.artist = text("Up/Down");
+    record.year = 2009;
+    record.genreText = text("Caf\u00E9");
+    record.composer = text("a+b");
     return record;
 }
 
@@ -70,7 +70,7 @@ struct Item {
 
 void PrintTo(const Item& item, std::ostream* out) { *out << item.title << " -> " << item.url; }
 
-std::vector<Item> items(const audioTags& record)
+std::vector<Item> items(const audioRecord& record)
 {
     std::vector<Item> all;
     for (const NimbaraSearch& s : nimbaraSearches(record)) all.push_back({s.kind, utf8(s.menuTitle), utf8(s.url)});
@@ -96,20 +96,18 @@ TEST(NimbaraSearches, EveryTagInMenuOrder)
 
 TEST(NimbaraSearches, EachTagOnItsOwn)
 {
-    const audioTags all = allTags();
-    const std::pair<NimbaraSearchKind, void (*)(audioTags&, const audioTags&)> cases[] = {
-        {NimbaraSearchKind::song,
-            [](audioTags& r, const audioTags& a) { r.mp3SongTitleString = a.mp3SongTitleString; }},
-        {NimbaraSearchKind::album, [](audioTags& r, const audioTags& a) { r.mp3AlbumString = a.mp3AlbumString; }},
-        {NimbaraSearchKind::artist, [](audioTags& r, const audioTags& a) { r.mp3ArtistString = a.mp3ArtistString; }},
-        {NimbaraSearchKind::year, [](audioTags& r, const audioTags& a) { r.mp3Year = a.mp3Year; }},
-        {NimbaraSearchKind::genre, [](audioTags& r, const audioTags& a) { r.mp3Genre2String = a.mp3Genre2String; }},
-        {NimbaraSearchKind::composer,
-            [](audioTags& r, const audioTags& a) { r.mp3ComposerString = a.mp3ComposerString; }},
+    const audioRecord all = allTags();
+    const std::pair<NimbaraSearchKind, void (*)(audioRecord&, const audioRecord&)> cases[] = {
+        {NimbaraSearchKind::song, [](audioRecord& r, const audioRecord& a) { r.title = a.title; }},
+        {NimbaraSearchKind::album, [](audioRecord& r, const audioRecord& a) { r.album = a.album; }},
+        {NimbaraSearchKind::artist, [](audioRecord& r, const audioRecord& a) { r.artist = a.artist; }},
+        {NimbaraSearchKind::year, [](audioRecord& r, const audioRecord& a) { r.year = a.year; }},
+        {NimbaraSearchKind::genre, [](audioRecord& r, const audioRecord& a) { r.genreText = a.genreText; }},
+        {NimbaraSearchKind::composer, [](audioRecord& r, const audioRecord& a) { r.composer = a.composer; }},
     };
     const std::vector<Item> every = items(all);
     for (size_t i = 0; i < std::size(cases); ++i) {
-        audioTags record;
+        audioRecord record;
         cases[i].second(record, all);
         const std::vector<Item> one = items(record);
         ASSERT_EQ(one.size(), 1u) << i;
@@ -120,8 +118,8 @@ TEST(NimbaraSearches, EachTagOnItsOwn)
 
 TEST(NimbaraSearches, OnlyAYear)
 {
-    audioTags record;
-    record.mp3Year = 1999;
+    audioRecord record;
+    record.year = 1999;
     const std::vector<Item> expected = {
         {NimbaraSearchKind::year, "Find all songs of 1999 in Nimbara", "nimbara://find/audio/&year=1999"}};
     EXPECT_EQ(items(record), expected);
@@ -129,17 +127,17 @@ TEST(NimbaraSearches, OnlyAYear)
 
 TEST(NimbaraSearches, NothingForAnEmptyRecordOrYearZero)
 {
-    EXPECT_TRUE(nimbaraSearches(audioTags()).empty());
-    audioTags record = allTags();
-    record.mp3Year = 0;
+    EXPECT_TRUE(nimbaraSearches(audioRecord()).empty());
+    audioRecord record = allTags();
+    record.year = 0;
     for (const Item& item : items(record)) EXPECT_NE(item.kind, NimbaraSearchKind::year);
     EXPECT_EQ(items(record).size(), 5u);
 }
 
 TEST(NimbaraSearches, EmptyTextIsPresent)
 {
-    audioTags record;
-    record.mp3ComposerString = text("");
+    audioRecord record;
+    record.composer = text("");
     const std::vector<Item> expected = {
         {NimbaraSearchKind::composer, "Find all songs of composer \"\" in Nimbara", "nimbara://find/audio/&composer="}};
     EXPECT_EQ(items(record), expected);

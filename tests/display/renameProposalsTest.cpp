@@ -61,11 +61,11 @@ class RenameItems : public ::testing::TestWithParam<TagsCase> { };
 TEST_P(RenameItems, ByTheTagsPresent)
 {
     const TagsCase& c = GetParam();
-    audioTags record;
-    if (c.title) record.mp3SongTitleString = text("Song");
-    record.mp3TheTrack = c.track;
-    if (c.artist) record.mp3ArtistString = text("Band");
-    if (c.album) record.mp3AlbumString = text("Album");
+    audioRecord record;
+    if (c.title) record.title = text("Song");
+    record.track = c.track;
+    if (c.artist) record.artist = text("Band");
+    if (c.album) record.album = text("Album");
     std::vector<std::string> names;
     for (const RenameProposal& p : renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3)) {
         names.push_back(utf8(p.newName));
@@ -91,11 +91,11 @@ INSTANTIATE_TEST_SUITE_P(Combinations, RenameItems,
 
 TEST(RenameItems, KindsInMenuOrder)
 {
-    audioTags record;
-    record.mp3SongTitleString = text("Song");
-    record.mp3TheTrack = 1;
-    record.mp3ArtistString = text("Band");
-    record.mp3AlbumString = text("Album");
+    audioRecord record;
+    record.title = text("Song");
+    record.track = 1;
+    record.artist = text("Band");
+    record.album = text("Album");
     const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 4u);
     EXPECT_EQ(proposals[0].kind, RenameKind::songTitle);
@@ -110,9 +110,9 @@ TEST(RenameItems, TrackNumbersBelowTenGetALeadingZero)
     const std::pair<uint16_t, const char*> cases[] = {{1, "01 - Song.mp3"}, {7, "07 - Song.mp3"}, {9, "09 - Song.mp3"},
         {10, "10 - Song.mp3"}, {99, "99 - Song.mp3"}, {100, "100 - Song.mp3"}, {65535, "65535 - Song.mp3"}};
     for (const auto& [track, expected] : cases) {
-        audioTags record;
-        record.mp3SongTitleString = text("Song");
-        record.mp3TheTrack = track;
+        audioRecord record;
+        record.title = text("Song");
+        record.track = track;
         const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
         ASSERT_EQ(proposals.size(), 2u) << track;
         EXPECT_EQ(utf8(proposals[1].newName), expected);
@@ -128,9 +128,9 @@ TEST(RenameItems, SuffixOfEachFileType)
         // A name without the suffix would lose the file's type.
         {amdFileTypeNone, {}}};
     for (const auto& [type, expected] : cases) {
-        audioTags record;
-        record.mp3SongTitleString = text("Song");
-        record.mp3ArtistString = text("Band");
+        audioRecord record;
+        record.title = text("Song");
+        record.artist = text("Band");
         std::vector<std::string> names;
         for (const RenameProposal& p : renameProposals(text("/music/track"), record, type))
             names.push_back(utf8(p.newName));
@@ -140,10 +140,10 @@ TEST(RenameItems, SuffixOfEachFileType)
 
 TEST(RenameItems, TagTextsGoIntoTheNameUnchangedButForSlashes)
 {
-    audioTags record;
-    record.mp3SongTitleString = text("  Re: Caf\u00E9 / Noir \U0001F3B5 ");
-    record.mp3ArtistString = text("AC/DC");
-    record.mp3AlbumString = text("");
+    audioRecord record;
+    record.title = text("  Re: Caf\u00E9 / Noir \U0001F3B5 ");
+    record.artist = text("AC/DC");
+    record.album = text("");
     const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 3u);
     EXPECT_EQ(utf8(proposals[0].newName), "  Re: Caf\u00E9 \u2215 Noir \U0001F3B5 .mp3");
@@ -152,14 +152,56 @@ TEST(RenameItems, TagTextsGoIntoTheNameUnchangedButForSlashes)
     EXPECT_EQ(utf8(proposals[1].menuTitle), "Rename to:   " + utf8(proposals[1].newName));
 }
 
-TEST(RenameItems, ANulOfATagIsReplacedToo)
+TEST(RenameItems, ANulOfATagBecomesASpaceAsEveryControlCharacter)
 {
-    audioTags record;
-    record.mp3SongTitleString = NMBStringRef::fromUnits(std::u16string_view(u"A\0B", 3));
+    audioRecord record;
+    record.title = NMBStringRef::fromUnits(std::u16string_view(u"A\0B", 3));
     const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 1u);
-    EXPECT_EQ(utf8(proposals[0].newName), "A\u2215B.mp3");
+    EXPECT_EQ(utf8(proposals[0].newName), "A B.mp3");
 }
+
+struct AwkwardTagsCase {
+    const char* name;
+    std::u16string title;
+    std::u16string artist;
+    std::vector<std::string> expected;  // new names in menu order, with track 3
+};
+
+class AwkwardTags : public ::testing::TestWithParam<AwkwardTagsCase> { };
+
+// A name never holds a control character, never hides the file and is always the one it gets.
+TEST_P(AwkwardTags, GiveNamesWithoutControlsOrALeadingDot)
+{
+    const AwkwardTagsCase& c = GetParam();
+    audioRecord record;
+    record.title = NMBStringRef::fromUnits(c.title);
+    record.artist = NMBStringRef::fromUnits(c.artist);
+    record.track = 3;
+    std::vector<std::string> names;
+    for (const RenameProposal& p : renameProposals(text("/music/track.flac"), record, amdFileTypeFLAC))
+        names.push_back(utf8(p.newName));
+    EXPECT_EQ(names, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, AwkwardTags,
+    ::testing::Values(AwkwardTagsCase{"line_break_tab_bel_and_esc", u"One\nTwo\tThree\aFour\x1b[31m", u"Band",
+                          {"One Two Three Four [31m.flac", "03 - One Two Three Four [31m.flac",
+                              "Band - One Two Three Four [31m.flac"}},
+        AwkwardTagsCase{"a_run_with_its_spaces_is_one_space", u"A \r\n\r\n B", u"Band",
+            {"A B.flac", "03 - A B.flac", "Band - A B.flac"}},
+        AwkwardTagsCase{"controls_at_the_ends_are_dropped", u"\n\tSong \x7f", u"\x1b Band\n",
+            {"Song.flac", "03 - Song.flac", "Band - Song.flac"}},
+        AwkwardTagsCase{"c1_controls", u"A\u0085B\u009b", u"Band", {"A B.flac", "03 - A B.flac", "Band - A B.flac"}},
+        AwkwardTagsCase{"only_controls_is_no_title", u"\n\t\a", u"Band", {}},
+        AwkwardTagsCase{"dot_dot_would_hide_the_file", u"..", u"Band", {"03 - ...flac", "Band - ...flac"}},
+        AwkwardTagsCase{"a_leading_dot_after_controls", u"\n.hidden", u".Band", {"03 - .hidden.flac"}},
+        AwkwardTagsCase{"a_lone_high_surrogate", std::u16string(u"A") + char16_t(0xD800) + u"B", u"Band", {}},
+        AwkwardTagsCase{"a_lone_low_surrogate_in_the_artist", u"Song", std::u16string(1, char16_t(0xDC00)),
+            {"Song.flac", "03 - Song.flac"}},
+        AwkwardTagsCase{"a_pair_is_kept", u"\U0001F3B5", u"Band",
+            {"\U0001F3B5.flac", "03 - \U0001F3B5.flac", "Band - \U0001F3B5.flac"}}),
+    caseName<AwkwardTagsCase>);
 
 struct LongNameCase {
     std::string name;
@@ -173,8 +215,8 @@ class LongNames : public ::testing::TestWithParam<LongNameCase> { };
 TEST_P(LongNames, LoseTheEndOfTheStemNeverTheSuffix)
 {
     const LongNameCase& c = GetParam();
-    audioTags record;
-    record.mp3SongTitleString = text(c.title);
+    audioRecord record;
+    record.title = text(c.title);
     const NMBStringRef path = text("/music/" + c.fileName);
     const int16_t type = amdFileTypeForNameAndCodes(text(c.fileName), HFSCodes{});
     const std::vector<RenameProposal> proposals = renameProposals(path, record, type);
@@ -207,11 +249,11 @@ INSTANTIATE_TEST_SUITE_P(Titles, LongNames,
 TEST(RenameItems, EmptyTitleOffersNothing)
 {
     // The first item would rename the file to ".mp3", hidden and nameless.
-    audioTags record;
-    record.mp3SongTitleString = text("");
-    record.mp3TheTrack = 3;
-    record.mp3ArtistString = text("Band");
-    record.mp3AlbumString = text("Album");
+    audioRecord record;
+    record.title = text("");
+    record.track = 3;
+    record.artist = text("Band");
+    record.album = text("Album");
     EXPECT_TRUE(renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3).empty());
 }
 
@@ -219,9 +261,9 @@ TEST(RenameItems, ProposedNameIsTheNameTheFileGets)
 {
     TempDir dir;
     const std::string oldPath = dir.write("track.mp3", Bytes{1, 2, 3});
-    audioTags record;
-    record.mp3SongTitleString = text("Caf\u00E9 Noir");
-    record.mp3TheTrack = 3;
+    audioRecord record;
+    record.title = text("Caf\u00E9 Noir");
+    record.track = 3;
     const std::vector<RenameProposal> proposals = renameProposals(text("/music/track.mp3"), record, amdFileTypeMP3);
     ASSERT_EQ(proposals.size(), 2u);
     FSRef ref;
@@ -237,8 +279,8 @@ TEST(RenameItems, AnAwkwardTitleStillRenamesTheFileToTheProposedName)
 {
     TempDir dir;
     const std::string oldPath = dir.write("book.m4b", Bytes{1, 2, 3});
-    audioTags record;
-    record.mp3SongTitleString = text("Part 1/2 " + repeated("\u00E9", 300));
+    audioRecord record;
+    record.title = text("Part 1/2 " + repeated("\u00E9", 300));
     const std::vector<RenameProposal> proposals = renameProposals(pathRef(oldPath), record, amdFileTypeProtectedAAC);
     ASSERT_EQ(proposals.size(), 1u);
     const std::string newName = utf8(proposals[0].newName);

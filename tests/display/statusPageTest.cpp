@@ -12,11 +12,11 @@ namespace {
 std::string utf8(const NMBStringRef& s) { return NMBStringCopyUTF8Text(s); }
 NMBStringRef text(std::string_view s) { return NMBStringFromLiteral(s); }
 
-audioTags song(const char* artist, const char* title)
+audioRecord song(const char* artist, const char* title)
 {
-    audioTags record;
-    if (artist) record.mp3ArtistString = text(artist);
-    if (title) record.mp3SongTitleString = text(title);
+    audioRecord record;
+    if (artist) record.artist = text(artist);
+    if (title) record.title = text(title);
     return record;
 }
 
@@ -67,12 +67,11 @@ TEST(ListeningStatus, HostFromTheSetting)
 TEST(ListeningStatus, EscapesEveryCharacterAsTheSearchesDo)
 {
     for (char16_t unit = 0; unit < 0x100; ++unit) {
-        audioTags record;
-        record.mp3ArtistString = NMBStringRef::fromUnits(std::u16string(1, unit));
-        record.mp3SongTitleString = text("x");
+        audioRecord record;
+        record.artist = NMBStringRef::fromUnits(std::u16string(1, unit));
+        record.title = text("x");
         const std::string url = utf8(listeningStatusURL(record, "h"));
-        EXPECT_EQ(
-            url, "https://h/home/?status=Listening+to:+" + utf8(NMBStringConvertToURL(record.mp3ArtistString)) + "+-+x")
+        EXPECT_EQ(url, "https://h/home/?status=Listening+to:+" + utf8(NMBStringConvertToURL(record.artist)) + "+-+x")
             << int{unit};
     }
 }

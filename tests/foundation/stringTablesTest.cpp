@@ -51,7 +51,7 @@ TEST_F(StringTables, GermanTableTranslates)
 TEST_F(StringTables, MissingKeyAnswersTheKeyText)
 {
     EXPECT_EQ(iuGetIndCFString(513, 0).view(), u"STR#513:0");
-    EXPECT_EQ(iuGetIndCFString(513, 127).view(), u"STR#513:127");
+    EXPECT_EQ(iuGetIndCFString(513, 193).view(), u"STR#513:193");
     EXPECT_EQ(iuGetIndCFString(513, -1).view(), u"STR#513:-1");
     EXPECT_EQ(iuGetIndCFString(-32768, 32767).view(), u"STR#-32768:32767");
 }

@@ -42,13 +42,13 @@ class AiffStep : public ::testing::TestWithParam<ChannelCase> { };
 TEST_P(AiffStep, CopiesTheSummaryIntoTheRecord)
 {
     TempDir dir;
-    audioTags record;
+    audioRecord record;
     ASSERT_EQ(amdGetAudioMetaDataForFile(dir.writeRef("take.aif", aiffFile(GetParam().channels)), &record), 0);
-    EXPECT_EQ(record.mp3ChannelMode, GetParam().mode);
-    EXPECT_EQ(record.mp3SongLen, 1u);
-    EXPECT_EQ(record.mp3SamplingRate, 8000u);
-    EXPECT_EQ(record.mp3BitRate, 0u);
-    EXPECT_EQ(record.mp3TagVersion, 0u);
+    EXPECT_EQ(record.channelMode, GetParam().mode);
+    EXPECT_EQ(record.durationSeconds, 1u);
+    EXPECT_EQ(record.sampleRate, 8000u);
+    EXPECT_EQ(record.bitRate, 0u);
+    EXPECT_EQ(record.tagKind, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, AiffStep,
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Channels, AiffStep,
 TEST(AiffStepFailure, AFileThatIsNoAiffGivesMinusOne)
 {
     TempDir dir;
-    audioTags record;
+    audioRecord record;
     const Bytes wave = ByteWriter().text("RIFF").le32(4).text("WAVE");
     EXPECT_EQ(amdGetAudioMetaDataForFile(dir.writeRef("take.aif", wave), &record), -1);
 }
@@ -70,12 +70,12 @@ TEST(DispatchWithoutAReader, AFileOfNoKnownTypeIsNotOpened)
     TempDir dir;
     const NMBStringRef path = dir.writeRef("notes.txt", aiffFile(2));
     const FaultyPlatform platform;
-    audioTags record;
+    audioRecord record;
     EXPECT_EQ(amdGetAudioMetaDataForFile(path, &record), -1);
     EXPECT_EQ(platform.opens(), 0);
     EXPECT_EQ(platform.reads(), 0);
-    EXPECT_EQ(record.mp3ChannelMode, 0u);
-    EXPECT_EQ(record.mp3SamplingRate, 0u);
+    EXPECT_EQ(record.channelMode, 0u);
+    EXPECT_EQ(record.sampleRate, 0u);
 }
 
 TEST(DispatchWithoutAReader, ANullRecordGivesMinusOne)
@@ -88,9 +88,9 @@ TEST(DispatchOfMpegAudio, ANameWithoutFramesGivesMinusOneAndKeepsTheTagTexts)
 {
     TempDir dir;
     const Bytes file = ByteWriter().bytes(id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Take One"))})).fill(2000, 0);
-    audioTags record;
+    audioRecord record;
     EXPECT_EQ(amdGetAudioMetaDataForFile(dir.writeRef("take.mp3", file), &record), -1);
-    EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), "Take One");
+    EXPECT_EQ(NMBStringCopyUTF8Text(record.title), "Take One");
     amdReleaseAudioMetaData(&record);
 }
 
@@ -124,20 +124,20 @@ class DispatchOfAFixture : public ::testing::TestWithParam<FixtureCase> { };
 TEST_P(DispatchOfAFixture, FillsTheRecord)
 {
     const FixtureCase& c = GetParam();
-    audioTags record;
+    audioRecord record;
     ASSERT_EQ(amdGetAudioMetaDataForFile(pathRef(fixturePath(c.file)), &record), 0);
-    EXPECT_EQ(record.mp3SongLen, c.duration);
-    EXPECT_EQ(record.mp3BitRate, c.bitRate);
+    EXPECT_EQ(record.durationSeconds, c.duration);
+    EXPECT_EQ(record.bitRate, c.bitRate);
     if (c.samplingRate) {
-        EXPECT_EQ(record.mp3SamplingRate, *c.samplingRate);
+        EXPECT_EQ(record.sampleRate, *c.samplingRate);
     }
     if (c.channelMode) {
-        EXPECT_EQ(record.mp3ChannelMode, *c.channelMode);
+        EXPECT_EQ(record.channelMode, *c.channelMode);
     }
     if (c.title == nullptr) {
-        EXPECT_TRUE(record.mp3SongTitleString.isNull());
+        EXPECT_TRUE(record.title.isNull());
     } else {
-        EXPECT_EQ(NMBStringCopyUTF8Text(record.mp3SongTitleString), c.title);
+        EXPECT_EQ(NMBStringCopyUTF8Text(record.title), c.title);
     }
     amdReleaseAudioMetaData(&record);
 }

@@ -119,22 +119,22 @@ TEST(FileTypeOfPath, AFolderNamedLikeAudioUsesItsName)
 
 TEST(ReleaseRecord, DropsStringsAndPictureAndKeepsNumbers)
 {
-    audioTags record;
-    record.mp3SongTitleString = NMBStringFromLiteral("Title");
-    record.mp3LyricsString = NMBStringFromLiteral("");
-    record.mp3EncoderAppString = NMBStringFromLiteral("lame");
-    record.mp3CoverArt = NewHandleClear(10);
-    record.mp3CoverArtType = fourCharCode("JPEG");
-    record.mp3SongLen = 62;
+    audioRecord record;
+    record.title = NMBStringFromLiteral("Title");
+    record.lyrics = NMBStringFromLiteral("");
+    record.encoder = NMBStringFromLiteral("lame");
+    record.cover.bytes = NewHandleClear(10);
+    record.cover.format = fourCharCode("JPEG");
+    record.durationSeconds = 62;
     amdReleaseAudioMetaData(&record);
-    EXPECT_TRUE(record.mp3SongTitleString.isNull());
-    EXPECT_TRUE(record.mp3LyricsString.isNull());
-    EXPECT_TRUE(record.mp3EncoderAppString.isNull());
-    EXPECT_FALSE(record.mp3CoverArt.has_value());
-    EXPECT_EQ(record.mp3CoverArtType, fourCharCode("JPEG"));
-    EXPECT_EQ(record.mp3SongLen, 62u);
+    EXPECT_TRUE(record.title.isNull());
+    EXPECT_TRUE(record.lyrics.isNull());
+    EXPECT_TRUE(record.encoder.isNull());
+    EXPECT_FALSE(record.cover.bytes.has_value());
+    EXPECT_EQ(record.cover.format, fourCharCode("JPEG"));
+    EXPECT_EQ(record.durationSeconds, 62u);
     mp3DisposeTagsData(&record);  // twice: nothing left to do
-    EXPECT_TRUE(record.mp3SongTitleString.isNull());
+    EXPECT_TRUE(record.title.isNull());
     amdReleaseAudioMetaData(nullptr);
 }
 

@@ -19,7 +19,7 @@ void readFuzzInput(const amdFormat& format, const uint8_t* data, size_t size)
     const ScopedReaderCacheCapacity capacity(kCapacities[data[0] % std::size(kCapacities)]);
     MemoryFiles files;
     const NMBStringRef path = files.add("input", std::vector<uint8_t>(data + 1, data + size));
-    audioTags record;
+    audioRecord record;
     // A higher bit of the same byte asks for the picture's head only, as the command line does.
     const amdReadRequest request{.picture = (data[0] & kHeadBit) != 0 ? amdPictureHead : amdPictureWhole};
     format.read(path, &record, request);

@@ -12,7 +12,7 @@ namespace {
 // Reads the bytes as a file through the memory platform and checks that nothing stayed open.
 bool readOnce(MemoryFiles& files, const NMBStringRef& path, const FileReader& read)
 {
-    audioTags record;
+    audioRecord record;
     const bool result = read(path, &record);
     amdReleaseAudioMetaData(&record);
     EXPECT_EQ(files.openDescriptors(), 0);

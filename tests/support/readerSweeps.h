@@ -16,25 +16,26 @@
 // and record.
 class FileReader {
 public:
-    using Entry = bool (*)(const NMBStringRef& path, audioTags* record, const amdReadRequest& request) noexcept;
+    using Entry = bool (*)(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept;
     FileReader(Entry entry)
-        : call_([entry](const NMBStringRef& path, audioTags* record) { return entry(path, record, amdReadRequest{}); })
+        : call_(
+              [entry](const NMBStringRef& path, audioRecord* record) { return entry(path, record, amdReadRequest{}); })
     {
     }
     template <class Call>
-    requires std::invocable<Call, const NMBStringRef&, audioTags*> FileReader(Call call) : call_(std::move(call)) { }
+    requires std::invocable<Call, const NMBStringRef&, audioRecord*> FileReader(Call call) : call_(std::move(call)) { }
 
-    bool operator()(const NMBStringRef& path, audioTags* record) const { return call_(path, record); }
+    bool operator()(const NMBStringRef& path, audioRecord* record) const { return call_(path, record); }
 
 private:
-    std::function<bool(const NMBStringRef& path, audioTags* record)> call_;
+    std::function<bool(const NMBStringRef& path, audioRecord* record)> call_;
 };
 
 // One read of the bytes as a file of that name, served from memory; it also checks that the read
 // left nothing open.
 struct MemoryRead {
     bool read = false;
-    audioTags record;
+    audioRecord record;
     int platformReads = 0;
 };
 MemoryRead readFromMemory(const std::string& name, const Bytes& file, const FileReader& reader);

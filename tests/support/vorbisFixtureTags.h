@@ -6,20 +6,20 @@
 
 #include <gtest/gtest.h>
 
-inline void expectTheSharedVorbisTags(const audioTags& record)
+inline void expectTheSharedVorbisTags(const audioRecord& record)
 {
-    EXPECT_EQ(record.mp3TagVersion, amdTagVorbisComment);
-    EXPECT_EQ(textOf(record.mp3SongTitleString), "Caf\u00E9 Noir");
-    EXPECT_EQ(textOf(record.mp3ArtistString), "Zo\u00EB M\u00FCller Second Artist");
-    EXPECT_EQ(textOf(record.mp3AlbumString), "\u00C9t\u00E9 \u00E0 Paris");
-    EXPECT_EQ(textOf(record.mp3AlbumArtistString), "Various");
-    EXPECT_EQ(record.mp3Year, 2021);
-    EXPECT_EQ(record.mp3TheTrack, 3);
-    EXPECT_EQ(record.mp3TrackAmount, 12);
-    EXPECT_EQ(record.mp3TheDisc, 1);
-    EXPECT_EQ(record.mp3DiscAmount, 2);
-    EXPECT_EQ(textOf(record.mp3Genre2String), "Rock");
-    EXPECT_EQ(textOf(record.mp3ComposerString), "J. Composer");
-    EXPECT_EQ(textOf(record.mp3CommentString), "Enregistr\u00E9 \u00E0 Montr\u00E9al");
-    EXPECT_EQ(textOf(record.mp3LyricsString), "La la la");
+    EXPECT_EQ(record.tagKind, amdTagVorbisComment);
+    EXPECT_EQ(textOf(record.title), "Caf\u00E9 Noir");
+    EXPECT_EQ(textOf(record.artist), "Zo\u00EB M\u00FCller Second Artist");
+    EXPECT_EQ(textOf(record.album), "\u00C9t\u00E9 \u00E0 Paris");
+    EXPECT_EQ(textOf(record.albumArtist), "Various");
+    EXPECT_EQ(record.year, 2021);
+    EXPECT_EQ(record.track, 3);
+    EXPECT_EQ(record.trackCount, 12);
+    EXPECT_EQ(record.disc, 1);
+    EXPECT_EQ(record.discCount, 2);
+    EXPECT_EQ(textOf(record.genreText), "Rock");
+    EXPECT_EQ(textOf(record.composer), "J. Composer");
+    EXPECT_EQ(textOf(record.comment), "Enregistr\u00E9 \u00E0 Montr\u00E9al");
+    EXPECT_EQ(textOf(record.lyrics), "La la la");
 }

@@ -12,9 +12,10 @@ SourceAnswer CopiedFilesSource::currentAnswer()
     SourceAnswer answer;
     answer.paths = copiedPaths();
     answer.revision = copies();
+    if (!answer.paths) answer.blankReason = refusal();
     if (answer.paths && answer.paths->size() > 1)
         answer.blankReason =
-            tr("%n files copied: copy one file to show it", "", static_cast<int>(answer.paths->size()));
+            tr("%n items copied: copy one file to show it", "", static_cast<int>(answer.paths->size()));
     return answer;
 }
 
@@ -77,13 +78,17 @@ void ClipboardCopiedFilesSource::readClipboard()
         takeCopy(*data);
     } else {
         paths_ = std::nullopt;
+        refusal_.clear();
         ++copies_;
     }
 }
 
 void ClipboardCopiedFilesSource::takeCopy(const QMimeData& data)
 {
-    paths_ = copiedFilePaths(data);
+    PathRefusal why = PathRefusal::notPaths;
+    paths_ = copiedFilePaths(data, &why);
+    refusal_.clear();
+    if (why == PathRefusal::otherUrl || why == PathRefusal::tooLong) refusal_ = refusalText(why, quotedOfData(data));
     // The copy found at start was made before the window could say anything.
     if (paths_ && copies_ > 0) followedACopy_ = true;
     ++copies_;

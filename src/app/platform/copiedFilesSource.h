@@ -23,6 +23,9 @@ public:
     virtual std::optional<PathList> copiedPaths() const = 0;
     // How often the clipboard changed: a new copy of the same file is a new answer.
     virtual uint64_t copies() const = 0;
+    // Why what was copied is refused, when it names what no file can be (a web address, a path
+    // too long); empty for any other copy without files, as copied words, said nothing of.
+    virtual QString refusal() const { return {}; }
 
     SourceAnswer currentAnswer() override;
     QString followingText() const override;
@@ -45,6 +48,7 @@ public:
     SourceAnswer currentAnswer() override;
     std::optional<PathList> copiedPaths() const override { return paths_; }
     uint64_t copies() const override { return copies_; }
+    QString refusal() const override { return refusal_; }
 
 protected:
     bool seenOnlyWithFocus() const override;
@@ -56,6 +60,7 @@ private:
 
     QClipboard* clipboard_;
     std::optional<PathList> paths_;
+    QString refusal_;
     uint64_t copies_ = 0;
     // Once a copy was followed, the user knows how copies reach the window; said no more.
     bool followedACopy_ = false;

@@ -26,6 +26,7 @@ FileStamp fileStampOf(const NMBStringRef& path)
         return stamp;
     }
     stamp.regular = S_ISREG(item.status.st_mode);
+    stamp.folder = S_ISDIR(item.status.st_mode);
     stamp.device = static_cast<uint64_t>(item.status.st_dev);
     stamp.inode = static_cast<uint64_t>(item.status.st_ino);
     stamp.size = static_cast<uint64_t>(item.status.st_size);

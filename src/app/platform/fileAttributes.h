@@ -10,6 +10,7 @@
 struct FileStamp {
     int error = 0;  // errno of the stat; 0 when the item exists
     bool regular = false;
+    bool folder = false;
     uint64_t device = 0;
     uint64_t inode = 0;
     uint64_t size = 0;

@@ -1,5 +1,7 @@
 #include "app/platform/mediaPlayerSource.h"
 
+#include "app/qtStrings.h"
+
 SourceAnswer MediaPlayerSource::currentAnswer()
 {
     SourceAnswer answer;
@@ -41,6 +43,11 @@ SourceAnswer MediaPlayerSource::currentAnswer()
     case PlayerTrack::Kind::stream: answer.blankReason = tr("%1 plays a stream, not a file").arg(followed->name); break;
     case PlayerTrack::Kind::otherUrl:
         answer.blankReason = tr("%1 plays something that is not a file").arg(followed->name);
+        break;
+    case PlayerTrack::Kind::tooLong:
+        answer.blankReason = tr("%1 plays a file whose path is longer than %2 bytes, the longest there can be")
+                                 .arg(followed->name)
+                                 .arg(kLongestPathBytes);
         break;
     case PlayerTrack::Kind::nothing:
         answer.blankReason = tr("%1 names no file for its track").arg(followed->name);

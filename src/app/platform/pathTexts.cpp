@@ -2,6 +2,7 @@
 
 #include "app/qtStrings.h"
 
+#include <QCoreApplication>
 #include <QMimeData>
 #include <QStringList>
 #include <QStringView>
@@ -23,19 +24,47 @@ template <class Line> void forEachLine(QStringView text, Line line)
     }
 }
 
+// A refusal is kept with the first line that gives it.
+void refuseWith(PathRefusal* why, PathRefusal refusal)
+{
+    if (why) *why = refusal;
+}
+
+QString schemeOf(QStringView url);
+
+NMBStringRef pathOfUrl(QStringView url, PathRefusal* why)
+{
+    bool tooLong = false;
+    NMBStringRef path = pathFromFileUrl(url.toString(), &tooLong);
+    if (path.isNull())
+        refuseWith(why,
+            tooLong                                      ? PathRefusal::tooLong
+                : schemeOf(url) == QLatin1String("file") ? PathRefusal::notPaths
+                                                         : PathRefusal::otherUrl);
+    return path;
+}
+
 // One URL per line; '#' starts a comment line (RFC 2483).
-std::optional<PathList> pathsOfUrlLines(QStringView text)
+std::optional<PathList> pathsOfUrlLines(QStringView text, PathRefusal* why)
 {
     PathList paths;
     bool refused = false;
     forEachLine(text, [&](QStringView rawLine) {
         const QStringView line = rawLine.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) return true;
-        NMBStringRef path = pathFromFileUrl(line.toString());
+        // A long line is refused before it is copied to be parsed.
+        NMBStringRef path;
+        if (line.size() <= kLongestFileUrl)
+            path = pathOfUrl(line, why);
+        else
+            refuseWith(why,
+                line.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? PathRefusal::tooLong
+                                                                             : PathRefusal::otherUrl);
         refused = path.isNull() || paths.size() >= static_cast<size_t>(kMaxListedPaths);
         if (!refused) paths.push_back(std::move(path));
         return !refused;
     });
+    if (!refused && paths.empty()) refuseWith(why, PathRefusal::notPaths);
     if (refused || paths.empty()) return std::nullopt;
     return paths;
 }
@@ -57,10 +86,16 @@ bool isPercentEscaped(QStringView text)
     return true;
 }
 
-NMBStringRef pathOfLooseFileUrl(const QString& url)
+// A file: URL as players and people write it, escaped or not.
+NMBStringRef pathOfLooseFileUrl(QStringView url, PathRefusal* why)
 {
-    const QStringView rest = QStringView(url).mid(5);  // after "file:"
+    if (url.size() > kLongestFileUrl) {
+        refuseWith(why, PathRefusal::tooLong);
+        return {};
+    }
+    const QStringView rest = url.mid(5);  // after "file:"
     QStringView path = rest;
+    refuseWith(why, PathRefusal::notPaths);
     if (rest.startsWith(QLatin1String("//"))) {
         const qsizetype slash = rest.indexOf(QLatin1Char('/'), 2);
         if (slash < 0) return {};
@@ -69,14 +104,28 @@ NMBStringRef pathOfLooseFileUrl(const QString& url)
         path = rest.mid(slash);
     }
     if (!path.startsWith(QLatin1Char('/'))) return {};
-    if (isPercentEscaped(path)) {
-        const QByteArray bytes = QByteArray::fromPercentEncoding(path.toUtf8());
-        return bytes.startsWith('/') ? pathFromBytes(bytes) : NMBStringRef();
+    const QByteArray bytes = isPercentEscaped(path) ? QByteArray::fromPercentEncoding(path.toUtf8()) : path.toUtf8();
+    if (!bytes.startsWith('/')) return {};
+    if (bytes.size() > kLongestPathBytes) {
+        refuseWith(why, PathRefusal::tooLong);
+        return {};
     }
-    return fromQString(path.toString());
+    refuseWith(why, PathRefusal::none);
+    return isPercentEscaped(path) ? pathFromBytes(bytes) : fromQString(path.toString());
 }
 
-QString schemeOf(const QString& url)
+// An absolute path as it stands.
+NMBStringRef plainPath(QStringView line, PathRefusal* why)
+{
+    // Every unit is at least one byte: a longer line is refused without being converted.
+    if (line.size() > kLongestPathBytes || line.toUtf8().size() > kLongestPathBytes) {
+        refuseWith(why, PathRefusal::tooLong);
+        return {};
+    }
+    return fromQString(line.toString());
+}
+
+QString schemeOf(QStringView url)
 {
     const qsizetype colon = url.indexOf(QLatin1Char(':'));
     if (colon <= 0) return {};
@@ -88,7 +137,7 @@ QString schemeOf(const QString& url)
             c == QLatin1Char('-') || c == QLatin1Char('.');
         if (!letter && (i == 0 || !other)) return {};
     }
-    return url.left(colon).toLower();
+    return url.left(colon).toString().toLower();
 }
 
 QString stringOf(const QVariant& value)
@@ -102,7 +151,7 @@ QString stringOf(const QVariant& value)
 
 }  // namespace
 
-std::optional<PathList> pathsOfText(const QString& text)
+std::optional<PathList> pathsOfText(const QString& text, PathRefusal* why)
 {
     PathList paths;
     bool refused = false;
@@ -110,47 +159,99 @@ std::optional<PathList> pathsOfText(const QString& text)
         if (line.isEmpty()) return true;
         // Text that starts like neither is refused before any URL is parsed: it may be megabytes.
         const QStringView trimmed = line.trimmed();
-        NMBStringRef path = line.startsWith(QLatin1Char('/'))                 ? fromQString(line.toString())
-            : trimmed.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? pathOfLooseFileUrl(trimmed.toString())
-                                                                              : NMBStringRef();
+        NMBStringRef path;
+        if (line.startsWith(QLatin1Char('/')))
+            path = plainPath(line, why);
+        else if (trimmed.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+            path = pathOfLooseFileUrl(trimmed, why);
+        else
+            refuseWith(why, startsWithUrl(trimmed) ? PathRefusal::otherUrl : PathRefusal::notPaths);
         refused = path.isNull() || paths.size() >= static_cast<size_t>(kMaxListedPaths);
+        if (paths.size() >= static_cast<size_t>(kMaxListedPaths)) refuseWith(why, PathRefusal::notPaths);
         if (!refused) paths.push_back(std::move(path));
         return !refused;
     });
+    if (!refused && paths.empty()) refuseWith(why, PathRefusal::notPaths);
     if (refused || paths.empty()) return std::nullopt;
+    refuseWith(why, PathRefusal::none);
     return paths;
 }
 
 // After the line that says "copy" or "cut", one URL per line.
-std::optional<PathList> pathsOfCopiedFiles(QStringView text)
+std::optional<PathList> pathsOfCopiedFiles(QStringView text, PathRefusal* why)
 {
     const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
-    if (lineEnd < 0) return std::nullopt;
-    return pathsOfUrlLines(text.mid(lineEnd + 1));
+    if (lineEnd < 0) {
+        refuseWith(why, PathRefusal::notPaths);
+        return std::nullopt;
+    }
+    return pathsOfUrlLines(text.mid(lineEnd + 1), why);
 }
 
-std::optional<PathList> copiedFilePaths(const QMimeData& data)
+std::optional<PathList> copiedFilePaths(const QMimeData& data, PathRefusal* why)
 {
     static const QString gnomeCopiedFiles = QStringLiteral("x-special/gnome-copied-files");
     static const QString uriList = QStringLiteral("text/uri-list");
     // Nautilus puts its copied files in plain text behind this first line.
     static const QString nautilusText = QStringLiteral("x-special/nautilus-clipboard\n");
-    if (data.hasFormat(gnomeCopiedFiles)) return pathsOfCopiedFiles(QString::fromUtf8(data.data(gnomeCopiedFiles)));
-    if (data.hasFormat(uriList)) return pathsOfUrlLines(QString::fromUtf8(data.data(uriList)));
-    if (!data.hasText()) return std::nullopt;
+    if (data.hasFormat(gnomeCopiedFiles))
+        return pathsOfCopiedFiles(QString::fromUtf8(data.data(gnomeCopiedFiles)), why);
+    if (data.hasFormat(uriList)) return pathsOfUrlLines(QString::fromUtf8(data.data(uriList)), why);
+    if (!data.hasText()) {
+        refuseWith(why, PathRefusal::notPaths);
+        return std::nullopt;
+    }
     const QString text = data.text();
-    if (text.startsWith(nautilusText)) return pathsOfCopiedFiles(QStringView(text).mid(nautilusText.size()));
-    return pathsOfText(text);
+    if (text.startsWith(nautilusText)) return pathsOfCopiedFiles(QStringView(text).mid(nautilusText.size()), why);
+    return pathsOfText(text, why);
+}
+
+NMBStringRef pathOfOpenedUrl(const QString& url, PathRefusal* why)
+{
+    refuseWith(why, PathRefusal::none);
+    return pathOfUrl(url, why);
+}
+
+bool startsWithUrl(QStringView text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    return colon > 0 && !schemeOf(text.left(colon + 1)).isEmpty() &&
+        text.mid(colon + 1).startsWith(QLatin1String("//"));
+}
+
+QString refusalText(PathRefusal why, const QString& given)
+{
+    if (why == PathRefusal::tooLong)
+        return QCoreApplication::translate(
+            "PathTexts", "Refused: a path longer than %1 bytes, the longest there can be")
+            .arg(kLongestPathBytes);
+    return QCoreApplication::translate("PathTexts", "Not a file: \"%1\"").arg(shortQuote(given));
+}
+
+QString quotedOfData(const QMimeData& data)
+{
+    static const QString uriList = QStringLiteral("text/uri-list");
+    if (!data.hasFormat(uriList)) return data.text();
+    const QString list = QString::fromUtf8(data.data(uriList));
+    QString first;
+    forEachLine(list, [&](QStringView line) {
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'))) return true;
+        first = line.trimmed().left(kMaxQuotedLength + 1).toString();
+        return false;
+    });
+    return first;
 }
 
 QString shortQuote(const QString& text)
 {
     QString line;
     forEachLine(text, [&](QStringView first) {
-        line = first.trimmed().toString();
+        // Only what is shown is copied: the line may be megabytes.
+        const QStringView trimmed = first.trimmed();
+        line = trimmed.left(kMaxQuotedLength).toString();
+        if (trimmed.size() > kMaxQuotedLength) line = line.left(kMaxQuotedLength - 1) + QChar(0x2026);
         return false;
     });
-    if (line.size() > kMaxQuotedLength) line = line.left(kMaxQuotedLength - 1) + QChar(0x2026);
     return line;
 }
 
@@ -158,21 +259,22 @@ PlayerTrack playerTrackOfUrl(const QString& url)
 {
     PlayerTrack track;
     if (url.isEmpty()) return track;
+    PathRefusal why = PathRefusal::none;
     if (url.startsWith(QLatin1Char('/'))) {
-        track.kind = PlayerTrack::Kind::file;
-        track.path = fromQString(url);
+        track.path = plainPath(url, &why);
+    } else if (url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        track.path = pathOfLooseFileUrl(url, &why);
+    } else {
+        const QString scheme = schemeOf(url);
+        static const QStringList streams = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtsp"),
+            QStringLiteral("rtmp"), QStringLiteral("mms"), QStringLiteral("mmsh"), QStringLiteral("ftp"),
+            QStringLiteral("udp"), QStringLiteral("rtp"), QStringLiteral("icy"), QStringLiteral("hls")};
+        track.kind = streams.contains(scheme) ? PlayerTrack::Kind::stream : PlayerTrack::Kind::otherUrl;
         return track;
     }
-    const QString scheme = schemeOf(url);
-    if (scheme == QLatin1String("file")) {
-        track.path = pathOfLooseFileUrl(url);
-        track.kind = track.path.isNull() ? PlayerTrack::Kind::otherUrl : PlayerTrack::Kind::file;
-        return track;
-    }
-    static const QStringList streams = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtsp"),
-        QStringLiteral("rtmp"), QStringLiteral("mms"), QStringLiteral("mmsh"), QStringLiteral("ftp"),
-        QStringLiteral("udp"), QStringLiteral("rtp"), QStringLiteral("icy"), QStringLiteral("hls")};
-    track.kind = streams.contains(scheme) ? PlayerTrack::Kind::stream : PlayerTrack::Kind::otherUrl;
+    track.kind = !track.path.isNull() ? PlayerTrack::Kind::file
+        : why == PathRefusal::tooLong ? PlayerTrack::Kind::tooLong
+                                      : PlayerTrack::Kind::otherUrl;
     return track;
 }
 
@@ -182,7 +284,10 @@ PlayerTrack playerTrackOfMetadata(const QVariantMap& metadata)
     PlayerTrack track = playerTrackOfUrl(url);
     // Some players keep one trackid for every track, some send none: the URL, title and length
     // tell the tracks apart too.
-    track.identity = stringOf(metadata.value(QStringLiteral("mpris:trackid"))) + QLatin1Char('\n') + url +
+    // A refused URL of megabytes is not copied into what is compared on every tick.
+    const QString heldUrl =
+        url.size() > kLongestFileUrl ? url.left(kLongestFileUrl) + QString::number(url.size()) : url;
+    track.identity = stringOf(metadata.value(QStringLiteral("mpris:trackid"))) + QLatin1Char('\n') + heldUrl +
         QLatin1Char('\n') + stringOf(metadata.value(QStringLiteral("xesam:title"))) + QLatin1Char('\n') +
         metadata.value(QStringLiteral("mpris:length")).toString();
     return track;

@@ -1,0 +1,28 @@
+#pragma once
+// APEv2 tags at the end of an MPEG audio file: found by their "APETAGEX" footer at the end of the
+// file or just before an ID3v1 tag, and read item by item into the record.
+
+#include "metadata/audioMetaData.h"
+#include "metadata/readCache.h"
+
+#include <cstdint>
+
+// A tag that claims more than this is stepped over but not read.
+inline constexpr uint32_t kMaxApeTagSize = 1 << 24;
+inline constexpr uint32_t kMaxApeItems = 1 << 16;
+
+struct apeTagPlace {
+    uint64_t start = 0;       // the first byte of the tag, its header when it has one
+    uint64_t itemsStart = 0;  // the first item
+    uint64_t footer = 0;      // the footer's first byte; the items end here
+    uint32_t itemCount = 0;
+};
+
+// Where the file's APEv2 tag lies; false when it has none whose sizes fit the file.
+bool apeFindTag(readCache* cache, apeTagPlace* place) noexcept;
+
+// The tag's items into the record, over whatever its fields hold, with the tag code amdTagAPEv2
+// when an item was read; the picture only when the record has none. True when a title, artist,
+// album or comment with text was read, as the MPEG reader asks of a tag before it looks for
+// another.
+bool apeReadTag(readCache* cache, const apeTagPlace& place, audioRecord* record) noexcept;

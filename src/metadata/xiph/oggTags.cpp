@@ -1,0 +1,499 @@
+#include "metadata/xiph/oggTags.h"
+
+#include "foundation/byteOrder.h"
+#include "metadata/cachedFileRead.h"
+#include "metadata/tags/pictures.h"
+#include "metadata/xiph/flacTags.h"
+#include "metadata/xiph/vorbisComments.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string.h>  // memrchr
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr size_t kPageHeaderLength = 27;
+constexpr size_t kCrcOffset = 22;
+constexpr uint8_t kContinuedPacket = 0x01;
+constexpr uint8_t kFirstPage = 0x02;
+constexpr uint64_t kFirstNegativeGranule = uint64_t{1} << 63;
+constexpr uint32_t kOpusRate = 48000;
+constexpr size_t kVorbisCommentOffset = 7;  // packet type 3 and "vorbis"
+constexpr size_t kOpusTagsOffset = 8;
+// Each capture pattern in the tail costs a checksum over up to a page: audio bytes that repeat
+// the pattern must not make the search quadratic.
+constexpr uint32_t kMaxTailCandidates = 256;
+
+// Tables for eight bytes at a time: table k gives a byte's remainder followed by k zero bytes,
+// since a page's body is most of what a read of the file costs.
+constexpr std::array<std::array<uint32_t, 256>, 8> kCrcTables = [] {
+    std::array<std::array<uint32_t, 256>, 8> tables{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t crc = i << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+        tables[0][i] = crc;
+    }
+    for (size_t k = 1; k < tables.size(); ++k)
+        for (uint32_t i = 0; i < 256; ++i) tables[k][i] = tables[k - 1][i] << 8 ^ tables[0][tables[k - 1][i] >> 24];
+    return tables;
+}();
+
+uint32_t crcOf(uint32_t crc, const uint8_t* bytes, size_t count)
+{
+    const auto& t = kCrcTables;
+    size_t i = 0;
+    for (; count - i >= 8; i += 8) {
+        const uint32_t high = crc ^ bigEndian32(bytes + i);
+        const uint32_t low = bigEndian32(bytes + i + 4);
+        crc = t[7][high >> 24] ^ t[6][high >> 16 & 0xFF] ^ t[5][high >> 8 & 0xFF] ^ t[4][high & 0xFF] ^
+            t[3][low >> 24] ^ t[2][low >> 16 & 0xFF] ^ t[1][low >> 8 & 0xFF] ^ t[0][low & 0xFF];
+    }
+    for (; i < count; ++i) crc = crc << 8 ^ t[0][(crc >> 24 ^ bytes[i]) & 0xFF];
+    return crc;
+}
+
+struct Page {
+    uint8_t type = 0;
+    uint64_t granule = 0;
+    uint32_t serial = 0;
+    uint32_t sequence = 0;
+    uint8_t segments = 0;
+    const uint8_t* lacing = nullptr;  // into the page's bytes
+    const uint8_t* body = nullptr;
+    size_t length = 0;  // header, lacing values and body
+};
+
+// The page whose header lies at bytes, when count bytes hold all of it; its checksum is not
+// checked.
+bool pageHeaderAt(const uint8_t* bytes, size_t count, Page* page)
+{
+    if (count < kPageHeaderLength || std::memcmp(bytes, "OggS", 4) != 0 || bytes[4] != 0) return false;
+    const uint8_t segments = bytes[26];
+    if (count - kPageHeaderLength < segments) return false;
+    size_t bodySize = 0;
+    for (size_t i = 0; i < segments; ++i) bodySize += bytes[kPageHeaderLength + i];
+    if (count - kPageHeaderLength - segments < bodySize) return false;
+    const size_t length = kPageHeaderLength + segments + bodySize;
+    page->type = bytes[5];
+    page->granule = uint64_t{littleEndian32(bytes + 6)} | uint64_t{littleEndian32(bytes + 10)} << 32;
+    page->serial = littleEndian32(bytes + 14);
+    page->sequence = littleEndian32(bytes + 18);
+    page->segments = segments;
+    page->lacing = bytes + kPageHeaderLength;
+    page->body = page->lacing + segments;
+    page->length = length;
+    return true;
+}
+
+bool checksumHolds(const uint8_t* bytes, const Page& page)
+{
+    return oggPageCrc(bytes, page.length) == littleEndian32(bytes + kCrcOffset);
+}
+
+// The page whose header lies at bytes, when count bytes hold all of it and its checksum holds.
+bool pageAt(const uint8_t* bytes, size_t count, Page* page)
+{
+    return pageHeaderAt(bytes, count, page) && checksumHolds(bytes, *page);
+}
+
+// Reads the page at position through the cache into buffer; false at the end of the file, or
+// where no whole page with a good checksum is.
+bool readPage(readCache* cache, uint64_t position, std::vector<uint8_t>* buffer, Page* page)
+{
+    const uint64_t fileSize = cache->fileSize;
+    if (position >= fileSize || fileSize - position < kPageHeaderLength) return false;
+    uint8_t header[kPageHeaderLength];
+    if (rcReadFromCache(cache, position, sizeof header, header) != noErr) return false;
+    const uint64_t lacingEnd = kPageHeaderLength + uint64_t{header[26]};
+    if (fileSize - position < lacingEnd) return false;
+    buffer->resize(kPageHeaderLength + header[26]);
+    if (rcReadFromCache(cache, position, static_cast<uint32_t>(buffer->size()), buffer->data()) != noErr) return false;
+    uint64_t length = lacingEnd;
+    for (size_t i = kPageHeaderLength; i < lacingEnd; ++i) length += (*buffer)[i];
+    if (fileSize - position < length) return false;
+    buffer->resize(static_cast<size_t>(length));
+    if (rcReadFromCache(cache, position, static_cast<uint32_t>(length), buffer->data()) != noErr) return false;
+    return pageAt(buffer->data(), buffer->size(), page);
+}
+
+enum class Codec : uint8_t { unknown, vorbis, opus, flac };
+
+// What the header packets said.
+struct Stream {
+    Codec codec = Codec::unknown;
+    uint32_t serial = 0;
+    uint32_t rate = 0;
+    uint16_t channels = 0;
+    uint16_t bitsPerSample = 0;
+    uint32_t nominalBitRate = 0;  // Vorbis, bit/s
+    uint16_t preSkip = 0;         // Opus, samples at 48 kHz
+    uint64_t flacSamples = 0;
+    uint32_t headerPackets = 0;  // 0 while a FLAC stream has not flagged its last block
+    bool headersDone = false;
+};
+
+bool startsWith(const std::vector<uint8_t>& packet, size_t offset, const char* text, size_t length)
+{
+    return packet.size() >= offset + length && std::memcmp(packet.data() + offset, text, length) == 0;
+}
+
+bool identify(const std::vector<uint8_t>& packet, Stream* stream)
+{
+    constexpr size_t kVorbisIdLength = 30;
+    constexpr size_t kOpusHeadLength = 19;
+    constexpr size_t kFlacMappingLength = 13;  // 0x7F "FLAC", version, header count, "fLaC"
+    if (packet.size() >= kVorbisIdLength && packet[0] == 1 && startsWith(packet, 1, "vorbis", 6)) {
+        stream->codec = Codec::vorbis;
+        stream->channels = packet[11];
+        stream->rate = littleEndian32(packet.data() + 12);
+        stream->nominalBitRate = littleEndian32(packet.data() + 20);
+        stream->headerPackets = 3;
+        return stream->rate != 0;
+    }
+    if (packet.size() >= kOpusHeadLength && startsWith(packet, 0, "OpusHead", 8)) {
+        stream->codec = Codec::opus;
+        stream->channels = packet[9];
+        stream->preSkip = littleEndian16(packet.data() + 10);
+        stream->rate = kOpusRate;
+        stream->headerPackets = 2;
+        return true;
+    }
+    if (packet.size() >= kFlacMappingLength + kFlacBlockHeaderLength + kFlacStreamInfoLength && packet[0] == 0x7F &&
+        startsWith(packet, 1, "FLAC", 4) && startsWith(packet, 9, "fLaC", 4) &&
+        (packet[kFlacMappingLength] & 0x7F) == kFlacBlockStreamInfo) {
+        uint8_t bytes[kFlacStreamInfoLength];
+        std::memcpy(bytes, packet.data() + kFlacMappingLength + kFlacBlockHeaderLength, sizeof bytes);
+        const flacStreamInfo info = flacParseStreamInfo(bytes);
+        stream->codec = Codec::flac;
+        stream->rate = info.sampleRate;
+        stream->channels = info.channels;
+        stream->bitsPerSample = info.bitsPerSample;
+        stream->flacSamples = info.totalSamples;
+        const uint16_t more = bigEndian16(packet.data() + 7);
+        stream->headerPackets = more == 0 ? 0 : 1u + more;
+        return stream->rate != 0;
+    }
+    return false;
+}
+
+void readHeaderPacket(uint32_t index, const std::vector<uint8_t>& packet, Stream* stream, audioRecord* record,
+    vorbisPictureChoice* pictures)
+{
+    switch (stream->codec) {
+    case Codec::vorbis:
+        if (index == 1 && packet.size() > kVorbisCommentOffset && packet[0] == 3 && startsWith(packet, 1, "vorbis", 6))
+            vorbisReadComments(
+                packet.data() + kVorbisCommentOffset, packet.size() - kVorbisCommentOffset, record, pictures);
+        break;
+    case Codec::opus:
+        if (index == 1 && startsWith(packet, 0, "OpusTags", kOpusTagsOffset))
+            vorbisReadComments(packet.data() + kOpusTagsOffset, packet.size() - kOpusTagsOffset, record, pictures);
+        break;
+    case Codec::flac:
+        flacReadBlockInMemory(packet.data(), packet.size(), record, pictures);
+        if (stream->headerPackets == 0 && !packet.empty() && (packet[0] & 0x80) != 0) stream->headersDone = true;
+        break;
+    case Codec::unknown: break;
+    }
+    if (stream->headerPackets != 0 && index + 1 >= stream->headerPackets) stream->headersDone = true;
+}
+
+// Whether the bytes of a header packet are wanted: a Vorbis stream's setup packet is not.
+bool keepsPacket(const Stream& stream, uint32_t index) { return !(stream.codec == Codec::vorbis && index == 2); }
+
+// Where the comment block of a comment packet begins, or 0 for a packet that holds none.
+size_t commentBlockOffset(const Stream& stream, uint32_t index)
+{
+    if (index != 1) return 0;
+    if (stream.codec == Codec::vorbis) return kVorbisCommentOffset;
+    return stream.codec == Codec::opus ? kOpusTagsOffset : 0;
+}
+
+// Follows the comment block as the packet grows, to find a picture value that runs past the bytes
+// held so far.
+class PictureValueScan {
+public:
+    explicit PictureValueScan(size_t blockOffset) : at_(blockOffset) { }
+
+    // The bytes of an open picture value still to come, once its key and head are held; else 0.
+    uint64_t missingBytes(const std::vector<uint8_t>& packet)
+    {
+        constexpr size_t kHeldHead = 2 * kPictureHeadBytes;  // base64 of the block's fields and the picture's head
+        while (packet.size() - std::min(packet.size(), at_) >= 4) {
+            const uint32_t length = littleEndian32(packet.data() + at_);
+            if (stage_ == Stage::vendor) {
+                at_ += 4 + size_t{length};
+                stage_ = Stage::count;
+            } else if (stage_ == Stage::count) {
+                comments_ = std::min(length, kMaxVorbisComments);
+                at_ += 4;
+                stage_ = Stage::comments;
+            } else {
+                if (comments_ == 0) return 0;
+                const size_t valueAt = at_ + 4;
+                const uint64_t end = uint64_t{valueAt} + length;
+                if (end > packet.size()) {
+                    const size_t key = keyLength(packet.data() + valueAt, packet.size() - valueAt);
+                    if (key == 0 || packet.size() - valueAt < key + kHeldHead) return 0;
+                    return end - packet.size();
+                }
+                at_ = static_cast<size_t>(end);
+                --comments_;
+            }
+        }
+        return 0;
+    }
+
+private:
+    enum class Stage : uint8_t { vendor, count, comments };
+
+    // The length of a picture key and its "=" at the start of count bytes, else 0.
+    static size_t keyLength(const uint8_t* bytes, size_t count)
+    {
+        for (const std::string_view key :
+            {std::string_view("METADATA_BLOCK_PICTURE="), std::string_view("COVERART=")}) {
+            if (count < key.size()) continue;
+            bool same = true;
+            for (size_t i = 0; i < key.size() && same; ++i)
+                same = (bytes[i] >= 'a' && bytes[i] <= 'z' ? bytes[i] - 'a' + 'A' : bytes[i]) == key[i];
+            if (same) return key.size();
+        }
+        return 0;
+    }
+
+    size_t at_;
+    Stage stage_ = Stage::vendor;
+    uint32_t comments_ = 0;
+};
+
+// Steps over the pages that lie wholly inside a picture value, of which missing bytes are still to
+// come, by their headers alone: each must be the stream's next page and continue the value. Their
+// checksums cover only the bytes left unread; a page whose lengths lie lands the next read where
+// no page with a good checksum is, and the caller then reads the file whole. Four bytes of the
+// value are left to the page where reading resumes, which holds the value's padding. Answers the
+// bytes stepped over.
+uint64_t stepOverValue(readCache* cache, const Page& last, uint64_t missing, uint64_t* position, uint32_t* sequence)
+{
+    uint64_t stepped = 0;
+    uint8_t header[kPageHeaderLength + 255];
+    for (;;) {
+        const uint64_t fileSize = cache->fileSize;
+        if (*position >= fileSize || fileSize - *position < sizeof header) return stepped;
+        // Straight from the file: through the cache, each header would fill a window with the
+        // value's bytes that this step leaves unread.
+        const uint8_t* held = rcBytesInCache(cache, *position, sizeof header);
+        if (held != nullptr)
+            std::memcpy(header, held, sizeof header);
+        else if (feReadFromFile(cache->forkRef, *position, sizeof header, header) != noErr)
+            return stepped;
+        if (std::memcmp(header, "OggS", 4) != 0 || header[4] != 0 || (header[5] & kContinuedPacket) == 0 ||
+            littleEndian32(header + 14) != last.serial || littleEndian32(header + 18) != *sequence + 1)
+            return stepped;
+        const uint8_t segments = header[26];
+        uint64_t body = 0;
+        for (size_t i = 0; i < segments; ++i) {
+            if (header[kPageHeaderLength + i] != 255) return stepped;  // a packet would end here
+            body += 255;
+        }
+        if (body == 0 || missing - stepped < 4 || body > missing - stepped - 4) return stepped;
+        *position += kPageHeaderLength + segments + body;
+        stepped += body;
+        ++*sequence;
+    }
+}
+
+// Walks the first stream's pages until its header packets are complete; answers where its audio
+// pages begin, or 0 when the first packet names no codec the reader knows. With stepOver, the
+// pages inside a picture value of the comment packet are not read, and pictures tells whether
+// the comments needed them.
+uint64_t readHeaders(
+    readCache* cache, Stream* stream, audioRecord* record, bool stepOver = false, vorbisPictureChoice* choice = nullptr)
+{
+    std::vector<uint8_t> pageBytes;
+    std::vector<uint8_t> packet;
+    vorbisPictureChoice localChoice;
+    vorbisPictureChoice& pictures = choice != nullptr ? *choice : localChoice;
+    pictures.wanted = cache->request.picture;
+    std::optional<PictureValueScan> scan;
+    bool resuming = false;  // behind a value stepped over
+    uint32_t resumeSequence = 0;
+    uint32_t index = 0;
+    uint64_t position = 0;
+    try {
+        for (uint32_t pages = 0; pages < kMaxOggHeaderPages && !stream->headersDone; ++pages) {
+            Page page;
+            if (!readPage(cache, position, &pageBytes, &page)) break;
+            // The page where reading resumes behind a value stepped over must be the next one.
+            if (resuming && page.serial == stream->serial) {
+                if (page.sequence != resumeSequence) break;
+                resuming = false;
+            }
+            position += page.length;
+            if (stream->codec == Codec::unknown) {
+                // Every stream's first page comes before any other page: the first of them whose
+                // packet names a codec the reader knows (not a Skeleton index, say) is the stream.
+                if ((page.type & kFirstPage) == 0) return 0;
+                stream->serial = page.serial;
+                packet.clear();
+            } else if (page.serial != stream->serial) {
+                continue;  // a page of another stream woven in
+            }
+            // A packet left open by a page that its successor does not continue is lost.
+            if ((page.type & kContinuedPacket) == 0) packet.clear();
+            const uint8_t* body = page.body;
+            for (size_t s = 0; s < page.segments && !stream->headersDone; ++s) {
+                const uint8_t lace = page.lacing[s];
+                // The cap counts the bytes stepped over, as if they were held.
+                const size_t cap = kMaxOggCommentPacket - pictures.gapLength;
+                if (keepsPacket(*stream, index) && packet.size() < cap)
+                    packet.insert(packet.end(), body, body + std::min<size_t>(lace, cap - packet.size()));
+                body += lace;
+                if (lace == 255) continue;
+                if (index == 0) {
+                    if (!identify(packet, stream)) {
+                        *stream = Stream{};
+                        packet.clear();
+                        break;
+                    }
+                } else {
+                    readHeaderPacket(index, packet, stream, record, &pictures);
+                }
+                ++index;
+                packet.clear();
+                scan.reset();
+            }
+            if (stepOver && pictures.gapLength == 0 && !stream->headersDone && page.serial == stream->serial) {
+                if (const size_t block = commentBlockOffset(*stream, index); block != 0 && !packet.empty()) {
+                    if (!scan) scan.emplace(block);
+                    if (const uint64_t missing = scan->missingBytes(packet); missing != 0) {
+                        uint32_t sequence = page.sequence;
+                        const uint64_t stepped = packet.size() + missing > kMaxOggCommentPacket
+                            ? 0
+                            : stepOverValue(cache, page, missing, &position, &sequence);
+                        if (stepped != 0) {
+                            resuming = true;
+                            resumeSequence = sequence + 1;
+                            pictures.gapAt = packet.size() - block;
+                            pictures.gapLength = static_cast<size_t>(stepped);
+                        }
+                    }
+                }
+            }
+        }
+        // A file cut inside a header packet gives what that packet held before the cut.
+        if (!stream->headersDone && index > 0 && !packet.empty())
+            readHeaderPacket(index, packet, stream, record, &pictures);
+    } catch (const std::bad_alloc&) {
+        // What was read stands.
+    }
+    return stream->codec == Codec::unknown ? 0 : position;
+}
+
+// The granule position of the stream's last page in the count bytes that end the file; 0 when no
+// page there carries one.
+uint64_t lastGranuleIn(readCache* cache, uint32_t serial, uint32_t count)
+{
+    const uint64_t fileSize = cache->fileSize;
+    const Handle tail = rcReadBlockFromCache(cache, fileSize - count, count);
+    if (!tail || count < kPageHeaderLength) return 0;
+    const uint8_t* bytes = tail->data();
+    uint32_t candidates = 0;
+    // memrchr jumps to each 'O' at the speed of the C library, not a byte at a time.
+    for (size_t end = count - kPageHeaderLength + 1; end > 0 && candidates < kMaxTailCandidates;) {
+        const void* found = memrchr(bytes, 'O', end);
+        if (found == nullptr) break;
+        const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes);
+        end = at;
+        if (std::memcmp(bytes + at, "OggS", 4) != 0) continue;
+        ++candidates;
+        Page page;
+        // Positions are signed: -1 marks a page on which no packet ends, and no other negative is one.
+        // The header rules a candidate out before its checksum costs a pass over its body.
+        if (pageHeaderAt(bytes + at, count - at, &page) && page.serial == serial &&
+            page.granule < kFirstNegativeGranule && checksumHolds(bytes + at, page))
+            return page.granule;
+    }
+    return 0;
+}
+
+// The last page is most often a short one, so a short tail is read first. The search goes back
+// from the end, so a page it finds there is the one the longest tail gives too.
+uint64_t lastGranule(readCache* cache, uint32_t serial)
+{
+    constexpr uint32_t kFirstTail = 8192;
+    const uint64_t fileSize = cache->fileSize;
+    const uint32_t longest = static_cast<uint32_t>(std::min<uint64_t>(fileSize, kOggMaxPageSize));
+    if (longest > kFirstTail) {
+        if (const uint64_t granule = lastGranuleIn(cache, serial, kFirstTail); granule != 0) return granule;
+    }
+    return lastGranuleIn(cache, serial, longest);
+}
+
+void storeStream(const Stream& stream, uint64_t granule, uint64_t streamBytes, audioRecord* record)
+{
+    record->sampleRate = stream.rate;
+    record->channels = stream.channels;
+    record->channelMode = amdChannelModeOfCount(stream.channels);
+    record->bitsPerSample = stream.bitsPerSample;
+    uint64_t samples = granule;
+    switch (stream.codec) {
+    case Codec::vorbis: record->contentType = amdFileTypeOggVorbis; break;
+    case Codec::opus:
+        record->contentType = amdFileTypeOpus;
+        samples = granule > stream.preSkip ? granule - stream.preSkip : 0;
+        break;
+    case Codec::flac:
+        record->contentType = amdFileTypeOggFLAC;
+        if (samples == 0) samples = stream.flacSamples;
+        break;
+    case Codec::unknown: break;
+    }
+    flacStoreLength(record, samples, stream.rate, streamBytes);
+    if (record->bitRate == 0 && stream.nominalBitRate != 0 && stream.nominalBitRate < 0x80000000u)
+        record->bitRate = (stream.nominalBitRate + 500) / 1000;
+}
+
+bool readOgg(readCache* cache, audioRecord* record)
+{
+    Stream stream;
+    uint64_t audioStart = 0;
+    bool read = false;
+    if (cache->request.picture != amdPictureWhole) {
+        audioRecord attempt = *record;
+        vorbisPictureChoice pictures;
+        audioStart = readHeaders(cache, &stream, &attempt, true, &pictures);
+        read = pictures.gapLength == 0 || (stream.headersDone && !pictures.gapTouched);
+        if (read) {
+            *record = std::move(attempt);
+        } else {
+            stream = Stream{};  // the pages stepped over were needed: read them all
+        }
+    }
+    if (!read) audioStart = readHeaders(cache, &stream, record);
+    if (audioStart == 0) return false;
+    storeStream(stream, lastGranule(cache, stream.serial), cache->fileSize - audioStart, record);
+    return true;
+}
+
+}  // namespace
+
+uint32_t oggPageCrc(const uint8_t* page, size_t count) noexcept
+{
+    constexpr uint8_t kZeros[4] = {};
+    const size_t head = std::min(count, kCrcOffset);
+    uint32_t crc = crcOf(0, page, head);
+    // The checksum field itself counts as zeros.
+    crc = crcOf(crc, kZeros, std::min(count, kCrcOffset + 4) - head);
+    return count > kCrcOffset + 4 ? crcOf(crc, page + kCrcOffset + 4, count - kCrcOffset - 4) : crc;
+}
+
+bool oggGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept
+{
+    if (record == nullptr) return false;
+    return amdReadThroughCache(path, request, record, [&](readCache* cache) { return readOgg(cache, record); });
+}

@@ -1,0 +1,433 @@
+#include "metadata/xiph/vorbisComments.h"
+
+#include "foundation/byteOrder.h"
+#include "metadata/tags/pictures.h"
+#include "metadata/tags/tagTexts.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+enum class Treatment : uint8_t {
+    text,
+    commentText,      // player data is no text a person wrote
+    descriptionText,  // a comment text that counts only where there is no COMMENT
+    date,
+    year,
+    track,
+    trackTotal,
+    disc,
+    discTotal,
+    picture,   // a FLAC picture block in base64
+    coverArt,  // the picture's own bytes in base64
+};
+
+enum class Field : uint8_t { title, artist, album, albumArtist, genre, composer, comment, lyrics, encoder, none };
+
+struct CommentRule {
+    std::string_view key;
+    Treatment treatment;
+    Field field;
+};
+
+constexpr CommentRule kCommentRules[] = {
+    {"TITLE", Treatment::text, Field::title},
+    {"ARTIST", Treatment::text, Field::artist},
+    {"ALBUM", Treatment::text, Field::album},
+    {"ALBUMARTIST", Treatment::text, Field::albumArtist},
+    {"ALBUM ARTIST", Treatment::text, Field::albumArtist},  // foobar2000's key
+    {"GENRE", Treatment::text, Field::genre},
+    {"COMPOSER", Treatment::text, Field::composer},
+    {"COMMENT", Treatment::commentText, Field::comment},
+    {"DESCRIPTION", Treatment::descriptionText, Field::comment},
+    {"LYRICS", Treatment::commentText, Field::lyrics},
+    {"UNSYNCEDLYRICS", Treatment::commentText, Field::lyrics},
+    {"ENCODER", Treatment::text, Field::encoder},
+    {"DATE", Treatment::date, Field::none},
+    {"YEAR", Treatment::year, Field::none},
+    {"TRACKNUMBER", Treatment::track, Field::none},
+    {"TRACKTOTAL", Treatment::trackTotal, Field::none},
+    {"TOTALTRACKS", Treatment::trackTotal, Field::none},
+    {"DISCNUMBER", Treatment::disc, Field::none},
+    {"DISCTOTAL", Treatment::discTotal, Field::none},
+    {"TOTALDISCS", Treatment::discTotal, Field::none},
+    {"METADATA_BLOCK_PICTURE", Treatment::picture, Field::none},
+    {"COVERART", Treatment::coverArt, Field::none},
+};
+
+constexpr NMBStringRef audioRecord::*kFieldMembers[] = {
+    &audioRecord::title,
+    &audioRecord::artist,
+    &audioRecord::album,
+    &audioRecord::albumArtist,
+    &audioRecord::genreText,
+    &audioRecord::composer,
+    &audioRecord::comment,
+    &audioRecord::lyrics,
+    &audioRecord::encoder,
+};
+constexpr size_t kTextFields = std::size(kFieldMembers);
+
+char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool keyEquals(std::string_view key, std::string_view upperKey)
+{
+    return key.size() == upperKey.size() &&
+        std::equal(key.begin(), key.end(), upperKey.begin(), [](char a, char b) { return asciiUpper(a) == b; });
+}
+
+// What the comments gave, put into the record once all are read.
+struct CommentValues {
+    std::array<ttJoinedText, kTextFields> texts;
+    ttJoinedText descriptions;
+    uint16_t dateYear = 0;
+    uint16_t yearYear = 0;
+    uint16_t track = 0, trackAmount = 0, trackTotal = 0;
+    uint16_t disc = 0, discAmount = 0, discTotal = 0;
+
+    void join(Field field, const NMBStringRef& value) { texts[static_cast<size_t>(field)].append(value.view()); }
+};
+
+uint16_t numberOf(const NMBStringRef& text) { return static_cast<uint16_t>(NMBStringGetIntValue(text)); }
+
+constexpr uint8_t kNoDigit = 0xFF;
+constexpr std::array<uint8_t, 256> kBase64Digits = [] {
+    std::array<uint8_t, 256> digits{};
+    digits.fill(kNoDigit);
+    constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i < kAlphabet.size(); ++i) digits[static_cast<uint8_t>(kAlphabet[i])] = static_cast<uint8_t>(i);
+    return digits;
+}();
+
+// Standard base64 with optional padding; anything else in the text makes it no picture. The
+// result is smaller than the text, so nothing beyond what the file holds is allocated.
+Handle decodeBase64(const uint8_t* text, size_t count)
+{
+    while (count > 0 && text[count - 1] == '=') --count;
+    if (count % 4 == 1) return std::nullopt;
+    Handle out = NewHandleClear(count / 4 * 3 + (count % 4 == 0 ? 0 : count % 4 - 1));
+    if (!out) return std::nullopt;
+    uint8_t* written = out->data();
+    size_t i = 0;
+    // Four digits give three bytes; a short group at the end gives one or two.
+    for (; count - i >= 4; i += 4) {
+        const uint32_t a = kBase64Digits[text[i]], b = kBase64Digits[text[i + 1]], c = kBase64Digits[text[i + 2]],
+                       d = kBase64Digits[text[i + 3]];
+        if ((a | b | c | d) > 63) return std::nullopt;  // kNoDigit in any of them
+        const uint32_t bits = a << 18 | b << 12 | c << 6 | d;
+        *written++ = static_cast<uint8_t>(bits >> 16);
+        *written++ = static_cast<uint8_t>(bits >> 8);
+        *written++ = static_cast<uint8_t>(bits);
+    }
+    uint32_t bits = 0;
+    int held = 0;
+    for (; i < count; ++i) {
+        const uint32_t digit = kBase64Digits[text[i]];
+        if (digit == kNoDigit) return std::nullopt;
+        bits = bits << 6 | digit;
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            *written++ = static_cast<uint8_t>(bits >> held);
+        }
+    }
+    return out;
+}
+
+// The head the caller asked for, cut from a picture already in memory as amdReadPicture cuts it
+// from a file.
+void keepWhatIsWanted(Handle* picture, uint8_t wanted)
+{
+    if (wanted != amdPictureHead || !*picture) return;
+    const uint64_t size = (*picture)->size();
+    uint64_t length = std::min<uint64_t>(size, kPictureHeadBytes);
+    for (;;) {
+        const uint64_t needed = amdPictureHeadLength((*picture)->data(), static_cast<size_t>(length), size);
+        if (needed <= length) break;
+        length = std::min<uint64_t>(size, needed + kPictureHeadBytes);
+    }
+    (*picture)->resize(static_cast<size_t>(length));
+}
+
+// Base64 text whose bytes are decoded where they are asked for, so that a picture's head costs
+// no more than its head.
+// A gap of bytes left out of the text may follow its head: a read that reaches into it fails and
+// says so in *touched.
+class Base64Text {
+public:
+    Base64Text(const uint8_t* text, size_t count, size_t gapAt = 0, size_t gapLength = 0, bool* touched = nullptr)
+        : text_(text), gapAt_(gapAt), gapLength_(gapLength), touched_(touched)
+    {
+        while (count > 0 && text[count - 1] == '=') --count;
+        held_ = count;
+        count_ = count + gapLength;
+    }
+
+    // What decoding the whole text checks: its length and that every byte is a digit.
+    bool valid() const
+    {
+        if (count_ % 4 == 1) return false;
+        // Bitwise, with no early exit, so that the compiler checks many bytes at once.
+        uint8_t digits = 1;
+        for (size_t i = 0; i < held_; ++i) {
+            const uint8_t c = text_[i];
+            digits &= static_cast<uint8_t>(static_cast<uint8_t>((c | 0x20) - 'a') < 26) |
+                static_cast<uint8_t>(static_cast<uint8_t>(c - '0') < 10) | static_cast<uint8_t>(c == '+') |
+                static_cast<uint8_t>(c == '/');
+        }
+        return digits != 0;
+    }
+
+    uint64_t decodedSize() const { return count_ / 4 * 3 + (count_ % 4 == 0 ? 0 : count_ % 4 - 1); }
+
+    // count decoded bytes at offset; false when the text holds fewer.
+    bool read(uint64_t offset, uint64_t count, uint8_t* out) const
+    {
+        if (offset > decodedSize() || count > decodedSize() - offset) return false;
+        if (count == 0) return true;
+        const uint64_t firstGroup = offset / 3;
+        const uint64_t endGroup = (offset + count + 2) / 3;
+        const uint64_t end = std::min<uint64_t>(count_, endGroup * 4);
+        uint64_t start = firstGroup * 4;
+        if (gapLength_ != 0 && start < gapAt_ + gapLength_ && end > gapAt_) {
+            if (touched_ != nullptr) *touched_ = true;
+            return false;
+        }
+        if (gapLength_ != 0 && start >= gapAt_) start -= gapLength_;
+        const Handle groups = decodeBase64(text_ + start, static_cast<size_t>(end - firstGroup * 4));
+        if (!groups) return false;
+        std::memcpy(out, groups->data() + (offset - firstGroup * 3), static_cast<size_t>(count));
+        return true;
+    }
+
+private:
+    const uint8_t* text_;
+    size_t gapAt_;
+    size_t gapLength_;
+    bool* touched_;
+    size_t held_ = 0;
+    size_t count_ = 0;  // with the gap
+};
+
+// Where bytes are missing from a comment's value.
+struct ValueGap {
+    size_t at = 0;
+    size_t length = 0;
+};
+
+// The head of a picture whose size bytes lie at offset, grown as keepWhatIsWanted grows it.
+Handle pictureHeadOf(const Base64Text& text, uint64_t offset, uint64_t size)
+{
+    uint64_t length = std::min<uint64_t>(size, kPictureHeadBytes);
+    for (;;) {
+        Handle head = NewHandleClear(static_cast<size_t>(length));
+        if (!head || !text.read(offset, length, head->data())) return std::nullopt;
+        const uint64_t needed = amdPictureHeadLength(head->data(), head->size(), size);
+        if (needed <= length) return head;
+        length = std::min<uint64_t>(size, needed + kPictureHeadBytes);
+    }
+}
+
+void readPictureBlock(
+    const uint8_t* text, size_t count, const ValueGap& gap, audioRecord* record, vorbisPictureChoice* pictures)
+{
+    if (pictures->wanted == amdPictureNone) return;
+    if (gap.length != 0 && pictures->wanted != amdPictureHead) {
+        pictures->gapTouched = true;
+        return;
+    }
+    if (pictures->wanted != amdPictureHead) {
+        const Handle block = decodeBase64(text, count);
+        if (block) flacStorePictureBlock(block->data(), block->size(), record, pictures);
+        return;
+    }
+    const Base64Text block(text, count, gap.at, gap.length, &pictures->gapTouched);
+    if (!block.valid()) return;
+    const auto read = [&](uint64_t offset, uint32_t n, uint8_t* out) { return block.read(offset, n, out); };
+    flacPictureLayout layout;
+    if (!flacReadPictureLayout(block.decodedSize(), read, &layout) || !vorbisWantsPicture(*pictures, layout.type) ||
+        layout.dataLength == 0)
+        return;
+    vorbisStorePicture(
+        record, pictures, layout.type, pictureHeadOf(block, layout.dataOffset, layout.dataLength), layout.dataLength);
+}
+
+void readCoverArt(
+    const uint8_t* text, size_t count, const ValueGap& gap, audioRecord* record, vorbisPictureChoice* pictures)
+{
+    constexpr uint32_t kOtherPicture = 0;  // the old key says nothing of what the picture shows
+    if (!vorbisWantsPicture(*pictures, kOtherPicture)) return;
+    if (gap.length != 0 && pictures->wanted != amdPictureHead) {
+        pictures->gapTouched = true;
+        return;
+    }
+    if (pictures->wanted == amdPictureHead) {
+        const Base64Text picture(text, count, gap.at, gap.length, &pictures->gapTouched);
+        if (picture.valid() && picture.decodedSize() > 0)
+            vorbisStorePicture(record, pictures, kOtherPicture, pictureHeadOf(picture, 0, picture.decodedSize()),
+                picture.decodedSize());
+        return;
+    }
+    Handle picture = decodeBase64(text, count);
+    if (!picture) return;
+    const uint64_t size = picture->size();
+    keepWhatIsWanted(&picture, pictures->wanted);
+    vorbisStorePicture(record, pictures, kOtherPicture, std::move(picture), size);
+}
+
+// gap is into the comment, and lies behind its key.
+void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, CommentValues* values, audioRecord* record,
+    vorbisPictureChoice* pictures)
+{
+    const auto* equals = static_cast<const uint8_t*>(std::memchr(comment, '=', length));
+    if (equals == nullptr) return;
+    const std::string_view key(reinterpret_cast<const char*>(comment), static_cast<size_t>(equals - comment));
+    const auto rule = std::find_if(std::begin(kCommentRules), std::end(kCommentRules),
+        [&](const CommentRule& row) { return keyEquals(key, row.key); });
+    if (rule == std::end(kCommentRules)) return;
+    const uint8_t* value = equals + 1;
+    const size_t valueLength = length - key.size() - 1;
+    const bool gapInKey = gap.length != 0 && gap.at <= key.size();
+    const ValueGap valueGap{gap.length != 0 && !gapInKey ? gap.at - key.size() - 1 : 0, gap.length};
+    if (gapInKey) {
+        pictures->gapTouched = true;
+        return;
+    }
+    if (rule->treatment == Treatment::picture) return readPictureBlock(value, valueLength, valueGap, record, pictures);
+    if (rule->treatment == Treatment::coverArt) return readCoverArt(value, valueLength, valueGap, record, pictures);
+    if (gap.length != 0) {
+        pictures->gapTouched = true;
+        return;
+    }
+
+    const NMBStringRef text =
+        NMBStringFromUTF8(reinterpret_cast<const char*>(value), static_cast<int32_t>(valueLength));
+    if (text.isNull()) return;
+    switch (rule->treatment) {
+    case Treatment::commentText:
+        if (ttIsPlayerData(text.view())) return;
+        values->join(rule->field, text);
+        return;
+    case Treatment::descriptionText:
+        if (!ttIsPlayerData(text.view())) values->descriptions.append(text.view());
+        return;
+    case Treatment::text: values->join(rule->field, text); return;
+    case Treatment::date:
+        if (values->dateYear == 0) values->dateYear = ttYearOfDate(text);
+        return;
+    case Treatment::year:
+        if (values->yearYear == 0) values->yearYear = ttYearOfDate(text);
+        return;
+    case Treatment::track:
+        if (values->track == 0) ttDecodeNumberPair(text, &values->track, &values->trackAmount);
+        return;
+    case Treatment::trackTotal:
+        if (values->trackTotal == 0) values->trackTotal = numberOf(text);
+        return;
+    case Treatment::disc:
+        if (values->disc == 0) ttDecodeNumberPair(text, &values->disc, &values->discAmount);
+        return;
+    case Treatment::discTotal:
+        if (values->discTotal == 0) values->discTotal = numberOf(text);
+        return;
+    case Treatment::picture:
+    case Treatment::coverArt: return;
+    }
+}
+
+void storeValues(const CommentValues& values, const NMBStringRef& vendor, audioRecord* record)
+{
+    for (size_t i = 0; i < kTextFields; ++i) {
+        if (values.texts[i].holdsValue()) record->*kFieldMembers[i] = values.texts[i].string();
+    }
+    if (!values.texts[static_cast<size_t>(Field::comment)].holdsValue() && values.descriptions.holdsValue())
+        record->comment = values.descriptions.string();
+    // The encoder a person named wins over the library's own name.
+    NMBStringRef& encoder = record->encoder;
+    if (encoder.isNull() && NMBStringGetLength(vendor) > 0) encoder = vendor;
+    record->year = values.dateYear != 0 ? values.dateYear : values.yearYear;
+    record->track = values.track;
+    record->trackCount = values.trackAmount != 0 ? values.trackAmount : values.trackTotal;
+    record->disc = values.disc;
+    record->discCount = values.discAmount != 0 ? values.discAmount : values.discTotal;
+    record->tagKind = amdTagVorbisComment;
+}
+
+}  // namespace
+
+bool vorbisWantsPicture(const vorbisPictureChoice& choice, uint32_t pictureType) noexcept
+{
+    if (choice.wanted == amdPictureNone) return false;
+    return !choice.stored || (!choice.front && pictureType == kFlacPictureFrontCover);
+}
+
+bool vorbisStorePicture(
+    audioRecord* record, vorbisPictureChoice* choice, uint32_t pictureType, Handle&& bytes, uint64_t size) noexcept
+{
+    if (!bytes || !vorbisWantsPicture(*choice, pictureType)) return false;
+    const uint32_t format = amdPictureTypeOfSignature(bytes->data(), bytes->size());
+    if (format == 0) return false;
+    DisposeHandle(record->cover.bytes);
+    record->cover.bytes = std::move(bytes);
+    record->cover.format = format;
+    record->cover.size = size;
+    choice->stored = true;
+    choice->front = pictureType == kFlacPictureFrontCover;
+    return true;
+}
+
+void flacStorePictureBlock(
+    const uint8_t* block, size_t count, audioRecord* record, vorbisPictureChoice* pictures) noexcept
+{
+    const auto read = [&](uint64_t offset, uint32_t n, uint8_t* out) {
+        if (offset > count || n > count - offset) return false;
+        std::memcpy(out, block + offset, n);
+        return true;
+    };
+    flacPictureLayout layout;
+    if (!flacReadPictureLayout(count, read, &layout) || !vorbisWantsPicture(*pictures, layout.type)) return;
+    if (layout.dataLength == 0) return;  // no picture, and no bytes to copy
+    Handle picture = NewHandleClear(layout.dataLength);
+    if (!picture) return;
+    std::memcpy(picture->data(), block + layout.dataOffset, layout.dataLength);
+    keepWhatIsWanted(&picture, pictures->wanted);
+    vorbisStorePicture(record, pictures, layout.type, std::move(picture), layout.dataLength);
+}
+
+bool vorbisReadComments(const uint8_t* bytes, size_t count, audioRecord* record, vorbisPictureChoice* pictures) noexcept
+{
+    if (bytes == nullptr || record == nullptr || pictures == nullptr || count < 4) return false;
+    const uint32_t vendorLength = littleEndian32(bytes);
+    if (vendorLength > count - 4) return false;
+    const NMBStringRef vendor =
+        NMBStringFromUTF8(reinterpret_cast<const char*>(bytes + 4), static_cast<int32_t>(vendorLength));
+    size_t at = 4 + size_t{vendorLength};
+    CommentValues values;
+    if (count - at >= 4) {
+        const uint32_t claimed = littleEndian32(bytes + at);
+        at += 4;
+        const uint32_t comments = std::min(claimed, kMaxVorbisComments);
+        for (uint32_t i = 0; i < comments && count - at >= 4; ++i) {
+            uint32_t length = littleEndian32(bytes + at);
+            at += 4;
+            ValueGap gap;
+            const size_t gapLength = pictures->gapLength;
+            if (gapLength != 0 && pictures->gapAt >= at && length >= gapLength &&
+                pictures->gapAt - at <= length - gapLength) {
+                gap = {pictures->gapAt - at, gapLength};
+                length -= static_cast<uint32_t>(gapLength);
+            }
+            if (length > count - at) break;
+            if (length + gap.length <= kMaxVorbisCommentLength)
+                readComment(bytes + at, length, gap, &values, record, pictures);
+            at += length;
+        }
+    }
+    storeValues(values, vendor, record);
+    return true;
+}

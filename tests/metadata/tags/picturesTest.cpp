@@ -1,0 +1,251 @@
+#include "metadata/tags/pictures.h"
+#include "support/caseNames.h"
+#include "support/pictureBytes.h"
+#include "support/tempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace pictureBytes;
+
+struct PictureCase {
+    std::string name;
+    Bytes bytes;
+    uint32_t type;  // 0: no known format
+    std::optional<PictureDimensions> expected;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
+
+std::optional<PictureDimensions> size(uint32_t width, uint32_t height) { return PictureDimensions{width, height}; }
+
+// An EXIF block whose embedded thumbnail has a frame header of its own.
+Bytes exifWithThumbnail()
+{
+    const Bytes thumbnail = jpegOf({startOfFrame(0xC0, 160, 120)});
+    return jpegSegment(0xE1, ByteWriter().text("Exif").u8(0).u8(0).bytes(thumbnail));
+}
+
+class PictureHeader : public ::testing::TestWithParam<PictureCase> { };
+
+TEST_P(PictureHeader, GivesTheFormatAndThePixelSize)
+{
+    const PictureCase& c = GetParam();
+    EXPECT_EQ(amdPictureTypeOfSignature(c.bytes.data(), c.bytes.size()), c.type);
+    EXPECT_EQ(pictureDimensionsOfBytes(c.bytes), c.expected);
+    EXPECT_EQ(pictureDimensions(Handle(c.bytes)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Accepted, PictureHeader,
+    ::testing::Values(PictureCase{"JpegBaseline", baselineJpeg(500, 500), kPictureTypeJPEG, size(500, 500)},
+        PictureCase{"JpegWidthAndHeightNotSwapped", baselineJpeg(64, 48), kPictureTypeJPEG, size(64, 48)},
+        PictureCase{
+            "JpegExtended", jpegOf({jfifApp0(), startOfFrame(0xC1, 300, 200)}), kPictureTypeJPEG, size(300, 200)},
+        PictureCase{
+            "JpegProgressive", jpegOf({jfifApp0(), startOfFrame(0xC2, 640, 480)}), kPictureTypeJPEG, size(640, 480)},
+        PictureCase{"JpegLossless", jpegOf({startOfFrame(0xC3, 1, 1)}), kPictureTypeJPEG, size(1, 1)},
+        PictureCase{"JpegArithmetic", jpegOf({startOfFrame(0xC9, 17, 33)}), kPictureTypeJPEG, size(17, 33)},
+        PictureCase{
+            "JpegLargestSize", jpegOf({startOfFrame(0xCF, 65535, 65535)}), kPictureTypeJPEG, size(65535, 65535)},
+        PictureCase{"JpegTablesBeforeTheFrameAreSkipped",
+            jpegOf({huffmanTable(), jpegSegment(0xCC, ByteWriter().be16(0x0101).be16(0x0202).be16(0x0303)),  // DAC
+                jpegSegment(0xC8, ByteWriter().be16(0x0404).be16(0x0505).be16(0x0606)),                      // JPG
+                startOfFrame(0xC0, 20, 10)}),
+            kPictureTypeJPEG, size(20, 10)},
+        PictureCase{"JpegThumbnailInExifIsNotTheFrame", jpegOf({exifWithThumbnail(), startOfFrame(0xC0, 1024, 768)}),
+            kPictureTypeJPEG, size(1024, 768)},
+        PictureCase{"JpegFillBytesBeforeAMarker",
+            concat({ByteWriter().be16(0xFFD8).bytes({0xFF, 0xFF, 0xFF}), startOfFrame(0xC0, 8, 6)}), kPictureTypeJPEG,
+            size(8, 6)},
+        PictureCase{"JpegStandaloneMarkersBeforeTheFrame",
+            concat({ByteWriter().be16(0xFFD8).be16(0xFF01).be16(0xFFD0), startOfFrame(0xC0, 8, 6)}), kPictureTypeJPEG,
+            size(8, 6)},
+        PictureCase{"JpegFrameAtTheVeryEnd", ByteWriter().be16(0xFFD8).bytes(startOfFrame(0xC0, 5, 7)),
+            kPictureTypeJPEG, size(5, 7)},
+        PictureCase{"Png", png(32, 32), kPictureTypePNG, size(32, 32)},
+        PictureCase{"PngWidthAndHeightNotSwapped", png(500, 300), kPictureTypePNG, size(500, 300)},
+        PictureCase{"PngLargestSize", png(0x7FFFFFFF, 1), kPictureTypePNG, size(0x7FFFFFFF, 1)},
+        PictureCase{"PngIhdrAlone", concat({pngSignature(), ihdr(3, 4)}), kPictureTypePNG, size(3, 4)},
+        PictureCase{"BmpBottomUp", bmpInfo(500, 300), kPictureTypeBMP, size(500, 300)},
+        PictureCase{"BmpTopDown", bmpInfo(64, -48), kPictureTypeBMP, size(64, 48)},
+        PictureCase{"BmpLargestTopDown", bmpInfo(1, -0x7FFFFFFF), kPictureTypeBMP, size(1, 0x7FFFFFFF)},
+        PictureCase{"BmpV5Header", bmpInfo(40, 30, 124), kPictureTypeBMP, size(40, 30)},
+        PictureCase{"BmpCoreHeader", bmpCore(320, 200), kPictureTypeBMP, size(320, 200)},
+        PictureCase{"BmpCoreHeaderSizesAreUnsigned", bmpCore(0xFFFF, 0x8000), kPictureTypeBMP, size(0xFFFF, 0x8000)}),
+    caseName<PictureCase>);
+
+INSTANTIATE_TEST_SUITE_P(Rejected, PictureHeader,
+    ::testing::Values(PictureCase{"Empty", {}, 0, std::nullopt},
+        PictureCase{"Gif", ByteWriter().text("GIF89a").le16(10).le16(10).fill(20), 0, std::nullopt},
+        PictureCase{"PlainText", ByteWriter().text("not a picture at all"), 0, std::nullopt},
+        PictureCase{"JpegStartOnly", ByteWriter().be16(0xFFD8).u8(0xFF), kPictureTypeJPEG, std::nullopt},
+        PictureCase{"JpegNoFrameBeforeTheScan", jpegOf({jfifApp0(), startOfScan(), startOfFrame(0xC0, 8, 8)}),
+            kPictureTypeJPEG, std::nullopt},
+        PictureCase{"JpegEndBeforeAnyFrame", concat({jpegOf({jfifApp0()}), startOfFrame(0xC0, 8, 8)}), kPictureTypeJPEG,
+            std::nullopt},
+        PictureCase{"JpegSegmentLongerThanTheBlock",
+            ByteWriter().be16(0xFFD8).be16(0xFFE0).be16(0xFFFF).text("JFIF").fill(10), kPictureTypeJPEG, std::nullopt},
+        PictureCase{"JpegSegmentLengthZero", ByteWriter().be16(0xFFD8).be16(0xFFE0).be16(0).fill(40, 0xFF),
+            kPictureTypeJPEG, std::nullopt},
+        PictureCase{"JpegSegmentLengthOne", ByteWriter().be16(0xFFD8).be16(0xFFE0).be16(1).fill(40, 0xFF),
+            kPictureTypeJPEG, std::nullopt},
+        PictureCase{"JpegGarbageWhereAMarkerBelongs",
+            concat({ByteWriter().be16(0xFFD8), jfifApp0(), ByteWriter().u8(0x00), startOfFrame(0xC0, 8, 8)}),
+            kPictureTypeJPEG, std::nullopt},
+        PictureCase{"JpegFrameHeaderTooShort",
+            jpegOf({jpegSegment(0xC0, ByteWriter().u8(8).be16(48).be16(64))}),  // no component count
+            kPictureTypeJPEG, std::nullopt},
+        PictureCase{"JpegFrameCutShort", cutTo(ByteWriter().be16(0xFFD8).bytes(startOfFrame(0xC0, 64, 48)), 10),
+            kPictureTypeJPEG, std::nullopt},
+        PictureCase{"JpegFrameLongerThanTheBlock",
+            cutTo(ByteWriter().be16(0xFFD8).bytes(startOfFrame(0xC0, 64, 48)), 2 + 4 + 6 + 1), kPictureTypeJPEG,
+            std::nullopt},
+        PictureCase{"JpegHeightFromALaterDnl", jpegOf({startOfFrame(0xC0, 64, 0)}), kPictureTypeJPEG, std::nullopt},
+        PictureCase{"JpegWidthZero", jpegOf({startOfFrame(0xC0, 0, 48)}), kPictureTypeJPEG, std::nullopt},
+        PictureCase{"PngIhdrOfTheWrongLength",
+            concat({pngSignature(), pngChunk("IHDR", ByteWriter().be32(32).be32(32).fill(4))}), kPictureTypePNG,
+            std::nullopt},
+        PictureCase{"PngOtherChunkFirst",
+            concat({pngSignature(), pngChunk("gAMA", ByteWriter().be32(45455)), ihdr(32, 32)}), kPictureTypePNG,
+            std::nullopt},
+        PictureCase{"PngIhdrCutShort", cutTo(png(32, 32), 8 + 8 + 12), kPictureTypePNG, std::nullopt},
+        PictureCase{"PngWidthZero", png(0, 32), kPictureTypePNG, std::nullopt},
+        PictureCase{"PngHeightZero", png(32, 0), kPictureTypePNG, std::nullopt},
+        PictureCase{"PngWidthBeyondTheLimit", png(0x80000000, 1), kPictureTypePNG, std::nullopt},
+        PictureCase{"PngSignatureOnly", pngSignature(), kPictureTypePNG, std::nullopt},
+        PictureCase{
+            "BmpHeaderSizeBeyondTheBlock", withByte(bmpInfo(8, 8), 14 + 3, 0xFF), kPictureTypeBMP, std::nullopt},
+        PictureCase{"BmpHeaderSizeOfNoKnownHeader", withByte(bmpInfo(8, 8), 14, 39), kPictureTypeBMP, std::nullopt},
+        PictureCase{"BmpInfoHeaderCutShort", cutTo(bmpInfo(8, 8), 14 + 39), kPictureTypeBMP, std::nullopt},
+        PictureCase{"BmpCoreHeaderCutShort", cutTo(bmpCore(8, 8), 14 + 11), kPictureTypeBMP, std::nullopt},
+        PictureCase{"BmpFileHeaderOnly", cutTo(bmpInfo(8, 8), 14), kPictureTypeBMP, std::nullopt},
+        PictureCase{"BmpNegativeWidth", bmpInfo(-8, 8), kPictureTypeBMP, std::nullopt},
+        PictureCase{"BmpHeightOfNoMagnitude", bmpInfo(8, INT32_MIN), kPictureTypeBMP, std::nullopt},
+        PictureCase{"BmpWidthZero", bmpInfo(0, 8), kPictureTypeBMP, std::nullopt},
+        PictureCase{"BmpHeightZero", bmpCore(8, 0), kPictureTypeBMP, std::nullopt}),
+    caseName<PictureCase>);
+
+TEST(PictureBlock, NoBlockIsNoPicture)
+{
+    EXPECT_EQ(amdPictureTypeOfSignature(nullptr, 0), 0u);
+    EXPECT_EQ(pictureDimensions(Handle()), std::nullopt);
+}
+
+// Every prefix of a picture is a block of its own, so that a read past its end is caught by the
+// sanitizer: each gives nothing until the header is whole, and the full size from then on.
+TEST(PictureBlock, EveryPrefixGivesNothingOrTheWholeAnswer)
+{
+    const Bytes pictures[] = {baselineJpeg(64, 48), jpegOf({exifWithThumbnail(), startOfFrame(0xC2, 9, 7)}),
+        png(32, 32), bmpInfo(500, -300), bmpInfo(3, 2, 124), bmpCore(12, 13)};
+    for (const Bytes& picture : pictures) {
+        const std::optional<PictureDimensions> whole = pictureDimensionsOfBytes(picture);
+        ASSERT_TRUE(whole.has_value());
+        bool answered = false;
+        for (size_t size = 0; size <= picture.size(); ++size) {
+            const Bytes prefix(picture.begin(), picture.begin() + static_cast<std::ptrdiff_t>(size));
+            const std::optional<PictureDimensions> got = pictureDimensionsOfBytes(prefix);
+            if (answered) {
+                EXPECT_EQ(got, whole) << "prefix of " << size << " bytes";
+            } else if (got) {
+                EXPECT_EQ(got, whole) << "prefix of " << size << " bytes";
+                answered = true;
+            }
+        }
+        EXPECT_TRUE(answered);
+    }
+}
+
+// A head is cut where amdPictureHeadLength says it is enough: the pixel size must then come out
+// of the head as out of the whole picture, wherever the bytes at hand ended.
+TEST(PictureHead, EnoughForTheHeadIsEnoughForThePixelSize)
+{
+    const Bytes pictures[] = {baselineJpeg(64, 48), jpegOf({exifWithThumbnail(), startOfFrame(0xC2, 9, 7)}),
+        jpegOf({jfifApp0(), huffmanTable(), startOfFrame(0xC1, 300, 200)}), png(32, 32), bmpInfo(5, 3)};
+    for (const Bytes& picture : pictures) {
+        const std::optional<PictureDimensions> whole = pictureDimensionsOfBytes(picture);
+        ASSERT_TRUE(whole.has_value());
+        for (size_t count = 0; count <= picture.size(); ++count) {
+            if (amdPictureHeadLength(picture.data(), count, picture.size()) > count) continue;
+            const Bytes head(picture.begin(), picture.begin() + static_cast<std::ptrdiff_t>(count));
+            if (amdPictureTypeOfSignature(head.data(), head.size()) != kPictureTypeJPEG) continue;
+            EXPECT_EQ(pictureDimensionsOfBytes(head), whole) << "head of " << count << " bytes";
+        }
+    }
+}
+
+struct HeadEndCase {
+    std::string name;
+    Bytes picture;
+    size_t count;  // the first bytes at hand, ending inside what a walk that went on would read
+};
+
+void PrintTo(const HeadEndCase& c, std::ostream* out) { *out << c.name; }
+
+// Where no frame header can follow, the head asks for nothing more than the bytes at hand.
+class PictureHeadEnd : public ::testing::TestWithParam<HeadEndCase> { };
+
+TEST_P(PictureHeadEnd, AsksForNoMore)
+{
+    const HeadEndCase& c = GetParam();
+    const Bytes padded = concat({c.picture, Bytes(100000, 0)});
+    EXPECT_EQ(amdPictureHeadLength(padded.data(), c.count, padded.size()), c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PictureHeadEnd,
+    ::testing::Values(
+        // A frame header behind the end of the picture belongs to none: the head ends in its middle.
+        HeadEndCase{"EndOfImage", concat({jpegOf({jfifApp0()}), startOfFrame(0xC0, 8, 8)}), 2 + 18 + 2 + 4},
+        HeadEndCase{"StartOfScan", jpegOf({jfifApp0(), startOfScan(), startOfFrame(0xC0, 8, 8)}), 2 + 18 + 6},
+        // FF 00 is no marker, so what follows is no length to step over.
+        HeadEndCase{"StuffedByteForAMarker",
+            concat({ByteWriter().be16(0xFFD8), jfifApp0(), ByteWriter().be16(0xFF00).be16(0x7FFF), Bytes(40, 0)}),
+            2 + 18 + 8},
+        HeadEndCase{"LengthOne", concat({ByteWriter().be16(0xFFD8).be16(0xFFE0).be16(1), Bytes(40, 0)}), 10}),
+    caseName<HeadEndCase>);
+
+// Any byte of a header changed to any value must not lead a read out of the block.
+TEST(PictureBlock, ChangedBytesStayInsideTheBlock)
+{
+    const Bytes pictures[] = {baselineJpeg(64, 48), png(32, 32), bmpInfo(500, 300), bmpCore(12, 13)};
+    for (const Bytes& picture : pictures) {
+        const size_t header = std::min<size_t>(picture.size(), 64);
+        for (size_t offset = 0; offset < header; ++offset) {
+            for (const uint8_t value :
+                std::initializer_list<uint8_t>{0x00, 0x01, 0x7F, 0x80, 0xC0, 0xD9, 0xDA, 0xFE, 0xFF}) {
+                const std::optional<PictureDimensions> got = pictureDimensionsOfBytes(withByte(picture, offset, value));
+                if (got) {
+                    EXPECT_TRUE(got->width != 0 && got->height != 0) << offset << " " << int{value};
+                }
+            }
+        }
+    }
+}
+
+struct FixturePicture {
+    const char* file;
+    size_t offset;
+    size_t size;
+    uint32_t type;
+    PictureDimensions expected;
+};
+
+TEST(PictureBlock, CoversOfTheFixtureFiles)
+{
+    const FixturePicture fixtures[] = {
+        {"apic-jpeg-front-cover.mp3", 747, 392, kPictureTypeJPEG, {64, 48}},
+        {"apic-png.mp3", 449, 240, kPictureTypePNG, {32, 32}},
+    };
+    for (const FixturePicture& f : fixtures) {
+        const Bytes file = readWholeFile(fixturePath(f.file));
+        ASSERT_GE(file.size(), f.offset + f.size) << f.file;
+        const Bytes picture(file.begin() + static_cast<std::ptrdiff_t>(f.offset),
+            file.begin() + static_cast<std::ptrdiff_t>(f.offset + f.size));
+        EXPECT_EQ(amdPictureTypeOfSignature(picture.data(), picture.size()), f.type) << f.file;
+        EXPECT_EQ(pictureDimensionsOfBytes(picture), f.expected) << f.file;
+    }
+}
+
+}  // namespace
