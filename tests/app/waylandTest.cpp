@@ -95,7 +95,7 @@ private slots:
         QFETCH(QString, mimeType);
         QFETCH(QByteArray, copied);
         QFETCH(QString, shown);
-        RealApplication app({{settingKeys::syncKind, syncKindFinder}});
+        RealApplication app({{settingKeys::syncKind, syncKindCopiedFiles}});
         QTRY_COMPARE_WITH_TIMEOUT(app.status(), kFollowing, 3000);
         // Mapped and focused first, so that leaving its workspace takes the focus away.
         QTRY_VERIFY_WITH_TIMEOUT(app.controller->mainWindow()->isActiveWindow(), 3000);
@@ -110,7 +110,7 @@ private slots:
 
     void whatTheWindowCopiedItselfIsNotFollowed()
     {
-        RealApplication app({{settingKeys::syncKind, syncKindFinder}});
+        RealApplication app({{settingKeys::syncKind, syncKindCopiedFiles}});
         QTRY_COMPARE_WITH_TIMEOUT(app.status(), kFollowing, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(app.controller->mainWindow()->isActiveWindow(), 3000);
         // A copy needs the serial of an input event, as when the user presses Ctrl+C.
@@ -133,7 +133,7 @@ private slots:
 
     void withoutDataControlTheStatusLineSaysCopiesNeedFocus()
     {
-        RealApplication app({{settingKeys::syncKind, syncKindFinder}});
+        RealApplication app({{settingKeys::syncKind, syncKindCopiedFiles}});
         QTRY_COMPARE_WITH_TIMEOUT(app.status(),
             kFollowing + QStringLiteral(" (this desktop shows copied files only while this window has focus)"), 3000);
     }
