@@ -33,7 +33,8 @@ void readCountingPlatformCalls(
     for (auto _ : state) {
         FaultyPlatform counting;  // fails nothing; counts what the read asks of the system
         audioRecord record;
-        if (amdGetAudioMetaDataForFileOfType(path, type, &record, request) != 0) state.SkipWithError("not read");
+        int16_t readType = type;
+        if (amdGetAudioMetaDataForFileOfType(path, &readType, &record, request) != 0) state.SkipWithError("not read");
         if (needsTitle && record.title.isNull()) state.SkipWithError("tags not read");
         amdReleaseAudioMetaData(&record);
         reads += counting.reads();

@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr int kIconSide = 200;
-
 // The popup's items, one per offer, each calling the action of its kind. The button's own title
 // stays; a popup with nothing to offer is disabled.
 template <class Offers, size_t actionCount, class TitleOf>
@@ -137,8 +135,8 @@ void AppController::init()
     helpWindow_ = std::make_unique<QDialog>();
     helpUi_ = std::make_unique<Ui::HelpWindow>();
     helpUi_->setupUi(helpWindow_.get());
-    binding_ = mainWindowBinding(*ui_);
-    binding_->show(FileDisplayTexts());
+    binding_ = mainWindowBinding(*ui_, *lyricsUi_);
+    binding_->show(ShownFile());
     // Dialogs close on Esc by themselves; Ctrl+W as every document window does.
     for (QDialog* window : {lyricsWindow_.get(), helpWindow_.get()}) {
         auto* close = new QShortcut(QKeySequence::Close, window);
@@ -187,11 +185,7 @@ void AppController::init()
     myWindow_->setAcceptDrops(true);
     myWindow_->installEventFilter(this);
 
-    ui_->lyricsButton->setEnabled(false);
     ui_->twitterButton->setEnabled(false);
-    lyricsUi_->lyricsText->setPlainText(QStringLiteral(" "));
-    lyricsUi_->lyricsText->hide();
-    showFileIcon(NMBStringRef());
     restoreGeometries();
 }
 
@@ -323,7 +317,8 @@ void AppController::takeSourceAnswer(const SourceAnswer& answer)
         }
         answerProblem_.clear();
         updateValuesForNewPath(path);
-    } else if (!answer.blankReason.isEmpty()) {
+    } else {
+        // The reason is what the source says now: none once a stopped player has quit.
         answerProblem_ = answer.blankReason;
     }
 }
@@ -370,7 +365,7 @@ bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
     const std::optional<uint64_t> size =
         stamp.error == 0 && stamp.regular ? std::optional<uint64_t>(stamp.size) : std::nullopt;
     const bool accepted = acceptPath(path);
-    const bool read = accepted && amdGetAudioMetaDataForFileOfType(path, currentItemType_, &currentItem_) == 0;
+    const bool read = accepted && amdGetAudioMetaDataForFileOfType(path, &currentItemType_, &currentItem_) == 0;
     const FileDisplayTexts texts = fileDisplayTexts(path, size, currentItemType_, read, currentItem_);
     answerProblem_.clear();
     fileProblem_ = shownFileProblem({toQString(texts.fileName), stamp, accepted, read,
@@ -379,22 +374,12 @@ bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
 
     // The details come from the picture's header, as on the command line; a picture that does
     // not decode counts as none.
-    const QImage cover = texts.coverArtShown ? amdGetCoverArt(currentItem_) : QImage();
-    FileDisplayTexts shown = texts;
-    if (cover.isNull()) shown.coverArtDetails = NMBStringRef();
+    ShownFile shown{texts, toQString(path), texts.coverArtShown ? amdGetCoverArt(currentItem_) : QImage(), QIcon()};
+    if (shown.cover.isNull()) {
+        shown.texts.coverArtDetails = NMBStringRef();
+        shown.icon = platform_.icons->iconForFile(path);
+    }
     binding_->show(shown);
-    ui_->fileNameField->setPermanentToolTip(toQString(path));
-    myWindow_->setWindowTitle(toQString(texts.windowTitle));
-    ui_->lyricsButton->setEnabled(texts.lyricsEnabled);
-    controls::setText(lyricsUi_->lyricsText, texts.lyricsText);
-    lyricsUi_->lyricsText->setVisible(texts.lyricsEnabled);
-    lyricsUi_->noLyricsLabel->setVisible(!texts.lyricsEnabled);
-    const QString song = toQString(texts.songTitle);
-    lyricsWindow_->setWindowTitle(tr("Lyrics — %1").arg(song.isEmpty() ? toQString(texts.fileName) : song));
-    if (!cover.isNull())
-        showCover(cover);
-    else
-        showFileIcon(path);
 
     setupFindInNimbaraMenu();
     setupRenameMenu();
@@ -429,25 +414,6 @@ void AppController::nimbaraMenuAboutToShow()
     updateNimbaraHandler();
     // The handler went away since the last look: the searches would go nowhere.
     if (!ui_->findInNimbaraPopup->isEnabled()) QTimer::singleShot(0, ui_->findInNimbaraPopup->menu(), &QMenu::close);
-}
-
-void AppController::showFileIcon(const NMBStringRef& path)
-{
-    const QIcon icon =
-        path.isNull() ? QIcon::fromTheme(QStringLiteral("audio-x-generic")) : platform_.icons->iconForFile(path);
-    ui_->fileIconField->setPixmap(icon.pixmap(QSize(kIconSide / 2, kIconSide / 2)));
-    ui_->fileIconField->setProperty("showsCover", false);
-}
-
-void AppController::showCover(const QImage& cover)
-{
-    const qreal scale = ui_->fileIconField->devicePixelRatioF();
-    const QSize side(qRound(kIconSide * scale), qRound(kIconSide * scale));
-    QPixmap pixmap = QPixmap::fromImage(cover.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    pixmap.setDevicePixelRatio(scale);
-    ui_->fileIconField->setPixmap(pixmap);
-    ui_->fileIconField->setProperty("showsCover", true);
-    ui_->fileIconField->setProperty("coverSize", cover.size());
 }
 
 void AppController::updateStatusLine()

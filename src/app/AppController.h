@@ -131,8 +131,6 @@ private:
     // Says on the status line that what was given names no file.
     void refuse(PathRefusal why, const QString& given);
     bool showPath(const NMBStringRef& path, bool evenIfUnchanged);
-    void showFileIcon(const NMBStringRef& path);
-    void showCover(const QImage& cover);
     void updateStatusLine();
     WebSettings webSettings() const;
     void renameWith(RenameKind kind);

@@ -116,7 +116,7 @@ private slots:
         QVERIFY(controller.updateValuesForNewPath(path));
 
         QCOMPARE(fieldText(controller, "fileNameField"), file);
-        QCOMPARE(control<QLabel>(controller, "fileNameField")->toolTip(), toQString(path));
+        QCOMPARE(control<ElidedLabel>(controller, "fileNameField")->toolTipText(), toQString(path));
         QCOMPARE(controller.mainWindow()->windowTitle(), QStringLiteral("Tunewell - ") + file);
         QTEST(fieldText(controller, "fileSizeField"), "size");
         QTEST(fieldText(controller, "titleField"), "title");
@@ -336,7 +336,7 @@ private slots:
         QCOMPARE(field->fullText(), title);
         QVERIFY(field->text().size() < title.size());
         QVERIFY(field->text().contains(QChar(0x2026)));
-        QCOMPARE(field->toolTip(), title);
+        QCOMPARE(field->toolTipText(), title);
         QVERIFY(app.controller->mainWindow()->width() < 1000);
     }
 };
@@ -913,6 +913,38 @@ private slots:
         controller.updateSelection();
         QCOMPARE(controller.lastPath(), fixture("stereo-16bit.aiff"));
         QCOMPARE(statusText(controller), following);
+    }
+
+    // A player's reason lasts only as long as the player says it.
+    void aPlayersReasonGoesWithThePlayer_data()
+    {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("stopped, then quit") << Setup::stopped << "Fake is stopped";
+        QTest::newRow("a stream, then quit") << Setup::stream << "Fake plays a stream, not a file";
+        QTest::newRow("silent, then quit") << Setup::silent << "Fake does not answer";
+    }
+
+    void aPlayersReasonGoesWithThePlayer()
+    {
+        QFETCH(Setup, setup);
+        ControllerUnderTest app({{settingKeys::syncKind, syncKindPlayerTrack}});
+        AppController& controller = *app.controller;
+        app.player->play(fixture("moov-first.m4a"));
+        controller.updateSelection();
+        if (setup == Setup::stopped) app.player->stopped = true;
+        if (setup == Setup::stream) app.player->play(QStringLiteral("https://radio.example.org/live.mp3"));
+        if (setup == Setup::silent) {
+            app.player->answered = false;
+            app.player->silent = true;
+        }
+        controller.updateSelection();
+        QTEST(statusText(controller), "reason");
+        app.player->running = false;
+        controller.updateSelection();
+        QCOMPARE(statusText(controller), QStringLiteral("No player found"));
+        // What was shown stays.
+        QCOMPARE(controller.lastPath(), fixture("moov-first.m4a"));
     }
 
     void theStatusLineIsReadAloud()

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 const QString kAccessibleTreeReader = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/app/readAccessibleTree.py");
@@ -201,6 +203,64 @@ private slots:
         QCOMPARE(source.playerChoices().front().setting, QStringLiteral("TunewellReal"));
     }
 
+    // The status line says what the bus says now, also once the player has gone.
+    void theStatusLineFollowsThePlayerAsItQuits_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("stopped") << QStringList{QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a")),
+                                        QStringLiteral("--status"), QStringLiteral("Stopped")}
+                                 << "Fake Player is stopped";
+        QTest::newRow("a stream") << QStringList{QStringLiteral("--url"),
+                                         QStringLiteral("https://radio.example.org/live")}
+                                  << "Fake Player plays a stream, not a file";
+    }
+
+    void theStatusLineFollowsThePlayerAsItQuits()
+    {
+        QFETCH(QStringList, options);
+        auto player = std::make_unique<FakePlayerProcess>(QStringLiteral("TunewellQuits"), options);
+        // The forwarder stays when the player quits, and then controls no player.
+        FakePlayerProcess forwarder(QStringLiteral("playerctld"), {QStringLiteral("--no-active-player")});
+        QVERIFY(player->ready() && forwarder.ready());
+        RealApplication app({{settingKeys::syncKind, syncKindPlayerTrack}});
+        QFETCH(QString, reason);
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), reason, 3000);
+        player.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("No player found"), 3000);
+    }
+
+    void aSlowPlayerIsFollowedOnceItAnswers()
+    {
+        FakePlayerProcess player(QStringLiteral("TunewellSlow"),
+            {QStringLiteral("--url"), fileUrl(QStringLiteral("stereo-16bit.aiff")), QStringLiteral("--delay"),
+                QStringLiteral("1")});
+        QVERIFY(player.ready());
+        RealApplication app({{settingKeys::syncKind, syncKindPlayerTrack}});
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("TunewellSlow does not answer"), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("Following: Fake Player (player)"), 3000);
+    }
+
+    void manyPlayerNamesAreCappedButTheOneNamedIsFollowed()
+    {
+        FakePlayerProcess many(QStringLiteral("TunewellMany"),
+            {QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a")), QStringLiteral("--names"),
+                QStringLiteral("300")});
+        QVERIFY(many.ready());
+        // The last of the names, far beyond the cap in name order.
+        RealApplication app({{settingKeys::syncKind, syncKindPlayerTrack},
+            {settingKeys::player, QStringLiteral("TunewellMany.n00299")}});
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 5000);
+        MprisPlayerSource source(QDBusConnection::sessionBus(), [] { return QString(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!source.playerChoices().isEmpty(), 3000);
+        QTest::qWait(500);
+        // Not every one of the 301 names is asked about.
+        const qsizetype considered = source.playerChoices().size();
+        QVERIFY2(considered <= qsizetype(MprisPlayerSource::kMaxPlayers) && considered < 301,
+            qPrintable(QString::number(considered)));
+    }
+
     void whatTheWindowCopiedItselfIsNotFollowed()
     {
         RealApplication app({{settingKeys::syncKind, syncKindCopiedFiles}});
@@ -298,20 +358,21 @@ private slots:
     void aScreenReaderReadsEveryValue_data()
     {
         QTest::addColumn<QString>("locale");
-        QTest::addColumn<QStringList>("lines");  // role, name and text, as the reader prints them
+        QTest::addColumn<QStringList>("lines");  // role, name, text and labels, as the reader prints them
         QTest::addColumn<QStringList>("buttons");
         QTest::newRow("English") << "C.UTF-8"
-                                 << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tTitle: Café Noir\t",
-                                        "label\tArtist: Zoë Müller\t", "label\tAlbum: Łódź Nights\t",
-                                        "label\tAlbum artist: none\t", "label\tTrack: 3 of 12\t",
-                                        "label\tBit rate: 64 kbps  44.1 kHz\t", "dialog\tLyrics — Café Noir\t",
+                                 << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tCafé Noir\t\tTitle:",
+                                        "label\tZoë Müller\t\tArtist:", "label\tŁódź Nights\t\tAlbum:",
+                                        "label\tnone\t\tAlbum artist:", "label\t3 of 12\t\tTrack:",
+                                        "label\t64 kbps  44.1 kHz\t\tBit rate:", "dialog\tLyrics — Café Noir\t",
                                         "dialog\tTunewell Help\t"}
                                  << QStringList{"Lyrics", "Help"};
         QTest::newRow("German") << "de_DE.UTF-8"
-                                << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tTitel: Café Noir\t",
-                                       "label\tInterpret: Zoë Müller\t", "label\tAlbuminterpret: keine Angabe\t",
-                                       "label\tTitelnummer: 3 von 12\t", "label\tBitrate: 64 kbps  44,1 kHz\t",
-                                       "dialog\tLiedtext — Café Noir\t", "dialog\tTunewell-Hilfe\t"}
+                                << QStringList{"frame\tTunewell - moov-first.m4a\t",
+                                       "label\tCafé Noir\t\tTitel:", "label\tZoë Müller\t\tInterpret:",
+                                       "label\tkeine Angabe\t\tAlbuminterpret:", "label\t3 von 12\t\tTitelnummer:",
+                                       "label\t64 kbps  44,1 kHz\t\tBitrate:", "dialog\tLiedtext — Café Noir\t",
+                                       "dialog\tTunewell-Hilfe\t"}
                                 << QStringList{"Liedtext", "Hilfe"};
     }
 

@@ -8,8 +8,10 @@ org.mpris.MediaPlayer2.Player. A test changes the track with
 which also emits PropertiesChanged, as most real players do. Real players' habits on request:
 --hang owns the name but never answers a property question; --no-signals never emits
 PropertiesChanged; --trackid constant keeps one mpris:trackid for every track (as Audacious does),
---trackid none sends none; --identity sets what the player calls itself. SetStatus changes
-PlaybackStatus.
+--trackid none sends none; --identity sets what the player calls itself; --delay SECONDS answers
+every question that late; --no-active-player answers every question with an error, as playerctld
+does while it forwards no player; --names N also owns NAME.n00000 … for N names, as one client
+owning thousands of player names. SetStatus changes PlaybackStatus.
 """
 import argparse
 import sys
@@ -33,7 +35,18 @@ class Player(dbus.service.Object):
         self.signals = not options.no_signals
         self.trackid = options.trackid
         self.identity = options.identity
+        self.delay = options.delay
+        self.no_active_player = options.no_active_player
         self.track = 1
+
+    def answer(self, reply, error, value):
+        if self.no_active_player:
+            error(dbus.exceptions.DBusException(
+                "No player is being controlled", name="com.github.altdesktop.playerctld.NoActivePlayer"))
+        elif self.delay > 0:
+            GLib.timeout_add(int(self.delay * 1000), lambda: reply(value) and False)
+        else:
+            reply(value)
 
     def player_properties(self):
         metadata = dbus.Dictionary({}, signature="sv")
@@ -50,20 +63,20 @@ class Player(dbus.service.Object):
         if self.hang:
             return  # never answers
         if interface == PLAYER:
-            reply(self.player_properties())
+            self.answer(reply, error, self.player_properties())
         elif interface == ROOT:
-            reply(dbus.Dictionary({"Identity": dbus.String(self.identity)}, signature="sv"))
+            self.answer(reply, error, dbus.Dictionary({"Identity": dbus.String(self.identity)}, signature="sv"))
         else:
-            reply(dbus.Dictionary({}, signature="sv"))
+            self.answer(reply, error, dbus.Dictionary({}, signature="sv"))
 
     @dbus.service.method(PROPERTIES, in_signature="ss", out_signature="v", async_callbacks=("reply", "error"))
     def Get(self, interface, name, reply, error):
         if self.hang:
             return
         if interface == ROOT and name == "Identity":
-            reply(dbus.String(self.identity))
+            self.answer(reply, error, dbus.String(self.identity))
         else:
-            reply(self.player_properties().get(name, dbus.String("")))
+            self.answer(reply, error, self.player_properties().get(name, dbus.String("")))
 
     @dbus.service.signal(PROPERTIES, signature="sa{sv}as")
     def PropertiesChanged(self, interface, changed, invalidated):
@@ -95,12 +108,17 @@ parser.add_argument("--hang", action="store_true")
 parser.add_argument("--no-signals", action="store_true")
 parser.add_argument("--trackid", choices=["changing", "constant", "none"], default="changing")
 parser.add_argument("--identity", default="Fake Player")
+parser.add_argument("--delay", type=float, default=0)
+parser.add_argument("--no-active-player", action="store_true")
+parser.add_argument("--names", type=int, default=0)
 arguments = parser.parse_args()
 
 DBusGMainLoop(set_as_default=True)
 session = dbus.SessionBus()
 player = Player(session, arguments)
 name = dbus.service.BusName("org.mpris.MediaPlayer2." + arguments.name, session)
+others = [dbus.service.BusName("org.mpris.MediaPlayer2.%s.n%05d" % (arguments.name, i), session)
+          for i in range(arguments.names)]
 print("ready", flush=True)
 loop = GLib.MainLoop()
 loop.run()

@@ -7,32 +7,28 @@ SourceAnswer MediaPlayerSource::currentAnswer()
     SourceAnswer answer;
     answer.settled = settled();
     // A player that does not run is never asked, so that following never starts one.
-    if (!isPlayerRunning()) {
-        answer.revision = revision_;
-        return answer;
-    }
-    askPlayers();
-    const std::optional<Followed> followed = followedPlayer();
-    if (followed && !followed->answered && followed->silent) {
-        if (lastHeard_ != followed->busName) {
-            lastHeard_ = followed->busName;
-            ++revision_;
-        }
-        answer.revision = revision_;
-        answer.blankReason = tr("%1 does not answer").arg(followed->name);
-        return answer;
-    }
-    if (!followed || !followed->answered) {
-        answer.revision = revision_;
-        return answer;
-    }
-    const QString heard = followed->busName + QLatin1Char('\n') +
-        (followed->stopped ? QLatin1Char('S') : QLatin1Char('P')) + followed->track.identity;
+    if (isPlayerRunning()) askPlayers();
+    const std::optional<Followed> followed = isPlayerRunning() ? followedPlayer() : std::nullopt;
+    // What was heard, so that a player that goes, stops or falls silent is a new answer too.
+    QString heard;
+    if (followed && !followed->answered && followed->silent)
+        heard = followed->busName + QLatin1String("\nsilent");
+    else if (followed && followed->answered)
+        heard = followed->busName + QLatin1Char('\n') + (followed->stopped ? QLatin1Char('S') : QLatin1Char('P')) +
+            followed->track.identity;
+    else if (followed)
+        // Not answered yet: nothing new to say until it does.
+        heard = lastHeard_;
     if (heard != lastHeard_) {
         lastHeard_ = heard;
         ++revision_;
     }
     answer.revision = revision_;
+    if (!followed) return answer;
+    if (!followed->answered) {
+        if (followed->silent) answer.blankReason = tr("%1 does not answer").arg(followed->name);
+        return answer;
+    }
     answer.paths = PathList();
     if (followed->stopped) {
         answer.blankReason = tr("%1 is stopped").arg(followed->name);

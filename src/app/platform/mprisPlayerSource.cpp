@@ -6,6 +6,8 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace {
 
 const QString kPlayerPath = QStringLiteral("/org/mpris/MediaPlayer2");
@@ -75,15 +77,36 @@ void MprisPlayerSource::askForPlayers()
         const QDBusPendingReply<QStringList> reply = *finished;
         if (reply.isError()) return;
         for (const QString& name : reply.value())
-            if (name.startsWith(kBusNamePrefix) && players_.count(name) == 0) addPlayer(name);
+            if (name.startsWith(kBusNamePrefix)) considerPlayer(name, QString());
         emit playersChanged();
     });
 }
 
-void MprisPlayerSource::addPlayer(const QString& busName)
+bool MprisPlayerSource::isPreferred(const QString& busName) const
+{
+    const QString preferred = preferredPlayer_ ? preferredPlayer_() : QString();
+    return !preferred.isEmpty() &&
+        (playerSettingOfBusName(busName) == preferred || busName == kBusNamePrefix + preferred);
+}
+
+// Beyond the cap a name waits, unless the settings name it; it moves up when a player leaves.
+bool MprisPlayerSource::considerPlayer(const QString& busName, const QString& uniqueName)
+{
+    if (players_.count(busName) != 0) return false;
+    if (players_.size() >= kMaxPlayers && !isPreferred(busName)) {
+        if (waiting_.size() < kMaxWaitingNames) waiting_.insert(busName);
+        return false;
+    }
+    waiting_.erase(busName);
+    addPlayer(busName, uniqueName);
+    return true;
+}
+
+void MprisPlayerSource::addPlayer(const QString& busName, const QString& uniqueName)
 {
     Player& player = players_[busName] = Player();
     player.owner = ++owners_;
+    player.uniqueName = uniqueName;
     askIdentity(busName, player);
     askPlayer(busName, player);
 }
@@ -93,10 +116,15 @@ void MprisPlayerSource::onNameOwnerChanged(const QString& name, const QString& o
     if (!name.startsWith(kBusNamePrefix)) return;
     Q_UNUSED(oldOwner);
     // A new owner is a new player: what the old one answered no longer holds.
-    if (newOwner.isEmpty())
-        players_.erase(name);
-    else
-        addPlayer(name);
+    const bool wasConsidered = players_.erase(name) != 0;
+    waiting_.erase(name);
+    if (!newOwner.isEmpty()) {
+        if (!considerPlayer(name, newOwner) && !wasConsidered) return;
+    } else if (!wasConsidered) {
+        return;
+    } else if (!waiting_.empty()) {
+        considerPlayer(*waiting_.begin(), QString());
+    }
     noteFollowedPlayer();
     emit playersChanged();
 }
@@ -104,12 +132,35 @@ void MprisPlayerSource::onNameOwnerChanged(const QString& name, const QString& o
 void MprisPlayerSource::onPropertiesChanged(const QDBusMessage& message)
 {
     if (message.arguments().value(0).toString() != kPlayerInterface) return;
-    askPlayers();
+    // The player that spoke, when its unique name is known; else every player considered.
+    bool known = false;
+    for (auto& [busName, player] : players_)
+        if (player.uniqueName == message.service()) {
+            known = true;
+            askPlayer(busName, player);
+        }
+    if (!known)
+        for (auto& [busName, player] : players_) askPlayer(busName, player);
 }
 
 void MprisPlayerSource::askPlayers()
 {
-    for (auto& [busName, player] : players_) askPlayer(busName, player);
+    // A tick asks the followed player, and one other in turn: others speak up when they change,
+    // and those that never do are still heard every few seconds.
+    const QString* followed = followedBusName();
+    if (!followed && !waiting_.empty() && preferredPlayer_ && !preferredPlayer_().isEmpty()) {
+        // The settings changed to a player beyond the cap.
+        const auto named =
+            std::find_if(waiting_.cbegin(), waiting_.cend(), [this](const QString& name) { return isPreferred(name); });
+        if (named != waiting_.cend()) considerPlayer(*named, QString());
+        followed = followedBusName();
+    }
+    if (followed) askPlayer(*followed, players_.at(*followed));
+    if (players_.empty()) return;
+    auto next = players_.upper_bound(lastAskedInTurn_);
+    if (next == players_.end()) next = players_.begin();
+    lastAskedInTurn_ = next->first;
+    askPlayer(next->first, next->second);
 }
 
 void MprisPlayerSource::askPlayer(const QString& busName, Player& player)
@@ -121,6 +172,9 @@ void MprisPlayerSource::askPlayer(const QString& busName, Player& player)
     // A player that has just left must not be started again by bus activation.
     getAll.setAutoStartService(false);
     player.questionOpen = true;
+    player.asked.start();
+    // The forwarder's Identity is the player it forwards, which changes.
+    if (playerSettingOfBusName(busName) == kForwarderName) askIdentity(busName, player);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(getAll, kCallTimeoutMilliseconds), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
         [this, busName, owner = player.owner](
@@ -139,7 +193,12 @@ void MprisPlayerSource::askIdentity(const QString& busName, const Player& player
             finished->deleteLater();
             Player* asked = playerOf(busName, owner);
             const QDBusPendingReply<QDBusVariant> reply = *finished;
-            if (!asked || reply.isError()) return;
+            if (!asked) return;
+            if (reply.isError()) {
+                if (reply.error().type() != QDBusError::NoReply && reply.error().type() != QDBusError::Timeout)
+                    asked->identity.clear();
+                return;
+            }
             asked->identity = reply.value().variant().toString().trimmed();
             emit playersChanged();
         });
@@ -158,11 +217,22 @@ void MprisPlayerSource::playerAnswered(const QString& busName, uint64_t owner, Q
     if (!player) return;
     player->questionOpen = false;
     const QDBusPendingReply<QVariantMap> reply = *watcher;
-    // A player that did not answer in time has said nothing new.
+    // A player that did not answer in time has said nothing new; one that answered with an
+    // error has nothing to say (the forwarder once its player has gone).
     if (reply.isError()) {
-        player->failed = true;
+        const bool silent = reply.error().type() == QDBusError::NoReply || reply.error().type() == QDBusError::Timeout;
+        player->failed = silent;
+        if (!silent) {
+            player->refused = true;
+            player->answered = false;
+            player->playbackStatus.clear();
+            player->track = PlayerTrack();
+            noteFollowedPlayer();
+        }
         return;
     }
+    player->refused = false;
+    player->failed = false;
     const QVariantMap properties = reply.value();
     player->playbackStatus = properties.value(QStringLiteral("PlaybackStatus")).toString();
     player->track = playerTrackOfMetadata(plainMetadata(mapOf(properties.value(QStringLiteral("Metadata")))));
@@ -175,12 +245,13 @@ const QString* MprisPlayerSource::followedBusName() const
     const QString preferred = preferredPlayer_ ? preferredPlayer_() : QString();
     if (!preferred.isEmpty()) {
         for (const auto& entry : players_)
-            if (playerSettingOfBusName(entry.first) == preferred || entry.first == kBusNamePrefix + preferred)
-                return &entry.first;
+            if (isPreferred(entry.first) && !entry.second.refused) return &entry.first;
         return nullptr;
     }
-    // The forwarder only repeats a player that is itself on the bus, unless it is alone.
+    // The forwarder only repeats a player that is itself on the bus, unless it is alone; while
+    // it forwards none it answers with an error and is no player at all.
     const auto candidate = [this](const QString& busName) {
+        if (players_.at(busName).refused) return false;
         return players_.size() == 1 || busName != kBusNamePrefix + kForwarderName;
     };
     for (const QString& status : {QStringLiteral("Playing"), QStringLiteral("Paused")})
@@ -220,7 +291,9 @@ std::optional<MediaPlayerSource::Followed> MprisPlayerSource::followedPlayer() c
     followed.busName = *busName;
     followed.name = player.identity.isEmpty() ? playerSettingOfBusName(*busName) : player.identity;
     followed.answered = player.answered;
-    followed.silent = player.failed;
+    followed.silent = player.failed ||
+        (player.questionOpen && !player.answered && player.asked.isValid() &&
+            player.asked.elapsed() >= kSilentAfterMilliseconds);
     followed.stopped = player.playbackStatus == QLatin1String("Stopped");
     followed.track = player.track;
     return followed;

@@ -6,10 +6,12 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
 #include <map>
+#include <set>
 
 class QDBusPendingCallWatcher;
 
@@ -17,7 +19,12 @@ class MprisPlayerSource : public MediaPlayerSource {
     Q_OBJECT
 
 public:
-    static constexpr int kCallTimeoutMilliseconds = 200;
+    // A player still silent after this is said not to answer; its question stays open.
+    static constexpr int kSilentAfterMilliseconds = 200;
+    // A slow player is waited for without blocking, and followed once it answers.
+    static constexpr int kCallTimeoutMilliseconds = 25000;
+    // A bus with more players than this is not a desktop anyone uses; the rest are not asked.
+    static constexpr size_t kMaxPlayers = 64;
     static inline const QString kBusNamePrefix = QStringLiteral("org.mpris.MediaPlayer2.");
     // Forwards whichever player was active last; the player itself is followed when it is there.
     static inline const QString kForwarderName = QStringLiteral("playerctld");
@@ -42,13 +49,19 @@ private:
         QString identity;
         bool answered = false;
         bool failed = false;
+        // Answered with an error, as the forwarder does while it forwards no player.
+        bool refused = false;
         bool questionOpen = false;
+        QElapsedTimer asked;
         // Tells this owner of the name from an earlier one whose answer may still come.
         uint64_t owner = 0;
+        QString uniqueName;  // the sender of its signals, when known
     };
 
     void askForPlayers();
-    void addPlayer(const QString& busName);
+    bool isPreferred(const QString& busName) const;
+    bool considerPlayer(const QString& busName, const QString& uniqueName);
+    void addPlayer(const QString& busName, const QString& uniqueName);
     void askPlayer(const QString& busName, Player& player);
     void askIdentity(const QString& busName, const Player& player);
     Player* playerOf(const QString& busName, uint64_t owner);
@@ -58,7 +71,11 @@ private:
 
     QDBusConnection bus_;
     std::function<QString()> preferredPlayer_;
+    // Names beyond the cap, kept in a bounded set so that one can move up when a player leaves.
+    static constexpr size_t kMaxWaitingNames = 100000;
     std::map<QString, Player> players_;
+    std::set<QString> waiting_;
+    QString lastAskedInTurn_;
     bool listed_ = false;
     QString followed_;
     QString followedHeard_;

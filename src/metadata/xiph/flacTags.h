@@ -2,7 +2,8 @@
 // FLAC: the stream data of STREAMINFO and the tags of the Vorbis comment and picture blocks,
 // behind an optional leading ID3v2 tag that is stepped over. Ogg FLAC carries the same blocks.
 
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
+#include "metadata/readRequest.h"
 #include "metadata/xiph/vorbisComments.h"
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 
 #include "foundation/byteOrder.h"
 #include "metadata/cachedFileRead.h"
+#include "metadata/fileTypes.h"
 #include "metadata/tags/pictures.h"
 #include "metadata/xiph/flacTags.h"
 #include "metadata/xiph/vorbisComments.h"

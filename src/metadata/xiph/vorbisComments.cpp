@@ -369,13 +369,8 @@ bool vorbisWantsPicture(const vorbisPictureChoice& choice, uint32_t pictureType)
 bool vorbisStorePicture(
     audioRecord* record, vorbisPictureChoice* choice, uint32_t pictureType, Handle&& bytes, uint64_t size) noexcept
 {
-    if (!bytes || !vorbisWantsPicture(*choice, pictureType)) return false;
-    const uint32_t format = amdPictureTypeOfSignature(bytes->data(), bytes->size());
-    if (format == 0) return false;
-    DisposeHandle(record->cover.bytes);
-    record->cover.bytes = std::move(bytes);
-    record->cover.format = format;
-    record->cover.size = size;
+    if (!bytes || !vorbisWantsPicture(*choice, pictureType) || !amdStorePicture(record, std::move(bytes), size))
+        return false;
     choice->stored = true;
     choice->front = pictureType == kFlacPictureFrontCover;
     return true;

@@ -3,7 +3,7 @@
 // comments into the record, pictures included, and the FLAC picture block that both formats use.
 
 #include "foundation/byteOrder.h"
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
 #include "metadata/readRequest.h"
 
 #include <cstddef>
