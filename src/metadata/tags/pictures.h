@@ -12,7 +12,7 @@
 #include <optional>
 #include <span>
 
-struct readCache;
+class readCache;
 
 inline constexpr uint32_t kPictureTypeJPEG = fourCharCode("JPEG");
 inline constexpr uint32_t kPictureTypePNG = fourCharCode("PNGf");
