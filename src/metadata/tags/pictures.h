@@ -48,6 +48,10 @@ uint64_t amdPictureHeadLength(const uint8_t* bytes, size_t count, uint64_t pictu
 // bytes of no format the record can hold leave the record as it was, and the answer is false.
 bool amdStorePicture(audioRecord* record, Handle&& bytes, uint64_t size, uint32_t format = 0) noexcept;
 
+// A picture held whole in memory cut to the head that amdPictureHead asks for, as amdReadPicture
+// cuts it from a file; any other wish leaves it whole.
+void amdKeepWantedPart(Handle* picture, uint8_t wanted) noexcept;
+
 // The size bytes of a picture at position, all of them or, for amdPictureHead, its head grown as
 // amdPictureHeadLength asks; null when the file does not hold them, and for amdPictureNone.
 Handle amdReadPicture(readCache* cache, uint64_t position, uint64_t size, uint8_t wanted) noexcept;

@@ -4,7 +4,7 @@
 #include "metadata/cachedFileRead.h"
 #include "metadata/fileTypes.h"
 #include "metadata/tags/pictures.h"
-#include "metadata/xiph/flacTags.h"
+#include "metadata/xiph/flacBlocks.h"
 #include "metadata/xiph/vorbisComments.h"
 
 #include <algorithm>
@@ -166,7 +166,7 @@ bool identify(const std::vector<uint8_t>& packet, Stream* stream)
     }
     if (packet.size() >= kFlacMappingLength + kFlacBlockHeaderLength + kFlacStreamInfoLength && packet[0] == 0x7F &&
         startsWith(packet, 1, "FLAC", 4) && startsWith(packet, 9, "fLaC", 4) &&
-        (packet[kFlacMappingLength] & 0x7F) == kFlacBlockStreamInfo) {
+        flacBlockHeaderOf(packet.data() + kFlacMappingLength).type == kFlacBlockStreamInfo) {
         uint8_t bytes[kFlacStreamInfoLength];
         std::memcpy(bytes, packet.data() + kFlacMappingLength + kFlacBlockHeaderLength, sizeof bytes);
         const flacStreamInfo info = flacParseStreamInfo(bytes);
