@@ -304,7 +304,7 @@ private:
     {
         const std::optional<CopiedFormChoice> choice = copiedFormToRead(selectionTypes);
         int ends[2] = {-1, -1};
-        if (!choice || ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return answerRead(std::nullopt);
+        if (!choice || ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return answerRead(selection, std::nullopt);
         device->receive(choice->offered, ends[1]);
         // libwayland sent its own copy of the write end; the copying program holds the only one.
         closeFd(ends[1]);
@@ -315,10 +315,11 @@ private:
     {
         const PipeRead step = readAvailable(transfer->fd, transfer->bytes);
         if (step == PipeRead::more && Clock::now() < transfer->deadline) return;
+        const uint64_t read = transfer->selection;
         std::optional<CopiedForm> form;
         if (step == PipeRead::finished) form = CopiedForm{std::move(transfer->mimeType), std::move(transfer->bytes)};
         endTransfer();
-        answerRead(std::move(form));
+        answerRead(read, std::move(form));
     }
 
     void endTransfer()
@@ -327,11 +328,11 @@ private:
         transfer.reset();
     }
 
-    void answerRead(std::optional<CopiedForm> form)
+    void answerRead(uint64_t read, std::optional<CopiedForm> form)
     {
         DataControlEvent event;
         event.kind = DataControlEvent::Kind::read;
-        event.selection = selection;
+        event.selection = read;
         event.form = std::move(form);
         listener(event);
     }
