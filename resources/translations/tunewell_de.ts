@@ -72,6 +72,26 @@
         <translation>Die Anwendung konnte nicht gestartet werden</translation>
     </message>
     <message>
+        <source>No web browser is set up to open %1</source>
+        <translation>Kein Webbrowser ist eingerichtet, um %1 zu öffnen</translation>
+    </message>
+    <message>
+        <source>No application on this system opens %1: links</source>
+        <translation>Kein Programm auf diesem System öffnet %1:-Links</translation>
+    </message>
+    <message>
+        <source>%1 could not be opened</source>
+        <translation>%1 konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 konnte nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <source>the file was moved or deleted</source>
+        <translation>die Datei wurde verschoben oder gelöscht</translation>
+    </message>
+    <message>
         <source>Open With</source>
         <translation>Öffnen mit</translation>
     </message>
@@ -143,8 +163,8 @@
         <translation>Folgt: Zwischenablage</translation>
     </message>
     <message>
-        <source> (on Wayland, copied files are seen only while this window has focus)</source>
-        <translation> (unter Wayland sind kopierte Dateien nur sichtbar, solange dieses Fenster den Fokus hat)</translation>
+        <source> (this desktop shows copied files only while this window has focus)</source>
+        <translation> (diese Arbeitsumgebung zeigt kopierte Dateien nur, solange dieses Fenster den Fokus hat)</translation>
     </message>
     <message numerus="yes">
         <source>%n items copied: copy one file to show it</source>
@@ -152,6 +172,13 @@
             <numerusform>%n Objekt kopiert: kopieren Sie genau eine Datei, um sie zu zeigen</numerusform>
             <numerusform>%n Objekte kopiert: kopieren Sie eine Datei, um sie zu zeigen</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>DesktopApps</name>
+    <message>
+        <source>it is not installed</source>
+        <translation>ist nicht installiert</translation>
     </message>
 </context>
 <context>
