@@ -4,7 +4,7 @@
 
 #include "metadata/audioMetaData.h"
 #include "metadata/mpeg/mp3tags.h"
-#include "metadata/xiph/vorbisComments.h"
+#include "metadata/xiph/flacBlocks.h"
 #include "support/byteBuilders.h"
 #include "support/faultInjection.h"
 

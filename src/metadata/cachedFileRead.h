@@ -17,7 +17,7 @@ bool amdReadThroughCache(
     const FSIORefNum fork = feOpenExistingDataFile(path, 0);
     if (fork == 0) return false;
     readCache cache;
-    cache.request = request;
+    rcSetRequest(&cache, request);
     const OSErr opened = rcOpenCache(&cache, fork, rcReaderCapacity());
     if (record != nullptr) record->fileSize = rcFileSize(&cache);
     const bool done = opened == noErr && read(&cache);

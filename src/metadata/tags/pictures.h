@@ -12,7 +12,7 @@
 #include <optional>
 #include <span>
 
-struct readCache;
+class readCache;
 
 inline constexpr uint32_t kPictureTypeJPEG = fourCharCode("JPEG");
 inline constexpr uint32_t kPictureTypePNG = fourCharCode("PNGf");
@@ -47,6 +47,10 @@ uint64_t amdPictureHeadLength(const uint8_t* bytes, size_t count, uint64_t pictu
 // is the picture's size in the file. The format is told by the bytes' signature unless given;
 // bytes of no format the record can hold leave the record as it was, and the answer is false.
 bool amdStorePicture(audioRecord* record, Handle&& bytes, uint64_t size, uint32_t format = 0) noexcept;
+
+// A picture held whole in memory cut to the head that amdPictureHead asks for, as amdReadPicture
+// cuts it from a file; any other wish leaves it whole.
+void amdKeepWantedPart(Handle* picture, uint8_t wanted) noexcept;
 
 // The size bytes of a picture at position, all of them or, for amdPictureHead, its head grown as
 // amdPictureHeadLength asks; null when the file does not hold them, and for amdPictureNone.
