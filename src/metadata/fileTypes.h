@@ -18,4 +18,6 @@ enum : int16_t {
     amdFileTypeDSF = 10,
     amdFileTypeDFF = 11,
     amdFileTypeWavPack = 12,
+    amdFileTypeTTA = 13,
+    amdFileTypeMonkeysAudio = 14,
 };
