@@ -17,5 +17,6 @@ enum : int16_t {
     amdFileTypeOggFLAC = 9,
     amdFileTypeDSF = 10,
     amdFileTypeDFF = 11,
-    amdFileTypeSpeex = 12,
+    amdFileTypeWavPack = 12,
+    amdFileTypeSpeex = 13,
 };
