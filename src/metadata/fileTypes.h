@@ -18,6 +18,7 @@ enum : int16_t {
     amdFileTypeDSF = 10,
     amdFileTypeDFF = 11,
     amdFileTypeWavPack = 12,
-    amdFileTypeTTA = 13,
-    amdFileTypeMonkeysAudio = 14,
+    amdFileTypeSpeex = 13,
+    amdFileTypeTTA = 14,
+    amdFileTypeMonkeysAudio = 15,
 };
