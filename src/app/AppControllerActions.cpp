@@ -62,8 +62,8 @@ WebSettings AppController::webSettings() const
 
 void AppController::renameWith(RenameKind kind)
 {
-    for (const RenameProposal& proposal : renameProposals(lastPath_, currentItem_, currentItemType_))
-        if (proposal.kind == kind) renameFileAtPath(lastPath_, proposal.newName);
+    for (const RenameProposal& proposal : renameProposals(lastPath(), currentItem_, currentItemType_))
+        if (proposal.kind == kind) renameFileAtPath(lastPath(), proposal.newName);
 }
 
 void AppController::renameToSongTitle() { renameWith(RenameKind::songTitle); }
@@ -154,9 +154,11 @@ void AppController::editWithCreator(uint32_t creatorCode, const QString& alertTe
 bool AppController::openInEditor(const QString& desktopId)
 {
     // No file shown, or it has moved since: nothing is handed to the editor.
-    FSRef file;
-    if (lastPath_.isNull() || feMakeFSRefFromPath(lastPath_, &file) != noErr) return false;
-    return platform_.desktopApps->launchWithFile(desktopId, QByteArray::fromStdString(file.path));
+    // As the last look found it: the window asks the disk nothing here.
+    std::string bytes;
+    if (lastPath().isNull() || decider_.shownStamp().error != 0 || !NMBStringGetFileSystemPath(lastPath(), &bytes))
+        return false;
+    return platform_.desktopApps->launchWithFile(desktopId, QByteArray::fromStdString(bytes));
 }
 
 void AppController::editWithMediaRage()
@@ -190,12 +192,6 @@ namespace {
 constexpr qsizetype kEditorItemCount = 3;
 const QString kOwnDesktopEntry = ApplicationService::kBusName + QStringLiteral(".desktop");
 
-QString mimeTypeOfFile(const NMBStringRef& path)
-{
-    if (path.isNull()) return QString();
-    return QMimeDatabase().mimeTypeForFile(toQString(path)).name();
-}
-
 }  // namespace
 
 void AppController::updateOpenWithItems()
@@ -204,7 +200,7 @@ void AppController::updateOpenWithItems()
     const QList<QAction*> items = menu->actions();
     // Nothing of this menu calls here while one of its items runs, so they can go at once.
     for (qsizetype i = kEditorItemCount; i < items.size(); ++i) delete items[i];
-    const QString mimeType = mimeTypeOfFile(lastPath_);
+    const QString mimeType = lastPath().isNull() ? QString() : shownMimeType_;
     std::vector<DesktopApp> apps =
         mimeType.isEmpty() ? std::vector<DesktopApp>() : platform_.desktopApps->applicationsForType(mimeType);
     // Known editors that do not list the type still open the file.
@@ -242,11 +238,11 @@ void AppController::chooseOtherApplication()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(dialog);
     auto* caption =
-        new QLabel(tr("&Applications that open %1:").arg(toQString(lastPath_).section(QLatin1Char('/'), -1)), dialog);
+        new QLabel(tr("&Applications that open %1:").arg(toQString(lastPath()).section(QLatin1Char('/'), -1)), dialog);
     auto* list = new QListWidget(dialog);
     list->setObjectName(QStringLiteral("applicationList"));
     caption->setBuddy(list);
-    for (const DesktopApp& app : platform_.desktopApps->applicationsForType(mimeTypeOfFile(lastPath_))) {
+    for (const DesktopApp& app : platform_.desktopApps->applicationsForType(shownMimeType_)) {
         if (app.id == kOwnDesktopEntry) continue;
         auto* item = new QListWidgetItem(app.name, list);
         item->setData(Qt::UserRole, app.id);

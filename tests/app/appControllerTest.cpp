@@ -113,7 +113,8 @@ private slots:
         ControllerUnderTest app;
         AppController& controller = *app.controller;
         const NMBStringRef path = fromQString(kFixtures + file);
-        QVERIFY(controller.updateValuesForNewPath(path));
+        controller.updateValuesForNewPath(path);
+        QVERIFY(controller.currentItemType() != amdFileTypeNone);
 
         QCOMPARE(fieldText(controller, "fileNameField"), file);
         QCOMPARE(control<QLabel>(controller, "fileNameField")->toolTip(), toQString(path));
@@ -169,7 +170,8 @@ private slots:
         controller.updateValuesForNewPath(fixture("moov-first.m4a"));
         const NMBStringRef path = fromQString(albumPath + (trailingSlash ? QStringLiteral("/") : QString()));
 
-        QVERIFY(controller.updateValuesForNewPath(path));  // named like an MP3, so the read is tried
+        controller.updateValuesForNewPath(path);  // named like an MP3, so the read is tried
+        QVERIFY(controller.currentItemType() != amdFileTypeNone);
         QCOMPARE(fieldText(controller, "fileNameField"), QStringLiteral("Album.mp3"));
         QCOMPARE(controller.mainWindow()->windowTitle(), QStringLiteral("Tunewell - Album.mp3"));
         QCOMPARE(fieldText(controller, "fileSizeField"), QStringLiteral("n.a."));
@@ -182,7 +184,8 @@ private slots:
     {
         QTemporaryDir folder;
         ControllerUnderTest app;
-        QVERIFY(!app.controller->updateValuesForNewPath(fromQString(folder.path() + QStringLiteral("/"))));
+        app.controller->updateValuesForNewPath(fromQString(folder.path() + QStringLiteral("/")));
+        QCOMPARE(app.controller->currentItemType(), amdFileTypeNone);
         QCOMPARE(fieldText(*app.controller, "fileNameField"), QFileInfo(folder.path()).fileName());
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("n.a."));
         expectEmptiedFields(*app.controller);
@@ -203,7 +206,8 @@ private slots:
         QFETCH(bool, accepted);
         ControllerUnderTest app;
         app.controller->updateValuesForNewPath(fixture("apic-jpeg-front-cover.mp3"));
-        QCOMPARE(app.controller->updateValuesForNewPath(fromQString(QStringLiteral("/nonexistent/") + name)), accepted);
+        app.controller->updateValuesForNewPath(fromQString(QStringLiteral("/nonexistent/") + name));
+        QCOMPARE(app.controller->currentItemType() != amdFileTypeNone, accepted);
         QCOMPARE(fieldText(*app.controller, "fileNameField"), name);
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("n.a."));
         expectEmptiedFields(*app.controller);
@@ -216,7 +220,8 @@ private slots:
         const QString link = folder.filePath(QStringLiteral("link.m4a"));
         QVERIFY(QFile::link(kFixtures + QStringLiteral("moov-first.m4a"), link));
         ControllerUnderTest app;
-        QVERIFY(app.controller->updateValuesForNewPath(fromQString(link)));
+        app.controller->updateValuesForNewPath(fromQString(link));
+        QVERIFY(app.controller->currentItemType() != amdFileTypeNone);
         QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("link.m4a"));
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("19.6 KB"));
         QCOMPARE(fieldText(*app.controller, "titleField"), QStringLiteral("Café Noir"));
@@ -230,7 +235,8 @@ private slots:
         writeFile(path, ByteWriter().be32(4096).text("ftypM4A ").fill(8));
         ControllerUnderTest app;
         app.controller->updateValuesForNewPath(fixture("moov-first.m4a"));
-        QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
+        app.controller->updateValuesForNewPath(fromQString(path));
+        QVERIFY(app.controller->currentItemType() != amdFileTypeNone);
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("0.0 KB"));
         expectEmptiedFields(*app.controller);
     }
@@ -257,7 +263,8 @@ private slots:
         writeFile(path, concat({tag, fixtureBytes("cbr-128k-44100-stereo.mp3")}));
 
         ControllerUnderTest app;
-        QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
+        app.controller->updateValuesForNewPath(fromQString(path));
+        QVERIFY(app.controller->currentItemType() != amdFileTypeNone);
         QCOMPARE(fieldText(*app.controller, "titleField"), QStringLiteral("Broken Cover"));
         QVERIFY(app.controller->currentItem().cover.bytes.has_value());
         QCOMPARE(fieldText(*app.controller, "coverArtDetailsField"), QString());
@@ -272,12 +279,14 @@ private slots:
         writeFile(path, fixtureBytes("moov-first.m4a"));
         ControllerUnderTest app;
         QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
-        QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
-        QVERIFY(!app.controller->updateValuesForNewPath(fromQString(path)));
+        app.controller->updateValuesForNewPath(fromQString(path));
+        QVERIFY(app.controller->currentItemType() != amdFileTypeNone);
+        app.controller->updateValuesForNewPath(fromQString(path));
         QCOMPARE(written.count(), 1);
         // A tag editor saved it: handed over again, it is read as it is now.
         writeFile(path, fixtureBytes("pcm-16bit-stereo.wav"));
-        QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
+        app.controller->updateValuesForNewPath(fromQString(path));
+        QVERIFY(app.controller->currentItemType() != amdFileTypeNone);
         QCOMPARE(written.count(), 2);
         QCOMPARE(fieldText(*app.controller, "titleField"), QString());
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("172.3 KB"));
@@ -523,12 +532,15 @@ private slots:
     void openRequestsShowTheFile()
     {
         ControllerUnderTest app;
-        QVERIFY(app.controller->applicationOpenFile(fixture("moov-first.m4a")));
+        app.controller->applicationOpenFile(fixture("moov-first.m4a"));
+        QVERIFY(app.controller->currentItemType() != amdFileTypeNone);
         QVERIFY(app.controller->mainWindow()->isVisible());
         app.controller->mainWindow()->hide();
-        // The file already shown: the window comes back, and the request says no.
-        QVERIFY(!app.controller->applicationOpenFile(fixture("moov-first.m4a")));
+        // The file already shown: the window comes back, and the file is not read again.
+        QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
+        app.controller->applicationOpenFile(fixture("moov-first.m4a"));
         QVERIFY(app.controller->mainWindow()->isVisible());
+        QCOMPARE(written.count(), 0);
     }
 
     void textIsTakenAsAPathOrAFileUrl_data()
