@@ -7,6 +7,7 @@
 #include "app/registeredDefaults.h"
 #include "appFakes.h"
 #include "display/fileDisplay.h"
+#include "foundation/platformCalls.h"
 #include "support/byteBuilders.h"
 
 #include <QAccessible>
@@ -25,8 +26,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -1043,6 +1047,96 @@ private slots:
     }
 };
 
+namespace {
+
+// A stat of a file named "slow…" that waits until the test lets it go, as a FUSE mount or an NFS
+// server that has gone away do; after 10 s it goes on by itself, so that a window that waited for
+// it fails the test instead of hanging it.
+struct HeldStat {
+    static inline std::mutex mutex;
+    static inline std::condition_variable released;
+    static inline bool holding = false;
+
+    static int stat(const char* path, struct stat* status)
+    {
+        const char* name = std::strrchr(path, '/');
+        if (name && std::strncmp(name + 1, "slow", 4) == 0) {
+            std::unique_lock<std::mutex> lock(mutex);
+            released.wait_for(lock, std::chrono::seconds(10), [] { return !holding; });
+        }
+        return realPlatformCalls().stat(path, status);
+    }
+    static void hold(bool on)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            holding = on;
+        }
+        released.notify_all();
+    }
+};
+
+}  // namespace
+
+// A slow disk holds up a worker, never the window.
+class SlowDiskTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theWindowAnswersWhileAStatWaits()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("slow song.m4a"));
+        writeFile(path, fixtureBytes("moov-first.m4a"));
+        PlatformCalls calls = realPlatformCalls();
+        calls.stat = HeldStat::stat;
+        ControllerUnderTest app({}, nullptr, std::make_unique<ThreadedFileWorker>(&calls));
+        AppController& controller = *app.controller;
+        auto* statusLine = control<QLabel>(controller, "statusLine");
+        QAccessibleInterface* status = QAccessible::queryAccessibleInterface(statusLine);
+        QVERIFY(status);
+
+        HeldStat::hold(true);
+        controller.applicationOpenFile(fromQString(path));
+        // Ticks go on while the read waits, and a screen reader hears why nothing comes.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            status->text(QAccessible::Name), QStringLiteral("Waiting for slow song.m4a's disk…"), 3000);
+        QCOMPARE(fieldText(controller, "fileNameField"), QString());
+        HeldStat::hold(false);
+        QTRY_COMPARE_WITH_TIMEOUT(fieldText(controller, "titleField"), QStringLiteral("Café Noir"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(QAccessible::Name), QStringLiteral("Following: clipboard"), 3000);
+
+        // The stamp check of the file shown waits the same way, and the file stays in view.
+        HeldStat::hold(true);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            status->text(QAccessible::Name), QStringLiteral("Waiting for slow song.m4a's disk…"), 3000);
+        QCOMPARE(fieldText(controller, "titleField"), QStringLiteral("Café Noir"));
+        HeldStat::hold(false);
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(QAccessible::Name), QStringLiteral("Following: clipboard"), 3000);
+    }
+
+    void anotherFileIsShownWhileTheSlowOneWaits()
+    {
+        QTemporaryDir folder;
+        const QString slow = folder.filePath(QStringLiteral("slow.m4a"));
+        writeFile(slow, fixtureBytes("moov-first.m4a"));
+        PlatformCalls calls = realPlatformCalls();
+        calls.stat = HeldStat::stat;
+        ControllerUnderTest app({}, nullptr, std::make_unique<ThreadedFileWorker>(&calls));
+        HeldStat::hold(true);
+        app.controller->applicationOpenFile(fromQString(slow));
+        app.controller->applicationOpenFile(fixture("stereo-16bit.aiff"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            fieldText(*app.controller, "fileNameField"), QStringLiteral("stereo-16bit.aiff"), 3000);
+        // The slow answer comes after the file it was about stopped mattering: it is dropped.
+        QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
+        HeldStat::hold(false);
+        QTest::qWait(500);
+        QCOMPARE(written.count(), 0);
+        QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("stereo-16bit.aiff"));
+    }
+};
+
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -1066,6 +1160,10 @@ int main(int argc, char** argv)
     {
         ShownFileTest shown;
         failures += QTest::qExec(&shown, argc, argv);
+    }
+    {
+        SlowDiskTest slowDisk;
+        failures += QTest::qExec(&slowDisk, argc, argv);
     }
     return failures == 0 ? 0 : 1;
 }
