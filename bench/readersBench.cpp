@@ -4,7 +4,7 @@
 
 #include "metadata/audioMetaData.h"
 #include "metadata/mpeg/mp3tags.h"
-#include "metadata/xiph/vorbisComments.h"
+#include "metadata/xiph/flacBlocks.h"
 #include "support/byteBuilders.h"
 #include "support/faultInjection.h"
 
@@ -33,7 +33,8 @@ void readCountingPlatformCalls(
     for (auto _ : state) {
         FaultyPlatform counting;  // fails nothing; counts what the read asks of the system
         audioRecord record;
-        if (amdGetAudioMetaDataForFileOfType(path, type, &record, request) != 0) state.SkipWithError("not read");
+        int16_t readType = type;
+        if (amdGetAudioMetaDataForFileOfType(path, &readType, &record, request) != 0) state.SkipWithError("not read");
         if (needsTitle && record.title.isNull()) state.SkipWithError("tags not read");
         amdReleaseAudioMetaData(&record);
         reads += counting.reads();

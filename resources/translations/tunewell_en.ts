@@ -4,10 +4,6 @@
 <context>
     <name>AppController</name>
     <message>
-        <source>Lyrics — %1</source>
-        <translation>Lyrics — %1</translation>
-    </message>
-    <message>
         <source>Not following</source>
         <translation>Not following</translation>
     </message>
@@ -666,6 +662,10 @@
     <message>
         <source>none</source>
         <translation>none</translation>
+    </message>
+    <message>
+        <source>Lyrics — %1</source>
+        <translation>Lyrics — %1</translation>
     </message>
 </context>
 </TS>

@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr int kIconSide = 200;
-
 // The popup's items, one per offer, each calling the action of its kind. The button's own title
 // stays; a popup with nothing to offer is disabled.
 template <class Offers, size_t actionCount, class TitleOf>
@@ -140,8 +138,8 @@ void AppController::init()
     helpWindow_ = std::make_unique<QDialog>();
     helpUi_ = std::make_unique<Ui::HelpWindow>();
     helpUi_->setupUi(helpWindow_.get());
-    binding_ = mainWindowBinding(*ui_);
-    binding_->show(FileDisplayTexts());
+    binding_ = mainWindowBinding(*ui_, *lyricsUi_);
+    binding_->show(ShownFile());
     // Dialogs close on Esc by themselves; Ctrl+W as every document window does.
     for (QDialog* window : {lyricsWindow_.get(), helpWindow_.get()}) {
         auto* close = new QShortcut(QKeySequence::Close, window);
@@ -190,11 +188,7 @@ void AppController::init()
     myWindow_->setAcceptDrops(true);
     myWindow_->installEventFilter(this);
 
-    ui_->lyricsButton->setEnabled(false);
     ui_->twitterButton->setEnabled(false);
-    lyricsUi_->lyricsText->setPlainText(QStringLiteral(" "));
-    lyricsUi_->lyricsText->hide();
-    showFileIcon(NMBStringRef(), false);
     restoreGeometries();
 }
 
@@ -385,22 +379,12 @@ void AppController::showFindings(const FileFindings& findings)
 
     // The details come from the picture's header, as on the command line; a picture that does
     // not decode counts as none.
-    const QImage cover = texts.coverArtShown ? findings.cover : QImage();
-    FileDisplayTexts shown = texts;
-    if (cover.isNull()) shown.coverArtDetails = NMBStringRef();
+    ShownFile shown{texts, toQString(path), texts.coverArtShown ? findings.cover : QImage(), QIcon()};
+    if (shown.cover.isNull()) {
+        shown.texts.coverArtDetails = NMBStringRef();
+        shown.icon = platform_.icons->iconForFile(path, stamp.error == 0 && stamp.folder);
+    }
     binding_->show(shown);
-    ui_->fileNameField->setPermanentToolTip(toQString(path));
-    myWindow_->setWindowTitle(toQString(texts.windowTitle));
-    ui_->lyricsButton->setEnabled(texts.lyricsEnabled);
-    controls::setText(lyricsUi_->lyricsText, texts.lyricsText);
-    lyricsUi_->lyricsText->setVisible(texts.lyricsEnabled);
-    lyricsUi_->noLyricsLabel->setVisible(!texts.lyricsEnabled);
-    const QString song = toQString(texts.songTitle);
-    lyricsWindow_->setWindowTitle(tr("Lyrics — %1").arg(song.isEmpty() ? toQString(texts.fileName) : song));
-    if (!cover.isNull())
-        showCover(cover);
-    else
-        showFileIcon(path, stamp.error == 0 && stamp.folder);
 
     setupFindInNimbaraMenu();
     setupRenameMenu();
@@ -435,25 +419,6 @@ void AppController::nimbaraMenuAboutToShow()
     updateNimbaraHandler();
     // The handler went away since the last look: the searches would go nowhere.
     if (!ui_->findInNimbaraPopup->isEnabled()) QTimer::singleShot(0, ui_->findInNimbaraPopup->menu(), &QMenu::close);
-}
-
-void AppController::showFileIcon(const NMBStringRef& path, bool folder)
-{
-    const QIcon icon = path.isNull() ? QIcon::fromTheme(QStringLiteral("audio-x-generic"))
-                                     : platform_.icons->iconForFile(path, folder);
-    ui_->fileIconField->setPixmap(icon.pixmap(QSize(kIconSide / 2, kIconSide / 2)));
-    ui_->fileIconField->setProperty("showsCover", false);
-}
-
-void AppController::showCover(const QImage& cover)
-{
-    const qreal scale = ui_->fileIconField->devicePixelRatioF();
-    const QSize side(qRound(kIconSide * scale), qRound(kIconSide * scale));
-    QPixmap pixmap = QPixmap::fromImage(cover.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    pixmap.setDevicePixelRatio(scale);
-    ui_->fileIconField->setPixmap(pixmap);
-    ui_->fileIconField->setProperty("showsCover", true);
-    ui_->fileIconField->setProperty("coverSize", cover.size());
 }
 
 void AppController::updateStatusLine()

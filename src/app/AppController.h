@@ -138,8 +138,6 @@ private:
     void showFindings(const FileFindings& findings);
     // Says on the status line that what was given names no file.
     void refuse(PathRefusal why, const QString& given);
-    void showFileIcon(const NMBStringRef& path, bool folder);
-    void showCover(const QImage& cover);
     void updateStatusLine();
     WebSettings webSettings() const;
     void renameWith(RenameKind kind);

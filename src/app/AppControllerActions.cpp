@@ -3,6 +3,7 @@
 
 #include "app/AppController.h"
 #include "app/controls.h"
+#include "app/plainText.h"
 #include "app/platform/applicationService.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
@@ -237,8 +238,9 @@ void AppController::chooseOtherApplication()
     dialog->setWindowTitle(tr("Open With"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(dialog);
-    auto* caption =
-        new QLabel(tr("&Applications that open %1:").arg(toQString(lastPath()).section(QLatin1Char('/'), -1)), dialog);
+    const QString name = withoutMnemonics(shownText(toQString(lastPath()).section(QLatin1Char('/'), -1)));
+    auto* caption = new QLabel(tr("&Applications that open %1:").arg(name), dialog);
+    caption->setTextFormat(Qt::PlainText);
     auto* list = new QListWidget(dialog);
     list->setObjectName(QStringLiteral("applicationList"));
     caption->setBuddy(list);

@@ -1,5 +1,7 @@
 #include "app/elidedLabel.h"
 
+#include "app/plainText.h"
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -12,7 +14,8 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setFocusPolicy(Qt::TabFocus);
+    // A click or double-click gives the focus, so that Ctrl+C reaches the value clicked.
+    setFocusPolicy(Qt::StrongFocus);
     // The layout decides the width; the text never widens the window.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
@@ -26,7 +29,22 @@ void ElidedLabel::setFullText(const QString& text)
 void ElidedLabel::setPermanentToolTip(const QString& toolTip)
 {
     permanentToolTip_ = toolTip;
+    // The tooltip is not the widget's own, so that screen readers do not take it for the
+    // description; the permanent one says more than the value and is the description.
+    setAccessibleDescription(shownText(toolTip));
     updateElision();
+}
+
+QString ElidedLabel::toolTipText() const
+{
+    if (!permanentToolTip_.isEmpty()) return permanentToolTip_;
+    return text() == fullText_ ? QString() : fullText_;
+}
+
+bool ElidedLabel::event(QEvent* event)
+{
+    if (showPlainToolTip(event, this, toolTipText())) return true;
+    return QLabel::event(event);
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -47,15 +65,11 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
 
 void ElidedLabel::updateElision()
 {
-    // One line per field: line breaks of a comment would push the rows below out of place.
-    QString oneLine = fullText_;
+    // One line per field: line breaks of a comment would push the rows below out of place. A
+    // text of megabytes is cut before it is measured, which would take seconds.
+    QString oneLine = shownText(fullText_);
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    const QString shown = fontMetrics().elidedText(oneLine, Qt::ElideMiddle, qMax(0, contentsRect().width()));
-    setText(shown);
-    if (!permanentToolTip_.isEmpty())
-        setToolTip(permanentToolTip_);
-    else
-        setToolTip(shown == fullText_ ? QString() : fullText_);
+    setText(fontMetrics().elidedText(oneLine, Qt::ElideMiddle, qMax(0, contentsRect().width())));
 }
 
 QString ElidedLabel::textToCopy() const

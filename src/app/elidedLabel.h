@@ -1,6 +1,7 @@
 #pragma once
 // A selectable value field that keeps its row's height: a long text is elided in the middle and
-// shown whole in the tooltip. Copying takes the whole text unless a part of it is selected.
+// shown whole in the tooltip, always as plain text. A click gives it the focus; copying takes the
+// whole text unless a part of it is selected.
 
 #include <QLabel>
 
@@ -18,6 +19,8 @@ public:
     void setFullText(const QString& text);
     // A tooltip that stays whatever the text, in place of the whole text when elided.
     void setPermanentToolTip(const QString& toolTip);
+    // What the tooltip shows, as plain text: "" for none.
+    QString toolTipText() const;
 
     // The selected part when the text is shown whole, else the whole text; "" when there is none.
     QString textToCopy() const;
@@ -34,6 +37,7 @@ signals:
     void selectionStarted();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

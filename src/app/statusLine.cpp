@@ -1,10 +1,42 @@
 #include "app/statusLine.h"
 
+#include "app/plainText.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
 #include <cerrno>
 #include <cstring>
 
 namespace {
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// A notification inside the status bar: what Orca speaks when it is shown, wherever the focus is.
+class StatusLineAccessible : public QAccessibleWidget {
+public:
+    explicit StatusLineAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Notification) { }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name) return static_cast<const QLabel*>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* statusLineAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("StatusLine") || !object || !object->isWidgetType()) return nullptr;
+    return new StatusLineAccessible(static_cast<QWidget*>(object));
+}
+
+// Before any line exists: a widget's interface is made, and kept, as soon as it has a parent.
+const bool kFactoryInstalled = [] {
+    QAccessible::installFactory(statusLineAccessible);
+    return true;
+}();
+
 }  // namespace
 
 StatusLine::StatusLine(QWidget* parent) : QLabel(parent)
@@ -12,13 +44,49 @@ StatusLine::StatusLine(QWidget* parent) : QLabel(parent)
     setObjectName(QStringLiteral("statusLine"));
     setAccessibleDescription(tr("Status"));
     setTextFormat(Qt::PlainText);
+    Q_ASSERT(kFactoryInstalled);
 }
 
 void StatusLine::say(const QString& text)
 {
-    // Without an accessible name of its own, a label's name is its text, and setText announces
-    // the change to screen readers.
-    if (text != this->text()) setText(text);
+    const QString shown = shownText(text);
+    if (shown == this->text()) return;
+    // setText tells screen readers of the new name; being shown anew is what they speak.
+    setText(shown);
+    if (isVisible()) {
+        QAccessibleEvent shownAgain(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shownAgain);
+    }
+}
+
+QSize StatusLine::minimumSizeHint() const
+{
+    return QSize(fontMetrics().averageCharWidth() * 4, QLabel::minimumSizeHint().height());
+}
+
+QSize StatusLine::sizeHint() const { return QSize(fontMetrics().averageCharWidth() * 30, QLabel::sizeHint().height()); }
+
+QString StatusLine::paintedText() const
+{
+    QString oneLine = text();
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return fontMetrics().elidedText(oneLine, Qt::ElideMiddle, qMax(0, contentsRect().width()));
+}
+
+bool StatusLine::event(QEvent* event)
+{
+    if (showPlainToolTip(event, this, paintedText() == text() ? QString() : text())) return true;
+    return QLabel::event(event);
+}
+
+void StatusLine::paintEvent(QPaintEvent*)
+{
+    // QLabel would paint the whole text and ask for its width; the line paints what fits.
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawItemText(
+        &painter, contentsRect(), int(alignment()), option.palette, isEnabled(), paintedText(), foregroundRole());
 }
 
 QString shownFileProblem(const ShownFileState& state)

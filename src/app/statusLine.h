@@ -1,6 +1,8 @@
 #pragma once
 // The line under the window that says what is followed, or why nothing is shown. It is read by
-// screen readers: its text is its accessible name, and each change is announced.
+// screen readers: its text is its accessible name, and each change is announced as a status bar
+// notification, which screen readers speak without the focus. A long text is elided in the
+// middle and shown whole in the tooltip; it never widens the window.
 
 #include "app/platform/fileAttributes.h"
 
@@ -13,6 +15,15 @@ class StatusLine : public QLabel {
 public:
     explicit StatusLine(QWidget* parent = nullptr);
     void say(const QString& text);
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+    // The part of the text that fits, as painted.
+    QString paintedText() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // What the window shows for a file: nothing to say when its data could be read.

@@ -2,9 +2,16 @@
 
 #include "app/controls.h"
 #include "app/elidedLabel.h"
+#include "app/plainText.h"
+#include "app/qtStrings.h"
+#include "ui_lyricsWindow.h"
 #include "ui_mainWindow.h"
 
-ViewBinding::ViewBinding(std::vector<BoundField> fields) : fields_(std::move(fields))
+#include <QPixmap>
+#include <QPlainTextEdit>
+
+ViewBinding::ViewBinding(std::vector<BoundField> fields, std::vector<BoundPart> parts)
+    : fields_(std::move(fields)), parts_(std::move(parts))
 {
     for (const BoundField& field : fields_) {
         QObject::connect(field.value, &ElidedLabel::selectionStarted, field.value, [this, started = field.value] {
@@ -23,13 +30,62 @@ QString captionName(const QLabel& caption)
     return name.trimmed();
 }
 
-void ViewBinding::show(const FileDisplayTexts& texts) const
+void ViewBinding::show(const ShownFile& file) const
 {
     for (const BoundField& field : fields_) {
-        controls::setText(field.value, displayFieldText(texts, field.id));
-        const QString value = field.value->fullText();
-        field.value->setAccessibleName(
-            tr("%1: %2").arg(captionName(*field.caption), value.isEmpty() ? tr("none") : value));
+        controls::setText(field.value, displayFieldText(file.texts, field.id));
+        // The caption labels the value for screen readers, which say it before the name: a name
+        // that repeated it would be heard twice.
+        const QString value = shownText(field.value->fullText());
+        const QString name = value.isEmpty() ? tr("none") : value;
+        // Each change is an event that screen readers look at.
+        if (field.value->accessibleName() != name) field.value->setAccessibleName(name);
+    }
+    for (const BoundPart& part : parts_) showPart(part, file);
+}
+
+void ViewBinding::showPart(const BoundPart& part, const ShownFile& file) const
+{
+    const FileDisplayTexts& texts = file.texts;
+    switch (part.part) {
+    case ShownPart::pathToolTip: static_cast<ElidedLabel*>(part.widget)->setPermanentToolTip(file.path); break;
+    case ShownPart::windowTitle:
+        // Nothing shown yet: the window keeps its own title.
+        if (!texts.windowTitle.isNull()) part.widget->setWindowTitle(plainWindowTitle(toQString(texts.windowTitle)));
+        break;
+    case ShownPart::lyricsTitle: {
+        if (texts.fileName.isNull()) break;
+        const QString song = toQString(texts.songTitle);
+        part.widget->setWindowTitle(
+            plainWindowTitle(tr("Lyrics — %1").arg(song.isEmpty() ? toQString(texts.fileName) : song)));
+        break;
+    }
+    case ShownPart::lyrics: {
+        auto* lyrics = static_cast<QPlainTextEdit*>(part.widget);
+        // One blank keeps the line's height while there are none.
+        lyrics->setPlainText(texts.lyricsEnabled ? shownText(toQString(texts.lyricsText)) : QStringLiteral(" "));
+        lyrics->setVisible(texts.lyricsEnabled);
+        break;
+    }
+    case ShownPart::noLyrics: part.widget->setVisible(!texts.lyricsEnabled); break;
+    case ShownPart::lyricsButton: part.widget->setEnabled(texts.lyricsEnabled); break;
+    case ShownPart::cover: {
+        auto* label = static_cast<QLabel*>(part.widget);
+        if (file.cover.isNull()) {
+            const QIcon icon = file.icon.isNull() ? QIcon::fromTheme(QStringLiteral("audio-x-generic")) : file.icon;
+            label->setPixmap(icon.pixmap(QSize(kCoverSide / 2, kCoverSide / 2)));
+            label->setProperty("showsCover", false);
+            break;
+        }
+        const qreal scale = label->devicePixelRatioF();
+        const QSize side(qRound(kCoverSide * scale), qRound(kCoverSide * scale));
+        QPixmap pixmap = QPixmap::fromImage(file.cover.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        pixmap.setDevicePixelRatio(scale);
+        label->setPixmap(pixmap);
+        label->setProperty("showsCover", true);
+        label->setProperty("coverSize", file.cover.size());
+        break;
+    }
     }
 }
 
@@ -41,9 +97,9 @@ QString ViewBinding::allFieldsText() const
     return lines;
 }
 
-std::unique_ptr<ViewBinding> mainWindowBinding(const Ui::MainWindow& ui)
+std::unique_ptr<ViewBinding> mainWindowBinding(const Ui::MainWindow& ui, const Ui::LyricsWindow& lyrics)
 {
-    return std::make_unique<ViewBinding>(std::vector<BoundField>{
+    std::vector<BoundField> fields{
         {DisplayFieldId::name, ui.fileNameField, ui.fileNameLabel},
         {DisplayFieldId::size, ui.fileSizeField, ui.fileSizeLabel},
         {DisplayFieldId::duration, ui.durationField, ui.durationLabel},
@@ -62,5 +118,15 @@ std::unique_ptr<ViewBinding> mainWindowBinding(const Ui::MainWindow& ui)
         {DisplayFieldId::encoder, ui.encoderField, ui.encoderLabel},
         {DisplayFieldId::comment, ui.commentField, ui.commentLabel},
         {DisplayFieldId::cover, ui.coverArtDetailsField, ui.coverArtDetailsLabel},
-    });
+    };
+    std::vector<BoundPart> parts{
+        {ShownPart::pathToolTip, ui.fileNameField},
+        {ShownPart::windowTitle, ui.centralWidget->window()},
+        {ShownPart::cover, ui.fileIconField},
+        {ShownPart::lyricsButton, ui.lyricsButton},
+        {ShownPart::lyricsTitle, lyrics.lyricsText->window()},
+        {ShownPart::lyrics, lyrics.lyricsText},
+        {ShownPart::noLyrics, lyrics.noLyricsLabel},
+    };
+    return std::make_unique<ViewBinding>(std::move(fields), std::move(parts));
 }

@@ -1,10 +1,14 @@
 #pragma once
-// The window's value fields, filled from one file's texts through one table of field -> widget,
-// so that showing, copying and naming a value for a screen reader all walk the same rows.
+// What the window shows of one file, filled through one table of rows: the value fields, each a
+// field -> widget row, and the parts beyond them (the name's tooltip, the window titles, the
+// lyrics and the cover), so that showing, copying and naming a value for a screen reader all walk
+// the same rows.
 
 #include "display/fileDisplay.h"
 
 #include <QCoreApplication>
+#include <QIcon>
+#include <QImage>
 #include <QString>
 
 #include <memory>
@@ -12,10 +16,12 @@
 
 class ElidedLabel;
 class QLabel;
+class QWidget;
 
 namespace Ui {
 class MainWindow;
-}
+class LyricsWindow;
+}  // namespace Ui
 
 struct BoundField {
     DisplayFieldId id = DisplayFieldId::name;
@@ -23,28 +29,59 @@ struct BoundField {
     QLabel* caption = nullptr;
 };
 
+// The parts of the windows that show a file beyond its values.
+enum class ShownPart : uint8_t {
+    pathToolTip,   // an ElidedLabel: the whole path
+    windowTitle,   // a window: "Tunewell - NAME"
+    lyricsTitle,   // a window: "Lyrics — TITLE", or the name without a title
+    lyrics,        // a QPlainTextEdit, shown only when there are lyrics
+    noLyrics,      // any widget, shown only when there are none
+    lyricsButton,  // any widget, enabled only when there are lyrics
+    cover,         // a QLabel: the cover, else the file's icon
+};
+
+struct BoundPart {
+    ShownPart part = ShownPart::windowTitle;
+    QWidget* widget = nullptr;
+};
+
+// One file as the window shows it. Default: nothing shown yet.
+struct ShownFile {
+    FileDisplayTexts texts;
+    QString path;
+    QImage cover;  // null when there is none that decodes
+    QIcon icon;    // the file's icon, for no cover; null for the generic one
+};
+
 class ViewBinding {
     Q_DECLARE_TR_FUNCTIONS(ViewBinding)
 
 public:
+    static constexpr int kCoverSide = 200;
+
     // Selecting in one field clears the selection of the others.
-    explicit ViewBinding(std::vector<BoundField> fields);
+    ViewBinding(std::vector<BoundField> fields, std::vector<BoundPart> parts);
     ViewBinding(const ViewBinding&) = delete;
     ViewBinding& operator=(const ViewBinding&) = delete;
 
-    // Every bound field gets its text, "" for a missing one, and an accessible name that a
-    // screen reader can say: "Title: Café Noir", or "Title: none".
-    void show(const FileDisplayTexts& texts) const;
+    // Every row gets its part of the file. A value field gets its text, "" for a missing one,
+    // and an accessible name that a screen reader says after the caption that labels it:
+    // "Café Noir", or "none". Every text is shown as plain text and capped.
+    void show(const ShownFile& file) const;
     // "Label: value" lines, one per field, empty values included.
     QString allFieldsText() const;
     const std::vector<BoundField>& fields() const { return fields_; }
+    const std::vector<BoundPart>& parts() const { return parts_; }
 
 private:
+    void showPart(const BoundPart& part, const ShownFile& file) const;
+
     std::vector<BoundField> fields_;
+    std::vector<BoundPart> parts_;
 };
 
 // The caption's text without its mnemonic and colon: "Title".
 QString captionName(const QLabel& caption);
 
-// The main window's rows, top to bottom.
-std::unique_ptr<ViewBinding> mainWindowBinding(const Ui::MainWindow& ui);
+// The rows of the main window, top to bottom, and of its lyrics window.
+std::unique_ptr<ViewBinding> mainWindowBinding(const Ui::MainWindow& ui, const Ui::LyricsWindow& lyrics);

@@ -23,7 +23,7 @@ std::string statusProblem(const std::string& path, int error)
 }
 
 // Its byte count and pixel size are all that is shown of a cover.
-bool readRecord(const NMBStringRef& path, int16_t fileType, audioRecord* record)
+bool readRecord(const NMBStringRef& path, int16_t* fileType, audioRecord* record)
 {
     if (amdGetAudioMetaDataForFileOfType(path, fileType, record, amdReadRequest{.picture = amdPictureHead}) == 0)
         return true;
@@ -50,7 +50,7 @@ void statAndRead(const LibraryEntry& entry, const NMBStringRef& openString, bool
             report->error = kNotAudio;
             return;
         }
-        if (readWanted) report->read = readRecord(openString, report->fileType, &report->record);
+        if (readWanted) report->read = readRecord(openString, &report->fileType, &report->record);
         // Only a failure needs telling apart: a file we may not open, or one with nothing to read.
         if (!report->read) report->error = access(pathToOpen.c_str(), R_OK) != 0 ? accessProblem(errno) : kNoMetadata;
     }
@@ -83,14 +83,12 @@ std::optional<FileReport> reportFile(const LibraryEntry& entry)
     // An audio file that its folder lists as regular goes straight to its reader, whose own stat
     // gives the size; every other file, and a failed read, is stat'ed to say what it is.
     const bool readFirst = entry.regularFile && report.fileType != amdFileTypeNone;
-    if (readFirst) report.read = readRecord(openString, report.fileType, &report.record);
+    if (readFirst) report.read = readRecord(openString, &report.fileType, &report.record);
     if (report.read) {
         report.size = report.record.fileSize;
     } else {
         statAndRead(entry, openString, !readFirst, &report);
     }
-    // A name that stands for several types (an Ogg file's codecs) is told apart by what was read.
-    if (report.read && report.record.contentType != amdFileTypeNone) report.fileType = report.record.contentType;
     report.texts = fileDisplayTexts(report.pathString, report.size, report.fileType, report.read, report.record);
     if (report.record.cover.bytes) {
         report.cover = CoverSummary{

@@ -72,8 +72,6 @@ constexpr std::pair<DisplayFieldId, std::string_view> kJsonDisplayKeys[] = {
     {DisplayFieldId::cover, "cover"},
 };
 
-bool isID3(uint16_t tagVersion) { return tagVersion >= amdTagID3v1 && tagVersion <= amdTagID3v24; }
-
 }  // namespace
 
 std::string textBlock(const FileReport& report)
@@ -124,8 +122,9 @@ std::string jsonLine(const FileReport& report)
     else
         object.null("channel_mode");
     numberOrNull(&object, "channels", r.channels, r.channels != 0);
-    object.number("tag_version", isID3(r.tagKind) ? r.tagKind : 0);
-    if (const amdTagKind* kind = amdTagKindOf(r.tagKind))
+    const amdTagKind* kind = amdTagKindOf(r.tagKind);
+    object.number("tag_version", kind != nullptr ? kind->jsonVersion : 0);
+    if (kind != nullptr)
         object.string("tag_format", kind->jsonName);
     else
         object.null("tag_format");
@@ -145,7 +144,8 @@ std::string jsonLine(const FileReport& report)
     object.number("disc", r.disc);
     object.number("disc_count", r.discCount);
     object.number("genre_number", r.genreNumber);
-    if (report.read && report.fileType == amdFileTypeMP3) {
+    const amdFormat* format = amdFormatOfType(report.fileType);
+    if (report.read && format != nullptr && format->fillsMpegPart) {
         JsonObjectWriter mpeg;
         mpeg.string("version", mpegVersionName(r.mpeg.version));
         mpeg.number("layer", mpegLayerNumber(r.mpeg.layer));

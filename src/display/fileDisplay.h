@@ -38,11 +38,13 @@ struct FileDisplayTexts {
     bool coverArtShown = false;   // show the picture in place of the file's icon
 };
 
-// regularFileSize: the size when the path names a regular file (a link followed), else nullopt.
-// fileType: amdAudioFileType of the path. metadataRead: whether the read into the record
-// succeeded; not looked at for amdFileTypeNone. The record is shown only after a successful read.
 // The picture's size as the reader found it; a record that keeps only its head holds fewer bytes.
 uint64_t pictureByteCount(const audioRecord& record) noexcept;
+
+// regularFileSize: the size when the path names a regular file (a link followed), else nullopt.
+// fileType: the type the dispatch left (amdAudioFileType of the path, told apart by the read).
+// metadataRead: whether the read into the record succeeded; not looked at for amdFileTypeNone.
+// The record is shown only after a successful read.
 
 FileDisplayTexts fileDisplayTexts(const NMBStringRef& path, std::optional<uint64_t> regularFileSize, int16_t fileType,
     bool metadataRead, const audioRecord& record) noexcept;

@@ -1,126 +1,27 @@
 #pragma once
-// The record of one file's metadata, the classing of a path into a file type, and the one entry
-// that has a file read into the record.
+// The type test of a path and the one entry that has a file read into the record, both by the
+// format table.
 
-#include "foundation/byteOrder.h"
-#include "foundation/carbonStandIns.h"
 #include "foundation/stringEngine.h"
+#include "metadata/audioRecord.h"
+#include "metadata/fileTypes.h"
+#include "metadata/formatTable.h"
 #include "metadata/readRequest.h"
 
 #include <cstdint>
 
-// Channel modes as the MPEG frame header codes them; what no reader determined reads as
-// unknown, never as stereo.
-inline constexpr uint8_t kChannelModeStereo = 0;
-inline constexpr uint8_t kChannelModeJointStereo = 1;
-inline constexpr uint8_t kChannelModeDualMono = 2;
-inline constexpr uint8_t kChannelModeMono = 3;
-inline constexpr uint8_t kChannelModeUnknown = 255;
-
-// The mode of a plain channel count: 1 is mono, 2 stereo, any other count unknown.
-constexpr uint8_t amdChannelModeOfCount(int64_t channels) noexcept
-{
-    return channels == 1 ? kChannelModeMono : channels == 2 ? kChannelModeStereo : kChannelModeUnknown;
-}
-
-// Which tag the texts came from: the ID3 versions by their number, then tags of other formats.
-enum : uint16_t {
-    amdTagNone = 0,
-    amdTagID3v1 = 1,
-    amdTagID3v22 = 2,
-    amdTagID3v23 = 3,
-    amdTagID3v24 = 4,
-    amdTagMP4 = 5,
-    amdTagRiffInfo = 6,
-    amdTagAiffText = 7,
-    amdTagVorbisComment = 8,
-    amdTagAPEv2 = 9,
-};
-
-// What only MPEG audio frames carry.
-struct recordMpeg {
-    uint8_t version = 0;        // 0 MPEG-2.5, 2 MPEG-2, 3 MPEG-1
-    uint8_t layer = 0;          // 1 Layer III, 2 Layer II
-    uint8_t protectionBit = 0;  // as stored: 0 means a CRC follows
-};
-
-// The file's cover picture.
-struct recordCover {
-    Handle bytes;         // the picture's bytes as stored in the file, or their head
-    uint32_t format = 0;  // 'JPEG', 'PNGf' or 'BMPf'
-    uint64_t size = 0;    // the picture's size in the file, whether all of it is kept or not
-};
-
-struct audioRecord {
-    uint32_t durationSeconds = 0;  // seconds
-    uint32_t bitRate = 0;          // kbit/s; the average for a variable-rate stream
-    uint32_t sampleRate = 0;       // Hz
-    uint8_t channelMode = 0;       // 0 stereo, 1 joint stereo, 2 dual mono, 3 mono, 255 unknown
-    recordMpeg mpeg;               // MPEG audio frames only
-    uint8_t isVbr = 0;
-    uint16_t tagKind = 0;  // an amdTag code
-    int16_t genreNumber = 0;
-    uint16_t year = 0;
-    uint16_t track = 0;
-    uint16_t trackCount = 0;
-    NMBStringRef title;
-    NMBStringRef artist;
-    NMBStringRef album;
-    NMBStringRef composer;
-    NMBStringRef comment;
-    NMBStringRef genreText;
-    NMBStringRef lyrics;
-    NMBStringRef encoder;
-    NMBStringRef copyright;  // only AIFF's "(c) " chunk gives one
-    recordCover cover;
-    uint64_t fileSize = 0;  // the file's size in bytes when the reader opened it
-    // What newer formats carry, and older ones too where the file gives it; 0 or null when not.
-    uint64_t durationMs = 0;     // the exact length in milliseconds, from sample or frame counts
-    uint16_t bitsPerSample = 0;  // lossless and PCM streams only
-    uint16_t channels = 0;       // the count of channels as the stream declares it
-    uint16_t disc = 0;
-    uint16_t discCount = 0;
-    NMBStringRef albumArtist;
-    // The type the reader found inside a file whose name stands for several (an Ogg file's codec).
-    int16_t contentType = 0;
-};
-
-enum : int16_t {
-    amdFileTypeNone = 0,
-    amdFileTypeMP3 = 1,
-    amdFileTypeAAC = 2,
-    amdFileTypeProtectedAAC = 3,
-    amdFileTypeWAVE = 4,
-    amdFileTypeAIFF = 5,
-    amdFileTypeFLAC = 6,
-    amdFileTypeOggVorbis = 7,
-    amdFileTypeOpus = 8,
-    amdFileTypeOggFLAC = 9,
-};
-
-// The HFS type and creator codes that files copied from a Mac keep in an extended attribute;
-// 0 and 0 when there are none.
-struct HFSCodes {
-    uint32_t type = 0;
-    uint32_t creator = 0;
-};
+// The codes of a path by the extended attribute that files copied from a Mac keep.
 HFSCodes amdReadHFSCodes(const NMBStringRef& path) noexcept;
 
-bool mp3PossibleFile(const NMBStringRef& name, uint32_t type, uint32_t creator) noexcept;
-bool aacPossibleFile(const NMBStringRef& name, uint32_t type, uint32_t creator, bool* isProtected) noexcept;
-bool aiffPossibleFile(const NMBStringRef& name, uint32_t type) noexcept;
-bool wavePossibleFile(const NMBStringRef& name, uint32_t type) noexcept;
-// The file type of a name with the given codes; amdAudioFileType reads the codes for a path.
-int16_t amdFileTypeForNameAndCodes(const NMBStringRef& name, HFSCodes codes) noexcept;
+// The file type of a path by its name and codes (amdFileTypeForNameAndCodes).
 int16_t amdAudioFileType(const NMBStringRef& path) noexcept;
 
 // Reads the file into a record that the caller has cleared: 0 on success, -1 when the file is
 // of no known type or its reader fails (the record then keeps what the reader stored).
 int16_t amdGetAudioMetaDataForFile(
     const NMBStringRef& path, audioRecord* record, const amdReadRequest& request = {}) noexcept;
-// The same for a type the caller has already determined with amdAudioFileType.
+// The same for the type the caller has determined with amdAudioFileType. After a read the type
+// is the one the reader found where a name stands for several (an Ogg file's codec), so that
+// every front end names a file's type alike.
 int16_t amdGetAudioMetaDataForFileOfType(
-    const NMBStringRef& path, int16_t fileType, audioRecord* record, const amdReadRequest& request = {}) noexcept;
-
-void amdReleaseAudioMetaData(audioRecord* record) noexcept;
-void mp3DisposeTagsData(audioRecord* record) noexcept;
+    const NMBStringRef& path, int16_t* fileType, audioRecord* record, const amdReadRequest& request = {}) noexcept;

@@ -9,15 +9,18 @@ constexpr int16_t kNotRead = -1;
 }  // namespace
 
 int16_t amdGetAudioMetaDataForFileOfType(
-    const NMBStringRef& path, int16_t fileType, audioRecord* record, const amdReadRequest& request) noexcept
+    const NMBStringRef& path, int16_t* fileType, audioRecord* record, const amdReadRequest& request) noexcept
 {
-    const amdFormat* format = amdFormatOfType(fileType);
-    if (record == nullptr || format == nullptr) return kNotRead;
-    return format->read(path, record, request) ? kRead : kNotRead;
+    if (record == nullptr || fileType == nullptr) return kNotRead;
+    const amdFormat* format = amdFormatOfType(*fileType);
+    if (format == nullptr || !format->read(path, record, request)) return kNotRead;
+    if (record->contentType != amdFileTypeNone) *fileType = record->contentType;
+    return kRead;
 }
 
 int16_t amdGetAudioMetaDataForFile(
     const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept
 {
-    return amdGetAudioMetaDataForFileOfType(path, amdAudioFileType(path), record, request);
+    int16_t fileType = amdAudioFileType(path);
+    return amdGetAudioMetaDataForFileOfType(path, &fileType, record, request);
 }

@@ -2,8 +2,9 @@
 // The one way a reader gets at a file: opened read-only behind a read cache, both closed again
 // whatever the reader does.
 
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
 #include "metadata/readCache.h"
+#include "metadata/readRequest.h"
 
 // Hands the open cache to read(readCache*) and answers what it answers; false when the file
 // cannot be opened. Once the file is open, record->fileSize holds its size, so that a caller
@@ -16,7 +17,7 @@ bool amdReadThroughCache(
     const FSIORefNum fork = feOpenExistingDataFile(path, 0);
     if (fork == 0) return false;
     readCache cache;
-    cache.request = request;
+    rcSetRequest(&cache, request);
     const OSErr opened = rcOpenCache(&cache, fork, rcReaderCapacity());
     if (record != nullptr) record->fileSize = rcFileSize(&cache);
     const bool done = opened == noErr && read(&cache);

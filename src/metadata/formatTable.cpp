@@ -28,10 +28,10 @@ bool aiffGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdRea
 
 // An MP3 file's texts come from ID3 or from an APEv2 tag at its end.
 constexpr amdTagKind kMP3Kinds[] = {
-    {amdTagID3v1, "ID3v1", "id3v1"},
-    {amdTagID3v22, "ID3v2.2", "id3v2.2"},
-    {amdTagID3v23, "ID3v2.3", "id3v2.3"},
-    {amdTagID3v24, "ID3v2.4", "id3v2.4"},
+    {amdTagID3v1, "ID3v1", "id3v1", 1},
+    {amdTagID3v22, "ID3v2.2", "id3v2.2", 2},
+    {amdTagID3v23, "ID3v2.3", "id3v2.3", 3},
+    {amdTagID3v24, "ID3v2.4", "id3v2.4", 4},
     {amdTagAPEv2, "APEv2", "apev2"},
 };
 constexpr amdTagKind kMP4Kinds[] = {{amdTagMP4, "MP4", "mp4"}};
@@ -89,7 +89,9 @@ constexpr std::string_view kOggFLACMime[] = {"audio/x-flac+ogg"};
 constexpr std::string_view kOggFLACRenamed[] = {"oga", "ogg"};
 
 const amdFormat kBuiltInFormats[] = {
-    {amdFileTypeMP3, "mp3", "mp3", mpegGetFileInfo, kMP3Codes, kMP3Suffixes, kMP3Mime, kMP3Renamed, kMP3Kinds},
+    // Most files of a library are MPEG audio: their names alone class them, with no attribute read.
+    {amdFileTypeMP3, "mp3", "mp3", mpegGetFileInfo, kMP3Codes, kMP3Suffixes, kMP3Mime, kMP3Renamed, kMP3Kinds,
+        /*nameDecides=*/true, /*fillsMpegPart=*/true},
     {amdFileTypeAAC, "aac", "aac", aacGetFileInfo, kAACCodes, kAACSuffixes, kAACMime, kAACRenamed, kMP4Kinds},
     {amdFileTypeProtectedAAC, "protected-aac", "aac", aacGetFileInfo, kProtectedCodes, kProtectedSuffixes,
         kProtectedMime, kProtectedRenamed, {}},
@@ -168,21 +170,9 @@ const amdTagKind* amdTagKindOf(uint16_t tagCode) noexcept
     return nullptr;
 }
 
-int16_t amdFileTypeOfReaderTest(int16_t fileType, const NMBStringRef& name, HFSCodes codes) noexcept
-{
-    const std::span<const amdFormat> rows = amdFormats();
-    for (size_t first = 0; first < rows.size();) {
-        const std::span<const amdFormat> reader = readerRows(rows, first);
-        if (std::any_of(
-                reader.begin(), reader.end(), [fileType](const amdFormat& row) { return row.fileType == fileType; }))
-            return readerTest(reader, name, codes);
-        first += reader.size();
-    }
-    return amdFileTypeNone;
-}
-
 int16_t amdFileTypeForNameAndCodes(const NMBStringRef& name, HFSCodes codes) noexcept
 {
+    if (const int16_t byName = amdFileTypeByDecidingName(name); byName != amdFileTypeNone) return byName;
     const std::span<const amdFormat> rows = amdFormats();
     for (size_t first = 0; first < rows.size();) {
         const std::span<const amdFormat> reader = readerRows(rows, first);
@@ -192,11 +182,13 @@ int16_t amdFileTypeForNameAndCodes(const NMBStringRef& name, HFSCodes codes) noe
     return amdFileTypeNone;
 }
 
-int16_t amdFileTypeByNameFirst(const NMBStringRef& name) noexcept
+int16_t amdFileTypeByDecidingName(const NMBStringRef& name) noexcept
 {
-    const std::span<const amdFormat> rows = amdFormats();
-    if (rows.empty()) return amdFileTypeNone;
-    return readerTest(readerRows(rows, 0), name, HFSCodes{});
+    for (const amdFormat& row : amdFormats())
+        if (row.nameDecides)
+            for (std::string_view suffix : row.suffixes)
+                if (nameEndsWith(name, suffix)) return row.fileType;
+    return amdFileTypeNone;
 }
 
 std::string_view amdRenameSuffix(const NMBStringRef& fileName, int16_t fileType) noexcept

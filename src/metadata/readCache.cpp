@@ -9,18 +9,6 @@ namespace {
 
 thread_local uint32_t tReaderCapacity = kReaderCacheCapacity;
 
-// No buffer, no window, no file: what a cache is before it opens and after it closes.
-void emptyCache(readCache* cache)
-{
-    cache->buffer.reset();
-    cache->head.reset();
-    cache->headValid = 0;
-    cache->capacity = 0;
-    cache->windowStart = 0;
-    cache->valid = 0;
-    cache->fileSize = 0;
-}
-
 }  // namespace
 
 uint32_t rcReaderCapacity() noexcept { return tReaderCapacity; }
@@ -34,90 +22,109 @@ ScopedReaderCacheCapacity::~ScopedReaderCacheCapacity() { tReaderCapacity = prev
 
 readCache::~readCache()
 {
-    if (forkRef != 0 || buffer != nullptr) rcCloseCacheAndFile(this);
+    if (forkRef_ != 0 || buffer_ != nullptr) rcCloseCacheAndFile(this);
+}
+
+void readCache::empty() noexcept
+{
+    buffer_.reset();
+    head_.reset();
+    headValid_ = 0;
+    capacity_ = 0;
+    windowStart_ = 0;
+    valid_ = 0;
+    fileSize_ = 0;
+}
+
+// Without memory for a buffer of its own, the window goes on without a head.
+void readCache::keepHead() noexcept
+{
+    if (head_ != nullptr || windowStart_ != 0 || valid_ == 0) return;
+    std::unique_ptr<uint8_t[]> window(new (std::nothrow) uint8_t[capacity_]);
+    if (window == nullptr) return;
+    head_ = std::move(buffer_);
+    headValid_ = valid_;
+    buffer_ = std::move(window);
 }
 
 OSErr rcOpenCache(readCache* cache, FSIORefNum fork, uint32_t capacityWanted) noexcept
 {
     // The fork first, so that closing closes it even when the open fails.
-    cache->forkRef = fork;
-    emptyCache(cache);
-    const OSErr sizeResult = feGetEOF(fork, &cache->fileSize);
+    cache->forkRef_ = fork;
+    cache->empty();
+    const OSErr sizeResult = feGetEOF(fork, &cache->fileSize_);
     if (sizeResult != noErr) return sizeResult;
 
-    cache->capacity = cache->fileSize >= (uint64_t{1} << 32)
+    cache->capacity_ = cache->fileSize_ >= (uint64_t{1} << 32)
         ? capacityWanted
-        : static_cast<uint32_t>(std::min<uint64_t>(cache->fileSize, capacityWanted));
+        : static_cast<uint32_t>(std::min<uint64_t>(cache->fileSize_, capacityWanted));
     // An empty file still gets a buffer, so that the cache counts as open.
-    cache->buffer.reset(new (std::nothrow) uint8_t[std::max<uint32_t>(cache->capacity, 1)]);
-    if (cache->buffer == nullptr) {
-        cache->capacity = 0;
+    cache->buffer_.reset(new (std::nothrow) uint8_t[std::max<uint32_t>(cache->capacity_, 1)]);
+    if (cache->buffer_ == nullptr) {
+        cache->capacity_ = 0;
         return rcNoBufferErr;
     }
     // A file the window holds is read whole; of a larger one the first read takes what a reader
     // usually needs at the start.
-    cache->valid = cache->fileSize <= cache->capacity ? static_cast<uint32_t>(cache->fileSize)
-                                                      : std::min(cache->capacity, kReaderFirstWindow);
-    if (cache->valid == 0) return noErr;
-    const OSErr readResult = feReadFromFile(fork, 0, cache->valid, cache->buffer.get());
-    if (readResult != noErr) cache->valid = 0;
+    cache->valid_ = cache->fileSize_ <= cache->capacity_ ? static_cast<uint32_t>(cache->fileSize_)
+                                                         : std::min(cache->capacity_, kReaderFirstWindow);
+    if (cache->valid_ == 0) return noErr;
+    const OSErr readResult = feReadFromFile(fork, 0, cache->valid_, cache->buffer_.get());
+    if (readResult != noErr) cache->valid_ = 0;
     return readResult;
 }
 
-namespace {
-
-// The window is about to leave the start of the file: its bytes become the head, and the window
-// gets a buffer of its own. Without memory for one, the cache goes on without a head.
-void keepHead(readCache* cache) noexcept
-{
-    if (cache->head != nullptr || cache->windowStart != 0 || cache->valid == 0) return;
-    std::unique_ptr<uint8_t[]> window(new (std::nothrow) uint8_t[cache->capacity]);
-    if (window == nullptr) return;
-    cache->head = std::move(cache->buffer);
-    cache->headValid = cache->valid;
-    cache->buffer = std::move(window);
-}
-
-}  // namespace
-
 OSErr rcReadFromCacheSlowPath(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept
 {
-    if (cache->buffer == nullptr) return rcNoBufferErr;
+    if (cache->buffer_ == nullptr) return rcNoBufferErr;
     if (const uint8_t* held = rcBytesInCache(cache, position, count)) {
         if (count > 0) std::memmove(destination, held, count);
         return noErr;
     }
-    if (count > cache->capacity) return feReadFromFile(cache->forkRef, position, count, destination);
+    if (count > cache->capacity_) return feReadFromFile(cache->forkRef_, position, count, destination);
 
-    keepHead(cache);
+    cache->keepHead();
     // A read that goes on past the window's end is a forward scan, which gets the whole capacity;
     // a jump elsewhere gets a first window again.
-    const bool onwards = position >= cache->windowStart && position - cache->windowStart <= cache->valid;
-    const uint32_t wanted = onwards ? cache->capacity : std::min(cache->capacity, std::max(count, kReaderFirstWindow));
-    cache->windowStart = position;
-    if (position >= cache->fileSize) {
-        cache->valid = 0;
-        return count == 0 && position == cache->fileSize ? noErr : eofErr;
+    const bool onwards = position >= cache->windowStart_ && position - cache->windowStart_ <= cache->valid_;
+    const uint32_t wanted =
+        onwards ? cache->capacity_ : std::min(cache->capacity_, std::max(count, kReaderFirstWindow));
+    cache->windowStart_ = position;
+    if (position >= cache->fileSize_) {
+        cache->valid_ = 0;
+        return count == 0 && position == cache->fileSize_ ? noErr : eofErr;
     }
-    cache->valid = static_cast<uint32_t>(std::min<uint64_t>(wanted, cache->fileSize - position));
-    const OSErr readResult = feReadFromFile(cache->forkRef, position, cache->valid, cache->buffer.get());
+    cache->valid_ = static_cast<uint32_t>(std::min<uint64_t>(wanted, cache->fileSize_ - position));
+    const OSErr readResult = feReadFromFile(cache->forkRef_, position, cache->valid_, cache->buffer_.get());
     if (readResult != noErr) {
         // Never serve later reads from a buffer that was not filled.
-        cache->valid = 0;
+        cache->valid_ = 0;
         return readResult;
     }
-    if (count > cache->valid) return eofErr;
-    if (count > 0) std::memmove(destination, cache->buffer.get(), count);
+    if (count > cache->valid_) return eofErr;
+    if (count > 0) std::memmove(destination, cache->buffer_.get(), count);
     return noErr;
 }
 
 Handle rcReadBlockFromCache(readCache* cache, uint64_t position, uint32_t count) noexcept
 {
-    if (position > cache->fileSize || count > cache->fileSize - position) return std::nullopt;
+    const uint64_t fileSize = rcFileSize(cache);
+    if (position > fileSize || count > fileSize - position) return std::nullopt;
     Handle block = NewHandleClear(count);
     if (!block) return std::nullopt;
     if (rcReadFromCache(cache, position, count, block->data()) != noErr) return std::nullopt;
     return block;
+}
+
+OSErr rcReadKeepingWindow(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept
+{
+    if (cache->buffer_ == nullptr) return rcNoBufferErr;
+    if (const uint8_t* held = rcBytesInCache(cache, position, count)) {
+        if (count > 0) std::memmove(destination, held, count);
+        return noErr;
+    }
+    if (position > cache->fileSize_ || count > cache->fileSize_ - position) return eofErr;
+    return feReadFromFile(cache->forkRef_, position, count, destination);
 }
 
 OSErr rcReadUInt32FromCache(readCache* cache, uint64_t position, uint16_t byteOrder, uint32_t* result) noexcept
@@ -135,9 +142,9 @@ OSErr rcReadUInt32FromCache(readCache* cache, uint64_t position, uint16_t byteOr
 
 OSErr rcCloseCacheAndFile(readCache* cache) noexcept
 {
-    emptyCache(cache);
-    const FSIORefNum fork = cache->forkRef;
-    cache->forkRef = 0;
+    cache->empty();
+    const FSIORefNum fork = cache->forkRef_;
+    cache->forkRef_ = 0;
     if (fork == 0) return noErr;
     return feCloseFork(fork);
 }

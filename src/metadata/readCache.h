@@ -24,27 +24,6 @@ enum : uint16_t {
     rcLittleEndian = 13,
 };
 
-// Owns its buffer and, from rcOpenCache on, the fork: rcCloseCacheAndFile (or the destructor,
-// when nobody called it) frees the one and closes the other.
-struct readCache {
-    FSIORefNum forkRef = 0;
-    uint32_t capacity = 0;
-    std::unique_ptr<uint8_t[]> buffer;
-    uint64_t windowStart = 0;
-    uint32_t valid = 0;
-    uint64_t fileSize = 0;
-    // The file's first headValid bytes, once the window has left them.
-    std::unique_ptr<uint8_t[]> head;
-    uint32_t headValid = 0;
-    // What the reader's caller asked of this read; readers look at it where they meet a picture.
-    amdReadRequest request;
-
-    readCache() = default;
-    readCache(const readCache&) = delete;
-    readCache& operator=(const readCache&) = delete;
-    ~readCache();
-};
-
 // The capacity every reader asks for, unless a test or fuzzer on this thread chose another with
 // ScopedReaderCacheCapacity, so that inputs also cross window boundaries.
 inline constexpr uint32_t kReaderCacheCapacity = 65536;
@@ -65,24 +44,6 @@ private:
     uint32_t previous_;
 };
 
-OSErr rcOpenCache(readCache* cache, FSIORefNum fork, uint32_t capacityWanted) noexcept;
-OSErr rcReadFromCacheSlowPath(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept;
-OSErr rcReadUInt32FromCache(readCache* cache, uint64_t position, uint16_t byteOrder, uint32_t* result) noexcept;
-OSErr rcCloseCacheAndFile(readCache* cache) noexcept;
-
-// Reads count bytes at position into a new block: null when the file does not hold them (checked
-// before anything of that size is allocated), when memory runs out, or when the read fails.
-Handle rcReadBlockFromCache(readCache* cache, uint64_t position, uint32_t count) noexcept;
-
-// What readers learn of the cache, rather than from its fields.
-
-// The size of the file when the cache was opened on it.
-inline uint64_t rcFileSize(const readCache* cache) noexcept { return cache->fileSize; }
-// The most the window holds; smaller windows cross boundaries more often.
-inline uint32_t rcCapacity(const readCache* cache) noexcept { return cache->capacity; }
-// What the caller of the read wants of the file.
-inline const amdReadRequest& rcRequest(const readCache* cache) noexcept { return cache->request; }
-
 // The bytes the window holds now, for a scan that reads them in place; count is 0 when it holds
 // none. They stay valid until the next read.
 struct rcWindowBytes {
@@ -90,18 +51,83 @@ struct rcWindowBytes {
     uint64_t start = 0;  // the file position of bytes[0]
     uint32_t count = 0;
 };
+
+// Owns its buffer and, from rcOpenCache on, the fork: rcCloseCacheAndFile (or the destructor,
+// when nobody called it) frees the one and closes the other. Readers know it by the rc calls
+// alone.
+class readCache {
+public:
+    readCache() = default;
+    readCache(const readCache&) = delete;
+    readCache& operator=(const readCache&) = delete;
+    ~readCache();
+
+private:
+    friend OSErr rcOpenCache(readCache* cache, FSIORefNum fork, uint32_t capacityWanted) noexcept;
+    friend OSErr rcReadFromCacheSlowPath(
+        readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept;
+    friend OSErr rcReadKeepingWindow(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept;
+    friend OSErr rcCloseCacheAndFile(readCache* cache) noexcept;
+    friend void rcSetRequest(readCache* cache, const amdReadRequest& request) noexcept;
+    friend uint64_t rcFileSize(const readCache* cache) noexcept;
+    friend uint32_t rcCapacity(const readCache* cache) noexcept;
+    friend const amdReadRequest& rcRequest(const readCache* cache) noexcept;
+    friend rcWindowBytes rcWindow(const readCache* cache) noexcept;
+    friend const uint8_t* rcBytesInWindow(const readCache* cache, uint64_t position, uint32_t count) noexcept;
+    friend const uint8_t* rcBytesInCache(const readCache* cache, uint64_t position, uint32_t count) noexcept;
+
+    // No buffer, no window, no file size: before the open and after the close.
+    void empty() noexcept;
+    // The window is about to leave the start of the file: its bytes become the head.
+    void keepHead() noexcept;
+
+    FSIORefNum forkRef_ = 0;
+    uint32_t capacity_ = 0;
+    std::unique_ptr<uint8_t[]> buffer_;
+    uint64_t windowStart_ = 0;
+    uint32_t valid_ = 0;
+    uint64_t fileSize_ = 0;
+    // The file's first headValid_ bytes, once the window has left them.
+    std::unique_ptr<uint8_t[]> head_;
+    uint32_t headValid_ = 0;
+    // What the reader's caller asked of this read; readers look at it where they meet a picture.
+    amdReadRequest request_;
+};
+
+OSErr rcOpenCache(readCache* cache, FSIORefNum fork, uint32_t capacityWanted) noexcept;
+OSErr rcReadFromCacheSlowPath(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept;
+OSErr rcReadUInt32FromCache(readCache* cache, uint64_t position, uint16_t byteOrder, uint32_t* result) noexcept;
+OSErr rcCloseCacheAndFile(readCache* cache) noexcept;
+
+// Reads count bytes at position and leaves the window where it is: from the window or the head
+// when they hold the bytes, else straight from the file. For small reads among bytes that a
+// reader steps over, which would each fill a window that nothing else reads.
+OSErr rcReadKeepingWindow(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept;
+
+// Reads count bytes at position into a new block: null when the file does not hold them (checked
+// before anything of that size is allocated), when memory runs out, or when the read fails.
+Handle rcReadBlockFromCache(readCache* cache, uint64_t position, uint32_t count) noexcept;
+
+// The size of the file when the cache was opened on it.
+inline uint64_t rcFileSize(const readCache* cache) noexcept { return cache->fileSize_; }
+// The most the window holds; smaller windows cross boundaries more often.
+inline uint32_t rcCapacity(const readCache* cache) noexcept { return cache->capacity_; }
+// What the caller of the read wants of the file.
+inline const amdReadRequest& rcRequest(const readCache* cache) noexcept { return cache->request_; }
+inline void rcSetRequest(readCache* cache, const amdReadRequest& request) noexcept { cache->request_ = request; }
+
 inline rcWindowBytes rcWindow(const readCache* cache) noexcept
 {
-    if (cache->buffer == nullptr) return {};
-    return {cache->buffer.get(), cache->windowStart, cache->valid};
+    if (cache->buffer_ == nullptr) return {};
+    return {cache->buffer_.get(), cache->windowStart_, cache->valid_};
 }
 
 // Where the window holds count bytes at position; null when it does not.
 inline const uint8_t* rcBytesInWindow(const readCache* cache, uint64_t position, uint32_t count) noexcept
 {
-    if (cache->buffer != nullptr && count <= cache->valid && position >= cache->windowStart &&
-        position - cache->windowStart <= cache->valid - count)
-        return cache->buffer.get() + (position - cache->windowStart);
+    if (cache->buffer_ != nullptr && count <= cache->valid_ && position >= cache->windowStart_ &&
+        position - cache->windowStart_ <= cache->valid_ - count)
+        return cache->buffer_.get() + (position - cache->windowStart_);
     return nullptr;
 }
 
@@ -110,8 +136,8 @@ inline const uint8_t* rcBytesInWindow(const readCache* cache, uint64_t position,
 inline const uint8_t* rcBytesInCache(const readCache* cache, uint64_t position, uint32_t count) noexcept
 {
     if (const uint8_t* held = rcBytesInWindow(cache, position, count)) return held;
-    if (cache->head != nullptr && position <= cache->headValid && count <= cache->headValid - position)
-        return cache->head.get() + position;
+    if (cache->head_ != nullptr && position <= cache->headValid_ && count <= cache->headValid_ - position)
+        return cache->head_.get() + position;
     return nullptr;
 }
 

@@ -121,7 +121,7 @@ private slots:
         QVERIFY(controller.currentItemType() != amdFileTypeNone);
 
         QCOMPARE(fieldText(controller, "fileNameField"), file);
-        QCOMPARE(control<QLabel>(controller, "fileNameField")->toolTip(), toQString(path));
+        QCOMPARE(control<ElidedLabel>(controller, "fileNameField")->toolTipText(), toQString(path));
         QCOMPARE(controller.mainWindow()->windowTitle(), QStringLiteral("Tunewell - ") + file);
         QTEST(fieldText(controller, "fileSizeField"), "size");
         QTEST(fieldText(controller, "titleField"), "title");
@@ -349,7 +349,7 @@ private slots:
         QCOMPARE(field->fullText(), title);
         QVERIFY(field->text().size() < title.size());
         QVERIFY(field->text().contains(QChar(0x2026)));
-        QCOMPARE(field->toolTip(), title);
+        QCOMPARE(field->toolTipText(), title);
         QVERIFY(app.controller->mainWindow()->width() < 1000);
     }
 };

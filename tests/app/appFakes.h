@@ -44,7 +44,7 @@ public:
         if (!running) return std::nullopt;
         Followed followed;
         followed.busName = QStringLiteral("org.mpris.MediaPlayer2.fake");
-        followed.name = QStringLiteral("Fake");
+        followed.name = name;
         followed.answered = answered;
         followed.silent = silent;
         followed.stopped = stopped;
@@ -68,6 +68,7 @@ public:
     }
     void play(const NMBStringRef& path) { play(toQString(path)); }
 
+    QString name = QStringLiteral("Fake");  // as the player calls itself
     bool running = true;
     bool answered = false;
     bool silent = false;

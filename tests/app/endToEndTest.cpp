@@ -358,20 +358,21 @@ private slots:
     void aScreenReaderReadsEveryValue_data()
     {
         QTest::addColumn<QString>("locale");
-        QTest::addColumn<QStringList>("lines");  // role, name and text, as the reader prints them
+        QTest::addColumn<QStringList>("lines");  // role, name, text and labels, as the reader prints them
         QTest::addColumn<QStringList>("buttons");
         QTest::newRow("English") << "C.UTF-8"
-                                 << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tTitle: Café Noir\t",
-                                        "label\tArtist: Zoë Müller\t", "label\tAlbum: Łódź Nights\t",
-                                        "label\tAlbum artist: none\t", "label\tTrack: 3 of 12\t",
-                                        "label\tBit rate: 64 kbps  44.1 kHz\t", "dialog\tLyrics — Café Noir\t",
+                                 << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tCafé Noir\t\tTitle:",
+                                        "label\tZoë Müller\t\tArtist:", "label\tŁódź Nights\t\tAlbum:",
+                                        "label\tnone\t\tAlbum artist:", "label\t3 of 12\t\tTrack:",
+                                        "label\t64 kbps  44.1 kHz\t\tBit rate:", "dialog\tLyrics — Café Noir\t",
                                         "dialog\tTunewell Help\t"}
                                  << QStringList{"Lyrics", "Help"};
         QTest::newRow("German") << "de_DE.UTF-8"
-                                << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tTitel: Café Noir\t",
-                                       "label\tInterpret: Zoë Müller\t", "label\tAlbuminterpret: keine Angabe\t",
-                                       "label\tTitelnummer: 3 von 12\t", "label\tBitrate: 64 kbps  44,1 kHz\t",
-                                       "dialog\tLiedtext — Café Noir\t", "dialog\tTunewell-Hilfe\t"}
+                                << QStringList{"frame\tTunewell - moov-first.m4a\t",
+                                       "label\tCafé Noir\t\tTitel:", "label\tZoë Müller\t\tInterpret:",
+                                       "label\tkeine Angabe\t\tAlbuminterpret:", "label\t3 von 12\t\tTitelnummer:",
+                                       "label\t64 kbps  44,1 kHz\t\tBitrate:", "dialog\tLiedtext — Café Noir\t",
+                                       "dialog\tTunewell-Hilfe\t"}
                                 << QStringList{"Liedtext", "Hilfe"};
     }
 

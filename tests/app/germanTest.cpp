@@ -38,7 +38,9 @@ void collect(QWidget* root, Texts* texts)
         if (widget->isWindow()) keep("title", widget->windowTitle());
         // A value's tooltip is the value itself.
         if (!qobject_cast<ElidedLabel*>(widget)) keep("toolTip", widget->toolTip());
-        keep("accessibleName", widget->accessibleName());
+        // A value's accessible name is the value, which a file gives; "none" is the window's own.
+        if (auto* value = qobject_cast<ElidedLabel*>(widget); !value || value->fullText().isEmpty())
+            keep("accessibleName", widget->accessibleName());
         if (auto* label = qobject_cast<QLabel*>(widget); label && !qobject_cast<ElidedLabel*>(widget))
             keep("text", label->text());
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) keep("text", button->text());
@@ -73,8 +75,7 @@ Texts windowTexts()
     return texts;
 }
 
-// Words that German writes as English does, and names of products; a value's accessible name
-// begins with its caption.
+// Words that German writes as English does, and names of products.
 bool sameInGerman(const QString& text)
 {
     static const QStringList words = {
@@ -144,7 +145,7 @@ private slots:
         app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("cbr-128k-44100-stereo.mp3")));
         const auto* rate = app.controller->mainWindow()->findChild<ElidedLabel*>(QStringLiteral("bitRateField"));
         QVERIFY2(rate->fullText().endsWith(QStringLiteral("44,1 kHz")), qPrintable(rate->fullText()));
-        QCOMPARE(rate->accessibleName(), QStringLiteral("Bitrate: ") + rate->fullText());
+        QCOMPARE(rate->accessibleName(), rate->fullText());
     }
 };
 

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Prints what a screen reader finds of one application over AT-SPI: one line per object,
-role, name and text, tab-separated. Then presses each named push button, as a screen reader
+role, name and text, tab-separated, and the names of the objects that label it where some do. Then presses each named push button, as a screen reader
 user would, and prints the whole application again.
 Usage: readAccessibleTree.py APPLICATION-NAME [BUTTON-NAME...]"""
 import sys
@@ -27,10 +27,18 @@ def text_of(node):
     return text.getText(0, -1)
 
 
+def labels_of(node):
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
 def walk(node, depth=0):
     if node is None or depth > 40:
         return
-    line = "\t".join([node.getRoleName(), node.name or "", text_of(node)])
+    line = "\t".join([node.getRoleName(), node.name or "", text_of(node)] + labels_of(node))
     print(line.replace("\n", " "))
     for child in node:
         walk(child, depth + 1)

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QFileDialog>
@@ -74,15 +75,15 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("name");
         QTest::newRow("a title") << "titleField"
-                                 << "Title: Café Noir";
+                                 << "Café Noir";
         QTest::newRow("an album") << "albumField"
-                                  << "Album: Łódź Nights";
+                                  << "Łódź Nights";
         QTest::newRow("a year") << "yearField"
-                                << "Year: 2021";
+                                << "2021";
         QTest::newRow("no artist") << "artistField"
-                                   << "Artist: none";
+                                   << "none";
         QTest::newRow("no comment") << "commentField"
-                                    << "Comment: none";
+                                    << "none";
     }
 
     void aScreenReaderHearsEveryValue()
@@ -93,12 +94,15 @@ private slots:
         app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, QStringLiteral("Café Noir"))));
         auto* value = control<ElidedLabel>(*app.controller, qPrintable(field));
         QTEST(accessibleName(value), "name");
-        // The caption is related to its value, so a reader can also say which row it is on.
+        // The caption labels its value, and a reader says it before the name: the name must not
+        // say it again.
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(value);
-        bool labelled = false;
+        QStringList labels;
         for (const auto& [other, relation] : face->relations(QAccessible::Label))
-            labelled = labelled || (qobject_cast<QLabel*>(other->object()) && other->object() != value);
-        QVERIFY(labelled);
+            if (qobject_cast<QLabel*>(other->object()) && other->object() != value)
+                labels << other->text(QAccessible::Name);
+        QCOMPARE(labels.size(), 1);
+        QVERIFY2(!accessibleName(value).contains(labels.front().chopped(1)), qPrintable(labels.front()));
     }
 
     void theWholeTextIsNamedWhenTheFieldElidesIt()
@@ -110,7 +114,7 @@ private slots:
         app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, title)));
         auto* value = control<ElidedLabel>(*app.controller, "titleField");
         QVERIFY(value->text().size() < title.size());
-        QCOMPARE(accessibleName(value), QStringLiteral("Title: ") + title);
+        QCOMPARE(accessibleName(value), title);
     }
 
     void theLyricsAndHelpWindowsAreTitledDialogs()
@@ -194,6 +198,42 @@ private slots:
         std::unique_ptr<QMenu> emptyMenu(
             control<ElidedLabel>(*app.controller, "artistField")->makeContextMenu(nullptr));
         QVERIFY(!emptyMenu->findChild<QAction*>(QStringLiteral("copyValueAction"))->isEnabled());
+    }
+
+    void aClickThenCtrlCCopies_data()
+    {
+        QTest::addColumn<int>("clicks");  // on the value's first letters; 0 for a drag over them
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("a click") << 1 << "Café Noir";
+        QTest::newRow("a double-click on a word") << 2 << "Café";
+        QTest::newRow("a drag over part") << 0 << "Caf";
+    }
+
+    // With the focus where a window starts, on Follow, as a person meets it.
+    void aClickThenCtrlCCopies()
+    {
+        QFETCH(int, clicks);
+        QTemporaryDir folder;
+        ControllerUnderTest app;
+        app.controller->showMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.controller->mainWindow()));
+        app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, QStringLiteral("Café Noir"))));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"), QClipboard::Clipboard);
+        auto* title = control<ElidedLabel>(*app.controller, "titleField");
+        const int middle = title->height() / 2;
+        const QPoint start(title->contentsRect().left() + 1, middle);
+        if (clicks == 0) {
+            const QPoint end(start.x() + title->fontMetrics().horizontalAdvance(QStringLiteral("Caf")), middle);
+            QTest::mousePress(title, Qt::LeftButton, {}, start);
+            QTest::mouseMove(title, end);
+            QTest::mouseRelease(title, Qt::LeftButton, {}, end);
+        } else {
+            QTest::mouseClick(title, Qt::LeftButton, {}, start);
+            if (clicks == 2) QTest::mouseDClick(title, Qt::LeftButton, {}, start);
+        }
+        QCOMPARE(QApplication::focusWidget(), title);
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Copy);
+        QTEST(QGuiApplication::clipboard()->text(QClipboard::Clipboard), "copied");
     }
 
     void copyAllGivesEveryFieldAsALine()

@@ -4,6 +4,7 @@
 #include "cli/fileReport.h"
 #include "cli/reportOutput.h"
 #include "display/renameProposals.h"
+#include "foundation/platformCalls.h"
 #include "metadata/cachedFileRead.h"
 #include "metadata/formatTable.h"
 #include "support/tempFiles.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -73,6 +75,63 @@ TEST(ExtraFormat, IsReadShownRenamedAndReportedThroughItsRowAlone)
     EXPECT_EQ(json["tag_format"], "test-tag");
     EXPECT_EQ(json["title"], "Hello");
     EXPECT_EQ(json["size"], 14);
+    EXPECT_EQ(json["tag_version"], 0);
+    EXPECT_TRUE(json["mpeg"].is_null());
+}
+
+// What tunewell-info reports beyond the common fields follows from the row, never from the type.
+TEST(ExtraFormat, ItsRowSaysWhatTheReportCarries)
+{
+    constexpr amdTagKind versioned[] = {{kTestTagCode, "Test tag", "test-tag", 7}};
+    amdFormat row = kTestFormat;
+    row.tagKinds = versioned;
+    row.fillsMpegPart = true;
+    const ScopedExtraFormat extra(row);
+    const TempDir folder;
+    LibraryEntry entry;
+    entry.path = folder.write("clip.twtest", std::string("Hello"));
+    entry.foundInFolder = true;
+    const std::optional<FileReport> report = reportFile(entry);
+    ASSERT_TRUE(report.has_value());
+    ASSERT_TRUE(report->read);
+    const nlohmann::json json = nlohmann::json::parse(jsonLine(*report));
+    EXPECT_EQ(json["tag_version"], 7);
+    ASSERT_TRUE(json["mpeg"].is_object()) << json.dump();
+    EXPECT_TRUE(json["mpeg"].contains("layer"));
+}
+
+thread_local int tAttributeReads = 0;
+
+ssize_t countedGetxattr(const char*, const char*, void*, size_t)
+{
+    ++tAttributeReads;
+    errno = ENODATA;
+    return -1;
+}
+
+// A row whose names decide takes them from wherever it stands in the table: here after the
+// MPEG-4 row, whose type code would otherwise claim the file first.
+TEST(ExtraFormat, ANameThatDecidesNeedsNoFirstRow)
+{
+    const NMBStringRef name = NMBStringFromLiteral("clip.twtest");
+    const HFSCodes mpeg4{fourCharCode("M4A "), 0};
+    {
+        const ScopedExtraFormat extra(kTestFormat);
+        EXPECT_EQ(amdFileTypeForNameAndCodes(name, mpeg4), amdFileTypeAAC);
+        EXPECT_EQ(amdFileTypeByDecidingName(name), amdFileTypeNone);
+    }
+    amdFormat row = kTestFormat;
+    row.nameDecides = true;
+    const ScopedExtraFormat extra(row);
+    EXPECT_EQ(amdFileTypeForNameAndCodes(name, mpeg4), kTestFileType);
+    EXPECT_EQ(amdFileTypeForNameAndCodes(NMBStringFromLiteral("song.mp3"), mpeg4), amdFileTypeMP3);
+
+    PlatformCalls calls = realPlatformCalls();
+    calls.getxattr = countedGetxattr;
+    const ScopedPlatformCalls scope(&calls);
+    tAttributeReads = 0;
+    EXPECT_EQ(amdAudioFileType(NMBStringFromLiteral("/music/clip.twtest")), kTestFileType);
+    EXPECT_EQ(tAttributeReads, 0);
 }
 
 TEST(ExtraFormat, IsGoneWithItsScope)

@@ -144,4 +144,43 @@ TEST_P(DispatchOfAFixture, FillsTheRecord)
 
 INSTANTIATE_TEST_SUITE_P(Formats, DispatchOfAFixture, ::testing::ValuesIn(kFixtures), caseName<FixtureCase>);
 
+// A file under a name that stands for another type: the dispatch gives the type the reader
+// found, so that every front end names it alike; a failed read keeps the type of the name.
+struct RefinedTypeCase {
+    std::string name;
+    const char* fixture;  // or null for bytes no reader takes
+    const char* fileName;
+    int16_t classed;
+    int16_t read;
+};
+
+void PrintTo(const RefinedTypeCase& row, std::ostream* os) { *os << row.name; }
+
+const RefinedTypeCase kRefinedTypes[] = {
+    {"OpusNamedOgg", "opus-8000-mono.opus", "song.ogg", amdFileTypeOggVorbis, amdFileTypeOpus},
+    {"VorbisNamedOpus", "vorbis-8000-mono.ogg", "song.opus", amdFileTypeOpus, amdFileTypeOggVorbis},
+    {"OggFlacNamedOgg", "ogg-flac-8000-mono.oga", "song.ogg", amdFileTypeOggVorbis, amdFileTypeOggFLAC},
+    {"VorbisAsNamed", "vorbis-8000-mono.ogg", "song.ogg", amdFileTypeOggVorbis, amdFileTypeOggVorbis},
+    {"MpegKeepsItsType", "cbr-128k-44100-stereo.mp3", "song.mp3", amdFileTypeMP3, amdFileTypeMP3},
+    {"FailedReadKeepsTheName", nullptr, "song.opus", amdFileTypeOpus, amdFileTypeOpus},
+};
+
+class RefinedType : public ::testing::TestWithParam<RefinedTypeCase> { };
+
+TEST_P(RefinedType, IsTheReadersType)
+{
+    const RefinedTypeCase& c = GetParam();
+    TempDir dir;
+    const Bytes bytes = c.fixture != nullptr ? readWholeFile(fixturePath(c.fixture)) : Bytes(64, 0x55);
+    const NMBStringRef path = dir.writeRef(c.fileName, bytes);
+    int16_t type = amdAudioFileType(path);
+    ASSERT_EQ(type, c.classed);
+    audioRecord record;
+    EXPECT_EQ(amdGetAudioMetaDataForFileOfType(path, &type, &record), c.fixture != nullptr ? 0 : -1);
+    EXPECT_EQ(type, c.read);
+    amdReleaseAudioMetaData(&record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RefinedType, ::testing::ValuesIn(kRefinedTypes), caseName<RefinedTypeCase>);
+
 }  // namespace

@@ -133,7 +133,7 @@ TEST(ReleaseRecord, DropsStringsAndPictureAndKeepsNumbers)
     EXPECT_FALSE(record.cover.bytes.has_value());
     EXPECT_EQ(record.cover.format, fourCharCode("JPEG"));
     EXPECT_EQ(record.durationSeconds, 62u);
-    mp3DisposeTagsData(&record);  // twice: nothing left to do
+    amdReleaseAudioMetaData(&record);  // twice: nothing left to do
     EXPECT_TRUE(record.title.isNull());
     amdReleaseAudioMetaData(nullptr);
 }

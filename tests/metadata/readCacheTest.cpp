@@ -43,18 +43,17 @@ TEST_F(CacheOn, EmptyFileOpensAndEveryReadIsEndOfFile)
 {
     open(0);
     EXPECT_EQ(openResult, noErr);
-    EXPECT_EQ(cache.capacity, 0u);
-    EXPECT_NE(cache.buffer, nullptr);
+    EXPECT_EQ(rcCapacity(&cache), 0u);
     uint8_t byte = 0;
     EXPECT_EQ(rcReadFromCache(&cache, 0, 1, &byte), eofErr);
-    EXPECT_EQ(rcReadFromCache(&cache, 0, 0, &byte), noErr);
+    EXPECT_EQ(rcReadFromCache(&cache, 0, 0, &byte), noErr);  // open: a cache never opened has no buffer
 }
 
 TEST_F(CacheOn, SmallFileIsReadWholeAtOpen)
 {
     open(100);
     ASSERT_EQ(openResult, noErr);
-    EXPECT_EQ(cache.capacity, 100u);
+    EXPECT_EQ(rcCapacity(&cache), 100u);
     EXPECT_EQ(platform->reads(), 1);
     uint8_t got[4];
     ASSERT_EQ(rcReadFromCache(&cache, 96, 4, got), noErr);
@@ -62,8 +61,8 @@ TEST_F(CacheOn, SmallFileIsReadWholeAtOpen)
     EXPECT_EQ(platform->reads(), 1);
 
     EXPECT_EQ(rcReadFromCache(&cache, 98, 4, got), eofErr);
-    EXPECT_EQ(cache.windowStart, 98u);
-    EXPECT_EQ(cache.valid, 2u);
+    EXPECT_EQ(rcWindow(&cache).start, 98u);
+    EXPECT_EQ(rcWindow(&cache).count, 2u);
 }
 
 TEST_F(CacheOn, RepeatedReadsInTheWindowCostNothing)
@@ -156,10 +155,10 @@ TEST_F(CacheOn, ReadBehindTheWindowRefillsFromThatByte)
     ASSERT_EQ(openResult, noErr);
     uint8_t got[8];
     ASSERT_EQ(rcReadFromCache(&cache, 100000, 8, got), noErr);
-    EXPECT_EQ(cache.windowStart, 100000u);
+    EXPECT_EQ(rcWindow(&cache).start, 100000u);
     ASSERT_EQ(rcReadFromCache(&cache, 99999, 8, got), noErr);
     expectBytesAt(99999, got, 8);
-    EXPECT_EQ(cache.windowStart, 99999u);
+    EXPECT_EQ(rcWindow(&cache).start, 99999u);
     EXPECT_EQ(platform->reads(), 3);
 }
 
@@ -194,11 +193,38 @@ TEST_F(CacheOn, LargeReadGoesStraightToTheFileAndKeepsTheWindow)
     Bytes big(70000);
     ASSERT_EQ(rcReadFromCache(&cache, 5, 70000, big.data()), noErr);
     expectBytesAt(5, big.data(), big.size());
-    EXPECT_EQ(cache.windowStart, 0u);
+    EXPECT_EQ(rcWindow(&cache).start, 0u);
     uint8_t got[4];
     ASSERT_EQ(rcReadFromCache(&cache, 0, 4, got), noErr);
     EXPECT_EQ(platform->reads(), 2);
     EXPECT_EQ(rcReadFromCache(&cache, 150000, 70000, big.data()), eofErr);
+}
+
+// Small reads among bytes a reader steps over: served from what the cache holds, else from the
+// file, and the window stays where it was.
+TEST_F(CacheOn, AReadKeepingTheWindowLeavesItWhereItIs)
+{
+    open(200000, 4096);
+    ASSERT_EQ(openResult, noErr);
+    uint8_t got[300];
+    ASSERT_EQ(rcReadFromCache(&cache, 100000, 8, got), noErr);  // the window leaves the head
+    const int readsBefore = platform->reads();
+    const uint64_t bytesBefore = platform->bytesRead();
+    ASSERT_EQ(rcReadKeepingWindow(&cache, 100004, 8, got), noErr);
+    expectBytesAt(100004, got, 8);
+    ASSERT_EQ(rcReadKeepingWindow(&cache, 10, 8, got), noErr);
+    expectBytesAt(10, got, 8);
+    EXPECT_EQ(platform->reads(), readsBefore) << "the window and the head held both";
+
+    ASSERT_EQ(rcReadKeepingWindow(&cache, 150000, sizeof got, got), noErr);
+    expectBytesAt(150000, got, sizeof got);
+    EXPECT_EQ(platform->reads(), readsBefore + 1);
+    EXPECT_EQ(platform->bytesRead() - bytesBefore, sizeof got) << "no window was filled";
+    EXPECT_EQ(rcWindow(&cache).start, 100000u);
+
+    EXPECT_EQ(rcReadKeepingWindow(&cache, 199900, sizeof got, got), eofErr);
+    EXPECT_EQ(rcReadKeepingWindow(&cache, UINT64_MAX - 1, 4, got), eofErr);
+    EXPECT_EQ(platform->reads(), readsBefore + 1);
 }
 
 TEST_F(CacheOn, ReadBeyondTheEndLeavesAnEmptyWindow)
@@ -207,7 +233,7 @@ TEST_F(CacheOn, ReadBeyondTheEndLeavesAnEmptyWindow)
     ASSERT_EQ(openResult, noErr);
     uint8_t got[4];
     EXPECT_EQ(rcReadFromCache(&cache, 5000, 4, got), eofErr);
-    EXPECT_EQ(cache.valid, 0u);
+    EXPECT_EQ(rcWindow(&cache).count, 0u);
     EXPECT_EQ(rcReadFromCache(&cache, UINT64_MAX - 1, 4, got), eofErr);
     EXPECT_EQ(rcReadFromCache(&cache, 0, 4, got), noErr);  // and recovers
     expectBytesAt(0, got, 4);
@@ -220,7 +246,7 @@ TEST_F(CacheOn, FailedRefillEmptiesTheWindow)
     platform->failRead(2, EIO);
     uint8_t got[4];
     EXPECT_EQ(rcReadFromCache(&cache, 100000, 4, got), ioErr);
-    EXPECT_EQ(cache.valid, 0u);
+    EXPECT_EQ(rcWindow(&cache).count, 0u);
     // Nothing stale is served: the same read goes to the file again.
     ASSERT_EQ(rcReadFromCache(&cache, 100000, 4, got), noErr);
     expectBytesAt(100000, got, 4);
@@ -233,7 +259,7 @@ TEST_F(CacheOn, ShortRefillIsPassedUp)
     platform->shortenRead(2, 0);  // a refill that delivers nothing before the end
     uint8_t got[4];
     EXPECT_EQ(rcReadFromCache(&cache, 100000, 4, got), feShortReadErr);
-    EXPECT_EQ(cache.valid, 0u);
+    EXPECT_EQ(rcWindow(&cache).count, 0u);
 }
 
 TEST_F(CacheOn, NumbersInBothByteOrders)
@@ -274,11 +300,11 @@ TEST(ReadCache, CloseClosesTheForkAndClearsTheRecord)
         readCache cache;
         ASSERT_EQ(rcOpenCache(&cache, feOpenExistingDataFile(path, 0), 65536), noErr);
         EXPECT_EQ(rcCloseCacheAndFile(&cache), noErr);
-        EXPECT_EQ(cache.buffer, nullptr);
-        EXPECT_EQ(cache.forkRef, 0);
-        EXPECT_EQ(cache.fileSize, 0u);
+        EXPECT_EQ(platform.openDescriptors(), 0);
+        EXPECT_EQ(rcFileSize(&cache), 0u);
         uint8_t byte = 0;
-        EXPECT_EQ(rcReadFromCache(&cache, 0, 1, &byte), rcNoBufferErr);
+        EXPECT_EQ(rcReadFromCache(&cache, 0, 1, &byte), rcNoBufferErr);  // the buffer is gone
+        EXPECT_EQ(rcReadKeepingWindow(&cache, 0, 1, &byte), rcNoBufferErr);
     }
     {
         readCache forgotten;  // the destructor closes what nobody closed

@@ -24,7 +24,7 @@ FileFindings findOut(const FileQuestion& question)
     findings.type = amdAudioFileType(question.path);
     findings.accepted = findings.type != amdFileTypeNone;
     findings.read =
-        findings.accepted && amdGetAudioMetaDataForFileOfType(question.path, findings.type, &findings.record) == 0;
+        findings.accepted && amdGetAudioMetaDataForFileOfType(question.path, &findings.type, &findings.record) == 0;
     if (findings.accepted && !findings.read && findings.answer.before.error == 0)
         findings.readAccessError = readAccessError(question.path);
     findings.cover = amdGetCoverArt(findings.record);

@@ -98,13 +98,8 @@ void readPicture(readCache* cache, uint64_t value, uint32_t size, audioRecord* s
     if (zero == nullptr) return;
     const uint32_t skipped = static_cast<uint32_t>(zero - name) + 1;
     const uint32_t pictureSize = size - skipped;
-    Handle picture = amdReadPicture(cache, value + skipped, pictureSize, rcRequest(cache).picture);
-    if (!picture) return;
-    const uint32_t type = amdPictureTypeOfSignature(picture->data(), picture->size());
-    if (type == 0) return;
-    scratch->cover.bytes = std::move(picture);
-    scratch->cover.format = type;
-    scratch->cover.size = pictureSize;
+    amdStorePicture(
+        scratch, amdReadPicture(cache, value + skipped, pictureSize, rcRequest(cache).picture), pictureSize);
 }
 
 void readItem(
@@ -193,11 +188,7 @@ bool apeReadTag(readCache* cache, const apeTagPlace& place, audioRecord* record)
         record->track = scratch.track;
         record->trackCount = scratch.trackCount;
     }
-    if (!record->cover.bytes && scratch.cover.bytes) {
-        record->cover.bytes = std::move(scratch.cover.bytes);
-        record->cover.format = scratch.cover.format;
-        record->cover.size = scratch.cover.size;
-    }
+    if (!record->cover.bytes && scratch.cover.bytes) record->cover = std::move(scratch.cover);
     record->tagKind = amdTagAPEv2;
     return hasText(record->title) || hasText(record->artist) || hasText(record->album) || hasText(record->comment);
 }

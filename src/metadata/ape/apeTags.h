@@ -2,7 +2,7 @@
 // APEv2 tags at the end of an MPEG audio file: found by their "APETAGEX" footer at the end of the
 // file or just before an ID3v1 tag, and read item by item into the record.
 
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
 #include "metadata/readCache.h"
 
 #include <cstdint>

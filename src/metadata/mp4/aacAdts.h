@@ -1,7 +1,7 @@
 #pragma once
 // Raw AAC streams (ADTS): frames with their own headers, after an optional ID3v2 tag.
 
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
 #include "metadata/readCache.h"
 
 // True when the first frame is confirmed by a second one or by the end of the stream. Rate and

@@ -110,14 +110,7 @@ void readCover(readCache* cache, uint64_t item, uint32_t itemSize, audioRecord* 
     if (data.type != kData || data.size < kDataFieldsLength) return;
     const uint32_t length = data.size - kDataFieldsLength;
     if (length > itemSize - kItemValueOffset) return;
-    Handle picture = amdReadPicture(cache, item + kItemValueOffset, length, rcRequest(cache).picture);
-    if (!picture) return;
-    const uint32_t type = amdPictureTypeOfSignature(picture->data(), picture->size());
-    if (type == 0) return;
-    DisposeHandle(record->cover.bytes);
-    record->cover.bytes = std::move(picture);
-    record->cover.format = type;
-    record->cover.size = length;
+    amdStorePicture(record, amdReadPicture(cache, item + kItemValueOffset, length, rcRequest(cache).picture), length);
 }
 
 // What the walk keeps beside the record: a text genre counts only where no 'gnre' item is.

@@ -2,8 +2,9 @@
 // MPEG-4 audio: play time from the movie header, a bit-rate estimate, the sample description of
 // the first audio track, and the tags of the metadata item list; and raw AAC (ADTS) streams.
 
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
 #include "metadata/readCache.h"
+#include "metadata/readRequest.h"
 
 #include <cstdint>
 

@@ -2,8 +2,9 @@
 // MPEG audio: the stream's first frame header, its "Xing" or "VBRI" summary, and the ID3v1 tag;
 // the ID3v2 tag at the start goes through id3v2.h.
 
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
 #include "metadata/readCache.h"
+#include "metadata/readRequest.h"
 
 #include <cstdint>
 

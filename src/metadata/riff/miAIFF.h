@@ -2,7 +2,8 @@
 // AIFF and AIFF-C: the "COMM" chunk's numbers into the sound summary, and the tag of an "ID3 "
 // chunk, or else of the text chunks, into the record.
 
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
+#include "metadata/readRequest.h"
 #include "metadata/riff/miChunks.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // the next, the hand-over of an ID3 chunk to the ID3v2 reader, and the reading of a chunk's text.
 
 #include "foundation/byteOrder.h"
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
 #include "metadata/readCache.h"
 
 #include <cstdint>

@@ -2,7 +2,8 @@
 // WAV: duration, sampling rate and channel count of a RIFF WAVE file, through the sound summary
 // that the AIFF reader fills as well, and the tags of an ID3 chunk or a LIST/INFO chunk.
 
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
+#include "metadata/readRequest.h"
 #include "metadata/riff/miChunks.h"
 
 // The file's numbers into the summary and its tags into the record, as miGetAIFFInfo does; true

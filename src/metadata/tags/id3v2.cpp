@@ -373,10 +373,8 @@ void readPictureHead(
     if (id3v2ReadPictureContent(record, std::move(head), layout.headerLength == kFrameHeaderLength22) != 0) return;
     // The record's block starts with the picture: how far into the frame tells its place and size.
     const uint64_t start = headSize - GetHandleSize(record->cover.bytes);
-    Handle picture = amdReadPicture(cache, contentStart + start, size - start, amdPictureHead);
-    if (!picture) return;
-    record->cover.bytes = std::move(picture);
-    record->cover.size = size - start;
+    amdStorePicture(record, amdReadPicture(cache, contentStart + start, size - start, amdPictureHead), size - start,
+        record->cover.format);
 }
 
 OSErr walkFrames(audioRecord* record, const TagBytes& tag, const FrameLayout& layout, uint64_t frame, uint64_t tagEnd)

@@ -2,7 +2,7 @@
 // ID3v2 tags (2.2, 2.3 and 2.4), which MPEG audio, ADTS, WAV and AIFF files carry: the frame
 // walk into the record, with the frames' texts, track numbers, genre names and pictures.
 
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
 #include "metadata/readCache.h"
 
 #include <cstdint>

@@ -65,9 +65,9 @@ bool bytesAt(const uint8_t* region, uint32_t count, uint32_t at, std::initialize
     return std::memcmp(region + at, expected.begin(), expected.size()) == 0;
 }
 
-// The picture start by the prefix table, else by the signature search.
-// Sets the record's type as it goes; false when neither finds a start.
-bool findPictureStartByTheTables(const uint8_t* region, uint32_t count, audioRecord* record, uint32_t* start)
+// The picture start and format by the prefix table, else by the signature search; false when
+// neither finds a start.
+bool findPictureStartByTheTables(const uint8_t* region, uint32_t count, uint32_t* format, uint32_t* start)
 {
     const PicturePrefix* matched = nullptr;
     for (const PicturePrefix& prefix : kMimePrefixes) {
@@ -78,16 +78,16 @@ bool findPictureStartByTheTables(const uint8_t* region, uint32_t count, audioRec
     }
     if (matched == nullptr && regionBeginsWith(region, count, kPICPrefix.bytes)) matched = &kPICPrefix;
     if (matched != nullptr) {
-        record->cover.format = matched->type;
+        *format = matched->type;
         *start = matched->pictureStart;
-        if (bytesAt(region, count, *start, {0x00, 0x00, 0xFF, 0xFE})) record->cover.format = kTypeJPEG;
-        if (bytesAt(region, count, *start, {0x89, 0x50, 0x4E, 0x47})) record->cover.format = kTypePNG;
+        if (bytesAt(region, count, *start, {0x00, 0x00, 0xFF, 0xFE})) *format = kTypeJPEG;
+        if (bytesAt(region, count, *start, {0x89, 0x50, 0x4E, 0x47})) *format = kTypePNG;
         return true;
     }
     for (uint32_t p = 0; count >= 4 && p <= count - 4; ++p) {
         for (const PictureSignature& signature : kSearchSignatures) {
             if (std::memcmp(region + p, signature.bytes.data(), signature.bytes.size()) == 0) {
-                record->cover.format = signature.type;
+                *format = signature.type;
                 *start = p + signature.pictureOffset;
                 return true;
             }
@@ -98,12 +98,11 @@ bool findPictureStartByTheTables(const uint8_t* region, uint32_t count, audioRec
 
 // The block's bytes from start on become the record's picture, replacing any earlier one. The
 // block is cut in place, so a picture costs one allocation of its region.
-int16_t storePicture(audioRecord* record, Handle&& block, size_t start)
+int16_t storePicture(audioRecord* record, Handle&& block, size_t start, uint32_t format)
 {
     block->erase(block->begin(), block->begin() + static_cast<std::ptrdiff_t>(start));
-    DisposeHandle(record->cover.bytes);
-    record->cover.size = block->size();
-    record->cover.bytes = std::move(block);
+    const uint64_t size = block->size();
+    amdStorePicture(record, std::move(block), size, format);
     return kPictureStored;
 }
 
@@ -162,11 +161,9 @@ int16_t id3v2ReadPictureContent(audioRecord* record, Handle&& content, bool thre
     const auto size = static_cast<uint32_t>(content->size());
     uint32_t walkedType = 0;
     const size_t walkedStart = walkPictureFields(*content, threeCharacterFormat, &walkedType);
-    if (walkedStart != 0) {
-        record->cover.format = walkedType;
-        return storePicture(record, std::move(content), walkedStart);
-    }
+    if (walkedStart != 0) return storePicture(record, std::move(content), walkedStart, walkedType);
     uint32_t start = 0;
-    if (!findPictureStartByTheTables(content->data() + 1, size - 1, record, &start)) return kNoPicture;
-    return storePicture(record, std::move(content), size_t{start} + 1);
+    uint32_t format = 0;
+    if (!findPictureStartByTheTables(content->data() + 1, size - 1, &format, &start)) return kNoPicture;
+    return storePicture(record, std::move(content), size_t{start} + 1, format);
 }

@@ -223,6 +223,31 @@ uint64_t amdPictureHeadLength(const uint8_t* bytes, size_t count, uint64_t pictu
     return std::max<uint64_t>(count, std::min(pictureSize, search.needed));
 }
 
+void amdKeepWantedPart(Handle* picture, uint8_t wanted) noexcept
+{
+    if (wanted != amdPictureHead || !*picture) return;
+    const uint64_t size = (*picture)->size();
+    uint64_t length = std::min<uint64_t>(size, kPictureHeadBytes);
+    for (;;) {
+        const uint64_t needed = amdPictureHeadLength((*picture)->data(), static_cast<size_t>(length), size);
+        if (needed <= length) break;
+        length = std::min<uint64_t>(size, needed + kPictureHeadBytes);
+    }
+    (*picture)->resize(static_cast<size_t>(length));
+}
+
+bool amdStorePicture(audioRecord* record, Handle&& bytes, uint64_t size, uint32_t format) noexcept
+{
+    if (record == nullptr || !bytes) return false;
+    if (format == 0) format = amdPictureTypeOfSignature(bytes->data(), bytes->size());
+    if (format == 0) return false;
+    DisposeHandle(record->cover.bytes);
+    record->cover.bytes = std::move(bytes);
+    record->cover.format = format;
+    record->cover.size = size;
+    return true;
+}
+
 Handle amdReadPicture(readCache* cache, uint64_t position, uint64_t size, uint8_t wanted) noexcept
 {
     if (size > UINT32_MAX || wanted == amdPictureNone) return std::nullopt;

@@ -5,14 +5,14 @@
 // the bytes given.
 
 #include "foundation/carbonStandIns.h"
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
-struct readCache;
+class readCache;
 
 inline constexpr uint32_t kPictureTypeJPEG = fourCharCode("JPEG");
 inline constexpr uint32_t kPictureTypePNG = fourCharCode("PNGf");
@@ -42,6 +42,15 @@ inline constexpr uint32_t kPictureHeadBytes = 4096;
 // header, by the walk that pictureDimensionsOfBytes takes; where count bytes do not reach far
 // enough, the answer is past count. Never more than pictureSize; count when more would not help.
 uint64_t amdPictureHeadLength(const uint8_t* bytes, size_t count, uint64_t pictureSize) noexcept;
+
+// The picture's bytes (or their head) become the record's cover, replacing any earlier one; size
+// is the picture's size in the file. The format is told by the bytes' signature unless given;
+// bytes of no format the record can hold leave the record as it was, and the answer is false.
+bool amdStorePicture(audioRecord* record, Handle&& bytes, uint64_t size, uint32_t format = 0) noexcept;
+
+// A picture held whole in memory cut to the head that amdPictureHead asks for, as amdReadPicture
+// cuts it from a file; any other wish leaves it whole.
+void amdKeepWantedPart(Handle* picture, uint8_t wanted) noexcept;
 
 // The size bytes of a picture at position, all of them or, for amdPictureHead, its head grown as
 // amdPictureHeadLength asks; null when the file does not hold them, and for amdPictureNone.

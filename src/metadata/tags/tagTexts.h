@@ -3,7 +3,7 @@
 // a cap, the one rule that tells player data from words, and a format's own tags adopted into
 // the record when no earlier tag gave it any.
 
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
 
 #include <cstddef>
 #include <cstdint>

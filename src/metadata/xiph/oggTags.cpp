@@ -2,8 +2,9 @@
 
 #include "foundation/byteOrder.h"
 #include "metadata/cachedFileRead.h"
+#include "metadata/fileTypes.h"
 #include "metadata/tags/pictures.h"
-#include "metadata/xiph/flacTags.h"
+#include "metadata/xiph/flacBlocks.h"
 #include "metadata/xiph/vorbisComments.h"
 
 #include <algorithm>
@@ -105,7 +106,7 @@ bool pageAt(const uint8_t* bytes, size_t count, Page* page)
 // where no whole page with a good checksum is.
 bool readPage(readCache* cache, uint64_t position, std::vector<uint8_t>* buffer, Page* page)
 {
-    const uint64_t fileSize = cache->fileSize;
+    const uint64_t fileSize = rcFileSize(cache);
     if (position >= fileSize || fileSize - position < kPageHeaderLength) return false;
     uint8_t header[kPageHeaderLength];
     if (rcReadFromCache(cache, position, sizeof header, header) != noErr) return false;
@@ -165,7 +166,7 @@ bool identify(const std::vector<uint8_t>& packet, Stream* stream)
     }
     if (packet.size() >= kFlacMappingLength + kFlacBlockHeaderLength + kFlacStreamInfoLength && packet[0] == 0x7F &&
         startsWith(packet, 1, "FLAC", 4) && startsWith(packet, 9, "fLaC", 4) &&
-        (packet[kFlacMappingLength] & 0x7F) == kFlacBlockStreamInfo) {
+        flacBlockHeaderOf(packet.data() + kFlacMappingLength).type == kFlacBlockStreamInfo) {
         uint8_t bytes[kFlacStreamInfoLength];
         std::memcpy(bytes, packet.data() + kFlacMappingLength + kFlacBlockHeaderLength, sizeof bytes);
         const flacStreamInfo info = flacParseStreamInfo(bytes);
@@ -282,15 +283,11 @@ uint64_t stepOverValue(readCache* cache, const Page& last, uint64_t missing, uin
     uint64_t stepped = 0;
     uint8_t header[kPageHeaderLength + 255];
     for (;;) {
-        const uint64_t fileSize = cache->fileSize;
+        const uint64_t fileSize = rcFileSize(cache);
         if (*position >= fileSize || fileSize - *position < sizeof header) return stepped;
-        // Straight from the file: through the cache, each header would fill a window with the
-        // value's bytes that this step leaves unread.
-        const uint8_t* held = rcBytesInCache(cache, *position, sizeof header);
-        if (held != nullptr)
-            std::memcpy(header, held, sizeof header);
-        else if (feReadFromFile(cache->forkRef, *position, sizeof header, header) != noErr)
-            return stepped;
+        // Through the window, each header would fill it with the value's bytes that this step
+        // leaves unread.
+        if (rcReadKeepingWindow(cache, *position, sizeof header, header) != noErr) return stepped;
         if (std::memcmp(header, "OggS", 4) != 0 || header[4] != 0 || (header[5] & kContinuedPacket) == 0 ||
             littleEndian32(header + 14) != last.serial || littleEndian32(header + 18) != *sequence + 1)
             return stepped;
@@ -318,7 +315,7 @@ uint64_t readHeaders(
     std::vector<uint8_t> packet;
     vorbisPictureChoice localChoice;
     vorbisPictureChoice& pictures = choice != nullptr ? *choice : localChoice;
-    pictures.wanted = cache->request.picture;
+    pictures.wanted = rcRequest(cache).picture;
     std::optional<PictureValueScan> scan;
     bool resuming = false;  // behind a value stepped over
     uint32_t resumeSequence = 0;
@@ -398,7 +395,7 @@ uint64_t readHeaders(
 // page there carries one.
 uint64_t lastGranuleIn(readCache* cache, uint32_t serial, uint32_t count)
 {
-    const uint64_t fileSize = cache->fileSize;
+    const uint64_t fileSize = rcFileSize(cache);
     const Handle tail = rcReadBlockFromCache(cache, fileSize - count, count);
     if (!tail || count < kPageHeaderLength) return 0;
     const uint8_t* bytes = tail->data();
@@ -426,7 +423,7 @@ uint64_t lastGranuleIn(readCache* cache, uint32_t serial, uint32_t count)
 uint64_t lastGranule(readCache* cache, uint32_t serial)
 {
     constexpr uint32_t kFirstTail = 8192;
-    const uint64_t fileSize = cache->fileSize;
+    const uint64_t fileSize = rcFileSize(cache);
     const uint32_t longest = static_cast<uint32_t>(std::min<uint64_t>(fileSize, kOggMaxPageSize));
     if (longest > kFirstTail) {
         if (const uint64_t granule = lastGranuleIn(cache, serial, kFirstTail); granule != 0) return granule;
@@ -463,7 +460,7 @@ bool readOgg(readCache* cache, audioRecord* record)
     Stream stream;
     uint64_t audioStart = 0;
     bool read = false;
-    if (cache->request.picture != amdPictureWhole) {
+    if (rcRequest(cache).picture != amdPictureWhole) {
         audioRecord attempt = *record;
         vorbisPictureChoice pictures;
         audioStart = readHeaders(cache, &stream, &attempt, true, &pictures);
@@ -476,7 +473,7 @@ bool readOgg(readCache* cache, audioRecord* record)
     }
     if (!read) audioStart = readHeaders(cache, &stream, record);
     if (audioStart == 0) return false;
-    storeStream(stream, lastGranule(cache, stream.serial), cache->fileSize - audioStart, record);
+    storeStream(stream, lastGranule(cache, stream.serial), rcFileSize(cache) - audioStart, record);
     return true;
 }
 

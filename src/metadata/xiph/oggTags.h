@@ -2,7 +2,7 @@
 // Ogg: the file's first logical stream of a codec it knows, Vorbis, Opus or FLAC, by its header
 // packets (stream data and comments) and its length by the granule position of its last page.
 
-#include "metadata/audioMetaData.h"
+#include "metadata/audioRecord.h"
 #include "metadata/readRequest.h"
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #include "metadata/xiph/vorbisComments.h"
 
+#include "metadata/xiph/flacBlocks.h"
+
 #include "foundation/byteOrder.h"
 #include "metadata/tags/pictures.h"
 #include "metadata/tags/tagTexts.h"
@@ -139,21 +141,6 @@ Handle decodeBase64(const uint8_t* text, size_t count)
     return out;
 }
 
-// The head the caller asked for, cut from a picture already in memory as amdReadPicture cuts it
-// from a file.
-void keepWhatIsWanted(Handle* picture, uint8_t wanted)
-{
-    if (wanted != amdPictureHead || !*picture) return;
-    const uint64_t size = (*picture)->size();
-    uint64_t length = std::min<uint64_t>(size, kPictureHeadBytes);
-    for (;;) {
-        const uint64_t needed = amdPictureHeadLength((*picture)->data(), static_cast<size_t>(length), size);
-        if (needed <= length) break;
-        length = std::min<uint64_t>(size, needed + kPictureHeadBytes);
-    }
-    (*picture)->resize(static_cast<size_t>(length));
-}
-
 // Base64 text whose bytes are decoded where they are asked for, so that a picture's head costs
 // no more than its head.
 // A gap of bytes left out of the text may follow its head: a read that reaches into it fails and
@@ -276,7 +263,7 @@ void readCoverArt(
     Handle picture = decodeBase64(text, count);
     if (!picture) return;
     const uint64_t size = picture->size();
-    keepWhatIsWanted(&picture, pictures->wanted);
+    amdKeepWantedPart(&picture, pictures->wanted);
     vorbisStorePicture(record, pictures, kOtherPicture, std::move(picture), size);
 }
 
@@ -369,34 +356,11 @@ bool vorbisWantsPicture(const vorbisPictureChoice& choice, uint32_t pictureType)
 bool vorbisStorePicture(
     audioRecord* record, vorbisPictureChoice* choice, uint32_t pictureType, Handle&& bytes, uint64_t size) noexcept
 {
-    if (!bytes || !vorbisWantsPicture(*choice, pictureType)) return false;
-    const uint32_t format = amdPictureTypeOfSignature(bytes->data(), bytes->size());
-    if (format == 0) return false;
-    DisposeHandle(record->cover.bytes);
-    record->cover.bytes = std::move(bytes);
-    record->cover.format = format;
-    record->cover.size = size;
+    if (!bytes || !vorbisWantsPicture(*choice, pictureType) || !amdStorePicture(record, std::move(bytes), size))
+        return false;
     choice->stored = true;
     choice->front = pictureType == kFlacPictureFrontCover;
     return true;
-}
-
-void flacStorePictureBlock(
-    const uint8_t* block, size_t count, audioRecord* record, vorbisPictureChoice* pictures) noexcept
-{
-    const auto read = [&](uint64_t offset, uint32_t n, uint8_t* out) {
-        if (offset > count || n > count - offset) return false;
-        std::memcpy(out, block + offset, n);
-        return true;
-    };
-    flacPictureLayout layout;
-    if (!flacReadPictureLayout(count, read, &layout) || !vorbisWantsPicture(*pictures, layout.type)) return;
-    if (layout.dataLength == 0) return;  // no picture, and no bytes to copy
-    Handle picture = NewHandleClear(layout.dataLength);
-    if (!picture) return;
-    std::memcpy(picture->data(), block + layout.dataOffset, layout.dataLength);
-    keepWhatIsWanted(&picture, pictures->wanted);
-    vorbisStorePicture(record, pictures, layout.type, std::move(picture), layout.dataLength);
 }
 
 bool vorbisReadComments(const uint8_t* bytes, size_t count, audioRecord* record, vorbisPictureChoice* pictures) noexcept

@@ -175,8 +175,13 @@ TEST(ProtectedType, IsReadLikeAnyOther)
 {
     const NMBStringRef path = pathRef(fixturePath("moov-first.m4a"));
     audioRecord plain, protectedFile;
-    ASSERT_EQ(amdGetAudioMetaDataForFileOfType(path, amdFileTypeAAC, &plain), 0);
-    ASSERT_EQ(amdGetAudioMetaDataForFileOfType(path, amdFileTypeProtectedAAC, &protectedFile), 0);
+    int16_t plainType = amdFileTypeAAC;
+    int16_t protectedType = amdFileTypeProtectedAAC;
+    ASSERT_EQ(amdGetAudioMetaDataForFileOfType(path, &plainType, &plain), 0);
+    ASSERT_EQ(amdGetAudioMetaDataForFileOfType(path, &protectedType, &protectedFile), 0);
+    // Only the name tells them apart: the read keeps each type.
+    EXPECT_EQ(plainType, amdFileTypeAAC);
+    EXPECT_EQ(protectedType, amdFileTypeProtectedAAC);
     EXPECT_EQ(protectedFile.durationSeconds, plain.durationSeconds);
     EXPECT_EQ(protectedFile.bitRate, plain.bitRate);
     EXPECT_EQ(protectedFile.title, plain.title);

@@ -248,4 +248,48 @@ TEST(PictureBlock, CoversOfTheFixtureFiles)
     }
 }
 
+// Every reader stores its picture through one call: the bytes' signature tells the format unless
+// the reader names it, and bytes of no known format leave an earlier cover in place.
+struct StoreCase {
+    std::string name;
+    Bytes bytes;
+    uint32_t named;  // 0: told by the bytes
+    bool stored;
+    uint32_t format;  // the record's afterwards
+};
+
+void PrintTo(const StoreCase& c, std::ostream* out) { *out << c.name; }
+
+class StorePicture : public ::testing::TestWithParam<StoreCase> { };
+
+TEST_P(StorePicture, ReplacesTheCoverOrLeavesIt)
+{
+    const StoreCase& c = GetParam();
+    audioRecord record;
+    const Bytes earlier = baselineJpeg(1, 1);
+    ASSERT_TRUE(amdStorePicture(&record, Handle(earlier), 500));
+    EXPECT_EQ(amdStorePicture(&record, Handle(c.bytes), 9000, c.named), c.stored);
+    EXPECT_EQ(record.cover.format, c.format);
+    ASSERT_TRUE(record.cover.bytes);
+    EXPECT_EQ(*record.cover.bytes, c.stored ? c.bytes : earlier);
+    EXPECT_EQ(record.cover.size, c.stored ? 9000u : 500u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StorePicture,
+    ::testing::Values(StoreCase{"PngBySignature", png(2, 3), 0, true, kPictureTypePNG},
+        StoreCase{"BmpBySignature", bmpCore(2, 3), 0, true, kPictureTypeBMP},
+        StoreCase{"UnknownBytesKeepTheEarlierCover", Bytes{'G', 'I', 'F', '8', '9', 'a'}, 0, false, kPictureTypeJPEG},
+        StoreCase{"ANamedFormatWinsOverTheBytes", png(2, 3), kPictureTypeJPEG, true, kPictureTypeJPEG},
+        StoreCase{"ANamedFormatNeedsNoSignature", Bytes{0, 0, 0xFF, 0xFE}, kPictureTypeJPEG, true, kPictureTypeJPEG}),
+    caseName<StoreCase>);
+
+TEST(StorePicture, NoBytesLeaveTheRecordAlone)
+{
+    audioRecord record;
+    EXPECT_FALSE(amdStorePicture(&record, Handle(), 10));
+    EXPECT_FALSE(record.cover.bytes);
+    EXPECT_EQ(record.cover.size, 0u);
+    EXPECT_FALSE(amdStorePicture(nullptr, Handle(png(1, 1)), 10));
+}
+
 }  // namespace

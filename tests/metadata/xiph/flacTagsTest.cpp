@@ -1,5 +1,6 @@
 #include "metadata/xiph/flacTags.h"
 #include "metadata/tags/pictures.h"
+#include "metadata/xiph/flacBlocks.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"

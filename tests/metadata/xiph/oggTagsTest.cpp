@@ -1,7 +1,7 @@
 #include "metadata/xiph/oggTags.h"
 #include "metadata/readCache.h"
 #include "metadata/tags/pictures.h"
-#include "metadata/xiph/flacTags.h"
+#include "metadata/xiph/flacBlocks.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"

@@ -1,0 +1,88 @@
+#pragma once
+// The record that a reader fills with one file's metadata: all that a reader needs to know of
+// the layers above it.
+
+#include "foundation/byteOrder.h"
+#include "foundation/carbonStandIns.h"
+#include "foundation/stringEngine.h"
+
+#include <cstdint>
+
+// Channel modes as the MPEG frame header codes them; what no reader determined reads as
+// unknown, never as stereo.
+inline constexpr uint8_t kChannelModeStereo = 0;
+inline constexpr uint8_t kChannelModeJointStereo = 1;
+inline constexpr uint8_t kChannelModeDualMono = 2;
+inline constexpr uint8_t kChannelModeMono = 3;
+inline constexpr uint8_t kChannelModeUnknown = 255;
+
+// The mode of a plain channel count: 1 is mono, 2 stereo, any other count unknown.
+constexpr uint8_t amdChannelModeOfCount(int64_t channels) noexcept
+{
+    return channels == 1 ? kChannelModeMono : channels == 2 ? kChannelModeStereo : kChannelModeUnknown;
+}
+
+// Which tag the texts came from: the ID3 versions by their number, then tags of other formats.
+enum : uint16_t {
+    amdTagNone = 0,
+    amdTagID3v1 = 1,
+    amdTagID3v22 = 2,
+    amdTagID3v23 = 3,
+    amdTagID3v24 = 4,
+    amdTagMP4 = 5,
+    amdTagRiffInfo = 6,
+    amdTagAiffText = 7,
+    amdTagVorbisComment = 8,
+    amdTagAPEv2 = 9,
+};
+
+// What only MPEG audio frames carry.
+struct recordMpeg {
+    uint8_t version = 0;        // 0 MPEG-2.5, 2 MPEG-2, 3 MPEG-1
+    uint8_t layer = 0;          // 1 Layer III, 2 Layer II
+    uint8_t protectionBit = 0;  // as stored: 0 means a CRC follows
+};
+
+// The file's cover picture.
+struct recordCover {
+    Handle bytes;         // the picture's bytes as stored in the file, or their head
+    uint32_t format = 0;  // 'JPEG', 'PNGf' or 'BMPf'
+    uint64_t size = 0;    // the picture's size in the file, whether all of it is kept or not
+};
+
+struct audioRecord {
+    uint32_t durationSeconds = 0;  // seconds
+    uint32_t bitRate = 0;          // kbit/s; the average for a variable-rate stream
+    uint32_t sampleRate = 0;       // Hz
+    uint8_t channelMode = 0;       // 0 stereo, 1 joint stereo, 2 dual mono, 3 mono, 255 unknown
+    recordMpeg mpeg;               // MPEG audio frames only
+    uint8_t isVbr = 0;
+    uint16_t tagKind = 0;  // an amdTag code
+    int16_t genreNumber = 0;
+    uint16_t year = 0;
+    uint16_t track = 0;
+    uint16_t trackCount = 0;
+    NMBStringRef title;
+    NMBStringRef artist;
+    NMBStringRef album;
+    NMBStringRef composer;
+    NMBStringRef comment;
+    NMBStringRef genreText;
+    NMBStringRef lyrics;
+    NMBStringRef encoder;
+    NMBStringRef copyright;  // only AIFF's "(c) " chunk gives one
+    recordCover cover;
+    uint64_t fileSize = 0;  // the file's size in bytes when the reader opened it
+    // What newer formats carry, and older ones too where the file gives it; 0 or null when not.
+    uint64_t durationMs = 0;     // the exact length in milliseconds, from sample or frame counts
+    uint16_t bitsPerSample = 0;  // lossless and PCM streams only
+    uint16_t channels = 0;       // the count of channels as the stream declares it
+    uint16_t disc = 0;
+    uint16_t discCount = 0;
+    NMBStringRef albumArtist;
+    // The type the reader found inside a file whose name stands for several (an Ogg file's codec).
+    int16_t contentType = 0;
+};
+
+// Drops the record's texts and picture; its numbers stay.
+void amdReleaseAudioMetaData(audioRecord* record) noexcept;
