@@ -2,6 +2,7 @@
 // MPEG-4 files and their parts for the tests: atoms with their fields one per line, sample
 // entries with their codec boxes, AudioSpecificConfig bits, and reading the bytes back.
 
+#include "metadata/mp4/aacAtoms.h"
 #include "metadata/mp4/aacTags.h"
 #include "support/byteBuilders.h"
 #include "support/memoryFiles.h"

@@ -2,7 +2,8 @@
 // The atom tree of an MPEG-4 file: one decode of an atom's header and size, spans that keep every
 // walk inside its parent, and the lookup of a child or of a path of children.
 
-#include "metadata/mp4/aacTags.h"
+#include "foundation/carbonStandIns.h"
+#include "metadata/readCache.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -11,6 +12,14 @@ inline constexpr uint32_t kAtomHeaderLength = 8;
 inline constexpr uint32_t kLargeAtomHeaderLength = 16;  // the header and the 64-bit size behind it
 // Well-formed files hold a handful of atoms on each level; a chain longer than this is not one.
 inline constexpr uint32_t kMaxAtomsPerSearch = 1 << 16;
+
+// An atom header as two words, size first; in file order until aacSwapAtom turns it to host order.
+struct QTAtomHeader {
+    uint32_t size = 0;
+    uint32_t type = 0;
+};
+
+void aacSwapAtom(QTAtomHeader* header) noexcept;
 
 // Where an atom lies. Its body starts behind the header; it ends at its size, or at the limit of
 // the search when its size runs past it or is 0 (an atom that runs to the end).
@@ -35,6 +44,10 @@ bool aacSpanOfAtom(
 
 // The header and span of the atom at start, which must begin before limit.
 bool aacAtomAt(readCache* cache, uint64_t start, uint64_t limit, QTAtomHeader* header, AtomSpan* span) noexcept;
+
+// Looks for an atom of the type among the atoms that follow each other from *position on, up to
+// limit. 0 when found (*position is its start, *header its header), -1 when not, or a read's code.
+OSErr findQTAtom(uint32_t type, uint64_t* position, uint64_t limit, readCache* cache, QTAtomHeader* header) noexcept;
 
 // The first child of the type among the atoms of parent's body.
 bool aacFindChild(readCache* cache, const AtomSpan& parent, uint32_t type, AtomSpan* child) noexcept;

@@ -1,5 +1,7 @@
 #include "metadata/mp4/aacDescriptors.h"
 
+#include "foundation/byteOrder.h"
+
 #include <algorithm>
 #include <iterator>
 

@@ -2,6 +2,7 @@
 // The sample description of the first sound track: rate and channels from the sample entry of any
 // codec, bettered by the codec's own box ('esds', 'alac', 'dfLa', 'dOps').
 
+#include "metadata/audioRecord.h"
 #include "metadata/mp4/aacAtoms.h"
 
 // The 'mdia' atom of the movie's first sound track.

@@ -1,4 +1,4 @@
-#include "metadata/mp4/aacTags.h"
+#include "metadata/mp4/aacAtoms.h"
 #include "support/caseNames.h"
 #include "support/mp4Builders.h"
 #include "support/optionalText.h"

@@ -1,3 +1,4 @@
+#include "metadata/mp4/aacItems.h"
 #include "metadata/mp4/aacTags.h"
 #include "metadata/tags/pictures.h"
 #include "support/allocationWatch.h"
