@@ -487,6 +487,117 @@ bool cutFrameAt(readCache* cache, uint64_t position, uint32_t* header)
     return true;
 }
 
+// A stream with no "Xing" or "VBRI" header may still change its rate from frame to frame, which
+// the first frame does not tell. Frames are sampled where the reads cost little: the first ones,
+// in the window the frame search left, and the last ones, in one block at the end that the tag
+// reads behind it find in the cache. Only when their rates differ are a few blocks from inside
+// the stream read, and the length follows from the average frame size.
+constexpr uint32_t kSampleBlock = 4096;
+constexpr uint32_t kMostFramesPerSample = 256;
+constexpr uint32_t kInnerSamples = 8;
+constexpr double kEndWeight = 0.5;
+
+// What the frames of one sample showed.
+struct FrameSample {
+    uint64_t frames = 0;
+    uint64_t bytes = 0;
+};
+
+struct StreamSampling {
+    uint32_t header = 0;  // the first frame's
+    // The sum over the samples of frames per byte. A block at a byte position lands in large frames
+    // as often as they fill the stream, so the mean of its frames per byte, not of its frame
+    // length, gives the stream's frame count from its bytes.
+    // The first and the last sample stand for half the bytes an inner one stands for.
+    double framesPerByte = 0;
+    double weights = 0;
+    bool ratesDiffer = false;
+};
+
+bool ofTheStream(const uint8_t* bytes, uint64_t count, uint64_t at, uint32_t stream)
+{
+    return at <= count && count - at >= kHeaderLength && isFrameHeader(bytes + at) &&
+        (bigEndian32(bytes + at) & kStreamBits) == stream;
+}
+
+// The frames in `bytes` from the first header that the frame behind it confirms, as far as they
+// lie whole in the block.
+void sampleFrames(const uint8_t* bytes, uint64_t count, double weight, StreamSampling* sampling)
+{
+    const uint32_t stream = sampling->header & kStreamBits;
+    uint64_t at = 0;
+    for (;; ++at) {
+        const void* next = at < count ? std::memchr(bytes + at, 0xFF, static_cast<size_t>(count - at)) : nullptr;
+        if (next == nullptr) return;
+        at = static_cast<uint64_t>(static_cast<const uint8_t*>(next) - bytes);
+        if (ofTheStream(bytes, count, at, stream) &&
+            ofTheStream(bytes, count, at + frameLengthOf(bigEndian32(bytes + at)), stream))
+            break;
+    }
+    FrameSample sample;
+    const uint32_t firstRate = bitRateOf(fieldsOf(sampling->header));
+    while (sample.frames < kMostFramesPerSample && ofTheStream(bytes, count, at, stream)) {
+        const uint32_t h = bigEndian32(bytes + at);
+        const uint64_t length = frameLengthOf(h);
+        if (length > count - at) break;
+        ++sample.frames;
+        sample.bytes += length;
+        if (bitRateOf(fieldsOf(h)) != firstRate) sampling->ratesDiffer = true;
+        at += length;
+    }
+    if (sample.frames == 0) return;
+    sampling->framesPerByte += weight * static_cast<double>(sample.frames) / static_cast<double>(sample.bytes);
+    sampling->weights += weight;
+}
+
+// The first frames, from the bytes the cache holds.
+void sampleFirstFrames(readCache* cache, uint64_t framePosition, StreamSampling* sampling)
+{
+    const rcWindowBytes window = rcWindow(cache);
+    if (window.bytes == nullptr || framePosition < window.start || framePosition - window.start >= window.count) return;
+    const uint64_t offset = framePosition - window.start;
+    sampleFrames(window.bytes + offset, window.count - offset, kEndWeight, sampling);
+}
+
+void sampleBlockAt(readCache* cache, uint64_t position, uint64_t end, double weight, StreamSampling* sampling)
+{
+    uint8_t block[kSampleBlock];
+    if (position >= end) return;
+    const auto count = static_cast<uint32_t>(std::min<uint64_t>(kSampleBlock, end - position));
+    if (rcReadFromCache(cache, position, count, block) == noErr) sampleFrames(block, count, weight, sampling);
+}
+
+// The last block of the file, tags and all: the frames in it end where the tags start.
+void sampleLastFrames(readCache* cache, uint64_t framePosition, StreamSampling* sampling)
+{
+    const uint64_t fileSize = rcFileSize(cache);
+    const uint64_t from = fileSize - std::min<uint64_t>(fileSize - framePosition, kSampleBlock);
+    if (from > framePosition) sampleBlockAt(cache, from, fileSize, kEndWeight, sampling);
+}
+
+// Rates that differ: blocks spread over the stream's inside, and the length and average rate from
+// the average frame size. False when the frames showed one rate.
+bool estimateVariableStream(
+    audioRecord* record, readCache* cache, uint64_t framePosition, uint64_t streamBytes, StreamSampling* sampling)
+{
+    if (!sampling->ratesDiffer) return false;
+    for (uint32_t i = 1; i <= kInnerSamples; ++i) {
+        const uint64_t at = framePosition + streamBytes / (kInnerSamples + 1) * i;
+        sampleBlockAt(cache, at, framePosition + streamBytes, 1.0, sampling);
+    }
+    const FrameHeader f = fieldsOf(sampling->header);
+    const double frames = static_cast<double>(streamBytes) * sampling->framesPerByte / sampling->weights;
+    const double milliseconds =
+        frames * samplesPerFrame(f) * static_cast<double>(kMillisecondsPerSecond) / samplingRateOf(f);
+    if (!(milliseconds >= 1.0) || milliseconds > 1e15) return false;
+    record->durationMs = static_cast<uint64_t>(milliseconds);
+    record->durationSeconds = saturated32(record->durationMs / kMillisecondsPerSecond);
+    // kbit/s are bits a millisecond.
+    record->bitRate = truncatedBitRate(static_cast<double>(streamBytes) * 8.0 / milliseconds);
+    record->isVbr = 1;
+    return true;
+}
+
 // Everything between opening the cache and closing it.
 bool readOpenFile(audioRecord* record, readCache* cache)
 {
@@ -508,6 +619,11 @@ bool readOpenFile(audioRecord* record, readCache* cache)
     }
     readStreamFields(record, header, rcFileSize(cache), framePosition);
     const bool counted = readStreamSummary(record, cache, header, framePosition);
+    StreamSampling sampling{header};
+    if (!counted) {
+        sampleFirstFrames(cache, framePosition, &sampling);
+        sampleLastFrames(cache, framePosition, &sampling);  // before the tag reads at the end
+    }
     // An APEv2 tag at the end (looked for only where the texts or the length need it) gives its
     // texts before ID3v1's, and is no part of the stream, nor is an ID3v1 tag that is read.
     apeTagPlace ape;
@@ -522,6 +638,7 @@ bool readOpenFile(audioRecord* record, readCache* cache)
         } else if (endTag && streamBytes >= kID3v1Length) {
             streamBytes -= kID3v1Length;
         }
+        if (estimateVariableStream(record, cache, framePosition, streamBytes, &sampling)) return true;
         // kbit/s are bits a millisecond: exact for a stream of one constant rate.
         constexpr uint64_t kBitsPerByte = 8;
         record->durationMs = scaledQuotient(streamBytes, kBitsPerByte, record->bitRate);

@@ -20,6 +20,8 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -1236,8 +1238,91 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureSweep,
         "layer2-48000.mp2", "id3v1.1-track.mp3", "id3v23-latin1.mp3", "id3v23-utf16.mp3", "id3v24-latin1.mp3",
         "id3v24-utf16.mp3", "id3v24-utf16be.mp3", "id3v24-utf8.mp3", "id3v23-lame-mixed.mp3",
         "apic-jpeg-front-cover.mp3", "apic-png.mp3", "id3v23-tdrc.mp3", "info-frame-cut-222s.mp3",
-        "title-with-itunnorm.mp3", "two-id3v2-tags.mp3"),
+        "title-with-itunnorm.mp3", "two-id3v2-tags.mp3", "vbr-no-xing-header.mp3"),
     sweepName);
+
+// ---------------------------------------------------------------------------------------------
+// Variable rates without a "Xing" or "VBRI" header: the length from frames sampled over the
+// stream, not from the first frame's rate.
+
+// Regions of frames at two rates one after another: MPEG-1 Layer III, 44100 Hz, stereo, 1152
+// samples a frame.
+Bytes framesOfRates(const std::vector<std::pair<uint8_t, size_t>>& regions)
+{
+    ByteWriter stream;
+    for (const auto& [index, frames] : regions) {
+        const std::initializer_list<uint8_t> header{0xFF, 0xFB, static_cast<uint8_t>(index << 4), 0x00};
+        const size_t length = frameLengthOf(header);
+        for (size_t i = 0; i < frames; ++i) stream.bytes(header).fill(length - 4);
+    }
+    return stream;
+}
+
+constexpr double kFrameMilliseconds = 1152 * 1000.0 / 44100;
+
+struct VariableCase {
+    std::string name;
+    std::vector<std::pair<uint8_t, size_t>> regions;  // bit-rate index, frames
+};
+
+void PrintTo(const VariableCase& row, std::ostream* out) { *out << row.name; }
+
+class VariableWithoutHeader : public ::testing::TestWithParam<VariableCase> { };
+
+TEST_P(VariableWithoutHeader, GetsItsLengthFromSampledFrames)
+{
+    const VariableCase& c = GetParam();
+    size_t frames = 0;
+    for (const auto& region : c.regions) frames += region.second;
+    const Bytes stream = framesOfRates(c.regions);
+    const MemoryRead read = readFile(stream);
+    ASSERT_TRUE(read.read);
+    const double milliseconds = static_cast<double>(frames) * kFrameMilliseconds;
+    EXPECT_EQ(read.record.isVbr, 1);
+    EXPECT_NEAR(static_cast<double>(read.record.durationMs), milliseconds, milliseconds * 0.05);
+    const double kbits = static_cast<double>(stream.size()) * 8 / milliseconds;
+    EXPECT_NEAR(read.record.bitRate, kbits, kbits * 0.05);
+    // The first frames, the last block with the tags behind it, and a handful inside.
+    EXPECT_LE(read.platformReads, 12);
+}
+
+// Index 5 is 64 kbit/s (208 bytes), 9 128 (417), 11 192 (626), 14 320 (1044).
+INSTANTIATE_TEST_SUITE_P(Streams, VariableWithoutHeader,
+    ::testing::Values(VariableCase{"LowThenHigh", {{5, 1000}, {11, 1000}}},
+        VariableCase{"HighThenLow", {{14, 600}, {5, 600}}},
+        VariableCase{"AlternatingRegions",
+            {{9, 100}, {14, 100}, {9, 100}, {14, 100}, {9, 100}, {14, 100}, {9, 100}, {14, 100}, {9, 100}, {14, 100}}},
+        VariableCase{"OneOtherFrameAtTheStart", {{5, 1}, {9, 1500}}}),
+    caseName<VariableCase>);
+
+TEST(VariableWithoutHeader, OneRateStaysExact)
+{
+    // 1500 frames of 417 bytes at 128 kbit/s (no padding): 625,500 bytes, 5004 ms by the rate.
+    const MemoryRead read = readFile(framesOfRates({{9, 1500}}));
+    ASSERT_TRUE(read.read);
+    EXPECT_EQ(read.record.isVbr, 0);
+    EXPECT_EQ(read.record.bitRate, 128U);
+    EXPECT_EQ(read.record.durationMs, 625500U * 8 / 128);
+}
+
+TEST(VariableWithoutHeader, LameWithoutItsTagFrame)
+{
+    // lame -V 6 -t on 15 s at 16000 Hz: 419 frames of 576 samples from 8 to 80 kbit/s, 15,084 ms
+    // and 36,936 bytes (19.6 kbit/s); the first frame says 80 kbit/s, 3.7 s.
+    audioRecord record;
+    ASSERT_TRUE(mpegGetFileInfo(pathRef(fixturePath("vbr-no-xing-header.mp3")), &record));
+    EXPECT_EQ(record.isVbr, 1);
+    EXPECT_NEAR(static_cast<double>(record.durationMs), 15084.0, 15084 * 0.05);
+    EXPECT_NEAR(record.bitRate, 19.6, 19.6 * 0.1);
+}
+
+TEST(VariableWithoutHeader, Sweeps)
+{
+    const Bytes stream = framesOfRates({{5, 20}, {14, 10}, {5, 20}});
+    expectCleanReadsOfEveryTruncation(stream, kReader, SweepOptions{.cacheCapacity = 512});
+    expectCleanReadsWhenTheNthReadFails(stream, kReader, SweepOptions{.cacheCapacity = 512});
+    expectCleanReadsWithFlippedBytes(stream, kReader);
+}
 
 TEST(SmallWindowSweep, EveryTruncationOfATaggedFileWithAPicture)
 {
