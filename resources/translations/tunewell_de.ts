@@ -72,6 +72,26 @@
         <translation>Die Anwendung konnte nicht gestartet werden</translation>
     </message>
     <message>
+        <source>No web browser is set up to open %1</source>
+        <translation>Kein Webbrowser ist eingerichtet, um %1 zu öffnen</translation>
+    </message>
+    <message>
+        <source>No application on this system opens %1: links</source>
+        <translation>Kein Programm auf diesem System öffnet %1:-Links</translation>
+    </message>
+    <message>
+        <source>%1 could not be opened</source>
+        <translation>%1 konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 konnte nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <source>the file was moved or deleted</source>
+        <translation>die Datei wurde verschoben oder gelöscht</translation>
+    </message>
+    <message>
         <source>Open With</source>
         <translation>Öffnen mit</translation>
     </message>
@@ -152,6 +172,13 @@
             <numerusform>%n Objekt kopiert: kopieren Sie genau eine Datei, um sie zu zeigen</numerusform>
             <numerusform>%n Objekte kopiert: kopieren Sie eine Datei, um sie zu zeigen</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>DesktopApps</name>
+    <message>
+        <source>it is not installed</source>
+        <translation>ist nicht installiert</translation>
     </message>
 </context>
 <context>

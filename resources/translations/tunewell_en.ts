@@ -72,6 +72,26 @@
         <translation>The application could not be started</translation>
     </message>
     <message>
+        <source>No web browser is set up to open %1</source>
+        <translation>No web browser is set up to open %1</translation>
+    </message>
+    <message>
+        <source>No application on this system opens %1: links</source>
+        <translation>No application on this system opens %1: links</translation>
+    </message>
+    <message>
+        <source>%1 could not be opened</source>
+        <translation>%1 could not be opened</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 could not be started: %2</translation>
+    </message>
+    <message>
+        <source>the file was moved or deleted</source>
+        <translation>the file was moved or deleted</translation>
+    </message>
+    <message>
         <source>Open With</source>
         <translation>Open With</translation>
     </message>
@@ -152,6 +172,13 @@
             <numerusform>%n item copied: copy one file to show it</numerusform>
             <numerusform>%n items copied: copy one file to show it</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>DesktopApps</name>
+    <message>
+        <source>it is not installed</source>
+        <translation>it is not installed</translation>
     </message>
 </context>
 <context>

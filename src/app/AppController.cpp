@@ -10,6 +10,7 @@
 #include "app/registeredDefaults.h"
 #include "app/statusLine.h"
 #include "app/viewBinding.h"
+#include "app/windowPlacement.h"
 #include "display/fileDisplay.h"
 #include "display/nimbaraSearch.h"
 #include "display/renameProposals.h"
@@ -33,6 +34,7 @@
 #include <QPixmap>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -138,6 +140,15 @@ void AppController::init()
     helpWindow_ = std::make_unique<QDialog>();
     helpUi_ = std::make_unique<Ui::HelpWindow>();
     helpUi_->setupUi(helpWindow_.get());
+    // Links leave through openLink, which says when no application takes them.
+    helpUi_->helpWebView->setOpenExternalLinks(false);
+    helpUi_->helpWebView->setOpenLinks(false);
+    connect(helpUi_->helpWebView, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+        if (link.isRelative() && link.path().isEmpty())
+            helpUi_->helpWebView->scrollToAnchor(link.fragment());
+        else
+            openLink(link);
+    });
     binding_ = mainWindowBinding(*ui_, *lyricsUi_);
     binding_->show(ShownFile());
     // Dialogs close on Esc by themselves; Ctrl+W as every document window does.
@@ -516,7 +527,7 @@ void AppController::restoreGeometries()
     for (QWidget* window : {static_cast<QWidget*>(myWindow_.get()), static_cast<QWidget*>(lyricsWindow_.get()),
              static_cast<QWidget*>(helpWindow_.get())}) {
         const QByteArray geometry = platform_.defaults->valueForKey(geometryKey(window)).toByteArray();
-        if (!geometry.isEmpty()) window->restoreGeometry(geometry);
+        restoreWindowGeometry(window, geometry);
     }
 }
 

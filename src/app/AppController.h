@@ -29,6 +29,7 @@ class StatusLine;
 class QMainWindow;
 class QMimeData;
 class QTimer;
+class QUrl;
 class QWidget;
 class ViewBinding;
 
@@ -143,8 +144,10 @@ private:
     void renameWith(RenameKind kind);
     void openNimbaraSearch(NimbaraSearchKind kind);
     void openAddress(const NMBStringRef& address);
+    void openLink(const QUrl& url);
     void editWithCreator(uint32_t creatorCode, const QString& alertText);
-    bool openInEditor(const QString& desktopId);
+    // why, when given, tells what failed.
+    bool openInEditor(const QString& desktopId, QString* why = nullptr);
     void setupEditTagsMenu();
     // The applications that open the file shown, after the three editors, and Other Application.
     void updateOpenWithItems();

@@ -112,7 +112,21 @@ void AppController::showLyrics() { controls::bringToFront(lyricsWindow_.get()); 
 
 void AppController::openAddress(const NMBStringRef& address)
 {
-    if (!address.isNull()) QDesktopServices::openUrl(QUrl(toQString(address), QUrl::StrictMode));
+    if (!address.isNull()) openLink(QUrl(toQString(address), QUrl::StrictMode));
+}
+
+// Every link goes out through here, so that a launch that cannot happen is said.
+void AppController::openLink(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    QString problem;
+    if (platform_.desktopApps->handlerForScheme(scheme).isEmpty())
+        problem = web ? tr("No web browser is set up to open %1").arg(url.host())
+                      : tr("No application on this system opens %1: links").arg(scheme);
+    else if (!QDesktopServices::openUrl(url))
+        problem = tr("%1 could not be opened").arg(url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveFragment));
+    if (!problem.isEmpty()) ui_->statusBar->showMessage(problem, kStatusMessageMilliseconds);
 }
 
 // Enabled exactly when there is a status page to open.
@@ -152,14 +166,16 @@ void AppController::editWithCreator(uint32_t creatorCode, const QString& alertTe
     }
 }
 
-bool AppController::openInEditor(const QString& desktopId)
+bool AppController::openInEditor(const QString& desktopId, QString* why)
 {
     // No file shown, or it has moved since: nothing is handed to the editor.
     // As the last look found it: the window asks the disk nothing here.
     std::string bytes;
-    if (lastPath().isNull() || decider_.shownStamp().error != 0 || !NMBStringGetFileSystemPath(lastPath(), &bytes))
+    if (lastPath().isNull() || decider_.shownStamp().error != 0 || !NMBStringGetFileSystemPath(lastPath(), &bytes)) {
+        if (why) *why = tr("the file was moved or deleted");
         return false;
-    return platform_.desktopApps->launchWithFile(desktopId, QByteArray::fromStdString(bytes));
+    }
+    return platform_.desktopApps->launchWithFile(desktopId, QByteArray::fromStdString(bytes), why);
 }
 
 void AppController::editWithMediaRage()
@@ -227,8 +243,13 @@ void AppController::updateOpenWithItems()
 
 void AppController::launchOpenWith(const QString& desktopId)
 {
-    if (!openInEditor(desktopId))
-        ui_->statusBar->showMessage(tr("The application could not be started"), kStatusMessageMilliseconds);
+    QString why;
+    if (openInEditor(desktopId, &why)) return;
+    const QString name = platform_.desktopApps->application(desktopId).name;
+    ui_->statusBar->showMessage(why.isEmpty()
+            ? tr("The application could not be started")
+            : tr("%1 could not be started: %2").arg(name.isEmpty() ? desktopId : name, why),
+        kStatusMessageMilliseconds);
 }
 
 void AppController::chooseOtherApplication()

@@ -88,6 +88,24 @@ public slots:
     void open(const QUrl& url) { urls.push_back(url.toString(QUrl::FullyEncoded)); }
 };
 
+// The applications that take links of the schemes given; none for any other.
+class LinkHandlers : public GioDesktopApps {
+public:
+    explicit LinkHandlers(QStringList schemes) : schemes_(std::move(schemes)) { }
+    QString handlerForScheme(const QString& scheme) const override
+    {
+        return schemes_.contains(scheme) ? QStringLiteral("Fake Browser") : QString();
+    }
+
+private:
+    QStringList schemes_;
+};
+
+std::unique_ptr<DesktopApps> allLinkHandlers()
+{
+    return std::make_unique<LinkHandlers>(QStringList{"nimbara", "https", "http"});
+}
+
 }  // namespace
 
 class AppActionsTest : public QObject {
@@ -300,7 +318,7 @@ private slots:
     void findItemsOpenTheirSearches()
     {
         UrlCatcher catcher;
-        ControllerUnderTest app;
+        ControllerUnderTest app({}, allLinkHandlers());
         app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("moov-first.m4a")));
         QCOMPARE(menuTitles(*app.controller, "findInNimbaraPopup"),
             (QStringList{"Find all songs \"Café Noir\" in Nimbara",
@@ -328,7 +346,8 @@ private slots:
     {
         UrlCatcher catcher;
         ControllerUnderTest app({{settingKeys::makerHost, QStringLiteral("www.example.org")},
-            {settingKeys::donationButtonId, QStringLiteral("B123")}});
+                                    {settingKeys::donationButtonId, QStringLiteral("B123")}},
+            allLinkHandlers());
         app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("moov-first.m4a")));
         auto* share = app.controller->mainWindow()->findChild<QPushButton*>(QStringLiteral("twitterButton"));
         QVERIFY(share->isEnabled());
@@ -339,6 +358,72 @@ private slots:
             (QStringList{"https://twitter.com/home/?status=Listening+to:+Zo%C3%AB%20M%C3%BCller+-+Caf%C3%A9%20Noir",
                 "https://www.example.org/",
                 "https://www.paypal.com/cgi-bin/webscr?cmd=_s-xclick&hosted_button_id=B123"}));
+    }
+
+    void withoutABrowserEveryWebPageSaysWhy_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("share") << "twitterButton"
+                               << "No web browser is set up to open twitter.com";
+        QTest::newRow("home page") << "homePageAction"
+                                   << "No web browser is set up to open www.example.org";
+        QTest::newRow("donation") << "donateAction"
+                                  << "No web browser is set up to open www.paypal.com";
+    }
+
+    void withoutABrowserEveryWebPageSaysWhy()
+    {
+        QFETCH(QString, control);
+        UrlCatcher catcher;
+        ControllerUnderTest app({{settingKeys::makerHost, QStringLiteral("www.example.org")},
+                                    {settingKeys::donationButtonId, QStringLiteral("B123")}},
+            std::make_unique<LinkHandlers>(QStringList{"nimbara"}));
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("moov-first.m4a")));
+        QMainWindow* window = app.controller->mainWindow();
+        if (auto* button = window->findChild<QPushButton*>(control))
+            button->click();
+        else
+            window->findChild<QAction*>(control)->trigger();
+        QTEST(window->statusBar()->currentMessage(), "said");
+        QCOMPARE(catcher.urls, QStringList());
+    }
+
+    void aLinkOfTheHelpWithoutABrowserSaysWhy()
+    {
+        UrlCatcher catcher;
+        ControllerUnderTest app({}, std::make_unique<LinkHandlers>(QStringList()));
+        app.controller->showHelp();
+        auto* help = app.controller->helpWindow()->findChild<QTextBrowser*>(QStringLiteral("helpWebView"));
+        QVERIFY(help);
+        emit help->anchorClicked(QUrl(QStringLiteral("https://www.example.org/help")));
+        QCOMPARE(app.controller->mainWindow()->statusBar()->currentMessage(),
+            QStringLiteral("No web browser is set up to open www.example.org"));
+        QCOMPARE(catcher.urls, QStringList());
+    }
+
+    // GIO finds the entry, but its program is gone: the reason GIO gives is said.
+    void aFailedLaunchOfAnEditorSaysWhy()
+    {
+        class FailingLaunches : public GioDesktopApps {
+        public:
+            bool launchWithFile(const QString&, const QByteArray&, QString* why) override
+            {
+                if (why) *why = QStringLiteral("Failed to execute child process “kid3” (No such file or directory)");
+                return false;
+            }
+        };
+        ControllerUnderTest app({}, std::make_unique<FailingLaunches>());
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("cbr-128k-44100-stereo.mp3")));
+        QAction* kid3 = nullptr;
+        for (QAction* action :
+            app.controller->mainWindow()->findChild<QToolButton*>(QStringLiteral("editTagsPopup"))->menu()->actions())
+            if (action->data().toString() == QLatin1String("org.kde.kid3.desktop")) kid3 = action;
+        QVERIFY(kid3);
+        kid3->trigger();
+        QCOMPARE(app.controller->mainWindow()->statusBar()->currentMessage(),
+            QStringLiteral(
+                "Kid3 could not be started: Failed to execute child process “kid3” (No such file or directory)"));
     }
 
     void anEmptySettingDisablesItsAction()

@@ -1,5 +1,7 @@
 #include "app/platform/desktopApps.h"
 
+#include <QCoreApplication>
+
 // GIO's headers name a struct member "signals", which Qt defines as a keyword.
 #undef signals
 #include <gio/gdesktopappinfo.h>
@@ -66,15 +68,21 @@ DesktopApp GioDesktopApps::application(const QString& desktopId) const
     return info ? describe(G_APP_INFO(info.get())) : DesktopApp();
 }
 
-bool GioDesktopApps::launchWithFile(const QString& desktopId, const QByteArray& pathBytes)
+bool GioDesktopApps::launchWithFile(const QString& desktopId, const QByteArray& pathBytes, QString* why)
 {
     const GObjectPointer<GDesktopAppInfo> application = desktopAppInfo(desktopId);
-    if (!application) return false;
+    if (!application) {
+        if (why) *why = QCoreApplication::translate("DesktopApps", "it is not installed");
+        return false;
+    }
     const GObjectPointer<GFile> file(g_file_new_for_path(pathBytes.constData()));
     GList files = {file.get(), nullptr, nullptr};
     GError* error = nullptr;
     const gboolean launched = g_app_info_launch(G_APP_INFO(application.get()), &files, nullptr, &error);
-    if (error) g_error_free(error);
+    if (error) {
+        if (why) *why = QString::fromUtf8(error->message);
+        g_error_free(error);
+    }
     return launched != FALSE;
 }
 

@@ -24,8 +24,9 @@ const QStringList& knownTagEditorIds();
 class DesktopApps {
 public:
     virtual ~DesktopApps() = default;
-    // False when the entry is not installed or the launch fails.
-    virtual bool launchWithFile(const QString& desktopId, const QByteArray& pathBytes) = 0;
+    // False when the entry is not installed or the launch fails; why, when given, then says what
+    // failed.
+    virtual bool launchWithFile(const QString& desktopId, const QByteArray& pathBytes, QString* why = nullptr) = 0;
     // The name of the application that opens links of the scheme; "" when none does.
     virtual QString handlerForScheme(const QString& scheme) const = 0;
     // Every application that says it opens files of the MIME type, the default first.
@@ -36,7 +37,7 @@ public:
 
 class GioDesktopApps : public DesktopApps {
 public:
-    bool launchWithFile(const QString& desktopId, const QByteArray& pathBytes) override;
+    bool launchWithFile(const QString& desktopId, const QByteArray& pathBytes, QString* why = nullptr) override;
     QString handlerForScheme(const QString& scheme) const override;
     std::vector<DesktopApp> applicationsForType(const QString& mimeType) const override;
     DesktopApp application(const QString& desktopId) const override;
