@@ -1136,88 +1136,89 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(written.count(), 0);
         QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("stereo-16bit.aiff"));
+    }
+};
 
-        // A window saved on a screen that is gone, or partly off the screens there are, opens where it
-        // can be reached.
-        class WindowPlacementTest : public QObject {
-            Q_OBJECT
+// A window saved on a screen that is gone, or partly off the screens there are, opens where it
+// can be reached.
+class WindowPlacementTest : public QObject {
+    Q_OBJECT
 
-        private slots:
-            void framesStayOnTheScreens_data()
-            {
-                QTest::addColumn<QRect>("saved");
-                QTest::addColumn<QRect>("placed");
-                const QRect left(0, 0, 1600, 900);
-                QTest::newRow("on the screen") << QRect(100, 100, 400, 300) << QRect(100, 100, 400, 300);
-                QTest::newRow("filling it") << left << left;
-                QTest::newRow("across both screens") << QRect(1400, 100, 400, 300) << QRect(1400, 100, 400, 300);
-                QTest::newRow("on the second screen") << QRect(1700, 100, 400, 300) << QRect(1700, 100, 400, 300);
-                QTest::newRow("on a screen unplugged") << QRect(3300, 100, 400, 300) << QRect(600, 300, 400, 300);
-                QTest::newRow("mostly off the right edge") << QRect(3135, 100, 400, 300) << QRect(600, 300, 400, 300);
-                QTest::newRow("below the shorter screen") << QRect(1700, 700, 400, 300) << QRect(600, 300, 400, 300);
-                QTest::newRow("above every screen") << QRect(100, -50, 400, 300) << QRect(600, 300, 400, 300);
-                QTest::newRow("larger than the primary screen")
-                    << QRect(-100, -100, 2000, 1200) << QRect(0, 0, 1600, 900);
-            }
+private slots:
+    void framesStayOnTheScreens_data()
+    {
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QRect>("placed");
+        const QRect left(0, 0, 1600, 900);
+        QTest::newRow("on the screen") << QRect(100, 100, 400, 300) << QRect(100, 100, 400, 300);
+        QTest::newRow("filling it") << left << left;
+        QTest::newRow("across both screens") << QRect(1400, 100, 400, 300) << QRect(1400, 100, 400, 300);
+        QTest::newRow("on the second screen") << QRect(1700, 100, 400, 300) << QRect(1700, 100, 400, 300);
+        QTest::newRow("on a screen unplugged") << QRect(3300, 100, 400, 300) << QRect(600, 300, 400, 300);
+        QTest::newRow("mostly off the right edge") << QRect(3135, 100, 400, 300) << QRect(600, 300, 400, 300);
+        QTest::newRow("below the shorter screen") << QRect(1700, 700, 400, 300) << QRect(600, 300, 400, 300);
+        QTest::newRow("above every screen") << QRect(100, -50, 400, 300) << QRect(600, 300, 400, 300);
+        QTest::newRow("larger than the primary screen") << QRect(-100, -100, 2000, 1200) << QRect(0, 0, 1600, 900);
+    }
 
-            // A primary screen of 1600x900 and a second, shorter one to its right.
-            void framesStayOnTheScreens()
-            {
-                QFETCH(QRect, saved);
-                const QList<QRect> screens{QRect(0, 0, 1600, 900), QRect(1600, 0, 1600, 800)};
-                QTEST(::placedOnScreens(saved, screens, screens.front()), "placed");
-            }
+    // A primary screen of 1600x900 and a second, shorter one to its right.
+    void framesStayOnTheScreens()
+    {
+        QFETCH(QRect, saved);
+        const QList<QRect> screens{QRect(0, 0, 1600, 900), QRect(1600, 0, 1600, 800)};
+        QTEST(::placedOnScreens(saved, screens, screens.front()), "placed");
+    }
 
-            void aWindowSavedOffTheScreenOpensCentred()
-            {
-                const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-                QWidget saved;
-                saved.setGeometry(screen.right() - 65, screen.top() + 50, 300, 200);
-                QWidget restored;
-                restoreWindowGeometry(&restored, saved.saveGeometry());
-                QVERIFY(screen.contains(restored.frameGeometry()));
-                QCOMPARE(restored.frameGeometry().center(), screen.center());
-                QCOMPARE(restored.size(), QSize(300, 200));
+    void aWindowSavedOffTheScreenOpensCentred()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget saved;
+        saved.setGeometry(screen.right() - 65, screen.top() + 50, 300, 200);
+        QWidget restored;
+        restoreWindowGeometry(&restored, saved.saveGeometry());
+        QVERIFY(screen.contains(restored.frameGeometry()));
+        QCOMPARE(restored.frameGeometry().center(), screen.center());
+        QCOMPARE(restored.size(), QSize(300, 200));
 
-                saved.setGeometry(screen.left() + 20, screen.top() + 30, 300, 200);
-                restoreWindowGeometry(&restored, saved.saveGeometry());
-                QCOMPARE(restored.geometry(), saved.geometry());
-            }
-        };
+        saved.setGeometry(screen.left() + 20, screen.top() + 30, 300, 200);
+        restoreWindowGeometry(&restored, saved.saveGeometry());
+        QCOMPARE(restored.geometry(), saved.geometry());
+    }
+};
 
-        int main(int argc, char** argv)
-        {
-            QApplication application(argc, argv);
-            int failures = 0;
-            {
-                FileDisplayTest display;
-                failures += QTest::qExec(&display, argc, argv);
-            }
-            {
-                SyncTest sync;
-                failures += QTest::qExec(&sync, argc, argv);
-            }
-            {
-                FollowingTest following;
-                failures += QTest::qExec(&following, argc, argv);
-            }
-            {
-                StatusLineTest status;
-                failures += QTest::qExec(&status, argc, argv);
-            }
-            {
-                ShownFileTest shown;
-                failures += QTest::qExec(&shown, argc, argv);
-            }
-            {
-                SlowDiskTest slowDisk;
-                failures += QTest::qExec(&slowDisk, argc, argv);
-            }
-            {
-                WindowPlacementTest placement;
-                failures += QTest::qExec(&placement, argc, argv);
-            }
-            return failures == 0 ? 0 : 1;
-        }
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    int failures = 0;
+    {
+        FileDisplayTest display;
+        failures += QTest::qExec(&display, argc, argv);
+    }
+    {
+        SyncTest sync;
+        failures += QTest::qExec(&sync, argc, argv);
+    }
+    {
+        FollowingTest following;
+        failures += QTest::qExec(&following, argc, argv);
+    }
+    {
+        StatusLineTest status;
+        failures += QTest::qExec(&status, argc, argv);
+    }
+    {
+        ShownFileTest shown;
+        failures += QTest::qExec(&shown, argc, argv);
+    }
+    {
+        SlowDiskTest slowDisk;
+        failures += QTest::qExec(&slowDisk, argc, argv);
+    }
+    {
+        WindowPlacementTest placement;
+        failures += QTest::qExec(&placement, argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}
 
 #include "appControllerTest.moc"
