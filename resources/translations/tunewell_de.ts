@@ -163,8 +163,8 @@
         <translation>Folgt: Zwischenablage</translation>
     </message>
     <message>
-        <source> (on Wayland, copied files are seen only while this window has focus)</source>
-        <translation> (unter Wayland sind kopierte Dateien nur sichtbar, solange dieses Fenster den Fokus hat)</translation>
+        <source> (this desktop shows copied files only while this window has focus)</source>
+        <translation> (diese Arbeitsumgebung zeigt kopierte Dateien nur, solange dieses Fenster den Fokus hat)</translation>
     </message>
     <message numerus="yes">
         <source>%n items copied: copy one file to show it</source>

@@ -163,8 +163,8 @@
         <translation>Following: clipboard</translation>
     </message>
     <message>
-        <source> (on Wayland, copied files are seen only while this window has focus)</source>
-        <translation> (on Wayland, copied files are seen only while this window has focus)</translation>
+        <source> (this desktop shows copied files only while this window has focus)</source>
+        <translation> (this desktop shows copied files only while this window has focus)</translation>
     </message>
     <message numerus="yes">
         <source>%n items copied: copy one file to show it</source>

@@ -9,6 +9,15 @@ namespace {
 
 thread_local uint32_t tReaderCapacity = kReaderCacheCapacity;
 
+// Copies count bytes at position from the window or the head when they hold them.
+bool copyHeld(const readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept
+{
+    const uint8_t* held = rcBytesInCache(cache, position, count);
+    if (held == nullptr) return false;
+    if (count > 0) std::memmove(destination, held, count);
+    return true;
+}
+
 }  // namespace
 
 uint32_t rcReaderCapacity() noexcept { return tReaderCapacity; }
@@ -77,10 +86,7 @@ OSErr rcOpenCache(readCache* cache, FSIORefNum fork, uint32_t capacityWanted) no
 OSErr rcReadFromCacheSlowPath(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept
 {
     if (cache->buffer_ == nullptr) return rcNoBufferErr;
-    if (const uint8_t* held = rcBytesInCache(cache, position, count)) {
-        if (count > 0) std::memmove(destination, held, count);
-        return noErr;
-    }
+    if (copyHeld(cache, position, count, destination)) return noErr;
     if (count > cache->capacity_) return feReadFromFile(cache->forkRef_, position, count, destination);
 
     cache->keepHead();
@@ -119,10 +125,7 @@ Handle rcReadBlockFromCache(readCache* cache, uint64_t position, uint32_t count)
 OSErr rcReadKeepingWindow(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept
 {
     if (cache->buffer_ == nullptr) return rcNoBufferErr;
-    if (const uint8_t* held = rcBytesInCache(cache, position, count)) {
-        if (count > 0) std::memmove(destination, held, count);
-        return noErr;
-    }
+    if (copyHeld(cache, position, count, destination)) return noErr;
     if (position > cache->fileSize_ || count > cache->fileSize_ - position) return eofErr;
     return feReadFromFile(cache->forkRef_, position, count, destination);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Facts about the display server that change what the window can see.
 
-// On Wayland a program reads the clipboard only while one of its windows has focus.
+// On Wayland Qt reads the clipboard only while one of the windows has focus; the data-control
+// clipboard reads it without.
 bool clipboardSeenOnlyWithFocus();

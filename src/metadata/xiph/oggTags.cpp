@@ -5,6 +5,7 @@
 #include "metadata/fileTypes.h"
 #include "metadata/tags/pictures.h"
 #include "metadata/xiph/flacBlocks.h"
+#include "metadata/xiph/oggPages.h"
 #include "metadata/xiph/vorbisComments.h"
 
 #include <algorithm>
@@ -12,115 +13,14 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <string.h>  // memrchr
 #include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr size_t kPageHeaderLength = 27;
-constexpr size_t kCrcOffset = 22;
-constexpr uint8_t kContinuedPacket = 0x01;
-constexpr uint8_t kFirstPage = 0x02;
-constexpr uint64_t kFirstNegativeGranule = uint64_t{1} << 63;
 constexpr uint32_t kOpusRate = 48000;
 constexpr size_t kVorbisCommentOffset = 7;  // packet type 3 and "vorbis"
 constexpr size_t kOpusTagsOffset = 8;
-// Each capture pattern in the tail costs a checksum over up to a page: audio bytes that repeat
-// the pattern must not make the search quadratic.
-constexpr uint32_t kMaxTailCandidates = 256;
-
-// Tables for eight bytes at a time: table k gives a byte's remainder followed by k zero bytes,
-// since a page's body is most of what a read of the file costs.
-constexpr std::array<std::array<uint32_t, 256>, 8> kCrcTables = [] {
-    std::array<std::array<uint32_t, 256>, 8> tables{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t crc = i << 24;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
-        tables[0][i] = crc;
-    }
-    for (size_t k = 1; k < tables.size(); ++k)
-        for (uint32_t i = 0; i < 256; ++i) tables[k][i] = tables[k - 1][i] << 8 ^ tables[0][tables[k - 1][i] >> 24];
-    return tables;
-}();
-
-uint32_t crcOf(uint32_t crc, const uint8_t* bytes, size_t count)
-{
-    const auto& t = kCrcTables;
-    size_t i = 0;
-    for (; count - i >= 8; i += 8) {
-        const uint32_t high = crc ^ bigEndian32(bytes + i);
-        const uint32_t low = bigEndian32(bytes + i + 4);
-        crc = t[7][high >> 24] ^ t[6][high >> 16 & 0xFF] ^ t[5][high >> 8 & 0xFF] ^ t[4][high & 0xFF] ^
-            t[3][low >> 24] ^ t[2][low >> 16 & 0xFF] ^ t[1][low >> 8 & 0xFF] ^ t[0][low & 0xFF];
-    }
-    for (; i < count; ++i) crc = crc << 8 ^ t[0][(crc >> 24 ^ bytes[i]) & 0xFF];
-    return crc;
-}
-
-struct Page {
-    uint8_t type = 0;
-    uint64_t granule = 0;
-    uint32_t serial = 0;
-    uint32_t sequence = 0;
-    uint8_t segments = 0;
-    const uint8_t* lacing = nullptr;  // into the page's bytes
-    const uint8_t* body = nullptr;
-    size_t length = 0;  // header, lacing values and body
-};
-
-// The page whose header lies at bytes, when count bytes hold all of it; its checksum is not
-// checked.
-bool pageHeaderAt(const uint8_t* bytes, size_t count, Page* page)
-{
-    if (count < kPageHeaderLength || std::memcmp(bytes, "OggS", 4) != 0 || bytes[4] != 0) return false;
-    const uint8_t segments = bytes[26];
-    if (count - kPageHeaderLength < segments) return false;
-    size_t bodySize = 0;
-    for (size_t i = 0; i < segments; ++i) bodySize += bytes[kPageHeaderLength + i];
-    if (count - kPageHeaderLength - segments < bodySize) return false;
-    const size_t length = kPageHeaderLength + segments + bodySize;
-    page->type = bytes[5];
-    page->granule = uint64_t{littleEndian32(bytes + 6)} | uint64_t{littleEndian32(bytes + 10)} << 32;
-    page->serial = littleEndian32(bytes + 14);
-    page->sequence = littleEndian32(bytes + 18);
-    page->segments = segments;
-    page->lacing = bytes + kPageHeaderLength;
-    page->body = page->lacing + segments;
-    page->length = length;
-    return true;
-}
-
-bool checksumHolds(const uint8_t* bytes, const Page& page)
-{
-    return oggPageCrc(bytes, page.length) == littleEndian32(bytes + kCrcOffset);
-}
-
-// The page whose header lies at bytes, when count bytes hold all of it and its checksum holds.
-bool pageAt(const uint8_t* bytes, size_t count, Page* page)
-{
-    return pageHeaderAt(bytes, count, page) && checksumHolds(bytes, *page);
-}
-
-// Reads the page at position through the cache into buffer; false at the end of the file, or
-// where no whole page with a good checksum is.
-bool readPage(readCache* cache, uint64_t position, std::vector<uint8_t>* buffer, Page* page)
-{
-    const uint64_t fileSize = rcFileSize(cache);
-    if (position >= fileSize || fileSize - position < kPageHeaderLength) return false;
-    uint8_t header[kPageHeaderLength];
-    if (rcReadFromCache(cache, position, sizeof header, header) != noErr) return false;
-    const uint64_t lacingEnd = kPageHeaderLength + uint64_t{header[26]};
-    if (fileSize - position < lacingEnd) return false;
-    buffer->resize(kPageHeaderLength + header[26]);
-    if (rcReadFromCache(cache, position, static_cast<uint32_t>(buffer->size()), buffer->data()) != noErr) return false;
-    uint64_t length = lacingEnd;
-    for (size_t i = kPageHeaderLength; i < lacingEnd; ++i) length += (*buffer)[i];
-    if (fileSize - position < length) return false;
-    buffer->resize(static_cast<size_t>(length));
-    if (rcReadFromCache(cache, position, static_cast<uint32_t>(length), buffer->data()) != noErr) return false;
-    return pageAt(buffer->data(), buffer->size(), page);
-}
 
 enum class Codec : uint8_t { unknown, vorbis, opus, flac };
 
@@ -278,27 +178,28 @@ private:
 // no page with a good checksum is, and the caller then reads the file whole. Four bytes of the
 // value are left to the page where reading resumes, which holds the value's padding. Answers the
 // bytes stepped over.
-uint64_t stepOverValue(readCache* cache, const Page& last, uint64_t missing, uint64_t* position, uint32_t* sequence)
+uint64_t stepOverValue(
+    readCache* cache, const oggPageView& last, uint64_t missing, uint64_t* position, uint32_t* sequence)
 {
     uint64_t stepped = 0;
-    uint8_t header[kPageHeaderLength + 255];
+    uint8_t header[kOggPageHeaderLength + 255];
     for (;;) {
         const uint64_t fileSize = rcFileSize(cache);
         if (*position >= fileSize || fileSize - *position < sizeof header) return stepped;
         // Through the window, each header would fill it with the value's bytes that this step
         // leaves unread.
         if (rcReadKeepingWindow(cache, *position, sizeof header, header) != noErr) return stepped;
-        if (std::memcmp(header, "OggS", 4) != 0 || header[4] != 0 || (header[5] & kContinuedPacket) == 0 ||
+        if (std::memcmp(header, "OggS", 4) != 0 || header[4] != 0 || (header[5] & kOggContinuedPacket) == 0 ||
             littleEndian32(header + 14) != last.serial || littleEndian32(header + 18) != *sequence + 1)
             return stepped;
         const uint8_t segments = header[26];
         uint64_t body = 0;
         for (size_t i = 0; i < segments; ++i) {
-            if (header[kPageHeaderLength + i] != 255) return stepped;  // a packet would end here
+            if (header[kOggPageHeaderLength + i] != 255) return stepped;  // a packet would end here
             body += 255;
         }
         if (body == 0 || missing - stepped < 4 || body > missing - stepped - 4) return stepped;
-        *position += kPageHeaderLength + segments + body;
+        *position += kOggPageHeaderLength + segments + body;
         stepped += body;
         ++*sequence;
     }
@@ -323,8 +224,8 @@ uint64_t readHeaders(
     uint64_t position = 0;
     try {
         for (uint32_t pages = 0; pages < kMaxOggHeaderPages && !stream->headersDone; ++pages) {
-            Page page;
-            if (!readPage(cache, position, &pageBytes, &page)) break;
+            oggPageView page;
+            if (!oggReadPage(cache, position, &pageBytes, &page)) break;
             // The page where reading resumes behind a value stepped over must be the next one.
             if (resuming && page.serial == stream->serial) {
                 if (page.sequence != resumeSequence) break;
@@ -334,14 +235,14 @@ uint64_t readHeaders(
             if (stream->codec == Codec::unknown) {
                 // Every stream's first page comes before any other page: the first of them whose
                 // packet names a codec the reader knows (not a Skeleton index, say) is the stream.
-                if ((page.type & kFirstPage) == 0) return 0;
+                if ((page.type & kOggFirstPage) == 0) return 0;
                 stream->serial = page.serial;
                 packet.clear();
             } else if (page.serial != stream->serial) {
                 continue;  // a page of another stream woven in
             }
             // A packet left open by a page that its successor does not continue is lost.
-            if ((page.type & kContinuedPacket) == 0) packet.clear();
+            if ((page.type & kOggContinuedPacket) == 0) packet.clear();
             const uint8_t* body = page.body;
             for (size_t s = 0; s < page.segments && !stream->headersDone; ++s) {
                 const uint8_t lace = page.lacing[s];
@@ -391,46 +292,6 @@ uint64_t readHeaders(
     return stream->codec == Codec::unknown ? 0 : position;
 }
 
-// The granule position of the stream's last page in the count bytes that end the file; 0 when no
-// page there carries one.
-uint64_t lastGranuleIn(readCache* cache, uint32_t serial, uint32_t count)
-{
-    const uint64_t fileSize = rcFileSize(cache);
-    const Handle tail = rcReadBlockFromCache(cache, fileSize - count, count);
-    if (!tail || count < kPageHeaderLength) return 0;
-    const uint8_t* bytes = tail->data();
-    uint32_t candidates = 0;
-    // memrchr jumps to each 'O' at the speed of the C library, not a byte at a time.
-    for (size_t end = count - kPageHeaderLength + 1; end > 0 && candidates < kMaxTailCandidates;) {
-        const void* found = memrchr(bytes, 'O', end);
-        if (found == nullptr) break;
-        const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes);
-        end = at;
-        if (std::memcmp(bytes + at, "OggS", 4) != 0) continue;
-        ++candidates;
-        Page page;
-        // Positions are signed: -1 marks a page on which no packet ends, and no other negative is one.
-        // The header rules a candidate out before its checksum costs a pass over its body.
-        if (pageHeaderAt(bytes + at, count - at, &page) && page.serial == serial &&
-            page.granule < kFirstNegativeGranule && checksumHolds(bytes + at, page))
-            return page.granule;
-    }
-    return 0;
-}
-
-// The last page is most often a short one, so a short tail is read first. The search goes back
-// from the end, so a page it finds there is the one the longest tail gives too.
-uint64_t lastGranule(readCache* cache, uint32_t serial)
-{
-    constexpr uint32_t kFirstTail = 8192;
-    const uint64_t fileSize = rcFileSize(cache);
-    const uint32_t longest = static_cast<uint32_t>(std::min<uint64_t>(fileSize, kOggMaxPageSize));
-    if (longest > kFirstTail) {
-        if (const uint64_t granule = lastGranuleIn(cache, serial, kFirstTail); granule != 0) return granule;
-    }
-    return lastGranuleIn(cache, serial, longest);
-}
-
 void storeStream(const Stream& stream, uint64_t granule, uint64_t streamBytes, audioRecord* record)
 {
     record->sampleRate = stream.rate;
@@ -473,21 +334,11 @@ bool readOgg(readCache* cache, audioRecord* record)
     }
     if (!read) audioStart = readHeaders(cache, &stream, record);
     if (audioStart == 0) return false;
-    storeStream(stream, lastGranule(cache, stream.serial), rcFileSize(cache) - audioStart, record);
+    storeStream(stream, oggLastGranule(cache, stream.serial), rcFileSize(cache) - audioStart, record);
     return true;
 }
 
 }  // namespace
-
-uint32_t oggPageCrc(const uint8_t* page, size_t count) noexcept
-{
-    constexpr uint8_t kZeros[4] = {};
-    const size_t head = std::min(count, kCrcOffset);
-    uint32_t crc = crcOf(0, page, head);
-    // The checksum field itself counts as zeros.
-    crc = crcOf(crc, kZeros, std::min(count, kCrcOffset + 4) - head);
-    return count > kCrcOffset + 4 ? crcOf(crc, page + kCrcOffset + 4, count - kCrcOffset - 4) : crc;
-}
 
 bool oggGetFileInfo(const NMBStringRef& path, audioRecord* record, const amdReadRequest& request) noexcept
 {

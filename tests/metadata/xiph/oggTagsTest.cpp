@@ -2,6 +2,7 @@
 #include "metadata/readCache.h"
 #include "metadata/tags/pictures.h"
 #include "metadata/xiph/flacBlocks.h"
+#include "metadata/xiph/oggPages.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/memoryFiles.h"
