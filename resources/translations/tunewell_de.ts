@@ -72,6 +72,14 @@
         <translation>Die Anwendung konnte nicht gestartet werden</translation>
     </message>
     <message>
+        <source>%1 (not installed: %2)</source>
+        <translation>%1 (nicht installiert: %2)</translation>
+    </message>
+    <message>
+        <source>Opens the file in %1</source>
+        <translation>Öffnet die Datei in %1</translation>
+    </message>
+    <message>
         <source>No web browser is set up to open %1</source>
         <translation>Kein Webbrowser ist eingerichtet, um %1 zu öffnen</translation>
     </message>

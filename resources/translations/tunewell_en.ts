@@ -72,6 +72,14 @@
         <translation>The application could not be started</translation>
     </message>
     <message>
+        <source>%1 (not installed: %2)</source>
+        <translation>%1 (not installed: %2)</translation>
+    </message>
+    <message>
+        <source>Opens the file in %1</source>
+        <translation>Opens the file in %1</translation>
+    </message>
+    <message>
         <source>No web browser is set up to open %1</source>
         <translation>No web browser is set up to open %1</translation>
     </message>

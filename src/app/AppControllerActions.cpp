@@ -191,25 +191,36 @@ void AppController::editWithID3X()
     editWithCreator(kID3XCreator, tr("The application ID3X could not be found and launched."));
 }
 
+namespace {
+
+// The three editors that a setting maps to a desktop entry, in menu order.
+struct MappedEditor {
+    uint32_t creator;
+    const char* title;
+};
+constexpr MappedEditor kMappedEditors[] = {{kMediaRageCreator, QT_TRANSLATE_NOOP("AppController", "Media Rage")},
+    {kTheTaggerCreator, QT_TRANSLATE_NOOP("AppController", "The Tagger")},
+    {kID3XCreator, QT_TRANSLATE_NOOP("AppController", "ID3X")}};
+constexpr qsizetype kEditorItemCount = std::size(kMappedEditors);
+const QString kOwnDesktopEntry = ApplicationService::kBusName + QStringLiteral(".desktop");
+
+}  // namespace
+
 void AppController::setupEditTagsMenu()
 {
     auto* menu = new QMenu(ui_->editTagsPopup);
     menu->setObjectName(QStringLiteral("editTagsMenu"));
-    connect(menu->addAction(tr("Media Rage")), &QAction::triggered, this, &AppController::editWithMediaRage);
-    connect(menu->addAction(tr("The Tagger")), &QAction::triggered, this, &AppController::editWithTheTagger);
-    connect(menu->addAction(tr("ID3X")), &QAction::triggered, this, &AppController::editWithID3X);
+    menu->setToolTipsVisible(true);
+    menu->setSeparatorsCollapsible(true);
+    static constexpr void (AppController::*edits[])() = {
+        &AppController::editWithMediaRage, &AppController::editWithTheTagger, &AppController::editWithID3X};
+    for (qsizetype i = 0; i < kEditorItemCount; ++i)
+        connect(menu->addAction(tr(kMappedEditors[i].title)), &QAction::triggered, this, edits[i]);
     // Applications come and go while the window runs: the list is made as the menu opens.
     connect(menu, &QMenu::aboutToShow, this, &AppController::updateOpenWithItems);
     ui_->editTagsPopup->setMenu(menu);
     updateOpenWithItems();
 }
-
-namespace {
-
-constexpr qsizetype kEditorItemCount = 3;
-const QString kOwnDesktopEntry = ApplicationService::kBusName + QStringLiteral(".desktop");
-
-}  // namespace
 
 void AppController::updateOpenWithItems()
 {
@@ -218,6 +229,19 @@ void AppController::updateOpenWithItems()
     // Nothing of this menu calls here while one of its items runs, so they can go at once.
     for (qsizetype i = kEditorItemCount; i < items.size(); ++i) delete items[i];
     const QString mimeType = lastPath().isNull() ? QString() : shownMimeType_;
+    QStringList listed{kOwnDesktopEntry};
+    // A mapped editor shows only once it is set; one that is not installed says so, disabled.
+    for (qsizetype i = 0; i < kEditorItemCount; ++i) {
+        const QString id = platform_.defaults->stringForKey(settingKeys::editorForCreator(kMappedEditors[i].creator));
+        const DesktopApp app = id.isEmpty() ? DesktopApp() : platform_.desktopApps->application(id);
+        const QString title = tr(kMappedEditors[i].title);
+        QAction* editor = items[i];
+        editor->setVisible(!id.isEmpty());
+        editor->setEnabled(!app.id.isEmpty() && !mimeType.isEmpty());
+        editor->setText(app.id.isEmpty() && !id.isEmpty() ? tr("%1 (not installed: %2)").arg(title, id) : title);
+        editor->setToolTip(app.id.isEmpty() ? QString() : tr("Opens the file in %1").arg(app.name));
+        if (!app.id.isEmpty()) listed.push_back(app.id);
+    }
     std::vector<DesktopApp> apps =
         mimeType.isEmpty() ? std::vector<DesktopApp>() : platform_.desktopApps->applicationsForType(mimeType);
     // Known editors that do not list the type still open the file.
@@ -225,7 +249,6 @@ void AppController::updateOpenWithItems()
         const DesktopApp known = platform_.desktopApps->application(id);
         if (!known.id.isEmpty()) apps.push_back(known);
     }
-    QStringList listed{kOwnDesktopEntry};
     menu->addSeparator();
     for (const DesktopApp& app : apps) {
         if (listed.contains(app.id) || !isTagEditorOrAudioTool(app)) continue;

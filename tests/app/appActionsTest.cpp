@@ -101,6 +101,16 @@ private:
     QStringList schemes_;
 };
 
+// Every entry is found, but its program is gone.
+class FailingLaunches : public GioDesktopApps {
+public:
+    bool launchWithFile(const QString&, const QByteArray&, QString* why) override
+    {
+        if (why) *why = QStringLiteral("Failed to execute child process “kid3” (No such file or directory)");
+        return false;
+    }
+};
+
 std::unique_ptr<DesktopApps> allLinkHandlers()
 {
     return std::make_unique<LinkHandlers>(QStringList{"nimbara", "https", "http"});
@@ -405,14 +415,6 @@ private slots:
     // GIO finds the entry, but its program is gone: the reason GIO gives is said.
     void aFailedLaunchOfAnEditorSaysWhy()
     {
-        class FailingLaunches : public GioDesktopApps {
-        public:
-            bool launchWithFile(const QString&, const QByteArray&, QString* why) override
-            {
-                if (why) *why = QStringLiteral("Failed to execute child process “kid3” (No such file or directory)");
-                return false;
-            }
-        };
         ControllerUnderTest app({}, std::make_unique<FailingLaunches>());
         app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("cbr-128k-44100-stereo.mp3")));
         QAction* kid3 = nullptr;
@@ -467,25 +469,25 @@ private slots:
             QStringLiteral(" "));
     }
 
-    void editorsWithoutAnEntryShowTheirAlert_data()
+    void editorsThatFailToStartShowTheirAlert_data()
     {
         QTest::addColumn<int>("item");
-        QTest::addColumn<QString>("mapping");
         QTest::addColumn<QString>("alert");
-        QTest::newRow("Media Rage unmapped") << 0 << ""
-                                             << "The application Media Rage could not be found and launched.";
-        QTest::newRow("The Tagger not installed") << 1 << "org.example.NoSuchTagger.desktop"
-                                                  << "The application The Tagger could not be found and launched.";
-        QTest::newRow("ID3X unmapped") << 2 << ""
-                                       << "The application ID3X could not be found and launched.";
+        QTest::newRow("Media Rage") << 0 << "The application Media Rage could not be found and launched.";
+        QTest::newRow("The Tagger") << 1 << "The application The Tagger could not be found and launched.";
+        QTest::newRow("ID3X") << 2 << "The application ID3X could not be found and launched.";
     }
 
-    void editorsWithoutAnEntryShowTheirAlert()
+    // Mapped to an installed entry whose program does not start.
+    void editorsThatFailToStartShowTheirAlert()
     {
         QFETCH(int, item);
-        QFETCH(QString, mapping);
         QFETCH(QString, alert);
-        ControllerUnderTest app({{settingKeys::editorForCreator(0x54616772), mapping}});
+        const QString kid3 = QStringLiteral("org.kde.kid3.desktop");
+        ControllerUnderTest app(
+            {{settingKeys::editorForCreator(0x4D6564A8), kid3}, {settingKeys::editorForCreator(0x54616772), kid3},
+                {settingKeys::editorForCreator(0x69643378), kid3}},
+            std::make_unique<FailingLaunches>());
         app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("moov-first.m4a")));
         QString said;
         QTimer::singleShot(50, [&said] {
@@ -495,9 +497,43 @@ private slots:
                 QString::number(box->buttons().size()) + QLatin1Char('|') + box->buttons().front()->text();
             box->accept();
         });
+        QVERIFY(menuItem(*app.controller, "editTagsPopup", item)->isEnabled());
         menuItem(*app.controller, "editTagsPopup", item)->trigger();
         // The body repeats the title, which window managers cut.
         QCOMPARE(said, alert + QLatin1Char('|') + alert + QStringLiteral("|1|OK"));
+    }
+
+    void mappedEditorsShowOnlyOnceSetAndSayWhenNotInstalled_data()
+    {
+        QTest::addColumn<QString>("mapping");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("toolTip");
+        // A tooltip left empty is the action's text.
+        const QString notInstalled = QStringLiteral("The Tagger (not installed: org.example.NoSuchTagger.desktop)");
+        QTest::newRow("by default") << "" << false << false << "The Tagger"
+                                    << "The Tagger";
+        QTest::newRow("not installed") << "org.example.NoSuchTagger.desktop" << true << false << notInstalled
+                                       << notInstalled;
+        QTest::newRow("installed") << "org.tunewell.FakeEditor.desktop" << true << true << "The Tagger"
+                                   << "Opens the file in Fake Editor";
+    }
+
+    void mappedEditorsShowOnlyOnceSetAndSayWhenNotInstalled()
+    {
+        QFETCH(QString, mapping);
+        ControllerUnderTest app({{settingKeys::editorForCreator(0x54616772), mapping}});
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("cbr-128k-44100-stereo.mp3")));
+        const QAction* tagger = menuItem(*app.controller, "editTagsPopup", 1);
+        QTEST(tagger->isVisible(), "visible");
+        QTEST(tagger->isEnabled(), "enabled");
+        QTEST(tagger->text(), "text");
+        QTEST(tagger->toolTip(), "toolTip");
+        // Unset, the other two never show; an editor mapped is not listed a second time.
+        QVERIFY(!menuItem(*app.controller, "editTagsPopup", 0)->isVisible());
+        QVERIFY(!menuItem(*app.controller, "editTagsPopup", 2)->isVisible());
+        QVERIFY(!menuTitles(*app.controller, "editTagsPopup").mid(3).contains(QStringLiteral("Fake Editor")));
     }
 
     void aMappedEditorReceivesTheFile()
@@ -610,17 +646,16 @@ private slots:
 
     void noFileShownLaunchesNothing()
     {
+        const QString received = dataHome.filePath(QStringLiteral("received"));
+        QFile::remove(received);
         ControllerUnderTest app(
             {{settingKeys::editorForCreator(0x69643378), QStringLiteral("org.tunewell.FakeEditor.desktop")}});
-        QString said;
-        QTimer::singleShot(50, [&said] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            said = box->windowTitle();
-            box->accept();
-        });
-        menuItem(*app.controller, "editTagsPopup", 2)->trigger();
-        QCOMPARE(said, QStringLiteral("The application ID3X could not be found and launched."));
+        QAction* id3x = menuItem(*app.controller, "editTagsPopup", 2);
+        QVERIFY(id3x->isVisible());
+        QVERIFY(!id3x->isEnabled());
+        id3x->trigger();
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(received));
     }
 
     void withoutAHandlerTheFindPopupSaysSo()

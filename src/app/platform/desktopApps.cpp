@@ -49,7 +49,8 @@ const QStringList& knownTagEditorIds()
         QStringLiteral("org.musicbrainz.Picard.desktop"), QStringLiteral("picard.desktop"),
         QStringLiteral("org.gnome.EasyTAG.desktop"), QStringLiteral("easytag.desktop"),
         QStringLiteral("puddletag.desktop"), QStringLiteral("io.github.quodlibet.ExFalso.desktop"),
-        QStringLiteral("exfalso.desktop")};
+        QStringLiteral("exfalso.desktop"), QStringLiteral("org.strawberrymusicplayer.strawberry.desktop"),
+        QStringLiteral("strawberry.desktop")};
     return ids;
 }
 
