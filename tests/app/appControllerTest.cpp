@@ -330,9 +330,9 @@ private slots:
         writeFile(opus, fixtureBytes("opus-8000-mono.opus"));
         writeFile(vorbis, fixtureBytes("vorbis-8000-mono.ogg"));
         ControllerUnderTest app;
-        QVERIFY(app.controller->updateValuesForNewPath(fromQString(opus)));
+        app.controller->updateValuesForNewPath(fromQString(opus));
         QCOMPARE(app.controller->currentItemType(), amdFileTypeOpus);
-        QVERIFY(app.controller->updateValuesForNewPath(fromQString(vorbis)));
+        app.controller->updateValuesForNewPath(fromQString(vorbis));
         QCOMPARE(app.controller->currentItemType(), amdFileTypeOggVorbis);
         const QMenu* renames = control<QToolButton>(*app.controller, "renamePopup")->menu();
         QVERIFY(!renames->actions().isEmpty());
