@@ -91,7 +91,9 @@ def main():
         time.sleep(3)
         # A second instance hands the text over; the status line changes while the focus stays.
         subprocess.run([tunewell, "--text", "/nonexistent/missing.mp3"], env=environment, timeout=20)
-        time.sleep(3)
+        wait_for(lambda: find(app, lambda n: n.name == "No such file: missing.mp3"), 20)
+        # Orca works through its events in turn; on a busy machine that takes a while.
+        time.sleep(5)
         # Orca writes its log in blocks: all of it is there once it has shut down (its process
         # may linger after that).
         orca.terminate()
