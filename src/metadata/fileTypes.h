@@ -19,4 +19,7 @@ enum : int16_t {
     amdFileTypeDFF = 11,
     amdFileTypeWavPack = 12,
     amdFileTypeSpeex = 13,
+    amdFileTypeTTA = 14,
+    amdFileTypeMonkeysAudio = 15,
+    amdFileTypeMusepack = 16,
 };
