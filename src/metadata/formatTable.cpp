@@ -111,8 +111,8 @@ constexpr std::string_view kMonkeysAudioSuffixes[] = {"ape"};
 constexpr std::string_view kMonkeysAudioMime[] = {"audio/x-ape"};
 constexpr std::string_view kMusepackSuffixes[] = {"mpc", "mp+"};
 constexpr std::string_view kMusepackMime[] = {"audio/x-musepack"};
+// shared-mime-info names no type for CAF, so no desktop file can offer one.
 constexpr std::string_view kCAFSuffixes[] = {"caf"};
-constexpr std::string_view kCAFMime[] = {"audio/x-caf"};
 constexpr amdTagKind kCAFKinds[] = {{amdTagCafInfo, "CAF info", "caf-info"}};
 
 const amdFormat kBuiltInFormats[] = {
@@ -139,7 +139,7 @@ const amdFormat kBuiltInFormats[] = {
         kMonkeysAudioSuffixes, {}},
     {amdFileTypeMusepack, "musepack", "musepack", musepackGetFileInfo, {}, kMusepackSuffixes, kMusepackMime,
         kMusepackSuffixes, {}},
-    {amdFileTypeCAF, "caf", "caf", cafGetFileInfo, {}, kCAFSuffixes, kCAFMime, kCAFSuffixes, kCAFKinds},
+    {amdFileTypeCAF, "caf", "caf", cafGetFileInfo, {}, kCAFSuffixes, {}, kCAFSuffixes, kCAFKinds},
 };
 
 thread_local const std::vector<amdFormat>* tExtraFormats = nullptr;
