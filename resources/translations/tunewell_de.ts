@@ -687,6 +687,14 @@
         <source>%1 was moved or deleted</source>
         <translation>%1 wurde verschoben oder gelöscht</translation>
     </message>
+    <message>
+        <source>Waiting for %1&apos;s disk…</source>
+        <translation>Warte auf den Datenträger von %1…</translation>
+    </message>
+    <message>
+        <source>%1 is incomplete or still being written</source>
+        <translation>%1 ist unvollständig oder wird noch geschrieben</translation>
+    </message>
 </context>
 <context>
     <name>ViewBinding</name>

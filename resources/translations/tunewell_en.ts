@@ -687,6 +687,14 @@
         <source>%1 was moved or deleted</source>
         <translation>%1 was moved or deleted</translation>
     </message>
+    <message>
+        <source>Waiting for %1&apos;s disk…</source>
+        <translation>Waiting for %1&apos;s disk…</translation>
+    </message>
+    <message>
+        <source>%1 is incomplete or still being written</source>
+        <translation>%1 is incomplete or still being written</translation>
+    </message>
 </context>
 <context>
     <name>ViewBinding</name>
