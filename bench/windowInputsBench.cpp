@@ -3,7 +3,7 @@
 // grows. Run under xvfb-run -a dbus-run-session -- (xclip is used for the clipboard).
 // Usage: window_inputs_bench soak [seconds]   a player changing track 20 times a second
 //        window_inputs_bench gaps             a player that never answers, an Open with 10,000
-//                                             URIs, 10 MB of copied text
+//                                             URIs, 10 MB of copied text, one path of 16 MB
 
 #include "app/AppController.h"
 #include "app/appWiring.h"
@@ -178,6 +178,8 @@ int gaps()
         {"10 MB of copied words", QByteArray("Some words that are no path at all. ").repeated(10 * 1024 * 1024 / 37)},
         {"10 MB of copied paths",
             QByteArray("/home/me/Music/Some Album/Some Track.mp3\n").repeated(10 * 1024 * 1024 / 41)},
+        // Past what X11 takes in one request, had it reached the window title.
+        {"one copied path of 16 MB", "/" + QByteArray(16 * 1024 * 1024, 'a')},
     };
     for (const auto& copy : copies) {
         RealApplication window({{settingKeys::syncKind, syncKindCopiedFiles}});
