@@ -307,6 +307,26 @@ private slots:
         QCOMPARE(control<QToolButton>(*app.controller, "findInNimbaraPopup")->menu()->actions().size(), 0);
     }
 
+    // The type is the one the reader found, as tunewell-info names it: the rename keeps or
+    // mends the suffix by the codec, not by the name.
+    void anOggFileIsTakenForItsCodec()
+    {
+        QTemporaryDir folder;
+        const QString opus = folder.filePath(QStringLiteral("opus.ogg"));
+        const QString vorbis = folder.filePath(QStringLiteral("vorbis.opus"));
+        writeFile(opus, fixtureBytes("opus-8000-mono.opus"));
+        writeFile(vorbis, fixtureBytes("vorbis-8000-mono.ogg"));
+        ControllerUnderTest app;
+        QVERIFY(app.controller->updateValuesForNewPath(fromQString(opus)));
+        QCOMPARE(app.controller->currentItemType(), amdFileTypeOpus);
+        QVERIFY(app.controller->updateValuesForNewPath(fromQString(vorbis)));
+        QCOMPARE(app.controller->currentItemType(), amdFileTypeOggVorbis);
+        const QMenu* renames = control<QToolButton>(*app.controller, "renamePopup")->menu();
+        QVERIFY(!renames->actions().isEmpty());
+        QVERIFY2(renames->actions().first()->text().endsWith(QStringLiteral("Caf\u00E9 Noir.ogg")),
+            qPrintable(renames->actions().first()->text()));
+    }
+
     void everyValueFieldHasAnAccessibleName()
     {
         ControllerUnderTest app;

@@ -1,6 +1,7 @@
 // The window on a real Wayland compositor: sway follows copies made with wl-copy while the window
 // has no focus, through the data-control clipboard; weston, which offers no such protocol, gets the
-// window's note instead. Run by withWaylandCompositor.sh.
+// window's note instead. Run by withWaylandCompositor.sh; tests/app/CMakeLists.txt names the functions
+// that run on each compositor.
 
 #include "app/AppController.h"
 #include "app/registeredDefaults.h"
@@ -9,10 +10,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -128,6 +131,43 @@ private slots:
         QVERIFY(showWorkspace(2));
         const WlCopy copy(QStringLiteral("text/plain"), (kFixtures + QStringLiteral("stereo-16bit.aiff")).toUtf8());
         QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 5000);
+        QVERIFY(showWorkspace(1));
+    }
+
+    // The copy is read off the window's thread, and a newer copy is read without waiting for the
+    // copying program that never wrote the older one.
+    void aCopyingProgramThatNeverHandsItsCopyOverHoldsNothingUp()
+    {
+        RealApplication app({{settingKeys::syncKind, syncKindCopiedFiles}});
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), kFollowing, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.controller->mainWindow()->isActiveWindow(), 3000);
+        QVERIFY(showWorkspace(2));
+
+        QProcess stuck;
+        stuck.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        stuck.start(QStringLiteral(TUNEWELL_STUCK_COPIER));
+        QVERIFY(stuck.waitForReadyRead(5000) && stuck.readLine().startsWith("ready"));
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longestGap = 0;
+        QTimer probe;
+        probe.setInterval(10);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        probe.start();
+        QTest::qWait(1000);
+        QVERIFY2(longestGap < 180, qPrintable(QString::number(longestGap)));
+
+        const WlCopy copy(QStringLiteral("text/plain"), (kFixtures + QStringLiteral("stereo-16bit.aiff")).toUtf8());
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("stereo-16bit.aiff"), 1500);
+        QVERIFY2(longestGap < 180, qPrintable(QString::number(longestGap)));
+        QTRY_VERIFY_WITH_TIMEOUT(stuck.canReadLine(), 3000);
+        QCOMPARE(stuck.readLine(), QByteArray("replaced\n"));
+        stuck.kill();
+        stuck.waitForFinished(3000);
         QVERIFY(showWorkspace(1));
     }
 

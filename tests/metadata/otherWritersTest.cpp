@@ -36,6 +36,7 @@ struct WrittenCase {
     std::optional<std::string> lyrics = {};
     std::optional<std::string> genre = {};
     std::optional<std::string> albumArtist = {};
+    std::optional<uint16_t> year = {};
 };
 
 void PrintTo(const WrittenCase& row, std::ostream* out) { *out << row.name; }
@@ -62,6 +63,9 @@ TEST_P(WrittenElsewhere, ReadsTheFieldAsWritten)
     if (c.genre) {
         EXPECT_EQ(textOf(record.genreText), *c.genre);
     }
+    if (c.year) {
+        EXPECT_EQ(record.year, *c.year);
+    }
     if (c.albumArtist) {
         EXPECT_EQ(textOf(record.albumArtist), *c.albumArtist);
     }
@@ -82,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(Files, WrittenElsewhere,
         WrittenCase{"OnlyDescribedComments", "comm-descriptions-only.mp3", {}, {}, "mood1 tempo1", "<null>"},
         WrittenCase{"VorbisCommentOverDescription", "vorbis-comment-and-description.ogg", {}, {}, "The comment", {}, {},
             "Zoë Müller"},
-        WrittenCase{"VorbisDescriptionAlone", "vorbis-description-only.ogg", {}, {}, "The description"}),
+        WrittenCase{"VorbisDescriptionAlone", "vorbis-description-only.ogg", {}, {}, "The description"},
+        // "Oct 3, 1995" in ©day and in TYER: the run of four digits is the year.
+        WrittenCase{"PrintedDateInMp4", "date-as-printed.m4a", {}, {}, {}, {}, {}, {}, 1995},
+        WrittenCase{"PrintedDateInID3v23", "date-as-printed.mp3", {}, {}, {}, {}, {}, {}, 1995}),
     caseName<WrittenCase>);
 
 TEST(WrittenElsewhere, EmptyID3v1KeepsItsYear)

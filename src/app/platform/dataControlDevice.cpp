@@ -26,62 +26,39 @@ using Clock = std::chrono::steady_clock;
 // A copying program that has not written its copy by then is not waited for.
 constexpr auto kReadTimeout = std::chrono::seconds(3);
 
-// The two protocols differ in their names only: each gives the calls the device makes.
-struct ExtDataControl {
-    using Manager = ext_data_control_manager_v1;
-    using Device = ext_data_control_device_v1;
-    using Offer = ext_data_control_offer_v1;
-    using DeviceListener = ext_data_control_device_v1_listener;
-    using OfferListener = ext_data_control_offer_v1_listener;
-    static const wl_interface* managerInterface() { return &ext_data_control_manager_v1_interface; }
-    static Device* deviceOf(Manager* manager, wl_seat* seat)
-    {
-        return ext_data_control_manager_v1_get_data_device(manager, seat);
-    }
-    static void listen(Device* device, const DeviceListener* listener, void* data)
-    {
-        ext_data_control_device_v1_add_listener(device, listener, data);
-    }
-    static void listen(Offer* offer, const OfferListener* listener, void* data)
-    {
-        ext_data_control_offer_v1_add_listener(offer, listener, data);
-    }
-    static void receive(Offer* offer, const char* mimeType, int fd)
-    {
-        ext_data_control_offer_v1_receive(offer, mimeType, fd);
-    }
-    static void destroy(Manager* manager) { ext_data_control_manager_v1_destroy(manager); }
-    static void destroy(Device* device) { ext_data_control_device_v1_destroy(device); }
-    static void destroy(Offer* offer) { ext_data_control_offer_v1_destroy(offer); }
-};
-
-struct WlrDataControl {
-    using Manager = zwlr_data_control_manager_v1;
-    using Device = zwlr_data_control_device_v1;
-    using Offer = zwlr_data_control_offer_v1;
-    using DeviceListener = zwlr_data_control_device_v1_listener;
-    using OfferListener = zwlr_data_control_offer_v1_listener;
-    static const wl_interface* managerInterface() { return &zwlr_data_control_manager_v1_interface; }
-    static Device* deviceOf(Manager* manager, wl_seat* seat)
-    {
-        return zwlr_data_control_manager_v1_get_data_device(manager, seat);
-    }
-    static void listen(Device* device, const DeviceListener* listener, void* data)
-    {
-        zwlr_data_control_device_v1_add_listener(device, listener, data);
-    }
-    static void listen(Offer* offer, const OfferListener* listener, void* data)
-    {
-        zwlr_data_control_offer_v1_add_listener(offer, listener, data);
-    }
-    static void receive(Offer* offer, const char* mimeType, int fd)
-    {
-        zwlr_data_control_offer_v1_receive(offer, mimeType, fd);
-    }
-    static void destroy(Manager* manager) { zwlr_data_control_manager_v1_destroy(manager); }
-    static void destroy(Device* device) { zwlr_data_control_device_v1_destroy(device); }
-    static void destroy(Offer* offer) { zwlr_data_control_offer_v1_destroy(offer); }
-};
+// The two protocols differ in their names only: each gives the calls the device makes, under the
+// names wayland-scanner made from its prefix.
+#define TUNEWELL_DATA_CONTROL_PROTOCOL(Name, prefix)                                                                   \
+    struct Name {                                                                                                      \
+        using Manager = prefix##_manager_v1;                                                                           \
+        using Device = prefix##_device_v1;                                                                             \
+        using Offer = prefix##_offer_v1;                                                                               \
+        using DeviceListener = prefix##_device_v1_listener;                                                            \
+        using OfferListener = prefix##_offer_v1_listener;                                                              \
+        static const wl_interface* managerInterface() { return &prefix##_manager_v1_interface; }                       \
+        static Device* deviceOf(Manager* manager, wl_seat* seat)                                                       \
+        {                                                                                                              \
+            return prefix##_manager_v1_get_data_device(manager, seat);                                                 \
+        }                                                                                                              \
+        static void listen(Device* device, const DeviceListener* listener, void* data)                                 \
+        {                                                                                                              \
+            prefix##_device_v1_add_listener(device, listener, data);                                                   \
+        }                                                                                                              \
+        static void listen(Offer* offer, const OfferListener* listener, void* data)                                    \
+        {                                                                                                              \
+            prefix##_offer_v1_add_listener(offer, listener, data);                                                     \
+        }                                                                                                              \
+        static void receive(Offer* offer, const char* mimeType, int fd)                                                \
+        {                                                                                                              \
+            prefix##_offer_v1_receive(offer, mimeType, fd);                                                            \
+        }                                                                                                              \
+        static void destroy(Manager* manager) { prefix##_manager_v1_destroy(manager); }                                \
+        static void destroy(Device* device) { prefix##_device_v1_destroy(device); }                                    \
+        static void destroy(Offer* offer) { prefix##_offer_v1_destroy(offer); }                                        \
+    };
+TUNEWELL_DATA_CONTROL_PROTOCOL(ExtDataControl, ext_data_control)
+TUNEWELL_DATA_CONTROL_PROTOCOL(WlrDataControl, zwlr_data_control)
+#undef TUNEWELL_DATA_CONTROL_PROTOCOL
 
 // What a device tells the worker, on the worker's thread.
 class SelectionSink {
@@ -327,7 +304,7 @@ private:
     {
         const std::optional<CopiedFormChoice> choice = copiedFormToRead(selectionTypes);
         int ends[2] = {-1, -1};
-        if (!choice || ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return answerRead(std::nullopt);
+        if (!choice || ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return answerRead(selection, std::nullopt);
         device->receive(choice->offered, ends[1]);
         // libwayland sent its own copy of the write end; the copying program holds the only one.
         closeFd(ends[1]);
@@ -338,10 +315,11 @@ private:
     {
         const PipeRead step = readAvailable(transfer->fd, transfer->bytes);
         if (step == PipeRead::more && Clock::now() < transfer->deadline) return;
+        const uint64_t read = transfer->selection;
         std::optional<CopiedForm> form;
         if (step == PipeRead::finished) form = CopiedForm{std::move(transfer->mimeType), std::move(transfer->bytes)};
         endTransfer();
-        answerRead(std::move(form));
+        answerRead(read, std::move(form));
     }
 
     void endTransfer()
@@ -350,11 +328,11 @@ private:
         transfer.reset();
     }
 
-    void answerRead(std::optional<CopiedForm> form)
+    void answerRead(uint64_t read, std::optional<CopiedForm> form)
     {
         DataControlEvent event;
         event.kind = DataControlEvent::Kind::read;
-        event.selection = selection;
+        event.selection = read;
         event.form = std::move(form);
         listener(event);
     }

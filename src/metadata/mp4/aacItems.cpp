@@ -68,10 +68,15 @@ enum class Walk : uint8_t { goOn, stop };
 
 Walk readYear(readCache* cache, uint64_t item, uint32_t itemSize, audioRecord* record)
 {
-    uint8_t digits[4];
-    const ValueRead read = readItemValue(cache, item, itemSize, kItemValueOffset, 4, digits);
+    // A date as a writer printed it ("2021-06-15T12:00:00Z", "Oct 3, 1995") holds its year early.
+    constexpr uint32_t kYearDigits = 4;
+    constexpr uint32_t kLongestDate = 32;
+    uint8_t date[kLongestDate];
+    const uint32_t held = itemSize < kItemValueOffset ? 0 : itemSize - kItemValueOffset;
+    const uint32_t count = std::max(kYearDigits, std::min(held, kLongestDate));
+    const ValueRead read = readItemValue(cache, item, itemSize, kItemValueOffset, count, date);
     if (read != ValueRead::read) return read == ValueRead::failed ? Walk::stop : Walk::goOn;
-    record->year = ttYearOfDate(digits, sizeof digits);
+    record->year = ttYearOfDate(date, count);
     return Walk::goOn;
 }
 

@@ -103,23 +103,38 @@ bool ttJoinedText::joinInto(NMBStringRef* field) const noexcept
 
 uint16_t ttYearOfDate(std::u16string_view units) noexcept
 {
-    if (units.size() < kYearDigits) return 0;
-    uint16_t year = 0;
-    for (size_t i = 0; i < kYearDigits; ++i) {
-        if (units[i] < u'0' || units[i] > u'9') return 0;
-        year = static_cast<uint16_t>(year * 10 + (units[i] - u'0'));
+    // Day, month or time numbers have fewer digits; a compact date (YYYYMMDD) has eight.
+    constexpr size_t kCompactDateDigits = 8;
+    constexpr uint16_t kFirstYear = 1000;
+    constexpr uint16_t kLastYear = 2999;
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    for (size_t at = 0; at < units.size();) {
+        if (!isDigit(units[at])) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < units.size() && isDigit(units[end])) ++end;
+        if (end - at == kYearDigits || end - at == kCompactDateDigits) {
+            uint16_t year = 0;
+            for (size_t i = at; i < at + kYearDigits; ++i) year = static_cast<uint16_t>(year * 10 + (units[i] - u'0'));
+            if (year >= kFirstYear && year <= kLastYear) return year;
+        }
+        at = end;
     }
-    return year;
+    return 0;
 }
 
 uint16_t ttYearOfDate(const NMBStringRef& text) noexcept { return ttYearOfDate(text.view()); }
 
 uint16_t ttYearOfDate(const uint8_t* bytes, size_t count) noexcept
 {
-    char16_t units[kYearDigits];
-    if (bytes == nullptr || count < kYearDigits) return 0;
-    std::copy(bytes, bytes + kYearDigits, units);
-    return ttYearOfDate(std::u16string_view(units, kYearDigits));
+    constexpr size_t kLongestField = 64;  // a year or date field, not a text
+    char16_t units[kLongestField];
+    if (bytes == nullptr) return 0;
+    const size_t n = std::min(count, kLongestField);
+    std::copy(bytes, bytes + n, units);
+    return ttYearOfDate(std::u16string_view(units, n));
 }
 
 void ttDecodeNumberPair(const NMBStringRef& text, uint16_t* number, uint16_t* amount) noexcept

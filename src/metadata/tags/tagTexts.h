@@ -77,8 +77,9 @@ template <class Decode> bool ttJoinedText::appendDecoded(size_t most, Decode&& d
     return true;
 }
 
-// The year of a date text ("2004", "2004-05-01") by its first four characters, when they are
-// digits; else 0. Every tag's year and date fields go through it.
+// The year of a date text ("2004", "2004-05-01", "Oct 3, 1995", "20040501"): its first run of
+// four digits (or the first four of a run of eight) that makes a year from 1000 to 2999; else 0.
+// Every tag's year and date fields go through it.
 uint16_t ttYearOfDate(std::u16string_view text) noexcept;
 uint16_t ttYearOfDate(const NMBStringRef& text) noexcept;
 // The same for a year field of bytes (ID3v1, an MPEG-4 item), each byte one character.

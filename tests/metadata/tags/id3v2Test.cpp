@@ -379,7 +379,8 @@ TEST_P(YearFrame, GivesTheYear)
 
 INSTANTIATE_TEST_SUITE_P(Cases, YearFrame,
     ::testing::Values(YearCase{"TYER", 3, {{"TYER", "2021"}}, 2021}, YearCase{"TYE", 2, {{"TYE", "1999"}}, 1999},
-        YearCase{"NotANumber", 3, {{"TYER", "soon"}}, 0}, YearCase{"FirstFourDigits", 3, {{"TYER", "70000"}}, 7000},
+        YearCase{"NotANumber", 3, {{"TYER", "soon"}}, 0}, YearCase{"FiveDigitsAreNoYear", 3, {{"TYER", "70000"}}, 0},
+        YearCase{"MonthDayYear", 3, {{"TYER", "Oct 3, 1995"}}, 1995},
         YearCase{"TYERDate", 3, {{"TYER", "2021-06-15"}}, 2021},
         YearCase{"TDRCDate", 4, {{"TDRC", "2021-06-15"}}, 2021},
         YearCase{"TDRCWithTime", 4, {{"TDRC", "2021-06-15T12:00"}}, 2021},

@@ -145,7 +145,15 @@ const YearCase kYearCases[] = {
     {"FullDate", "2004-05-01", 2004},
     {"TooShort", "204", 0},
     {"NotADigit", "20a4", 0},
-    {"LeadingBlank", " 2004", 0},
+    {"LeadingBlank", " 2004", 2004},
+    // Writers that put a date as they print it: the run of four digits is the year.
+    {"MonthDayYear", "Oct 3, 1995", 1995},
+    {"DayMonthYear", "03.10.1995", 1995},
+    {"CompactDate", "20040501", 2004},
+    {"FiveDigits", "70000", 0},
+    {"BeforeTheYearsOfRecords", "0999", 0},
+    {"AfterThem", "3000", 0},
+    {"DayFirstThenYear", "12 2004", 2004},
     {"Null", nullptr, 0},
 };
 
