@@ -170,7 +170,8 @@ void AppController::init()
     ui_->fileNameField->setFont(nameFont);
 
     statusLine_ = new StatusLine(ui_->statusBar);
-    ui_->statusBar->addWidget(statusLine_, 1);
+    ui_->statusBar->addPermanentWidget(statusLine_, 1);
+    statusLine_->sayMessagesOf(ui_->statusBar);
 
     connect(ui_->syncMenu, &QComboBox::activated, this, &AppController::syncMenuActivated);
     connect(ui_->syncCheckbox, &QCheckBox::toggled, this, &AppController::syncCheckboxToggled);
