@@ -118,3 +118,10 @@ QString shownFileProblem(const ShownFileState& state)
 }
 
 QString goneFileProblem(const QString& name) { return StatusLine::tr("%1 was moved or deleted").arg(name); }
+
+QString waitingForDiskText(const QString& name) { return StatusLine::tr("Waiting for %1's disk…").arg(name); }
+
+QString stillBeingWrittenText(const QString& name)
+{
+    return StatusLine::tr("%1 is incomplete or still being written").arg(name);
+}

@@ -48,3 +48,7 @@ struct ShownFileState {
 QString shownFileProblem(const ShownFileState& state);
 // Said when the file shown is no longer where it was.
 QString goneFileProblem(const QString& name);
+// Said while a question about the file has stayed unanswered too long.
+QString waitingForDiskText(const QString& name);
+// Said while what is shown may not be the whole file.
+QString stillBeingWrittenText(const QString& name);

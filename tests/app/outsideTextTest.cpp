@@ -163,7 +163,7 @@ private slots:
 
         // The same name on the status line, once the file is gone.
         QVERIFY(QFile::remove(path));
-        app.controller->checkShownFile();
+        app.controller->updateSelection();
         auto* status = control<QLabel>(app.controller->mainWindow(), "statusLine");
         QCOMPARE(labelCharacters(*status), QStringLiteral("%1 was moved or deleted").arg(name));
         QVERIFY2(
