@@ -69,19 +69,36 @@ NMBStringRef channelsText(uint8_t channelMode, uint16_t channelCount)
                           : displayWord(DisplayWord::channels, " channels"));
 }
 
-NMBStringRef bitrateText(uint32_t bitRate, bool variable, uint32_t samplingRate, uint16_t bitsPerSample)
+// DSD rates are multiples of 44.1 kHz: 2.8224 MHz is DSD64.
+NMBStringRef dsdRateText(uint32_t samplingRate)
 {
+    const NMBStringRef megaHertz = NMBMakeDecimalString(samplingRate / 1e6, 4);
+    if (!megaHertz) return emptyText();
+    constexpr uint32_t kDsdBase = 44100;
+    if (samplingRate % kDsdBase != 0) return joined(megaHertz, " MHz");
+    return joined("DSD", Decimal{samplingRate / kDsdBase}, " (", megaHertz, " MHz)");
+}
+
+NMBStringRef bitrateText(const audioRecord& record)
+{
+    const bool dsd = record.coding == amdCodingDsd || record.coding == amdCodingDst;
     NMBStringRef rate = emptyText();
-    if (samplingRate != 0) {
-        const NMBStringRef kiloHertz = NMBMakeFloatingFractionString(samplingRate / 1000.0);
+    if (record.sampleRate != 0 && dsd) {
+        rate = dsdRateText(record.sampleRate);
+    } else if (record.sampleRate != 0) {
+        const NMBStringRef kiloHertz = NMBMakeFloatingFractionString(record.sampleRate / 1000.0);
         if (kiloHertz) rate = joined(kiloHertz, " kHz");
     }
-    // Only lossless and PCM streams have a bit depth.
-    if (bitsPerSample != 0)
-        rate = rate.view().empty() ? joined(Decimal{bitsPerSample}, "-bit")
-                                   : joined(rate, ", ", Decimal{bitsPerSample}, "-bit");
-    if (bitRate == 0) return rate;
-    return joined(Decimal{bitRate}, variable ? " kbps (VBR)  " : " kbps  ", rate);
+    // Only lossless and PCM streams have a bit depth; DSD's one bit is in its name.
+    if (record.bitsPerSample != 0 && !dsd)
+        rate = rate.view().empty() ? joined(Decimal{record.bitsPerSample}, "-bit")
+                                   : joined(rate, ", ", Decimal{record.bitsPerSample}, "-bit");
+    if (record.bitRate == 0) return rate;
+    const char* kind = record.coding == amdCodingDst ? " kbps (DST)  "
+        : record.coding == amdCodingHybrid           ? " kbps (hybrid)  "
+        : record.isVbr != 0                          ? " kbps (VBR)  "
+                                                     : " kbps  ";
+    return joined(Decimal{record.bitRate}, kind, rate);
 }
 
 void clearFields(FileDisplayTexts* texts)
@@ -113,7 +130,7 @@ void showRecord(const audioRecord& record, FileDisplayTexts* texts)
     texts->tagVersion = tagVersionText(record.tagKind);
     texts->trackNumber = numberOfText(record.track, record.trackCount);
     texts->disc = numberOfText(record.disc, record.discCount);
-    texts->bitrateEtc = bitrateText(record.bitRate, record.isVbr != 0, record.sampleRate, record.bitsPerSample);
+    texts->bitrateEtc = bitrateText(record);
     texts->channels = channelsText(record.channelMode, record.channels);
     if (const std::optional<PictureDimensions> size = pictureDimensions(record.cover.bytes)) {
         texts->coverArtDetails = joined(Decimal{size->width}, " x ", Decimal{size->height}, ", ",

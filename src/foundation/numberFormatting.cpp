@@ -113,6 +113,22 @@ NMBStringRef NMBMakeFloatingFractionString(double value) noexcept
     }
 }
 
+NMBStringRef NMBMakeDecimalString(double value, int maxFractionDigits) noexcept
+{
+    const LocalizedNumberFormatter* formatter = oneFractionDigitFormatter();
+    if (formatter == nullptr) return {};
+    try {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString text = formatter->precision(icu::number::Precision::maxFraction(maxFractionDigits))
+                                            .formatDouble(value, status)
+                                            .toString(status);
+        if (U_FAILURE(status)) return {};
+        return NMBStringRef::fromUnits(std::u16string_view(text.getBuffer(), static_cast<size_t>(text.length())));
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
 NMBStringRef NMBStringMakeSizeString(uint64_t bytes) noexcept
 {
     struct Unit {

@@ -17,6 +17,8 @@ std::string numberLocaleFromEnvironment(const char* lcAll, const char* lcNumeric
 // Powers of 1024, one fraction digit, the unit text of table 1001 right behind the number.
 NMBStringRef NMBStringMakeSizeString(uint64_t bytes) noexcept;
 NMBStringRef NMBMakeFloatingFractionString(double value) noexcept;
+// Up to maxFractionDigits digits, none of them trailing zeros: 2.8224, 5.6448, 3.
+NMBStringRef NMBMakeDecimalString(double value, int maxFractionDigits) noexcept;
 // m:ss up to 3600 seconds, h:mm:ss beyond.
 NMBStringRef NMBStringMakeDurationString(uint32_t seconds) noexcept;
 NMBStringRef NMBStringMakePaddedNumberString(uint32_t value) noexcept;

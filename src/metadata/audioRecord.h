@@ -34,6 +34,15 @@ enum : uint16_t {
     amdTagAiffText = 7,
     amdTagVorbisComment = 8,
     amdTagAPEv2 = 9,
+    amdTagDsdiffText = 10,
+};
+
+// How a stream codes its samples, where the rate and bit-rate lines say so.
+enum : uint8_t {
+    amdCodingPlain = 0,
+    amdCodingDsd = 1,     // 1-bit DSD: sampleRate is the bit rate of one channel
+    amdCodingDst = 2,     // DSD compressed with DST
+    amdCodingHybrid = 3,  // lossy WavPack (hybrid mode)
 };
 
 // What only MPEG audio frames carry.
@@ -82,6 +91,7 @@ struct audioRecord {
     NMBStringRef albumArtist;
     // The type the reader found inside a file whose name stands for several (an Ogg file's codec).
     int16_t contentType = 0;
+    uint8_t coding = amdCodingPlain;  // an amdCoding code
 };
 
 // Drops the record's texts and picture; its numbers stay.

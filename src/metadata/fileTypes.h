@@ -15,4 +15,6 @@ enum : int16_t {
     amdFileTypeOggVorbis = 7,
     amdFileTypeOpus = 8,
     amdFileTypeOggFLAC = 9,
+    amdFileTypeDSF = 10,
+    amdFileTypeDFF = 11,
 };

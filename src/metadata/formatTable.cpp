@@ -1,5 +1,7 @@
 #include "metadata/formatTable.h"
 
+#include "metadata/dsd/dsdiff.h"
+#include "metadata/dsd/dsf.h"
 #include "metadata/mp4/aacTags.h"
 #include "metadata/mpeg/mp3tags.h"
 #include "metadata/riff/miAIFF.h"
@@ -88,6 +90,12 @@ constexpr std::string_view kOpusRenamed[] = {"opus", "ogg", "oga"};
 constexpr std::string_view kOggFLACMime[] = {"audio/x-flac+ogg"};
 constexpr std::string_view kOggFLACRenamed[] = {"oga", "ogg"};
 
+constexpr std::string_view kDSFSuffixes[] = {"dsf"};
+constexpr std::string_view kDSFMime[] = {"audio/x-dsf"};
+constexpr std::string_view kDFFSuffixes[] = {"dff"};
+constexpr std::string_view kDFFMime[] = {"audio/x-dff"};
+constexpr amdTagKind kDFFKinds[] = {{amdTagDsdiffText, "DSDIFF text", "dsdiff-text"}};
+
 const amdFormat kBuiltInFormats[] = {
     // Most files of a library are MPEG audio: their names alone class them, with no attribute read.
     {amdFileTypeMP3, "mp3", "mp3", mpegGetFileInfo, kMP3Codes, kMP3Suffixes, kMP3Mime, kMP3Renamed, kMP3Kinds,
@@ -102,6 +110,8 @@ const amdFormat kBuiltInFormats[] = {
         {}},
     {amdFileTypeOpus, "opus", "ogg", oggGetFileInfo, {}, kOpusSuffixes, kOpusMime, kOpusRenamed, {}},
     {amdFileTypeOggFLAC, "ogg-flac", "ogg", oggGetFileInfo, {}, {}, kOggFLACMime, kOggFLACRenamed, {}},
+    {amdFileTypeDSF, "dsf", "dsf", dsfGetFileInfo, {}, kDSFSuffixes, kDSFMime, kDSFSuffixes, {}},
+    {amdFileTypeDFF, "dff", "dff", dffGetFileInfo, {}, kDFFSuffixes, kDFFMime, kDFFSuffixes, kDFFKinds},
 };
 
 thread_local const std::vector<amdFormat>* tExtraFormats = nullptr;

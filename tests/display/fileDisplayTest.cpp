@@ -199,6 +199,7 @@ struct BitrateCase {
     uint32_t samplingRate;
     const char* expected;
     uint16_t bitsPerSample = 0;
+    uint8_t coding = amdCodingPlain;
 };
 
 class BitrateText : public ::testing::TestWithParam<BitrateCase> { };
@@ -211,6 +212,7 @@ TEST_P(BitrateText, ByRateAndVbrMark)
     record.isVbr = c.hasVBR;
     record.sampleRate = c.samplingRate;
     record.bitsPerSample = c.bitsPerSample;
+    record.coding = c.coding;
     EXPECT_EQ(utf8(shown(record).bitrateEtc), c.expected);
 }
 
@@ -227,7 +229,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, BitrateText,
         BitrateCase{"LargestBitrate", UINT32_MAX, 0, 44100, "4294967295 kbps  44.1 kHz"},
         BitrateCase{"LosslessBitDepth", 0, 0, 44100, "44.1 kHz, 16-bit", 16},
         BitrateCase{"LosslessWithBitrate", 1411, 0, 96000, "1411 kbps  96.0 kHz, 24-bit", 24},
-        BitrateCase{"BitDepthWithoutRate", 0, 0, 0, "8-bit", 8}),
+        BitrateCase{"BitDepthWithoutRate", 0, 0, 0, "8-bit", 8},
+        // DSD names its rate by the multiple of 44.1 kHz; its one bit goes without saying.
+        BitrateCase{"Dsd64", 5645, 0, 2822400, "5645 kbps  DSD64 (2.8224 MHz)", 1, amdCodingDsd},
+        BitrateCase{"Dsd256", 0, 0, 11289600, "DSD256 (11.2896 MHz)", 1, amdCodingDsd},
+        BitrateCase{"DsdOfTheFortyEightKiloHertzFamily", 0, 0, 3072000, "3.072 MHz", 1, amdCodingDsd},
+        BitrateCase{"Dst", 2890, 0, 2822400, "2890 kbps (DST)  DSD64 (2.8224 MHz)", 1, amdCodingDst},
+        BitrateCase{"HybridWavPack", 320, 0, 44100, "320 kbps (hybrid)  44.1 kHz, 16-bit", 16, amdCodingHybrid}),
     caseName<BitrateCase>);
 
 TEST(FileDisplay, ChannelModesAndCounts)

@@ -18,6 +18,10 @@ ByteWriter& ByteWriter::be64(uint64_t value)
 }
 ByteWriter& ByteWriter::le16(uint32_t value) { return u8(value).u8(value >> 8); }
 ByteWriter& ByteWriter::le32(uint32_t value) { return u8(value).u8(value >> 8).u8(value >> 16).u8(value >> 24); }
+ByteWriter& ByteWriter::le64(uint64_t value)
+{
+    return le32(static_cast<uint32_t>(value)).le32(static_cast<uint32_t>(value >> 32));
+}
 ByteWriter& ByteWriter::synchsafe32(uint32_t value)
 {
     return u8((value >> 21) & 0x7F).u8((value >> 14) & 0x7F).u8((value >> 7) & 0x7F).u8(value & 0x7F);
@@ -294,4 +298,47 @@ Bytes apeTag(std::initializer_list<Bytes> items, bool withHeader)
     const Bytes footer = headerOrFooter(flags);
     tag.insert(tag.end(), footer.begin(), footer.end());
     return tag;
+}
+
+Bytes dsfFile(const DsfFields& fields, size_t dataBytes, const Bytes& tag)
+{
+    constexpr uint64_t kDsdChunk = 28;
+    constexpr uint64_t kFmtChunk = 52;
+    constexpr uint64_t kDataHeader = 12;
+    const uint64_t dataChunk = kDataHeader + dataBytes;
+    const uint64_t total = kDsdChunk + kFmtChunk + dataChunk + tag.size();
+    ByteWriter file;
+    file.text("DSD ").le64(kDsdChunk).le64(total).le64(tag.empty() ? 0 : kDsdChunk + kFmtChunk + dataChunk);
+    file.text("fmt ").le64(kFmtChunk).le32(1).le32(0).le32(fields.channelType).le32(fields.channels);
+    file.le32(fields.rate).le32(fields.bitsPerSample).le64(fields.samples).le32(4096).le32(0);
+    file.text("data").le64(dataChunk).fill(dataBytes, 0x69);
+    file.bytes(tag);
+    return file;
+}
+
+Bytes dffChunk(std::string_view identifier, const Bytes& body)
+{
+    ByteWriter chunk;
+    chunk.text(identifier.substr(0, 4)).be64(body.size()).bytes(body);
+    if (body.size() % 2 != 0) chunk.u8(0);
+    return chunk;
+}
+
+Bytes dffForm(std::initializer_list<Bytes> chunks)
+{
+    ByteWriter body;
+    body.text("DSD ");
+    for (const Bytes& chunk : chunks) body.bytes(chunk);
+    return dffChunk("FRM8", body);
+}
+
+Bytes dffProperties(uint32_t rate, uint16_t channels, std::string_view compression)
+{
+    ByteWriter channelIds;
+    channelIds.be16(channels);
+    for (uint16_t i = 0; i < channels; ++i) channelIds.text(i == 0 ? "SLFT" : i == 1 ? "SRGT" : "C000");
+    const Bytes compressionName = ByteWriter().text(compression).u8(3).text("DSD");
+    return dffChunk("PROP",
+        concat({ByteWriter().text("SND "), dffChunk("FS  ", ByteWriter().be32(rate)), dffChunk("CHNL", channelIds),
+            dffChunk("CMPR", compressionName)}));
 }

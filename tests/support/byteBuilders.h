@@ -19,6 +19,7 @@ public:
     ByteWriter& be64(uint64_t value);
     ByteWriter& le16(uint32_t value);
     ByteWriter& le32(uint32_t value);
+    ByteWriter& le64(uint64_t value);
     ByteWriter& synchsafe32(uint32_t value);
     ByteWriter& text(std::string_view characters);  // the bytes as they are, no terminator
     ByteWriter& bytes(const Bytes& more);
@@ -96,3 +97,19 @@ Bytes oggPagesOfPacket(OggPageFields* fields, const Bytes& packet, size_t maxSeg
 Bytes apeItem(std::string_view key, const Bytes& value, uint32_t flags = 0);
 Bytes apeItem(std::string_view key, std::string_view text);
 Bytes apeTag(std::initializer_list<Bytes> items, bool withHeader = true);
+
+// DSD Stream File: the "DSD ", "fmt " and "data" chunks over dataBytes of filler, then the tag,
+// which the metadata pointer points to when there is one. channelType 2 is stereo, 1 mono.
+struct DsfFields {
+    uint32_t channelType = 2;
+    uint32_t channels = 2;
+    uint32_t rate = 2822400;
+    uint64_t samples = 2822400;  // per channel
+    uint32_t bitsPerSample = 1;
+};
+Bytes dsfFile(const DsfFields& fields, size_t dataBytes, const Bytes& tag = {});
+// DSDIFF: a chunk with its 64-bit big-endian body size and, behind an odd body, a pad byte; a form
+// ("FRM8", "DSD " and the chunks) and a property chunk ("PROP", "SND " and the chunks).
+Bytes dffChunk(std::string_view identifier, const Bytes& body);
+Bytes dffForm(std::initializer_list<Bytes> chunks);
+Bytes dffProperties(uint32_t rate, uint16_t channels, std::string_view compression = "DSD ");
