@@ -107,8 +107,10 @@ bool isGeneralAudioObject(uint32_t objectType)
 }
 
 // Behind a general-audio configuration, the backward-compatible signal of SBR: the sync word
-// 0x2B7, object type 5, the present flag and the output frequency. False when it is not there.
-bool takeExplicitSbr(BitReader* reader, uint32_t objectType, uint32_t channelConfiguration, uint32_t* frequency)
+// 0x2B7, object type 5, the present flag and the output frequency, and behind those perhaps the
+// signal of parametric stereo: the sync word 0x548 and its present flag. False when SBR is not there.
+bool takeExplicitSbr(
+    BitReader* reader, uint32_t objectType, uint32_t channelConfiguration, uint32_t* frequency, bool* parametricStereo)
 {
     constexpr uint32_t kSyncExtension = 0x2B7;
     constexpr uint32_t kSbrObjectType = 5;
@@ -131,7 +133,12 @@ bool takeExplicitSbr(BitReader* reader, uint32_t objectType, uint32_t channelCon
     if (!takeBits(reader, 11, &sync) || sync != kSyncExtension) return false;
     if (!takeObjectType(reader, &extensionType) || extensionType != kSbrObjectType) return false;
     if (!takeBits(reader, 1, &present) || present == 0) return false;
-    return takeFrequency(reader, frequency);
+    if (!takeFrequency(reader, frequency)) return false;
+    constexpr uint32_t kSyncParametricStereo = 0x548;
+    uint32_t psSync = 0, psPresent = 0;
+    *parametricStereo = takeBits(reader, 11, &psSync) && psSync == kSyncParametricStereo &&
+        takeBits(reader, 1, &psPresent) && psPresent == 1;
+    return true;
 }
 
 bool parseAudioSpecificConfig(ByteRegion config, AudioSpecificConfig* parsed)
@@ -151,11 +158,15 @@ bool parseAudioSpecificConfig(ByteRegion config, AudioSpecificConfig* parsed)
     parsed->channelConfiguration = static_cast<uint8_t>(channels);
     // SBR doubles the output rate of the core; the configuration names the output rate.
     uint32_t outputFrequency = 0;
+    bool parametricStereo = objectType == kParametricStereoObjectType;
     if (objectType == kSbrObjectType || objectType == kParametricStereoObjectType) {
         if (!takeFrequency(&reader, &outputFrequency)) outputFrequency = 0;
-    } else if (!isGeneralAudioObject(objectType) || !takeExplicitSbr(&reader, objectType, channels, &outputFrequency)) {
+    } else if (!isGeneralAudioObject(objectType) ||
+        !takeExplicitSbr(&reader, objectType, channels, &outputFrequency, &parametricStereo)) {
         return true;
     }
+    // Parametric stereo makes two channels of one.
+    parsed->parametricStereo = parametricStereo && channels == 1;
     parsed->frequency = outputFrequency != 0 ? outputFrequency : coreFrequency * 2;
     parsed->sbr = true;
     return true;

@@ -14,8 +14,9 @@ inline constexpr uint32_t kAacFrequencies[16] = {
 struct AudioSpecificConfig {
     uint32_t frequency = 0;  // the output rate; 0 when the index is reserved
     uint8_t channelConfiguration = 0;
-    bool sbr = false;             // the output rate is the doubled core rate
-    uint32_t averageBitRate = 0;  // the decoder configuration's, in bit/s; 0 when the writer left it out
+    bool sbr = false;               // the output rate is the doubled core rate
+    bool parametricStereo = false;  // HE-AAC v2: a mono core that plays as stereo
+    uint32_t averageBitRate = 0;    // the decoder configuration's, in bit/s; 0 when the writer left it out
 };
 
 // 'esds': ES_Descriptor (03) > DecoderConfigDescriptor (04) > DecoderSpecificInfo (05), whose

@@ -88,6 +88,7 @@ void applyElementaryStream(readCache* cache, SoundEntry* sound)
         return;
     sound->averageBitRate = config.averageBitRate;
     if (config.channelConfiguration != 0) sound->channels = aacChannelsOfConfiguration(config.channelConfiguration);
+    if (config.parametricStereo) sound->channels = 2;
     if (sound->samplingRate == 0 || config.sbr) sound->samplingRate = config.frequency;
 }
 
@@ -156,19 +157,39 @@ void applyAc3(readCache* cache, SoundEntry* sound)
     sound->channels = dolbyChannels(bits[1] >> 3, bits[1] >> 2);
 }
 
-// 'dec3': the first independent substream's coding mode. Further substreams add channels that
-// it does not count, so then the count is left unknown.
+// The channels that a dependent substream's locations add, first bit first: the Lc/Rc pair,
+// Lrs/Rrs pair, Cs, Ts, Lsd/Rsd pair, Lw/Rw pair, Lvh/Rvh pair, Cvh, LFE2.
+constexpr uint8_t kLocationChannels[9] = {2, 2, 1, 1, 2, 2, 2, 1, 1};
+
+// 'dec3': the first independent substream's coding mode, and the locations its dependent
+// substreams add (7.1 is 5.1 and an Lrs/Rrs pair). Further independent substreams are programs
+// of their own, so then the count is left unknown.
 void applyEnhancedAc3(readCache* cache, SoundEntry* sound)
 {
-    constexpr uint32_t kFirstSubstreamLength = 3;  // rate and stream id, modes, dependent count
+    constexpr uint32_t kFirstSubstreamLength = 4;  // rate and stream id, modes, dependents, locations
     AtomSpan box;
     uint8_t bits[2 + kFirstSubstreamLength];
     if (!aacFindChild(cache, sound->children, fourCharCode("dec3"), &box) ||
-        !aacReadInSpan(cache, box, 0, sizeof bits, bits))
+        !aacReadInSpan(cache, box, 0, sizeof bits - 1, bits))
         return;
     const uint32_t furtherIndependent = bits[1] & 7u;
     const uint32_t dependent = uint32_t{bits[4]} >> 1 & 0xFu;
-    sound->channels = furtherIndependent == 0 && dependent == 0 ? dolbyChannels(bits[3] >> 1, bits[3]) : 0;
+    if (furtherIndependent != 0) {
+        sound->channels = 0;
+        return;
+    }
+    uint32_t channels = dolbyChannels(bits[3] >> 1, bits[3]);
+    if (dependent != 0) {
+        if (!aacReadInSpan(cache, box, sizeof bits - 1, 1, bits + sizeof bits - 1)) {
+            sound->channels = 0;
+            return;
+        }
+        const uint32_t locations = (uint32_t{bits[4]} & 1u) << 8 | bits[5];
+        for (uint32_t i = 0; i < std::size(kLocationChannels); ++i) {
+            if ((locations >> (8 - i) & 1u) != 0) channels += kLocationChannels[i];
+        }
+    }
+    sound->channels = channels;
 }
 
 // PCM entries hold the sample size in their own field, which other codecs fill with a default.

@@ -19,14 +19,13 @@
 namespace {
 
 constexpr uint32_t kOpusRate = 48000;
-constexpr size_t kVorbisCommentOffset = 7;  // packet type 3 and "vorbis"
-constexpr size_t kOpusTagsOffset = 8;
+constexpr uint32_t kNoPacket = UINT32_MAX;
 
-enum class Codec : uint8_t { unknown, vorbis, opus, flac };
+struct OggCodec;
 
 // What the header packets said.
 struct Stream {
-    Codec codec = Codec::unknown;
+    const OggCodec* codec = nullptr;
     uint32_t serial = 0;
     uint32_t rate = 0;
     uint16_t channels = 0;
@@ -38,46 +37,89 @@ struct Stream {
     bool headersDone = false;
 };
 
-bool startsWith(const std::vector<uint8_t>& packet, size_t offset, const char* text, size_t length)
+// A codec the reader knows, told by its identification packet, the stream's first.
+struct OggCodec {
+    std::string_view magic;  // the identification packet begins with it
+    size_t idLength;         // and is at least this long
+    uint32_t headerPackets;  // 0: the identification packet tells
+    // The stream data of the identification packet; false when it describes no stream.
+    bool (*readId)(const std::vector<uint8_t>& packet, Stream* stream);
+    // Where the comments are: the second packet behind commentMagic, or, with metadataBlocks,
+    // every header packet behind the first is a FLAC metadata block.
+    std::string_view commentMagic;
+    bool metadataBlocks;
+    uint32_t unkeptPacket;  // a header packet whose bytes nobody reads (Vorbis setup), else kNoPacket
+    int16_t fileType;
+    // The samples that the last page's granule position stands for.
+    uint64_t (*samplesOf)(const Stream& stream, uint64_t granule);
+};
+
+bool startsWith(const std::vector<uint8_t>& packet, size_t offset, std::string_view text)
 {
-    return packet.size() >= offset + length && std::memcmp(packet.data() + offset, text, length) == 0;
+    return packet.size() >= offset + text.size() && std::memcmp(packet.data() + offset, text.data(), text.size()) == 0;
 }
+
+bool readVorbisId(const std::vector<uint8_t>& packet, Stream* stream)
+{
+    stream->channels = packet[11];
+    stream->rate = littleEndian32(packet.data() + 12);
+    stream->nominalBitRate = littleEndian32(packet.data() + 20);
+    return stream->rate != 0;
+}
+
+bool readOpusId(const std::vector<uint8_t>& packet, Stream* stream)
+{
+    stream->channels = packet[9];
+    stream->preSkip = littleEndian16(packet.data() + 10);
+    stream->rate = kOpusRate;
+    return true;
+}
+
+constexpr size_t kFlacMappingLength = 13;  // 0x7F "FLAC", version, header count, "fLaC"
+
+bool readFlacId(const std::vector<uint8_t>& packet, Stream* stream)
+{
+    if (!startsWith(packet, 9, "fLaC") ||
+        flacBlockHeaderOf(packet.data() + kFlacMappingLength).type != kFlacBlockStreamInfo)
+        return false;
+    uint8_t bytes[kFlacStreamInfoLength];
+    std::memcpy(bytes, packet.data() + kFlacMappingLength + kFlacBlockHeaderLength, sizeof bytes);
+    const flacStreamInfo info = flacParseStreamInfo(bytes);
+    stream->rate = info.sampleRate;
+    stream->channels = info.channels;
+    stream->bitsPerSample = info.bitsPerSample;
+    stream->flacSamples = info.totalSamples;
+    const uint16_t more = bigEndian16(packet.data() + 7);
+    stream->headerPackets = more == 0 ? 0 : 1u + more;
+    return stream->rate != 0;
+}
+
+uint64_t granuleSamples(const Stream&, uint64_t granule) { return granule; }
+
+uint64_t opusSamples(const Stream& stream, uint64_t granule)
+{
+    return granule > stream.preSkip ? granule - stream.preSkip : 0;
+}
+
+// A stream whose pages carry no granule position still has STREAMINFO's count.
+uint64_t flacSamples(const Stream& stream, uint64_t granule) { return granule != 0 ? granule : stream.flacSamples; }
+
+using namespace std::string_view_literals;
+
+constexpr OggCodec kOggCodecs[] = {
+    {"\x01vorbis"sv, 30, 3, readVorbisId, "\x03vorbis"sv, false, 2, amdFileTypeOggVorbis, granuleSamples},
+    {"OpusHead"sv, 19, 2, readOpusId, "OpusTags"sv, false, kNoPacket, amdFileTypeOpus, opusSamples},
+    {"\177FLAC"sv, kFlacMappingLength + kFlacBlockHeaderLength + kFlacStreamInfoLength, 0, readFlacId, {}, true,
+        kNoPacket, amdFileTypeOggFLAC, flacSamples},
+};
 
 bool identify(const std::vector<uint8_t>& packet, Stream* stream)
 {
-    constexpr size_t kVorbisIdLength = 30;
-    constexpr size_t kOpusHeadLength = 19;
-    constexpr size_t kFlacMappingLength = 13;  // 0x7F "FLAC", version, header count, "fLaC"
-    if (packet.size() >= kVorbisIdLength && packet[0] == 1 && startsWith(packet, 1, "vorbis", 6)) {
-        stream->codec = Codec::vorbis;
-        stream->channels = packet[11];
-        stream->rate = littleEndian32(packet.data() + 12);
-        stream->nominalBitRate = littleEndian32(packet.data() + 20);
-        stream->headerPackets = 3;
-        return stream->rate != 0;
-    }
-    if (packet.size() >= kOpusHeadLength && startsWith(packet, 0, "OpusHead", 8)) {
-        stream->codec = Codec::opus;
-        stream->channels = packet[9];
-        stream->preSkip = littleEndian16(packet.data() + 10);
-        stream->rate = kOpusRate;
-        stream->headerPackets = 2;
-        return true;
-    }
-    if (packet.size() >= kFlacMappingLength + kFlacBlockHeaderLength + kFlacStreamInfoLength && packet[0] == 0x7F &&
-        startsWith(packet, 1, "FLAC", 4) && startsWith(packet, 9, "fLaC", 4) &&
-        flacBlockHeaderOf(packet.data() + kFlacMappingLength).type == kFlacBlockStreamInfo) {
-        uint8_t bytes[kFlacStreamInfoLength];
-        std::memcpy(bytes, packet.data() + kFlacMappingLength + kFlacBlockHeaderLength, sizeof bytes);
-        const flacStreamInfo info = flacParseStreamInfo(bytes);
-        stream->codec = Codec::flac;
-        stream->rate = info.sampleRate;
-        stream->channels = info.channels;
-        stream->bitsPerSample = info.bitsPerSample;
-        stream->flacSamples = info.totalSamples;
-        const uint16_t more = bigEndian16(packet.data() + 7);
-        stream->headerPackets = more == 0 ? 0 : 1u + more;
-        return stream->rate != 0;
+    for (const OggCodec& codec : kOggCodecs) {
+        if (packet.size() < codec.idLength || !startsWith(packet, 0, codec.magic)) continue;
+        stream->codec = &codec;
+        stream->headerPackets = codec.headerPackets;
+        return codec.readId(packet, stream);
     }
     return false;
 }
@@ -85,34 +127,29 @@ bool identify(const std::vector<uint8_t>& packet, Stream* stream)
 void readHeaderPacket(uint32_t index, const std::vector<uint8_t>& packet, Stream* stream, audioRecord* record,
     vorbisPictureChoice* pictures)
 {
-    switch (stream->codec) {
-    case Codec::vorbis:
-        if (index == 1 && packet.size() > kVorbisCommentOffset && packet[0] == 3 && startsWith(packet, 1, "vorbis", 6))
-            vorbisReadComments(
-                packet.data() + kVorbisCommentOffset, packet.size() - kVorbisCommentOffset, record, pictures);
-        break;
-    case Codec::opus:
-        if (index == 1 && startsWith(packet, 0, "OpusTags", kOpusTagsOffset))
-            vorbisReadComments(packet.data() + kOpusTagsOffset, packet.size() - kOpusTagsOffset, record, pictures);
-        break;
-    case Codec::flac:
+    if (stream->codec == nullptr) return;
+    const OggCodec& codec = *stream->codec;
+    if (codec.metadataBlocks) {
         flacReadBlockInMemory(packet.data(), packet.size(), record, pictures);
         if (stream->headerPackets == 0 && !packet.empty() && (packet[0] & 0x80) != 0) stream->headersDone = true;
-        break;
-    case Codec::unknown: break;
+    } else if (index == 1 && startsWith(packet, 0, codec.commentMagic)) {
+        const size_t at = codec.commentMagic.size();
+        vorbisReadComments(packet.data() + at, packet.size() - at, record, pictures);
     }
     if (stream->headerPackets != 0 && index + 1 >= stream->headerPackets) stream->headersDone = true;
 }
 
-// Whether the bytes of a header packet are wanted: a Vorbis stream's setup packet is not.
-bool keepsPacket(const Stream& stream, uint32_t index) { return !(stream.codec == Codec::vorbis && index == 2); }
+// Whether the bytes of a header packet are wanted.
+bool keepsPacket(const Stream& stream, uint32_t index)
+{
+    return stream.codec == nullptr || index != stream.codec->unkeptPacket;
+}
 
 // Where the comment block of a comment packet begins, or 0 for a packet that holds none.
 size_t commentBlockOffset(const Stream& stream, uint32_t index)
 {
-    if (index != 1) return 0;
-    if (stream.codec == Codec::vorbis) return kVorbisCommentOffset;
-    return stream.codec == Codec::opus ? kOpusTagsOffset : 0;
+    if (index != 1 || stream.codec == nullptr || stream.codec->metadataBlocks) return 0;
+    return stream.codec->commentMagic.size();
 }
 
 // Follows the comment block as the packet grows, to find a picture value that runs past the bytes
@@ -232,7 +269,7 @@ uint64_t readHeaders(
                 resuming = false;
             }
             position += page.length;
-            if (stream->codec == Codec::unknown) {
+            if (stream->codec == nullptr) {
                 // Every stream's first page comes before any other page: the first of them whose
                 // packet names a codec the reader knows (not a Skeleton index, say) is the stream.
                 if ((page.type & kOggFirstPage) == 0) return 0;
@@ -289,7 +326,7 @@ uint64_t readHeaders(
     } catch (const std::bad_alloc&) {
         // What was read stands.
     }
-    return stream->codec == Codec::unknown ? 0 : position;
+    return stream->codec == nullptr ? 0 : position;
 }
 
 void storeStream(const Stream& stream, uint64_t granule, uint64_t streamBytes, audioRecord* record)
@@ -298,20 +335,8 @@ void storeStream(const Stream& stream, uint64_t granule, uint64_t streamBytes, a
     record->channels = stream.channels;
     record->channelMode = amdChannelModeOfCount(stream.channels);
     record->bitsPerSample = stream.bitsPerSample;
-    uint64_t samples = granule;
-    switch (stream.codec) {
-    case Codec::vorbis: record->contentType = amdFileTypeOggVorbis; break;
-    case Codec::opus:
-        record->contentType = amdFileTypeOpus;
-        samples = granule > stream.preSkip ? granule - stream.preSkip : 0;
-        break;
-    case Codec::flac:
-        record->contentType = amdFileTypeOggFLAC;
-        if (samples == 0) samples = stream.flacSamples;
-        break;
-    case Codec::unknown: break;
-    }
-    flacStoreLength(record, samples, stream.rate, streamBytes);
+    record->contentType = stream.codec->fileType;
+    flacStoreLength(record, stream.codec->samplesOf(stream, granule), stream.rate, streamBytes);
     if (record->bitRate == 0 && stream.nominalBitRate != 0 && stream.nominalBitRate < 0x80000000u)
         record->bitRate = (stream.nominalBitRate + 500) / 1000;
 }

@@ -39,14 +39,16 @@ Bytes dac3Box(uint32_t codingMode, uint32_t lfe)
             .get());
 }
 
-// 'dec3' with one independent substream, and dependent ones behind it when asked.
-Bytes dec3Box(uint32_t codingMode, uint32_t lfe, uint32_t dependent = 0)
+// 'dec3' with one independent substream, and dependent ones behind it when asked, adding the
+// channel locations of chan_loc (first bit the Lc/Rc pair, last LFE2).
+Bytes dec3Box(uint32_t codingMode, uint32_t lfe, uint32_t dependent = 0, uint32_t locations = 0x100,
+    uint32_t furtherIndependent = 0)
 {
     BitWriter bits;
-    bits.bits(96, 13)  // kbit/s
-        .bits(0, 3)    // independent substreams, less one
-        .bits(0, 2)    // 48000 Hz
-        .bits(16, 5)   // stream id
+    bits.bits(96, 13)                 // kbit/s
+        .bits(furtherIndependent, 3)  // independent substreams, less one
+        .bits(0, 2)                   // 48000 Hz
+        .bits(16, 5)                  // stream id
         .bits(0, 1)
         .bits(0, 1)  // main service
         .bits(0, 3)  // service mode
@@ -55,7 +57,7 @@ Bytes dec3Box(uint32_t codingMode, uint32_t lfe, uint32_t dependent = 0)
         .bits(0, 3)
         .bits(dependent, 4);
     if (dependent == 0) return atom("dec3", bits.bits(0, 1).get());
-    return atom("dec3", bits.bits(0x100, 9).get());  // where the dependent channels lie
+    return atom("dec3", bits.bits(locations, 9).get());  // where the dependent channels lie
 }
 
 std::vector<SoundCase> soundCases()
@@ -64,6 +66,21 @@ std::vector<SoundCase> soundCases()
         return fileWithTracks({track("soun", sampleEntry("mp4a", fields, esds(config)))});
     };
     const Bytes stereo44100 = audioSpecificConfig(kAACLowComplexity, kIndex44100, 2);
+    // A mono core with SBR signalled behind it, then the signal of parametric stereo with its flag.
+    const auto parametricStereoConfig = [](uint32_t present) {
+        return BitWriter()
+            .bits(kAACLowComplexity, 5)
+            .bits(kIndex22050, 4)
+            .bits(1, 4)
+            .bits(0, 3)  // frame length, core coder, extension flags
+            .bits(0x2B7, 11)
+            .bits(5, 5)
+            .bits(1, 1)
+            .bits(kIndex44100, 4)
+            .bits(0x548, 11)
+            .bits(present, 1)
+            .get();
+    };
     const Bytes mono22050 = audioSpecificConfig(kAACLowComplexity, kIndex22050, 1);
     const EntryFields entry22050{.channels = 2, .sampleRate = 22050u << 16};
     const Bytes overlongStream = atom("esds",
@@ -107,7 +124,12 @@ std::vector<SoundCase> soundCases()
         {"AnEntryLayoutOfItsOwnIsNotRead", mp4a({.version = 3}, mono22050), 0, kChannelModeUnknown, 0},
         // HE-AAC: the output rate is twice the core's, however the configuration says so.
         {"HeAacByObjectType5", mp4a(entry22050, sbrConfig(5, kIndex22050, 2, kIndex44100)), 44100, kStereo, 2},
-        {"HeAacV2ByObjectType29", mp4a(entry22050, sbrConfig(29, kIndex22050, 1, kIndex44100)), 44100, kMono, 1},
+        // HE-AAC v2: parametric stereo plays the mono core as two channels.
+        {"HeAacV2ByObjectType29", mp4a(entry22050, sbrConfig(29, kIndex22050, 1, kIndex44100)), 44100, kStereo, 2},
+        {"HeAacV2SignalledBehindTheSbrSignal", mp4a(entry22050, parametricStereoConfig(1)), 44100, kStereo, 2},
+        {"AnUnsetParametricStereoFlagStaysMono", mp4a(entry22050, parametricStereoConfig(0)), 44100, kMono, 1},
+        {"HeAacMonoWithoutParametricStereo", mp4a(entry22050, explicitSbrConfig(kIndex22050, 1, kIndex44100)), 44100,
+            kMono, 1},
         {"HeAacSignalledBehindTheCoreConfiguration", mp4a(entry22050, explicitSbrConfig(kIndex22050, 2, kIndex44100)),
             44100, kStereo, 2},
         {"HeAacWithoutAnOutputIndexDoublesTheCore", mp4a(entry22050, explicitSbrConfig(kIndex22050, 2, 13)), 44100,
@@ -166,8 +188,24 @@ std::vector<SoundCase> soundCases()
             kMono, 1},
         {"EnhancedAc3MonoByItsSubstream", fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(1, 0)))}),
             44100, kMono, 1},
-        {"EnhancedAc3WithDependentSubstreamsIsNeitherMonoNorStereo",
-            fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(2, 0, 1)))}), 44100, kChannelModeUnknown, 0},
+        // Dependent substreams add the channels of their locations.
+        {"EnhancedAc3StereoAndACentrePair", fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(2, 0, 1)))}),
+            44100, kChannelModeUnknown, 4},
+        {"EnhancedAc3SevenPointOne", fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(7, 1, 1, 0x080)))}),
+            44100, kChannelModeUnknown, 8},
+        {"EnhancedAc3SurroundCentre", fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(7, 1, 1, 0x040)))}),
+            44100, kChannelModeUnknown, 7},
+        {"EnhancedAc3SecondLfe", fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(7, 1, 1, 0x001)))}),
+            44100, kChannelModeUnknown, 7},
+        {"EnhancedAc3WideAndHighPairs",
+            fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(7, 1, 2, 0x00C)))}), 44100,
+            kChannelModeUnknown, 10},
+        {"EnhancedAc3DependentWithoutLocationsReplaces",
+            fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(7, 1, 1, 0)))}), 44100, kChannelModeUnknown,
+            6},
+        {"EnhancedAc3OfTwoProgramsIsNotCounted",
+            fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(2, 0, 0, 0, 1)))}), 44100,
+            kChannelModeUnknown, 0},
         {"NoTrack", fileWithTracks({}), 0, kChannelModeUnknown, 0},
         {"NoSoundTrack", fileWithTracks({track("vide", sampleEntry("mp4a", {}))}), 0, kChannelModeUnknown, 0},
     };
