@@ -17,4 +17,5 @@ enum : int16_t {
     amdFileTypeOggFLAC = 9,
     amdFileTypeDSF = 10,
     amdFileTypeDFF = 11,
+    amdFileTypeWavPack = 12,
 };

@@ -1,5 +1,6 @@
 #include "metadata/formatTable.h"
 
+#include "metadata/ape/wavpack.h"
 #include "metadata/dsd/dsdiff.h"
 #include "metadata/dsd/dsf.h"
 #include "metadata/mp4/aacTags.h"
@@ -95,6 +96,8 @@ constexpr std::string_view kDSFMime[] = {"audio/x-dsf"};
 constexpr std::string_view kDFFSuffixes[] = {"dff"};
 constexpr std::string_view kDFFMime[] = {"audio/x-dff"};
 constexpr amdTagKind kDFFKinds[] = {{amdTagDsdiffText, "DSDIFF text", "dsdiff-text"}};
+constexpr std::string_view kWavPackSuffixes[] = {"wv"};
+constexpr std::string_view kWavPackMime[] = {"audio/x-wavpack"};
 
 const amdFormat kBuiltInFormats[] = {
     // Most files of a library are MPEG audio: their names alone class them, with no attribute read.
@@ -112,6 +115,8 @@ const amdFormat kBuiltInFormats[] = {
     {amdFileTypeOggFLAC, "ogg-flac", "ogg", oggGetFileInfo, {}, {}, kOggFLACMime, kOggFLACRenamed, {}},
     {amdFileTypeDSF, "dsf", "dsf", dsfGetFileInfo, {}, kDSFSuffixes, kDSFMime, kDSFSuffixes, {}},
     {amdFileTypeDFF, "dff", "dff", dffGetFileInfo, {}, kDFFSuffixes, kDFFMime, kDFFSuffixes, kDFFKinds},
+    {amdFileTypeWavPack, "wavpack", "wavpack", wavpackGetFileInfo, {}, kWavPackSuffixes, kWavPackMime, kWavPackSuffixes,
+        {}},
 };
 
 thread_local const std::vector<amdFormat>* tExtraFormats = nullptr;

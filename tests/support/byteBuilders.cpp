@@ -342,3 +342,32 @@ Bytes dffProperties(uint32_t rate, uint16_t channels, std::string_view compressi
         concat({ByteWriter().text("SND "), dffChunk("FS  ", ByteWriter().be32(rate)), dffChunk("CHNL", channelIds),
             dffChunk("CMPR", compressionName)}));
 }
+
+Bytes wavpackSubBlock(uint8_t id, const Bytes& data)
+{
+    constexpr uint8_t kLarge = 0x80;
+    constexpr uint8_t kOdd = 0x40;
+    const size_t words = (data.size() + 1) / 2;
+    ByteWriter block;
+    block.u8(id | (data.size() % 2 != 0 ? kOdd : 0) | (words > 255 ? kLarge : 0));
+    if (words > 255)
+        block.u8(words & 0xFF).u8((words >> 8) & 0xFF).u8((words >> 16) & 0xFF);
+    else
+        block.u8(static_cast<uint32_t>(words));
+    block.bytes(data);
+    if (data.size() % 2 != 0) block.u8(0);
+    return block;
+}
+
+Bytes wavpackBlock(uint32_t flags, uint64_t totalSamples, std::initializer_list<Bytes> subBlocks, size_t audioBytes)
+{
+    ByteWriter body;
+    for (const Bytes& subBlock : subBlocks) body.bytes(subBlock);
+    body.bytes(wavpackSubBlock(0x0A, Bytes(audioBytes, 0x5A)));  // the audio's bit stream
+    ByteWriter block;
+    block.text("wvpk").le32(static_cast<uint32_t>(24 + body.size())).le16(0x410);
+    block.u8(0).u8(static_cast<uint32_t>(totalSamples >> 32)).le32(static_cast<uint32_t>(totalSamples));
+    block.le32(0).le32(static_cast<uint32_t>(std::min<uint64_t>(totalSamples, 0xFFFFFFFFu))).le32(flags).le32(0);
+    block.bytes(body);
+    return block;
+}

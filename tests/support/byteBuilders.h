@@ -113,3 +113,9 @@ Bytes dsfFile(const DsfFields& fields, size_t dataBytes, const Bytes& tag = {});
 Bytes dffChunk(std::string_view identifier, const Bytes& body);
 Bytes dffForm(std::initializer_list<Bytes> chunks);
 Bytes dffProperties(uint32_t rate, uint16_t channels, std::string_view compression = "DSD ");
+
+// WavPack: a sub-block (id, size in words, the data and a pad byte when it is odd) and a block
+// of them behind the 32-byte header (version 0x410), with audioBytes of filler behind.
+Bytes wavpackSubBlock(uint8_t id, const Bytes& data);
+Bytes wavpackBlock(
+    uint32_t flags, uint64_t totalSamples, std::initializer_list<Bytes> subBlocks, size_t audioBytes = 0);
