@@ -520,12 +520,8 @@
         <translation>F1</translation>
     </message>
     <message>
-        <source>Tunewell &amp;Home Page</source>
-        <translation>Tunewell-&amp;Startseite</translation>
-    </message>
-    <message>
         <source>&amp;Donate…</source>
-        <translation>&amp;Spenden …</translation>
+        <translation>Spen&amp;den …</translation>
     </message>
     <message>
         <source>&amp;View</source>
@@ -558,6 +554,10 @@
     <message>
         <source>Disc</source>
         <translation>CD</translation>
+    </message>
+    <message>
+        <source>Tunewell Home &amp;Page</source>
+        <translation>Tunewell-&amp;Startseite</translation>
     </message>
 </context>
 <context>
@@ -630,7 +630,7 @@
     </message>
     <message>
         <source>&amp;Donation host:</source>
-        <translation>Host für &amp;Spenden:</translation>
+        <translation>Host für Spen&amp;den:</translation>
     </message>
     <message>
         <source>Donation &amp;button:</source>

@@ -520,10 +520,6 @@
         <translation>F1</translation>
     </message>
     <message>
-        <source>Tunewell &amp;Home Page</source>
-        <translation>Tunewell &amp;Home Page</translation>
-    </message>
-    <message>
         <source>&amp;Donate…</source>
         <translation>&amp;Donate…</translation>
     </message>
@@ -558,6 +554,10 @@
     <message>
         <source>Disc</source>
         <translation>Disc</translation>
+    </message>
+    <message>
+        <source>Tunewell Home &amp;Page</source>
+        <translation>Tunewell Home &amp;Page</translation>
     </message>
 </context>
 <context>

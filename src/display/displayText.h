@@ -46,6 +46,20 @@ template <class... Parts> NMBStringRef joined(const Parts&... parts) noexcept
     }
 }
 
+// The words of a string table's entry, so that a German window and a German terminal read them
+// alike; the English text where the table holds no such entry (it then answers the key).
+inline NMBStringRef tableTextOr(int16_t table, int16_t index, std::string_view english) noexcept
+{
+    NMBStringRef text = iuGetIndCFString(table, index);
+    if (text.isNull() || text.view().starts_with(u"STR#")) return joined(english);
+    return text;
+}
+
+// The tables of the display's words: the words between numbers, and the names of tag kinds by
+// their code.
+inline constexpr int16_t kDisplayWordsTable = 1002;
+inline constexpr int16_t kTagKindNamesTable = 1003;
+
 // One shared empty string: strings are immutable, so every field with nothing to show can hold it.
 inline NMBStringRef emptyText() noexcept
 {

@@ -24,7 +24,9 @@ bool isAcceptedType(int16_t fileType) { return amdFormatOfType(fileType) != null
 NMBStringRef tagVersionText(uint16_t tagVersion)
 {
     const amdTagKind* kind = amdTagKindOf(tagVersion);
-    return kind != nullptr ? joined(kind->displayName) : emptyText();
+    if (kind == nullptr) return emptyText();
+    return displayText::tableTextOr(
+        displayText::kTagKindNamesTable, static_cast<int16_t>(kind->code), kind->displayName);
 }
 
 NMBStringRef channelModeText(uint8_t channelMode)
@@ -40,15 +42,11 @@ NMBStringRef channelModeText(uint8_t channelMode)
 
 // The words between the numbers of a field, from the string tables, so that a German window and a
 // German terminal read "3 von 12"; the English text when no table holds the entry.
-enum class DisplayWord : int16_t { of = 1, bytes = 2, channel = 3, channels = 4 };
+enum class DisplayWord : int16_t { of = 1, bytes = 2, channel = 3, channels = 4, bitDepth = 5 };
 
 NMBStringRef displayWord(DisplayWord word, const char* english)
 {
-    constexpr int16_t kDisplayWordsTable = 1002;
-    NMBStringRef text = iuGetIndCFString(kDisplayWordsTable, static_cast<int16_t>(word));
-    // A table without the entry answers the key text.
-    if (text.isNull() || text.view().starts_with(u"STR#")) return joined(english);
-    return text;
+    return displayText::tableTextOr(displayText::kDisplayWordsTable, static_cast<int16_t>(word), english);
 }
 
 // A track's or a disc's number, with the count of its kind when there is one.
@@ -91,8 +89,9 @@ NMBStringRef bitrateText(const audioRecord& record)
     }
     // Only lossless and PCM streams have a bit depth; DSD's one bit is in its name.
     if (record.bitsPerSample != 0 && !dsd)
-        rate = rate.view().empty() ? joined(Decimal{record.bitsPerSample}, "-bit")
-                                   : joined(rate, ", ", Decimal{record.bitsPerSample}, "-bit");
+        rate = rate.view().empty()
+            ? joined(Decimal{record.bitsPerSample}, displayWord(DisplayWord::bitDepth, "-bit"))
+            : joined(rate, ", ", Decimal{record.bitsPerSample}, displayWord(DisplayWord::bitDepth, "-bit"));
     if (record.bitRate == 0) return rate;
     const char* kind = record.coding == amdCodingDst ? " kbps (DST)  "
         : record.coding == amdCodingHybrid           ? " kbps (hybrid)  "

@@ -15,6 +15,30 @@ NMBStringRef settingText(std::string_view utf8) noexcept
     return NMBStringFromUTF8(utf8.data(), static_cast<int32_t>(utf8.size()));
 }
 
+// "Listening+to:+" in the user's language: the table's words escaped, a blank as '+'.
+NMBStringRef listeningWords() noexcept
+{
+    constexpr int16_t kListeningToIndex = 6;
+    const NMBStringRef words = iuGetIndCFString(displayText::kDisplayWordsTable, kListeningToIndex);
+    if (words.isNull() || words.view().empty() || words.view().starts_with(u"STR#")) return joined("Listening+to:+");
+    try {
+        const NMBStringRef escapedWords = percentEscapedString(words, "/?@&=$+{}<>,;");
+        const std::u16string_view escaped = escapedWords.view();
+        std::u16string plussed;
+        for (size_t at = 0; at < escaped.size(); ++at) {
+            if (escaped.substr(at, 3) == u"%20") {
+                plussed.push_back(u'+');
+                at += 2;
+            } else {
+                plussed.push_back(escaped[at]);
+            }
+        }
+        return NMBStringRef::fromUnits(std::move(plussed));
+    } catch (...) {
+        return {};
+    }
+}
+
 }  // namespace
 
 NMBStringRef listeningStatusURL(const audioRecord& record, std::string_view twitterHost) noexcept
@@ -23,7 +47,7 @@ NMBStringRef listeningStatusURL(const audioRecord& record, std::string_view twit
     const NMBStringRef artist = percentEscapedString(record.artist, kStatusCharactersToEscape);
     const NMBStringRef title = percentEscapedString(record.title, kStatusCharactersToEscape);
     if (artist.isNull() || title.isNull()) return {};
-    return joined("https://", settingText(twitterHost), "/home/?status=Listening+to:+", artist, "+-+", title);
+    return joined("https://", settingText(twitterHost), "/home/?status=", listeningWords(), artist, "+-+", title);
 }
 
 NMBStringRef helpPageURL(const WebSettings& settings) noexcept

@@ -13,10 +13,13 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <map>
+#include <optional>
 
 class FakeCopiedFiles : public CopiedFilesSource {
 public:
@@ -155,4 +158,56 @@ inline std::map<QChar, QString> mnemonicKeys(const AppController& controller, QS
         keys.emplace(key, text);
     }
     return keys;
+}
+
+// The key that a text's mnemonic claims, lower-case; none for a text without one ("&&" is a
+// plain '&').
+inline std::optional<QChar> mnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&')) continue;
+        if (text.at(i + 1) == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text.at(i + 1).toLower();
+    }
+    return std::nullopt;
+}
+
+// "Alt+X twice in PLACE: A, B" for each key that two of the texts claim.
+inline QStringList mnemonicClashes(const QString& place, const QStringList& texts)
+{
+    std::map<QChar, QStringList> claims;
+    for (const QString& text : texts)
+        if (const std::optional<QChar> key = mnemonicOf(text)) claims[*key].push_back(text);
+    QStringList clashes;
+    for (const auto& [key, claimants] : claims)
+        if (claimants.size() > 1)
+            clashes.push_back(
+                QStringLiteral("Alt+%1 twice in %2: %3").arg(key, place, claimants.join(QStringLiteral(", "))));
+    return clashes;
+}
+
+// The clashes of every menu of the window, the popups' menus and submenus included, each menu
+// on its own, and of a dialog's captions and buttons.
+inline QStringList menuMnemonicClashes(const QWidget& window)
+{
+    QStringList clashes;
+    for (const QMenu* menu : window.findChildren<QMenu*>()) {
+        QStringList items;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator()) items << action->text();
+        clashes += mnemonicClashes(menu->objectName().isEmpty() ? menu->title() : menu->objectName(), items);
+    }
+    return clashes;
+}
+
+inline QStringList dialogMnemonicClashes(const QWidget& dialog)
+{
+    QStringList texts;
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) texts << button->text();
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->buddy()) texts << label->text();
+    return mnemonicClashes(dialog.objectName(), texts);
 }

@@ -6,6 +6,7 @@
 #include "app/qtStrings.h"
 #include "app/translations.h"
 #include "appFakes.h"
+#include "display/statusPage.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -129,6 +130,19 @@ private slots:
         for (const char key : {'d', 'b', 'a', 'h'}) QVERIFY(keys.count(QLatin1Char(key)));
     }
 
+    void everyMenuAndDialogHasItsOwnKeys()
+    {
+        installTranslations(*QCoreApplication::instance());
+        ControllerUnderTest app;
+        // A file whose every tag is set, so that the popups hold their items.
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("moov-first.m4a")));
+        QStringList clashes = menuMnemonicClashes(*app.controller->mainWindow());
+        PreferencesDialog preferences(*app.defaults, {});
+        preferences.setObjectName(QStringLiteral("preferences"));
+        clashes += dialogMnemonicClashes(preferences);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+    }
+
     void qtsOwnButtonsAreGerman()
     {
         installTranslations(*QCoreApplication::instance());
@@ -136,6 +150,42 @@ private slots:
         QCOMPARE(
             buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Abbrechen"));
         QCOMPARE(buttons.button(QDialogButtonBox::Open)->text().remove(QLatin1Char('&')), QStringLiteral("Öffnen"));
+    }
+
+    void theWordsBetweenTheTagsAreGerman_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a Vorbis comment") << "flac-8000-mono-tagged.flac"
+                                          << "tagField"
+                                          << "Vorbis-Kommentar";
+        QTest::newRow("a bit depth") << "flac-8000-mono-tagged.flac"
+                                     << "bitRateField"
+                                     << "43 kbps  8,0 kHz, 16-Bit";
+        QTest::newRow("AIFF text") << "aiff-text-chunks.aiff"
+                                   << "tagField"
+                                   << "AIFF-Text";
+    }
+
+    void theWordsBetweenTheTagsAreGerman()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, field);
+        installTranslations(*QCoreApplication::instance());
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + file));
+        QTEST(app.controller->mainWindow()->findChild<ElidedLabel*>(field)->fullText(), "text");
+    }
+
+    void theSharedStatusIsGerman()
+    {
+        ControllerUnderTest app;  // chooses the string tables by the language
+        audioRecord record;
+        record.title = fromQString(QStringLiteral("Café Noir"));
+        record.artist = fromQString(QStringLiteral("Zoë"));
+        QCOMPARE(toQString(listeningStatusURL(record, "twitter.com")),
+            QStringLiteral("https://twitter.com/home/?status=Ich+h%C3%B6re:+Zo%C3%AB+-+Caf%C3%A9%20Noir"));
     }
 
     void numbersAreGerman()

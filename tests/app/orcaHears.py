@@ -52,10 +52,19 @@ def spoken(log):
         return said
 
 
+def other_orcas():
+    found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], stdout=subprocess.PIPE, text=True)
+    return found.stdout.split()
+
+
 def main():
     tunewell, file = sys.argv[1], sys.argv[2]
     if shutil.which("orca") is None:
         print("orcaHears: missing orca", file=sys.stderr)
+        return 1 if os.environ.get("CI") else 77
+    # Orca runs once per user and refuses to start beside another, whatever its display.
+    if wait_for(lambda: not other_orcas(), 90) is None:
+        print("orcaHears: another Orca runs for this user", file=sys.stderr)
         return 1 if os.environ.get("CI") else 77
     work = tempfile.mkdtemp()
     log = os.path.join(work, "orca.log")
@@ -68,7 +77,7 @@ def main():
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment)
     window = None
     try:
-        if not wait_for(lambda: application("orca"), 30):
+        if not wait_for(lambda: application("orca") or orca.poll() is not None, 30) or orca.poll() is not None:
             print("orcaHears: Orca did not start", file=sys.stderr)
             return 1
         window = subprocess.Popen([tunewell, file], env=environment)

@@ -4,6 +4,7 @@
 #include "app/elidedLabel.h"
 #include "app/platform/desktopApps.h"
 #include "app/platform/userDefaults.h"
+#include "app/preferencesDialog.h"
 #include "app/qtStrings.h"
 #include "appFakes.h"
 #include "support/byteBuilders.h"
@@ -296,6 +297,18 @@ private slots:
         ControllerUnderTest app({}, std::make_unique<SchemeHandlers>(&handler));
         app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("cbr-128k-44100-stereo.mp3")));
         QVERIFY(!control<QToolButton>(*app.controller, "findInNimbaraPopup")->isEnabled());
+    }
+
+    void everyMenuAndDialogHasItsOwnKeys()
+    {
+        ControllerUnderTest app;
+        // A file whose every tag is set, so that the popups hold their items.
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("moov-first.m4a")));
+        QStringList clashes = menuMnemonicClashes(*app.controller->mainWindow());
+        PreferencesDialog preferences(*app.defaults, {});
+        preferences.setObjectName(QStringLiteral("preferences"));
+        clashes += dialogMnemonicClashes(preferences);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     }
 
     void mnemonicsDoNotClash()
