@@ -18,4 +18,5 @@ enum : int16_t {
     amdFileTypeDSF = 10,
     amdFileTypeDFF = 11,
     amdFileTypeWavPack = 12,
+    amdFileTypeSpeex = 13,
 };

@@ -80,8 +80,8 @@ constexpr std::string_view kFLACSuffixes[] = {"flac"};
 // audio/x-flac is only an alias of audio/flac, which desktop files do not match.
 constexpr std::string_view kFLACMime[] = {"audio/flac"};
 
-// One reader for every Ogg codec: the name gives Vorbis or Opus, and the reader's record tells
-// the codec it found (contentType), which may be FLAC, or Opus behind ".ogg".
+// One reader for every Ogg codec: the name gives Vorbis, Opus or Speex, and the reader's record
+// tells the codec it found (contentType), which may be FLAC, or Opus or Speex behind ".ogg".
 constexpr std::string_view kOggVorbisSuffixes[] = {"ogg", "oga"};
 constexpr std::string_view kOggVorbisMime[] = {"audio/ogg", "audio/x-vorbis+ogg"};
 constexpr std::string_view kOggRenamed[] = {"ogg", "oga"};
@@ -89,6 +89,9 @@ constexpr std::string_view kOpusSuffixes[] = {"opus"};
 constexpr std::string_view kOpusMime[] = {"audio/x-opus+ogg"};
 constexpr std::string_view kOpusRenamed[] = {"opus", "ogg", "oga"};
 constexpr std::string_view kOggFLACMime[] = {"audio/x-flac+ogg"};
+constexpr std::string_view kSpeexSuffixes[] = {"spx"};
+constexpr std::string_view kSpeexMime[] = {"audio/x-speex", "audio/x-speex+ogg"};
+constexpr std::string_view kSpeexRenamed[] = {"spx", "ogg", "oga"};
 constexpr std::string_view kOggFLACRenamed[] = {"oga", "ogg"};
 
 constexpr std::string_view kDSFSuffixes[] = {"dsf"};
@@ -113,6 +116,7 @@ const amdFormat kBuiltInFormats[] = {
         {}},
     {amdFileTypeOpus, "opus", "ogg", oggGetFileInfo, {}, kOpusSuffixes, kOpusMime, kOpusRenamed, {}},
     {amdFileTypeOggFLAC, "ogg-flac", "ogg", oggGetFileInfo, {}, {}, kOggFLACMime, kOggFLACRenamed, {}},
+    {amdFileTypeSpeex, "speex", "ogg", oggGetFileInfo, {}, kSpeexSuffixes, kSpeexMime, kSpeexRenamed, {}},
     {amdFileTypeDSF, "dsf", "dsf", dsfGetFileInfo, {}, kDSFSuffixes, kDSFMime, kDSFSuffixes, {}},
     {amdFileTypeDFF, "dff", "dff", dffGetFileInfo, {}, kDFFSuffixes, kDFFMime, kDFFSuffixes, kDFFKinds},
     {amdFileTypeWavPack, "wavpack", "wavpack", wavpackGetFileInfo, {}, kWavPackSuffixes, kWavPackMime, kWavPackSuffixes,

@@ -32,6 +32,7 @@ struct Stream {
     uint16_t bitsPerSample = 0;
     uint32_t nominalBitRate = 0;  // Vorbis, bit/s
     uint16_t preSkip = 0;         // Opus, samples at 48 kHz
+    bool variable = false;        // Speex's VBR flag
     uint64_t flacSamples = 0;
     uint32_t headerPackets = 0;  // 0 while a FLAC stream has not flagged its last block
     bool headersDone = false;
@@ -94,6 +95,29 @@ bool readFlacId(const std::vector<uint8_t>& packet, Stream* stream)
     return stream->rate != 0;
 }
 
+// Speex's 80-byte header: "Speex   ", the version text and number, then little-endian fields.
+constexpr size_t kSpeexHeaderLength = 80;
+
+bool readSpeexId(const std::vector<uint8_t>& packet, Stream* stream)
+{
+    constexpr size_t kRate = 36;
+    constexpr size_t kChannels = 48;
+    constexpr size_t kBitRate = 52;  // -1 when the encoder does not say
+    constexpr size_t kVariable = 60;
+    constexpr size_t kExtraHeaders = 68;
+    constexpr uint32_t kMostExtraHeaders = 16;
+    stream->rate = littleEndian32(packet.data() + kRate);
+    const uint32_t channels = littleEndian32(packet.data() + kChannels);
+    stream->channels = channels <= 2 ? static_cast<uint16_t>(channels) : 0;
+    const uint32_t bitRate = littleEndian32(packet.data() + kBitRate);
+    stream->nominalBitRate = bitRate < 0x80000000u ? bitRate : 0;
+    stream->variable = littleEndian32(packet.data() + kVariable) != 0;
+    // The header, the comments, then the extra headers the header counts.
+    const uint32_t extra = littleEndian32(packet.data() + kExtraHeaders);
+    stream->headerPackets = 2 + std::min(extra, kMostExtraHeaders);
+    return stream->rate != 0;
+}
+
 uint64_t granuleSamples(const Stream&, uint64_t granule) { return granule; }
 
 uint64_t opusSamples(const Stream& stream, uint64_t granule)
@@ -111,6 +135,8 @@ constexpr OggCodec kOggCodecs[] = {
     {"OpusHead"sv, 19, 2, readOpusId, "OpusTags"sv, false, kNoPacket, amdFileTypeOpus, opusSamples},
     {"\177FLAC"sv, kFlacMappingLength + kFlacBlockHeaderLength + kFlacStreamInfoLength, 0, readFlacId, {}, true,
         kNoPacket, amdFileTypeOggFLAC, flacSamples},
+    // Speex's comment packet is a comment block with no magic in front.
+    {"Speex   "sv, kSpeexHeaderLength, 0, readSpeexId, {}, false, kNoPacket, amdFileTypeSpeex, granuleSamples},
 };
 
 bool identify(const std::vector<uint8_t>& packet, Stream* stream)
@@ -336,6 +362,7 @@ void storeStream(const Stream& stream, uint64_t granule, uint64_t streamBytes, a
     record->channelMode = amdChannelModeOfCount(stream.channels);
     record->bitsPerSample = stream.bitsPerSample;
     record->contentType = stream.codec->fileType;
+    record->isVbr = stream.variable ? 1 : 0;
     flacStoreLength(record, stream.codec->samplesOf(stream, granule), stream.rate, streamBytes);
     if (record->bitRate == 0 && stream.nominalBitRate != 0 && stream.nominalBitRate < 0x80000000u)
         record->bitRate = (stream.nominalBitRate + 500) / 1000;

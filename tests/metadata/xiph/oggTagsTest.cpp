@@ -436,6 +436,11 @@ const OggFixture kOggFixtures[] = {
     {"OpusTagged", "opus-8000-mono.opus", amdFileTypeOpus, 48000, 1, 0, 1000, 19, "opusenc from opus-tools 0.2", 240},
     {"OpusUntagged", "opus-48000-stereo-untagged.opus", amdFileTypeOpus, 48000, 2, 0, 1000, 61,
         "opusenc from opus-tools 0.2", 0},
+    // Speex: 8000 and 16000 granules; 2016 and 3740 bytes of audio behind the header pages.
+    {"SpeexNarrowband", "speex-8000-mono.spx", amdFileTypeSpeex, 8000, 1, 0, 1000, 16, "Encoded with Speex 1.2.1", 0},
+    {"SpeexWideband", "speex-16000-stereo-vbr.spx", amdFileTypeSpeex, 16000, 2, 0, 1000, 30, "Encoded with Speex 1.2.1",
+        0},
+    {"SpeexNamedOgg", "speex-named-ogg.ogg", amdFileTypeSpeex, 16000, 2, 0, 1000, 30, "Encoded with Speex 1.2.1", 0},
 };
 
 class OggFixtures : public ::testing::TestWithParam<OggFixture> {
@@ -484,6 +489,28 @@ TEST_P(OggFixturesTaggedAlike, EveryTagAsTheEncoderWroteIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, OggFixturesTaggedAlike, ::testing::Values("vorbis-8000-mono.ogg", "ogg-flac-8000-mono.oga"));
+
+TEST(OggFixtureTags, SpeexencTagsAndVbrFlag)
+{
+    audioRecord narrow;
+    ASSERT_TRUE(oggGetFileInfo(pathRef(fixturePath("speex-8000-mono.spx")), &narrow));
+    EXPECT_EQ(textOf(narrow.title), "Café Noir");
+    EXPECT_EQ(textOf(narrow.album), "Été à Paris");
+    EXPECT_EQ(narrow.tagKind, amdTagVorbisComment);
+    EXPECT_EQ(narrow.isVbr, 0);
+    audioRecord wide;
+    ASSERT_TRUE(oggGetFileInfo(pathRef(fixturePath("speex-16000-stereo-vbr.spx")), &wide));
+    EXPECT_EQ(wide.isVbr, 1);
+    EXPECT_EQ(wide.channelMode, kChannelModeStereo);
+}
+
+TEST(OggFixtureTags, SpeexByNameAndBehindOgg)
+{
+    EXPECT_EQ(amdAudioFileType(pathRef(fixturePath("speex-8000-mono.spx"))), amdFileTypeSpeex);
+    audioRecord record;
+    ASSERT_EQ(amdGetAudioMetaDataForFile(pathRef(fixturePath("speex-named-ogg.ogg")), &record), 0);
+    EXPECT_EQ(record.contentType, amdFileTypeSpeex);
+}
 
 TEST(OggFixtureTags, OpusencTags)
 {
