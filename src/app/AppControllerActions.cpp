@@ -3,6 +3,7 @@
 
 #include "app/AppController.h"
 #include "app/controls.h"
+#include "app/helpPage.h"
 #include "app/plainText.h"
 #include "app/platform/applicationService.h"
 #include "app/qtStrings.h"
@@ -144,13 +145,8 @@ void AppController::showHelp()
 {
     if (helpWindow_->isVisible()) return;
     QFile page(QStringLiteral(":/help/help.html"));
-    QString html = page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()) : QString();
-    const NMBStringRef online = helpPageURL(webSettings());
-    if (!online.isNull()) {
-        html.replace(QStringLiteral("<!-- online-help -->"),
-            tr("<p>This help is also <a href=\"%1\">online</a>.</p>").arg(toQString(online).toHtmlEscaped()));
-    }
-    helpUi_->helpWebView->setHtml(html);
+    const QString html = page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()) : QString();
+    helpUi_->helpWebView->setHtml(filledHelpPage(html, helpPageURL(webSettings())));
     controls::bringToFront(helpWindow_.get());
 }
 

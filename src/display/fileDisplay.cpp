@@ -15,19 +15,19 @@ uint64_t pictureByteCount(const audioRecord& record) noexcept
     return record.cover.size != 0 ? record.cover.size : GetHandleSize(record.cover.bytes);
 }
 
-namespace {
-
-NMBStringRef orEmpty(const NMBStringRef& string) { return string ? string : emptyText(); }
-
-bool isAcceptedType(int16_t fileType) { return amdFormatOfType(fileType) != nullptr; }
-
-NMBStringRef tagVersionText(uint16_t tagVersion)
+NMBStringRef tagKindText(uint16_t tagVersion) noexcept
 {
     const amdTagKind* kind = amdTagKindOf(tagVersion);
     if (kind == nullptr) return emptyText();
     return displayText::tableTextOr(
         displayText::kTagKindNamesTable, static_cast<int16_t>(kind->code), kind->displayName);
 }
+
+namespace {
+
+NMBStringRef orEmpty(const NMBStringRef& string) { return string ? string : emptyText(); }
+
+bool isAcceptedType(int16_t fileType) { return amdFormatOfType(fileType) != nullptr; }
 
 NMBStringRef channelModeText(uint8_t channelMode)
 {
@@ -126,7 +126,7 @@ void showRecord(const audioRecord& record, FileDisplayTexts* texts)
     texts->encoderApp = orEmpty(record.encoder);
     texts->genre = orEmpty(record.genreText);
     texts->comment = orEmpty(record.comment);
-    texts->tagVersion = tagVersionText(record.tagKind);
+    texts->tagVersion = tagKindText(record.tagKind);
     texts->trackNumber = numberOfText(record.track, record.trackCount);
     texts->disc = numberOfText(record.disc, record.discCount);
     texts->bitrateEtc = bitrateText(record);

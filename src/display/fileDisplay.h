@@ -46,6 +46,10 @@ uint64_t pictureByteCount(const audioRecord& record) noexcept;
 // metadataRead: whether the read into the record succeeded; not looked at for amdFileTypeNone.
 // The record is shown only after a successful read.
 
+// The window's name of a kind of tag, by its amdTag code, in the user's language: "ID3v2.3",
+// "Vorbis comment"; "" for none.
+NMBStringRef tagKindText(uint16_t tagCode) noexcept;
+
 FileDisplayTexts fileDisplayTexts(const NMBStringRef& path, std::optional<uint64_t> regularFileSize, int16_t fileType,
     bool metadataRead, const audioRecord& record) noexcept;
 

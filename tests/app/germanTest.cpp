@@ -117,6 +117,8 @@ private slots:
             app.controller->helpWindow()->findChild<QTextBrowser*>(QStringLiteral("helpWebView"))->toPlainText();
         QVERIFY2(page.startsWith(QStringLiteral("Tunewell-Hilfe")), qPrintable(page.left(80)));
         QVERIFY(page.contains(QStringLiteral("Kopieren, Tastatur, Bildschirmleser und Sprachen")));
+        QVERIFY(page.contains(QStringLiteral("Vorbis-Kommentar")));
+        QVERIFY(page.contains(QStringLiteral(".flac")));
     }
 
     void germanMnemonicsDoNotClash()

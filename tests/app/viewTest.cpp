@@ -7,6 +7,7 @@
 #include "app/preferencesDialog.h"
 #include "app/qtStrings.h"
 #include "appFakes.h"
+#include "metadata/formatTable.h"
 #include "support/byteBuilders.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
@@ -134,6 +136,43 @@ private slots:
             QCOMPARE(face->text(QAccessible::Name), title);
             QCOMPARE(window->windowTitle(), title);
         }
+    }
+
+    // The page's lists come from the format table: a type added there is in Help at once.
+    void theHelpNamesEveryTypeAndTagKind()
+    {
+        ControllerUnderTest app;
+        app.controller->showHelp();
+        const QString page =
+            app.controller->helpWindow()->findChild<QTextBrowser*>(QStringLiteral("helpWebView"))->toPlainText();
+        QStringList missing;
+        for (const amdFormat& format : amdFormats()) {
+            for (std::string_view suffix : format.suffixes) {
+                const QString name = QLatin1Char('.') + QString::fromLatin1(suffix.data(), qsizetype(suffix.size()));
+                if (!page.contains(name)) missing << name;
+            }
+            for (const amdTagKind& kind : format.tagKinds) {
+                const QString name = QString::fromLatin1(kind.displayName.data(), qsizetype(kind.displayName.size()));
+                if (!page.contains(name)) missing << name;
+            }
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+        QVERIFY(page.contains(QStringLiteral("“6 channels”")));
+        QVERIFY(page.contains(QStringLiteral("“44.1 kHz, 16-bit”")));
+    }
+
+    void theManPageNamesEveryTagKind()
+    {
+        QFile page(QStringLiteral(TUNEWELL_SOURCE_DIR "/resources/tunewell.1"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(page.readAll()).simplified();
+        QStringList missing;
+        for (const amdFormat& format : amdFormats())
+            for (const amdTagKind& kind : format.tagKinds) {
+                const QString name = QString::fromLatin1(kind.displayName.data(), qsizetype(kind.displayName.size()));
+                if (!text.contains(name)) missing << name;
+            }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
     void aFileWithoutLyricsSaysSo()

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr size_t kCrcOffset = 22;
-constexpr uint64_t kFirstNegativeGranule = uint64_t{1} << 63;
 // Each capture pattern in the tail costs a checksum over up to a page: audio bytes that repeat
 // the pattern must not make the search quadratic.
 constexpr uint32_t kMaxTailCandidates = 256;
@@ -51,8 +50,9 @@ bool checksumHolds(const uint8_t* bytes, const oggPageView& page)
 
 // The granule position of the stream's last page in the count bytes that end the file; 0 when no
 // page there carries one.
-uint64_t lastGranuleIn(readCache* cache, uint32_t serial, uint32_t count)
+uint64_t lastGranuleIn(readCache* cache, uint32_t serial, uint32_t count, bool* endsInAnotherStream)
 {
+    bool lastPageSeen = false;
     const uint64_t fileSize = rcFileSize(cache);
     const Handle tail = rcReadBlockFromCache(cache, fileSize - count, count);
     if (!tail || count < kOggPageHeaderLength) return 0;
@@ -69,9 +69,16 @@ uint64_t lastGranuleIn(readCache* cache, uint32_t serial, uint32_t count)
         oggPageView page;
         // Positions are signed: -1 marks a page on which no packet ends, and no other negative is one.
         // The header rules a candidate out before its checksum costs a pass over its body.
-        if (oggPageHeaderAt(bytes + at, count - at, &page) && page.serial == serial &&
-            page.granule < kFirstNegativeGranule && checksumHolds(bytes + at, page))
-            return page.granule;
+        if (!oggPageHeaderAt(bytes + at, count - at, &page)) continue;
+        if (page.serial != serial) {
+            // The last whole page of the file, when it is another stream's: the file is chained.
+            if (!lastPageSeen && endsInAnotherStream != nullptr && checksumHolds(bytes + at, page)) {
+                lastPageSeen = true;
+                *endsInAnotherStream = true;
+            }
+            continue;
+        }
+        if (page.granule < kOggFirstNegativeGranule && checksumHolds(bytes + at, page)) return page.granule;
     }
     return 0;
 }
@@ -138,13 +145,15 @@ bool oggReadPage(readCache* cache, uint64_t position, std::vector<uint8_t>* buff
 
 // The last page is most often a short one, so a short tail is read first. The search goes back
 // from the end, so a page it finds there is the one the longest tail gives too.
-uint64_t oggLastGranule(readCache* cache, uint32_t serial) noexcept
+uint64_t oggLastGranule(readCache* cache, uint32_t serial, bool* endsInAnotherStream) noexcept
 {
+    if (endsInAnotherStream != nullptr) *endsInAnotherStream = false;
     constexpr uint32_t kFirstTail = 8192;
     const uint64_t fileSize = rcFileSize(cache);
     const uint32_t longest = static_cast<uint32_t>(std::min<uint64_t>(fileSize, kOggMaxPageSize));
     if (longest > kFirstTail) {
-        if (const uint64_t granule = lastGranuleIn(cache, serial, kFirstTail); granule != 0) return granule;
+        if (const uint64_t granule = lastGranuleIn(cache, serial, kFirstTail, endsInAnotherStream); granule != 0)
+            return granule;
     }
-    return lastGranuleIn(cache, serial, longest);
+    return lastGranuleIn(cache, serial, longest, endsInAnotherStream);
 }

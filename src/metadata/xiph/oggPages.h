@@ -14,6 +14,9 @@ inline constexpr size_t kOggPageHeaderLength = 27;
 // Header type flags.
 inline constexpr uint8_t kOggContinuedPacket = 0x01;
 inline constexpr uint8_t kOggFirstPage = 0x02;
+inline constexpr uint8_t kOggLastPage = 0x04;
+// A granule position from here up stands for none (-1: no packet ends on the page).
+inline constexpr uint64_t kOggFirstNegativeGranule = uint64_t{1} << 63;
 
 struct oggPageView {
     uint8_t type = 0;
@@ -41,5 +44,6 @@ bool oggPageAt(const uint8_t* bytes, size_t count, oggPageView* page) noexcept;
 bool oggReadPage(readCache* cache, uint64_t position, std::vector<uint8_t>* buffer, oggPageView* page);
 
 // The granule position of the stream's last page, found from the end of the file back; 0 when
-// no page of the stream in the last kOggMaxPageSize bytes carries one.
-uint64_t oggLastGranule(readCache* cache, uint32_t serial) noexcept;
+// no page of the stream in the last kOggMaxPageSize bytes carries one. *endsInAnotherStream, when
+// given, tells whether the file's last page belongs to another stream (a chained file's next link).
+uint64_t oggLastGranule(readCache* cache, uint32_t serial, bool* endsInAnotherStream = nullptr) noexcept;

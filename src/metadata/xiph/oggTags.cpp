@@ -355,7 +355,7 @@ uint64_t readHeaders(
     return stream->codec == nullptr ? 0 : position;
 }
 
-void storeStream(const Stream& stream, uint64_t granule, uint64_t streamBytes, audioRecord* record)
+void storeStream(const Stream& stream, uint64_t samples, uint64_t streamBytes, audioRecord* record)
 {
     record->sampleRate = stream.rate;
     record->channels = stream.channels;
@@ -363,9 +363,76 @@ void storeStream(const Stream& stream, uint64_t granule, uint64_t streamBytes, a
     record->bitsPerSample = stream.bitsPerSample;
     record->contentType = stream.codec->fileType;
     record->isVbr = stream.variable ? 1 : 0;
-    flacStoreLength(record, stream.codec->samplesOf(stream, granule), stream.rate, streamBytes);
+    flacStoreLength(record, samples, stream.rate, streamBytes);
     if (record->bitRate == 0 && stream.nominalBitRate != 0 && stream.nominalBitRate < 0x80000000u)
         record->bitRate = (stream.nominalBitRate + 500) / 1000;
+}
+
+// The first packet of a first page, when the page holds all of it.
+bool firstPacketOf(const oggPageView& page, std::vector<uint8_t>* packet)
+{
+    size_t length = 0;
+    for (size_t s = 0; s < page.segments; ++s) {
+        length += page.lacing[s];
+        if (page.lacing[s] < 255) {
+            packet->assign(page.body, page.body + length);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A link's samples at another rate.
+uint64_t samplesAtRate(const Stream& link, uint64_t granule, uint32_t rate)
+{
+    const uint64_t samples = link.codec->samplesOf(link, granule);
+    if (link.rate == rate || link.rate == 0) return samples;
+    return static_cast<uint64_t>(static_cast<double>(samples) * rate / link.rate);
+}
+
+// A chained file holds streams one after another, each link begun by first pages once the one
+// before has ended. The pages from the first link's audio on are walked, and each link's last
+// granule counts, at the first link's rate. False when no second link turns up.
+bool chainedSamples(readCache* cache, const Stream& first, uint64_t audioStart, uint64_t* samples)
+{
+    constexpr uint32_t kMostChainPages = 1 << 20;
+    std::vector<uint8_t> pageBytes;
+    std::vector<uint8_t> packet;
+    Stream link = first;
+    uint64_t granule = 0;
+    bool linkEnded = false;
+    uint32_t links = 1;
+    uint64_t total = 0;
+    uint64_t position = audioStart;
+    try {
+        for (uint32_t pages = 0; pages < kMostChainPages; ++pages) {
+            oggPageView page;
+            if (!oggReadPage(cache, position, &pageBytes, &page)) break;
+            position += page.length;
+            if (page.serial == link.serial) {
+                if (page.granule < kOggFirstNegativeGranule) granule = page.granule;
+                if ((page.type & kOggLastPage) != 0) linkEnded = true;
+                continue;
+            }
+            // Another stream's first page behind the end of this link: the next link, when its
+            // codec is one the reader knows (a Skeleton stream beside it is not).
+            Stream next;
+            next.serial = page.serial;
+            if (!linkEnded || (page.type & kOggFirstPage) == 0 || !firstPacketOf(page, &packet) ||
+                !identify(packet, &next))
+                continue;
+            total += samplesAtRate(link, granule, first.rate);
+            link = next;
+            granule = 0;
+            linkEnded = false;
+            ++links;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (links < 2) return false;
+    *samples = total + samplesAtRate(link, granule, first.rate);
+    return true;
 }
 
 bool readOgg(readCache* cache, audioRecord* record)
@@ -386,7 +453,10 @@ bool readOgg(readCache* cache, audioRecord* record)
     }
     if (!read) audioStart = readHeaders(cache, &stream, record);
     if (audioStart == 0) return false;
-    storeStream(stream, oggLastGranule(cache, stream.serial), rcFileSize(cache) - audioStart, record);
+    bool chained = false;
+    uint64_t samples = stream.codec->samplesOf(stream, oggLastGranule(cache, stream.serial, &chained));
+    if (chained) chainedSamples(cache, stream, audioStart, &samples);
+    storeStream(stream, samples, rcFileSize(cache) - audioStart, record);
     return true;
 }
 

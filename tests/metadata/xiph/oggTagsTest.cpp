@@ -324,6 +324,36 @@ TEST(OggStreamsWoven, AStreamOfAnUnknownCodecBeforeOneWeReadIsSteppedOver)
     EXPECT_EQ(got.record.durationMs, 1000u);
 }
 
+TEST(OggChained, ALinkWithASkeletonBesideItsStreamCounts)
+{
+    // Vorbis for 1 s to its last page, then a link of a Skeleton stream and Opus for 2 s.
+    OggPageFields vorbis{.headerType = kFirst, .granule = 0, .serial = 7, .sequence = 0};
+    Bytes file = oggPagesOfPacket(&vorbis, vorbisId(1, 8000, 0));
+    OggPageFields skeleton{.headerType = kFirst, .granule = 0, .serial = 8, .sequence = 0};
+    OggPageFields opus{.headerType = kFirst, .granule = 0, .serial = 9, .sequence = 0};
+    const Bytes comments = oggPagesOfPacket(&vorbis, vorbisCommentPacket({"TITLE=First"}));
+    const Bytes setup = oggPagesOfPacket(&vorbis, Bytes(30, 5));
+    vorbis.headerType = kLast;
+    vorbis.granule = 8000;
+    const Bytes vorbisEnd = oggPagesOfPacket(&vorbis, Bytes(100, 1));
+    const Bytes fishead = oggPagesOfPacket(&skeleton, ByteWriter().text("fishead").u8(0).fill(56));
+    const Bytes head = oggPagesOfPacket(&opus, opusHead(2, 0, 48000));
+    const Bytes tags = oggPagesOfPacket(&opus, opusTags({"TITLE=Second"}));
+    opus.headerType = kLast;
+    opus.granule = 96000;
+    const Bytes opusEnd = oggPagesOfPacket(&opus, Bytes(100, 1));
+    for (const Bytes& pages : {comments, setup, vorbisEnd, fishead, head, tags, opusEnd})
+        file.insert(file.end(), pages.begin(), pages.end());
+    const MemoryRead got = readOgg(file);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.contentType, amdFileTypeOggVorbis);
+    EXPECT_EQ(textOf(got.record.title), "First");
+    EXPECT_EQ(got.record.sampleRate, 8000u);
+    EXPECT_EQ(got.record.durationMs, 3000u);
+    expectCleanReadsOfEveryTruncation(file, oggGetFileInfo, SweepOptions{.cacheCapacity = 512});
+    expectCleanReadsWhenTheNthReadFails(file, oggGetFileInfo, SweepOptions{.cacheCapacity = 512});
+}
+
 TEST(OggTail, OnlyAPageWithAGoodChecksumGivesTheLength)
 {
     Bytes file = kPlainVorbis;
@@ -440,6 +470,13 @@ const OggFixture kOggFixtures[] = {
     {"SpeexNarrowband", "speex-8000-mono.spx", amdFileTypeSpeex, 8000, 1, 0, 1000, 16, "Encoded with Speex 1.2.1", 0},
     {"SpeexWideband", "speex-16000-stereo-vbr.spx", amdFileTypeSpeex, 16000, 2, 0, 1000, 30, "Encoded with Speex 1.2.1",
         0},
+    // Chained: the links' lengths add up; the bytes from the first link's audio at 2655 on.
+    // Vorbis 8000 + 16000 granules at 8000 Hz, 4468 bytes in 3 s.
+    {"ChainedVorbis", "chained-vorbis.ogg", amdFileTypeOggVorbis, 8000, 1, 0, 3000, 12,
+        "Xiph.Org libVorbis I 20200704 (Reducing Environment)", 0},
+    // Vorbis 8000 granules at 8000 Hz, then Opus 48312 less a pre-skip of 312 at 48 kHz: 3824 bytes in 2 s.
+    {"ChainedVorbisThenOpus", "chained-vorbis-opus.ogg", amdFileTypeOggVorbis, 8000, 1, 0, 2000, 15,
+        "Xiph.Org libVorbis I 20200704 (Reducing Environment)", 0},
     {"SpeexNamedOgg", "speex-named-ogg.ogg", amdFileTypeSpeex, 16000, 2, 0, 1000, 30, "Encoded with Speex 1.2.1", 0},
 };
 
