@@ -108,6 +108,9 @@ QString searchTitle(const NimbaraSearch& offer, const audioRecord& record)
 
 AppController::AppController(AppPlatform platform, QObject* parent) : QObject(parent), platform_(std::move(platform))
 {
+    clock_.start();
+    files_ = platform_.files ? std::move(platform_.files) : std::make_unique<ThreadedFileWorker>();
+    files_->setAnswered([this](uint64_t id, std::shared_ptr<FileFindings> findings) { fileAnswered(id, findings); });
     init();
     startFollowing();
 }
@@ -170,7 +173,8 @@ void AppController::init()
     ui_->fileNameField->setFont(nameFont);
 
     statusLine_ = new StatusLine(ui_->statusBar);
-    ui_->statusBar->addWidget(statusLine_, 1);
+    ui_->statusBar->addPermanentWidget(statusLine_, 1);
+    statusLine_->sayMessagesOf(ui_->statusBar);
 
     connect(ui_->syncMenu, &QComboBox::activated, this, &AppController::syncMenuActivated);
     connect(ui_->syncCheckbox, &QCheckBox::toggled, this, &AppController::syncCheckboxToggled);
@@ -219,11 +223,11 @@ void AppController::startFollowing()
     updateWebActions();
 }
 
-bool AppController::applicationOpenFile(const NMBStringRef& path)
+void AppController::applicationOpenFile(const NMBStringRef& path)
 {
     showMainWindow();
     sources_->noteExplicitOpen();
-    return updateValuesForNewPath(path);
+    updateValuesForNewPath(path);
 }
 
 void AppController::applicationShouldHandleReopen() { showMainWindow(); }
@@ -307,7 +311,8 @@ void AppController::syncCheckboxToggled(bool on)
 
 void AppController::updateSelection()
 {
-    checkShownFile();
+    decider_.tick(now());
+    askWorker();
     if (ui_->syncCheckbox->checkState() != Qt::Checked) return;
     // A source replaces the file shown only when its own answer changed: a file opened by hand
     // stays while the clipboard or the player keep naming what they named before.
@@ -319,76 +324,77 @@ void AppController::updateSelection()
 void AppController::takeSourceAnswer(const SourceAnswer& answer)
 {
     if (answer.paths && answer.paths->size() == 1) {
-        const NMBStringRef& path = answer.paths->front();
-        // A copied folder is no file to show: the file shown stays, and the line says why.
-        if (const FileStamp stamp = fileStampOf(path); stamp.error == 0 && stamp.folder) {
-            answerProblem_ =
-                tr("%1 is a folder: copy one file to show it").arg(toQString(utCopyLastPathComponent(path)));
-            return;
-        }
         answerProblem_.clear();
-        updateValuesForNewPath(path);
+        // A copied folder is refused once the worker has looked: the file shown stays.
+        decider_.request(answer.paths->front(), ShowDecider::Origin::source, false, now());
+        askWorker();
     } else {
         // The reason is what the source says now: none once a stopped player has quit.
         answerProblem_ = answer.blankReason;
     }
 }
 
-bool AppController::acceptPath(const NMBStringRef& path)
+void AppController::updateValuesForNewPath(const NMBStringRef& path)
 {
-    currentItemType_ = amdAudioFileType(path);
-    return currentItemType_ != amdFileTypeNone;
-}
-
-bool AppController::updateValuesForNewPath(const NMBStringRef& path) { return showPath(path, false); }
-
-void AppController::checkShownFile()
-{
-    if (lastPath_.isNull()) return;
-    const FileStamp stamp = fileStampOf(lastPath_);
-    if (stamp == shownStamp_) return;
-    if (stamp.error != 0 && shownStamp_.error == 0) {
-        // Gone: what was read stays in view, and the status line says where it went.
-        shownStamp_ = stamp;
-        fileProblem_ = goneFileProblem(ui_->fileNameField->fullText());
-        updateStatusLine();
-        return;
-    }
-    showPath(lastPath_, true);
+    decider_.request(path, ShowDecider::Origin::request, false, now());
+    askWorker();
 }
 
 void AppController::reloadShownFile()
 {
-    if (!lastPath_.isNull()) showPath(lastPath_, true);
+    decider_.reloadShown(now());
+    askWorker();
 }
 
-// The same path again is read again only when the file changed on disk since it was read.
-bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
+int64_t AppController::now() const { return clock_.elapsed(); }
+
+void AppController::askWorker()
 {
-    if (path.isNull()) return false;
-    const FileStamp stamp = fileStampOf(path);
-    if (path == lastPath_ && stamp == shownStamp_ && !evenIfUnchanged) return false;
-    lastPath_ = path;
-    shownStamp_ = stamp;
+    while (std::optional<FileQuestion> question = decider_.takeQuestion()) files_->ask(*question);
+}
+
+void AppController::fileAnswered(uint64_t id, const std::shared_ptr<FileFindings>& findings)
+{
+    switch (decider_.answered(id, findings->answer, now())) {
+    case ShowDecider::Verdict::show: showFindings(*findings); break;
+    case ShowDecider::Verdict::gone:
+        // What was read stays in view, and the status line says where it went.
+        fileProblem_ = goneFileProblem(ui_->fileNameField->fullText());
+        break;
+    case ShowDecider::Verdict::folderRefused:
+        answerProblem_ =
+            tr("%1 is a folder: copy one file to show it").arg(toQString(utCopyLastPathComponent(findings->path)));
+        break;
+    case ShowDecider::Verdict::dropped:
+    case ShowDecider::Verdict::unchanged:
+    case ShowDecider::Verdict::reread: break;
+    }
+    askWorker();
+    updateStatusLine();
+}
+
+void AppController::showFindings(const FileFindings& findings)
+{
+    const NMBStringRef& path = findings.path;
+    const FileStamp& stamp = findings.answer.before;
     amdReleaseAudioMetaData(&currentItem_);
-    currentItem_ = audioRecord();
+    currentItem_ = findings.record;
+    currentItemType_ = findings.type;
+    shownMimeType_ = findings.mimeType;
 
     const std::optional<uint64_t> size =
         stamp.error == 0 && stamp.regular ? std::optional<uint64_t>(stamp.size) : std::nullopt;
-    const bool accepted = acceptPath(path);
-    const bool read = accepted && amdGetAudioMetaDataForFileOfType(path, &currentItemType_, &currentItem_) == 0;
-    const FileDisplayTexts texts = fileDisplayTexts(path, size, currentItemType_, read, currentItem_);
+    const FileDisplayTexts texts = fileDisplayTexts(path, size, currentItemType_, findings.read, currentItem_);
     answerProblem_.clear();
-    fileProblem_ = shownFileProblem({toQString(texts.fileName), stamp, accepted, read,
-        accepted && !read && stamp.error == 0 ? readAccessError(path) : 0});
-    updateStatusLine();
+    fileProblem_ = shownFileProblem(
+        {toQString(texts.fileName), stamp, findings.accepted, findings.read, findings.readAccessError});
 
     // The details come from the picture's header, as on the command line; a picture that does
     // not decode counts as none.
-    ShownFile shown{texts, toQString(path), texts.coverArtShown ? amdGetCoverArt(currentItem_) : QImage(), QIcon()};
+    ShownFile shown{texts, toQString(path), texts.coverArtShown ? findings.cover : QImage(), QIcon()};
     if (shown.cover.isNull()) {
         shown.texts.coverArtDetails = NMBStringRef();
-        shown.icon = platform_.icons->iconForFile(path);
+        shown.icon = platform_.icons->iconForFile(path, stamp.error == 0 && stamp.folder);
     }
     binding_->show(shown);
 
@@ -397,7 +403,6 @@ bool AppController::showPath(const NMBStringRef& path, bool evenIfUnchanged)
     enableTwitterButton();
     updateOpenWithItems();
     emit fieldsWritten();
-    return accepted;
 }
 
 void AppController::setupRenameMenu()
@@ -405,7 +410,8 @@ void AppController::setupRenameMenu()
     static constexpr void (AppController::*renames[])() = {&AppController::renameToSongTitle,
         &AppController::renameToTrackNumSongTitle, &AppController::renameToArtistSong,
         &AppController::renameToArtistAlbumSong};
-    fillPopup(this, ui_->renamePopup, renameProposals(lastPath_, currentItem_, currentItemType_), renames, renameTitle);
+    fillPopup(
+        this, ui_->renamePopup, renameProposals(lastPath(), currentItem_, currentItemType_), renames, renameTitle);
 }
 
 void AppController::setupFindInNimbaraMenu()
@@ -429,10 +435,15 @@ void AppController::nimbaraMenuAboutToShow()
 
 void AppController::updateStatusLine()
 {
-    if (!answerProblem_.isEmpty())
+    const NMBStringRef waiting = decider_.waitingFor(now());
+    if (!waiting.isNull())
+        statusLine_->say(waitingForDiskText(toQString(utCopyLastPathComponent(waiting))));
+    else if (!answerProblem_.isEmpty())
         statusLine_->say(answerProblem_);
     else if (!fileProblem_.isEmpty())
         statusLine_->say(fileProblem_);
+    else if (decider_.stillBeingWritten())
+        statusLine_->say(stillBeingWrittenText(ui_->fileNameField->fullText()));
     else if (!ui_->syncCheckbox->isChecked())
         statusLine_->say(tr("Not following"));
     else
@@ -482,7 +493,7 @@ void AppController::chooseFileToOpen()
             patterns.append(QStringLiteral("*.") + QString::fromLatin1(suffix.data(), qsizetype(suffix.size())));
     dialog->setNameFilters({tr("Audio files (%1)").arg(patterns.join(QLatin1Char(' '))), tr("All files (*)")});
     dialog->setFileMode(QFileDialog::ExistingFile);
-    if (!lastPath_.isNull()) dialog->setDirectory(QFileInfo(toQString(lastPath_)).absolutePath());
+    if (!lastPath().isNull()) dialog->setDirectory(QFileInfo(toQString(lastPath())).absolutePath());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Not exec(): the ticks go on while the dialog is open.
     connect(dialog, &QFileDialog::fileSelected, this,

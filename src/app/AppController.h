@@ -6,8 +6,10 @@
 #include "app/platform/desktopApps.h"
 #include "app/platform/fileAttributes.h"
 #include "app/platform/fileIcons.h"
+#include "app/platform/fileWorker.h"
 #include "app/platform/mediaPlayerSource.h"
 #include "app/platform/userDefaults.h"
+#include "app/showDecider.h"
 #include "display/nimbaraSearch.h"
 #include "display/renameProposals.h"
 #include "display/webSettings.h"
@@ -15,6 +17,7 @@
 #include "metadata/audioMetaData.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -43,6 +46,8 @@ struct AppPlatform {
     std::unique_ptr<MediaPlayerSource> player;
     std::unique_ptr<FileIcons> icons;
     std::unique_ptr<DesktopApps> desktopApps;
+    // The file-system calls; a threaded worker when none is given.
+    std::unique_ptr<FileWorker> files;
 };
 
 class AppController : public QObject {
@@ -56,7 +61,7 @@ public:
 
     // Requests from outside: files opened with the application or dropped on it, and text
     // handed over as a path. What is opened stays until a followed source names something new.
-    bool applicationOpenFile(const NMBStringRef& path);
+    void applicationOpenFile(const NMBStringRef& path);
     void applicationShouldHandleReopen();
     // Text that is an absolute path or a file: URL; other text is refused on the status line.
     void openFileFromPasteboard(const QMimeData& pasteboard);
@@ -71,14 +76,12 @@ public:
     void followPlayerSelection();
     void followPlayerTrack();
 
-    // One tick.
+    // One tick: the stamp check of the file shown, and the followed source's answer.
     void updateSelection();
-    // Reads the file shown again when it changed on disk, and says when it is gone.
-    void checkShownFile();
     void reloadShownFile();
-    bool acceptPath(const NMBStringRef& path);
 
-    bool updateValuesForNewPath(const NMBStringRef& path);
+    // Shown once the worker has read it; the same path again only when the file changed.
+    void updateValuesForNewPath(const NMBStringRef& path);
     void enableTwitterButton();
     void setupRenameMenu();
     void setupFindInNimbaraMenu();
@@ -112,7 +115,7 @@ public:
     QWidget* lyricsWindow() const { return lyricsWindow_.get(); }
     QWidget* helpWindow() const { return helpWindow_.get(); }
     int syncType() const { return syncType_; }
-    const NMBStringRef& lastPath() const { return lastPath_; }
+    const NMBStringRef& lastPath() const { return decider_.shownPath(); }
     const audioRecord& currentItem() const { return currentItem_; }
     int16_t currentItemType() const { return currentItemType_; }
 
@@ -129,9 +132,13 @@ private:
     void syncMenuActivated(int index);
     void syncCheckboxToggled(bool on);
     void takeSourceAnswer(const SourceAnswer& answer);
+    int64_t now() const;
+    // Hands the decider's questions to the worker.
+    void askWorker();
+    void fileAnswered(uint64_t id, const std::shared_ptr<FileFindings>& findings);
+    void showFindings(const FileFindings& findings);
     // Says on the status line that what was given names no file.
     void refuse(PathRefusal why, const QString& given);
-    bool showPath(const NMBStringRef& path, bool evenIfUnchanged);
     void updateStatusLine();
     WebSettings webSettings() const;
     void renameWith(RenameKind kind);
@@ -163,10 +170,13 @@ private:
     std::unique_ptr<QDialog> lyricsWindow_;
     std::unique_ptr<QDialog> helpWindow_;
     std::unique_ptr<FollowedSources> sources_;
+    std::unique_ptr<FileWorker> files_;
     StatusLine* statusLine_ = nullptr;
     QTimer* tickTimer_ = nullptr;
-    NMBStringRef lastPath_;
-    FileStamp shownStamp_;
+    ShowDecider decider_;
+    QElapsedTimer clock_;
+    // What Open With offers for the file shown, as the worker found its type.
+    QString shownMimeType_;
     // Why the shown file shows nothing, and why the last answer or request showed no file; the
     // status line says these instead of what is followed.
     QString fileProblem_;

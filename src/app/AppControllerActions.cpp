@@ -64,8 +64,8 @@ WebSettings AppController::webSettings() const
 
 void AppController::renameWith(RenameKind kind)
 {
-    for (const RenameProposal& proposal : renameProposals(lastPath_, currentItem_, currentItemType_))
-        if (proposal.kind == kind) renameFileAtPath(lastPath_, proposal.newName);
+    for (const RenameProposal& proposal : renameProposals(lastPath(), currentItem_, currentItemType_))
+        if (proposal.kind == kind) renameFileAtPath(lastPath(), proposal.newName);
 }
 
 void AppController::renameToSongTitle() { renameWith(RenameKind::songTitle); }
@@ -165,12 +165,13 @@ void AppController::editWithCreator(uint32_t creatorCode, const QString& alertTe
 bool AppController::openInEditor(const QString& desktopId, QString* why)
 {
     // No file shown, or it has moved since: nothing is handed to the editor.
-    FSRef file;
-    if (lastPath_.isNull() || feMakeFSRefFromPath(lastPath_, &file) != noErr) {
+    // As the last look found it: the window asks the disk nothing here.
+    std::string bytes;
+    if (lastPath().isNull() || decider_.shownStamp().error != 0 || !NMBStringGetFileSystemPath(lastPath(), &bytes)) {
         if (why) *why = tr("the file was moved or deleted");
         return false;
     }
-    return platform_.desktopApps->launchWithFile(desktopId, QByteArray::fromStdString(file.path), why);
+    return platform_.desktopApps->launchWithFile(desktopId, QByteArray::fromStdString(bytes), why);
 }
 
 void AppController::editWithMediaRage()
@@ -199,12 +200,6 @@ constexpr MappedEditor kMappedEditors[] = {{kMediaRageCreator, QT_TRANSLATE_NOOP
 constexpr qsizetype kEditorItemCount = std::size(kMappedEditors);
 const QString kOwnDesktopEntry = ApplicationService::kBusName + QStringLiteral(".desktop");
 
-QString mimeTypeOfFile(const NMBStringRef& path)
-{
-    if (path.isNull()) return QString();
-    return QMimeDatabase().mimeTypeForFile(toQString(path)).name();
-}
-
 }  // namespace
 
 void AppController::setupEditTagsMenu()
@@ -229,7 +224,7 @@ void AppController::updateOpenWithItems()
     const QList<QAction*> items = menu->actions();
     // Nothing of this menu calls here while one of its items runs, so they can go at once.
     for (qsizetype i = kEditorItemCount; i < items.size(); ++i) delete items[i];
-    const QString mimeType = mimeTypeOfFile(lastPath_);
+    const QString mimeType = lastPath().isNull() ? QString() : shownMimeType_;
     QStringList listed{kOwnDesktopEntry};
     // A mapped editor shows only once it is set; one that is not installed says so, disabled.
     for (qsizetype i = 0; i < kEditorItemCount; ++i) {
@@ -283,13 +278,13 @@ void AppController::chooseOtherApplication()
     dialog->setWindowTitle(tr("Open With"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(dialog);
-    const QString name = withoutMnemonics(shownText(toQString(lastPath_).section(QLatin1Char('/'), -1)));
+    const QString name = withoutMnemonics(shownText(toQString(lastPath()).section(QLatin1Char('/'), -1)));
     auto* caption = new QLabel(tr("&Applications that open %1:").arg(name), dialog);
     caption->setTextFormat(Qt::PlainText);
     auto* list = new QListWidget(dialog);
     list->setObjectName(QStringLiteral("applicationList"));
     caption->setBuddy(list);
-    for (const DesktopApp& app : platform_.desktopApps->applicationsForType(mimeTypeOfFile(lastPath_))) {
+    for (const DesktopApp& app : platform_.desktopApps->applicationsForType(shownMimeType_)) {
         if (app.id == kOwnDesktopEntry) continue;
         auto* item = new QListWidgetItem(app.name, list);
         item->setData(Qt::UserRole, app.id);

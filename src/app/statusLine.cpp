@@ -49,8 +49,22 @@ StatusLine::StatusLine(QWidget* parent) : QLabel(parent)
 
 void StatusLine::say(const QString& text)
 {
-    const QString shown = shownText(text);
-    if (shown == this->text()) return;
+    said_ = shownText(text);
+    showCurrent();
+}
+
+void StatusLine::sayMessagesOf(QStatusBar* bar)
+{
+    connect(bar, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        message_ = shownText(message);
+        showCurrent();
+    });
+}
+
+void StatusLine::showCurrent()
+{
+    const QString shown = message_.isEmpty() ? said_ : message_;
+    if (shown == text()) return;
     // setText tells screen readers of the new name; being shown anew is what they speak.
     setText(shown);
     if (isVisible()) {
@@ -104,3 +118,10 @@ QString shownFileProblem(const ShownFileState& state)
 }
 
 QString goneFileProblem(const QString& name) { return StatusLine::tr("%1 was moved or deleted").arg(name); }
+
+QString waitingForDiskText(const QString& name) { return StatusLine::tr("Waiting for %1's disk…").arg(name); }
+
+QString stillBeingWrittenText(const QString& name)
+{
+    return StatusLine::tr("%1 is incomplete or still being written").arg(name);
+}

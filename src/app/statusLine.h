@@ -7,6 +7,7 @@
 #include "app/platform/fileAttributes.h"
 
 #include <QLabel>
+#include <QStatusBar>
 #include <QString>
 
 class StatusLine : public QLabel {
@@ -15,6 +16,10 @@ class StatusLine : public QLabel {
 public:
     explicit StatusLine(QWidget* parent = nullptr);
     void say(const QString& text);
+    // A message of the bar (a refusal, a failed launch) is said in place of the line's own text
+    // while it lasts, so that screen readers hear it too. The line is the bar's permanent widget:
+    // the bar hides its other widgets while it shows a message.
+    void sayMessagesOf(QStatusBar* bar);
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
@@ -24,6 +29,12 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showCurrent();
+
+    QString said_;
+    QString message_;
 };
 
 // What the window shows for a file: nothing to say when its data could be read.
@@ -37,3 +48,7 @@ struct ShownFileState {
 QString shownFileProblem(const ShownFileState& state);
 // Said when the file shown is no longer where it was.
 QString goneFileProblem(const QString& name);
+// Said while a question about the file has stayed unanswered too long.
+QString waitingForDiskText(const QString& name);
+// Said while what is shown may not be the whole file.
+QString stillBeingWrittenText(const QString& name);

@@ -229,7 +229,7 @@ NMBStringRef utCopyLastPathComponent(const NMBStringRef& path) noexcept
 feItemStatus feStatItem(const std::string& fileSystemPath) noexcept
 {
     feItemStatus item;
-    if (stat(fileSystemPath.c_str(), &item.status) != 0) item.error = errno;
+    if (platformCalls().stat(fileSystemPath.c_str(), &item.status) != 0) item.error = errno;
     return item;
 }
 

@@ -18,6 +18,7 @@ constexpr PlatformCalls kRealCalls = {
     ::pread,
     ::fstat,
     ::lstat,
+    ::stat,
     ::close,
     ::getxattr,
     realRenameat2,

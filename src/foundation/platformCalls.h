@@ -13,6 +13,7 @@ struct PlatformCalls {
     ssize_t (*pread)(int fd, void* buffer, size_t count, off_t offset);
     int (*fstat)(int fd, struct stat* status);
     int (*lstat)(const char* path, struct stat* status);
+    int (*stat)(const char* path, struct stat* status);
     int (*close)(int fd);
     ssize_t (*getxattr)(const char* path, const char* name, void* value, size_t size);
     int (*renameat2)(int oldDirectory, const char* oldName, int newDirectory, const char* newName, unsigned flags);

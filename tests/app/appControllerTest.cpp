@@ -8,6 +8,7 @@
 #include "app/windowPlacement.h"
 #include "appFakes.h"
 #include "display/fileDisplay.h"
+#include "foundation/platformCalls.h"
 #include "support/byteBuilders.h"
 
 #include <QAccessible>
@@ -27,8 +28,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -115,7 +119,8 @@ private slots:
         ControllerUnderTest app;
         AppController& controller = *app.controller;
         const NMBStringRef path = fromQString(kFixtures + file);
-        QVERIFY(controller.updateValuesForNewPath(path));
+        controller.updateValuesForNewPath(path);
+        QVERIFY(controller.currentItemType() != amdFileTypeNone);
 
         QCOMPARE(fieldText(controller, "fileNameField"), file);
         QCOMPARE(control<ElidedLabel>(controller, "fileNameField")->toolTipText(), toQString(path));
@@ -171,7 +176,8 @@ private slots:
         controller.updateValuesForNewPath(fixture("moov-first.m4a"));
         const NMBStringRef path = fromQString(albumPath + (trailingSlash ? QStringLiteral("/") : QString()));
 
-        QVERIFY(controller.updateValuesForNewPath(path));  // named like an MP3, so the read is tried
+        controller.updateValuesForNewPath(path);  // named like an MP3, so the read is tried
+        QVERIFY(controller.currentItemType() != amdFileTypeNone);
         QCOMPARE(fieldText(controller, "fileNameField"), QStringLiteral("Album.mp3"));
         QCOMPARE(controller.mainWindow()->windowTitle(), QStringLiteral("Tunewell - Album.mp3"));
         QCOMPARE(fieldText(controller, "fileSizeField"), QStringLiteral("n.a."));
@@ -184,7 +190,8 @@ private slots:
     {
         QTemporaryDir folder;
         ControllerUnderTest app;
-        QVERIFY(!app.controller->updateValuesForNewPath(fromQString(folder.path() + QStringLiteral("/"))));
+        app.controller->updateValuesForNewPath(fromQString(folder.path() + QStringLiteral("/")));
+        QCOMPARE(app.controller->currentItemType(), amdFileTypeNone);
         QCOMPARE(fieldText(*app.controller, "fileNameField"), QFileInfo(folder.path()).fileName());
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("n.a."));
         expectEmptiedFields(*app.controller);
@@ -205,7 +212,8 @@ private slots:
         QFETCH(bool, accepted);
         ControllerUnderTest app;
         app.controller->updateValuesForNewPath(fixture("apic-jpeg-front-cover.mp3"));
-        QCOMPARE(app.controller->updateValuesForNewPath(fromQString(QStringLiteral("/nonexistent/") + name)), accepted);
+        app.controller->updateValuesForNewPath(fromQString(QStringLiteral("/nonexistent/") + name));
+        QCOMPARE(app.controller->currentItemType() != amdFileTypeNone, accepted);
         QCOMPARE(fieldText(*app.controller, "fileNameField"), name);
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("n.a."));
         expectEmptiedFields(*app.controller);
@@ -218,7 +226,8 @@ private slots:
         const QString link = folder.filePath(QStringLiteral("link.m4a"));
         QVERIFY(QFile::link(kFixtures + QStringLiteral("moov-first.m4a"), link));
         ControllerUnderTest app;
-        QVERIFY(app.controller->updateValuesForNewPath(fromQString(link)));
+        app.controller->updateValuesForNewPath(fromQString(link));
+        QVERIFY(app.controller->currentItemType() != amdFileTypeNone);
         QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("link.m4a"));
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("19.6 KB"));
         QCOMPARE(fieldText(*app.controller, "titleField"), QStringLiteral("Café Noir"));
@@ -232,7 +241,8 @@ private slots:
         writeFile(path, ByteWriter().be32(4096).text("ftypM4A ").fill(8));
         ControllerUnderTest app;
         app.controller->updateValuesForNewPath(fixture("moov-first.m4a"));
-        QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
+        app.controller->updateValuesForNewPath(fromQString(path));
+        QVERIFY(app.controller->currentItemType() != amdFileTypeNone);
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("0.0 KB"));
         expectEmptiedFields(*app.controller);
     }
@@ -259,7 +269,8 @@ private slots:
         writeFile(path, concat({tag, fixtureBytes("cbr-128k-44100-stereo.mp3")}));
 
         ControllerUnderTest app;
-        QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
+        app.controller->updateValuesForNewPath(fromQString(path));
+        QVERIFY(app.controller->currentItemType() != amdFileTypeNone);
         QCOMPARE(fieldText(*app.controller, "titleField"), QStringLiteral("Broken Cover"));
         QVERIFY(app.controller->currentItem().cover.bytes.has_value());
         QCOMPARE(fieldText(*app.controller, "coverArtDetailsField"), QString());
@@ -274,12 +285,14 @@ private slots:
         writeFile(path, fixtureBytes("moov-first.m4a"));
         ControllerUnderTest app;
         QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
-        QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
-        QVERIFY(!app.controller->updateValuesForNewPath(fromQString(path)));
+        app.controller->updateValuesForNewPath(fromQString(path));
+        QVERIFY(app.controller->currentItemType() != amdFileTypeNone);
+        app.controller->updateValuesForNewPath(fromQString(path));
         QCOMPARE(written.count(), 1);
         // A tag editor saved it: handed over again, it is read as it is now.
         writeFile(path, fixtureBytes("pcm-16bit-stereo.wav"));
-        QVERIFY(app.controller->updateValuesForNewPath(fromQString(path)));
+        app.controller->updateValuesForNewPath(fromQString(path));
+        QVERIFY(app.controller->currentItemType() != amdFileTypeNone);
         QCOMPARE(written.count(), 2);
         QCOMPARE(fieldText(*app.controller, "titleField"), QString());
         QCOMPARE(fieldText(*app.controller, "fileSizeField"), QStringLiteral("172.3 KB"));
@@ -317,9 +330,9 @@ private slots:
         writeFile(opus, fixtureBytes("opus-8000-mono.opus"));
         writeFile(vorbis, fixtureBytes("vorbis-8000-mono.ogg"));
         ControllerUnderTest app;
-        QVERIFY(app.controller->updateValuesForNewPath(fromQString(opus)));
+        app.controller->updateValuesForNewPath(fromQString(opus));
         QCOMPARE(app.controller->currentItemType(), amdFileTypeOpus);
-        QVERIFY(app.controller->updateValuesForNewPath(fromQString(vorbis)));
+        app.controller->updateValuesForNewPath(fromQString(vorbis));
         QCOMPARE(app.controller->currentItemType(), amdFileTypeOggVorbis);
         const QMenu* renames = control<QToolButton>(*app.controller, "renamePopup")->menu();
         QVERIFY(!renames->actions().isEmpty());
@@ -545,12 +558,15 @@ private slots:
     void openRequestsShowTheFile()
     {
         ControllerUnderTest app;
-        QVERIFY(app.controller->applicationOpenFile(fixture("moov-first.m4a")));
+        app.controller->applicationOpenFile(fixture("moov-first.m4a"));
+        QVERIFY(app.controller->currentItemType() != amdFileTypeNone);
         QVERIFY(app.controller->mainWindow()->isVisible());
         app.controller->mainWindow()->hide();
-        // The file already shown: the window comes back, and the request says no.
-        QVERIFY(!app.controller->applicationOpenFile(fixture("moov-first.m4a")));
+        // The file already shown: the window comes back, and the file is not read again.
+        QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
+        app.controller->applicationOpenFile(fixture("moov-first.m4a"));
         QVERIFY(app.controller->mainWindow()->isVisible());
+        QCOMPARE(written.count(), 0);
     }
 
     void textIsTakenAsAPathOrAFileUrl_data()
@@ -1053,6 +1069,96 @@ private slots:
     }
 };
 
+namespace {
+
+// A stat of a file named "slow…" that waits until the test lets it go, as a FUSE mount or an NFS
+// server that has gone away do; after 10 s it goes on by itself, so that a window that waited for
+// it fails the test instead of hanging it.
+struct HeldStat {
+    static inline std::mutex mutex;
+    static inline std::condition_variable released;
+    static inline bool holding = false;
+
+    static int stat(const char* path, struct stat* status)
+    {
+        const char* name = std::strrchr(path, '/');
+        if (name && std::strncmp(name + 1, "slow", 4) == 0) {
+            std::unique_lock<std::mutex> lock(mutex);
+            released.wait_for(lock, std::chrono::seconds(10), [] { return !holding; });
+        }
+        return realPlatformCalls().stat(path, status);
+    }
+    static void hold(bool on)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            holding = on;
+        }
+        released.notify_all();
+    }
+};
+
+}  // namespace
+
+// A slow disk holds up a worker, never the window.
+class SlowDiskTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theWindowAnswersWhileAStatWaits()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("slow song.m4a"));
+        writeFile(path, fixtureBytes("moov-first.m4a"));
+        PlatformCalls calls = realPlatformCalls();
+        calls.stat = HeldStat::stat;
+        ControllerUnderTest app({}, nullptr, std::make_unique<ThreadedFileWorker>(&calls));
+        AppController& controller = *app.controller;
+        auto* statusLine = control<QLabel>(controller, "statusLine");
+        QAccessibleInterface* status = QAccessible::queryAccessibleInterface(statusLine);
+        QVERIFY(status);
+
+        HeldStat::hold(true);
+        controller.applicationOpenFile(fromQString(path));
+        // Ticks go on while the read waits, and a screen reader hears why nothing comes.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            status->text(QAccessible::Name), QStringLiteral("Waiting for slow song.m4a's disk…"), 3000);
+        QCOMPARE(fieldText(controller, "fileNameField"), QString());
+        HeldStat::hold(false);
+        QTRY_COMPARE_WITH_TIMEOUT(fieldText(controller, "titleField"), QStringLiteral("Café Noir"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(QAccessible::Name), QStringLiteral("Following: clipboard"), 3000);
+
+        // The stamp check of the file shown waits the same way, and the file stays in view.
+        HeldStat::hold(true);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            status->text(QAccessible::Name), QStringLiteral("Waiting for slow song.m4a's disk…"), 3000);
+        QCOMPARE(fieldText(controller, "titleField"), QStringLiteral("Café Noir"));
+        HeldStat::hold(false);
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(QAccessible::Name), QStringLiteral("Following: clipboard"), 3000);
+    }
+
+    void anotherFileIsShownWhileTheSlowOneWaits()
+    {
+        QTemporaryDir folder;
+        const QString slow = folder.filePath(QStringLiteral("slow.m4a"));
+        writeFile(slow, fixtureBytes("moov-first.m4a"));
+        PlatformCalls calls = realPlatformCalls();
+        calls.stat = HeldStat::stat;
+        ControllerUnderTest app({}, nullptr, std::make_unique<ThreadedFileWorker>(&calls));
+        HeldStat::hold(true);
+        app.controller->applicationOpenFile(fromQString(slow));
+        app.controller->applicationOpenFile(fixture("stereo-16bit.aiff"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            fieldText(*app.controller, "fileNameField"), QStringLiteral("stereo-16bit.aiff"), 3000);
+        // The slow answer comes after the file it was about stopped mattering: it is dropped.
+        QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
+        HeldStat::hold(false);
+        QTest::qWait(500);
+        QCOMPARE(written.count(), 0);
+        QCOMPARE(fieldText(*app.controller, "fileNameField"), QStringLiteral("stereo-16bit.aiff"));
+    }
+};
+
 // A window saved on a screen that is gone, or partly off the screens there are, opens where it
 // can be reached.
 class WindowPlacementTest : public QObject {
@@ -1123,6 +1229,10 @@ int main(int argc, char** argv)
     {
         ShownFileTest shown;
         failures += QTest::qExec(&shown, argc, argv);
+    }
+    {
+        SlowDiskTest slowDisk;
+        failures += QTest::qExec(&slowDisk, argc, argv);
     }
     {
         WindowPlacementTest placement;

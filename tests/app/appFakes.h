@@ -84,14 +84,16 @@ public:
 
 class FakeIcons : public FileIcons {
 public:
-    QIcon iconForFile(const NMBStringRef& path) const override
+    QIcon iconForFile(const NMBStringRef& path, bool folder) const override
     {
         lastPath = path;
+        lastFolder = folder;
         QPixmap pixmap(16, 16);
         pixmap.fill(Qt::gray);
         return QIcon(pixmap);
     }
     mutable NMBStringRef lastPath;
+    mutable bool lastFolder = false;
 };
 
 inline const QString kFixtures = QStringLiteral(TUNEWELL_SOURCE_DIR "/tests/fixtures/");
@@ -110,7 +112,8 @@ inline void writeFile(const QString& path, const Bytes& bytes)
 
 // A controller over fakes, with its settings in a folder of its own.
 struct ControllerUnderTest {
-    explicit ControllerUnderTest(const QVariantMap& stored = {}, std::unique_ptr<DesktopApps> apps = nullptr)
+    explicit ControllerUnderTest(const QVariantMap& stored = {}, std::unique_ptr<DesktopApps> apps = nullptr,
+        std::unique_ptr<FileWorker> files = nullptr)
     {
         const QString settingsFile = settingsFolder.filePath(QStringLiteral("tunewell.conf"));
         storeSettings(settingsFile, stored);
@@ -127,6 +130,8 @@ struct ControllerUnderTest {
         icons = fakeIcons.get();
         platform.icons = std::move(fakeIcons);
         platform.desktopApps = apps ? std::move(apps) : std::make_unique<GioDesktopApps>();
+        // What the window shows of a file, answered at once; the threaded worker has tests of its own.
+        platform.files = files ? std::move(files) : std::make_unique<InlineFileWorker>();
         controller = std::make_unique<AppController>(std::move(platform));
     }
 

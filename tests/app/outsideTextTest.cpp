@@ -17,6 +17,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolTip>
@@ -162,7 +163,7 @@ private slots:
 
         // The same name on the status line, once the file is gone.
         QVERIFY(QFile::remove(path));
-        app.controller->checkShownFile();
+        app.controller->updateSelection();
         auto* status = control<QLabel>(app.controller->mainWindow(), "statusLine");
         QCOMPARE(labelCharacters(*status), QStringLiteral("%1 was moved or deleted").arg(name));
         QVERIFY2(
@@ -226,6 +227,25 @@ private slots:
             if (shown.at(i).isHighSurrogate()) QVERIFY(i + 1 < shown.size() && shown.at(i + 1).isLowSurrogate());
             if (shown.at(i).isLowSurrogate()) QVERIFY(i > 0 && shown.at(i - 1).isHighSurrogate());
         }
+    }
+
+    // A refused rename or a failed launch is a message of the bar: it is what the line says, and
+    // what a screen reader hears, while it lasts.
+    void aMessageOfTheBarIsSaidOnTheLine()
+    {
+        ControllerUnderTest app({{settingKeys::finderSync, QStringLiteral("0")}});
+        QMainWindow* window = app.controller->mainWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* status = control<StatusLine>(window, "statusLine");
+        auto* bar = control<QStatusBar>(window, "statusBar");
+        QCOMPARE(status->text(), QStringLiteral("Not following"));
+        bar->showMessage(QStringLiteral("<b>A file named “x” already exists</b>"));
+        QCOMPARE(status->text(), QStringLiteral("<b>A file named “x” already exists</b>"));
+        QVERIFY(status->isVisible());
+        QCOMPARE(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name), status->text());
+        bar->clearMessage();
+        QCOMPARE(status->text(), QStringLiteral("Not following"));
     }
 
     void longTextNeverWidensTheWindow_data()

@@ -211,9 +211,10 @@ private:
 
     void wake() const
     {
+        if (wakeFd < 0) return;
+        // A full counter wakes the thread as well as one more would.
         const uint64_t one = 1;
-        if (wakeFd >= 0) [[maybe_unused]]
-            const ssize_t written = ::write(wakeFd, &one, sizeof one);
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
     }
 
     void tell(DataControlEvent::Kind kind, std::string detail = {})
@@ -246,17 +247,15 @@ private:
 
     void loop()
     {
-        bool flushPending = false;
         while (!finished) {
             while (wl_display_prepare_read(display) != 0) {
                 if (wl_display_dispatch_pending(display) < 0) return lose();
             }
-            if (wl_display_flush(display) < 0) {
-                flushPending = errno == EAGAIN;
-                if (!flushPending) {
-                    wl_display_cancel_read(display);
-                    return lose();
-                }
+            // A full socket is flushed again once the compositor reads: the poll waits for that too.
+            const bool flushPending = wl_display_flush(display) < 0;
+            if (flushPending && errno != EAGAIN) {
+                wl_display_cancel_read(display);
+                return lose();
             }
             pollfd fds[3] = {{wl_display_get_fd(display), static_cast<short>(POLLIN | (flushPending ? POLLOUT : 0)), 0},
                 {wakeFd, POLLIN, 0}, {transfer ? transfer->fd : -1, POLLIN, 0}};

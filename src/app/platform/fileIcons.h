@@ -8,12 +8,13 @@
 class FileIcons {
 public:
     virtual ~FileIcons() = default;
-    virtual QIcon iconForFile(const NMBStringRef& path) const = 0;
+    // folder: what the worker found, so that no call here waits for a disk.
+    virtual QIcon iconForFile(const NMBStringRef& path, bool folder) const = 0;
 };
 
 // The icon theme's icon for the file's MIME type, the generic one when the theme lacks it, and
 // the style's file or folder icon when there is no theme at all.
 class ThemeFileIcons : public FileIcons {
 public:
-    QIcon iconForFile(const NMBStringRef& path) const override;
+    QIcon iconForFile(const NMBStringRef& path, bool folder) const override;
 };

@@ -57,7 +57,9 @@ struct OggCodec {
 
 bool startsWith(const std::vector<uint8_t>& packet, size_t offset, std::string_view text)
 {
-    return packet.size() >= offset + text.size() && std::memcmp(packet.data() + offset, text.data(), text.size()) == 0;
+    // An empty magic (Speex's comments have none) is a null view that memcmp must not see.
+    return packet.size() >= offset + text.size() &&
+        (text.empty() || std::memcmp(packet.data() + offset, text.data(), text.size()) == 0);
 }
 
 bool readVorbisId(const std::vector<uint8_t>& packet, Stream* stream)
