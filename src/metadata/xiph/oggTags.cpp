@@ -9,10 +9,8 @@
 #include "metadata/xiph/vorbisComments.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -270,32 +268,77 @@ uint64_t stepOverValue(
     }
 }
 
+// The pages inside a picture value of the comment packet, stepped over for a caller that wants no
+// whole picture: where the value's bytes are left out (the picture choice's gap), and which page
+// reading must resume with.
+class CoverStepOver {
+public:
+    explicit CoverStepOver(bool on) : on_(on) { }
+
+    // False when a page of the stream comes where reading resumes behind a value stepped over and
+    // is not the stream's next one.
+    bool accepts(const oggPageView& page, uint32_t serial)
+    {
+        if (!resuming_ || page.serial != serial) return true;
+        resuming_ = false;
+        return page.sequence == resumeSequence_;
+    }
+
+    // A comment packet ended: its scan with it.
+    void packetEnded() { scanning_ = false; }
+
+    // Behind a page of the stream whose packets are handled: when the comment packet that it
+    // leaves open holds a picture value's key and head, the pages wholly inside the rest of the
+    // value are stepped over and *position moves behind them.
+    void afterPage(readCache* cache, const Stream& stream, uint32_t index, const std::vector<uint8_t>& packet,
+        const oggPageView& page, uint64_t* position, vorbisPictureChoice* pictures)
+    {
+        if (!on_ || pictures->gapLength != 0 || stream.headersDone || page.serial != stream.serial) return;
+        const size_t block = commentBlockOffset(stream, index);
+        if (block == 0 || packet.empty()) return;
+        if (!scanning_) {
+            scan_ = PictureValueScan(block);
+            scanning_ = true;
+        }
+        const uint64_t missing = scan_.missingBytes(packet);
+        if (missing == 0 || packet.size() + missing > kMaxOggCommentPacket) return;
+        uint32_t sequence = page.sequence;
+        const uint64_t stepped = stepOverValue(cache, page, missing, position, &sequence);
+        if (stepped == 0) return;
+        resuming_ = true;
+        resumeSequence_ = sequence + 1;
+        pictures->gapAt = packet.size() - block;
+        pictures->gapLength = static_cast<size_t>(stepped);
+    }
+
+private:
+    bool on_;
+    PictureValueScan scan_{0};
+    bool scanning_ = false;  // scan_ follows the open comment packet
+    bool resuming_ = false;  // behind a value stepped over
+    uint32_t resumeSequence_ = 0;
+};
+
 // Walks the first stream's pages until its header packets are complete; answers where its audio
-// pages begin, or 0 when the first packet names no codec the reader knows. With stepOver, the
+// pages begin, or 0 when the first packet names no codec the reader knows. With stepOverCover, the
 // pages inside a picture value of the comment packet are not read, and pictures tells whether
 // the comments needed them.
-uint64_t readHeaders(
-    readCache* cache, Stream* stream, audioRecord* record, bool stepOver = false, vorbisPictureChoice* choice = nullptr)
+uint64_t readHeaders(readCache* cache, Stream* stream, audioRecord* record, bool stepOverCover = false,
+    vorbisPictureChoice* choice = nullptr)
 {
     std::vector<uint8_t> pageBytes;
     std::vector<uint8_t> packet;
     vorbisPictureChoice localChoice;
     vorbisPictureChoice& pictures = choice != nullptr ? *choice : localChoice;
     pictures.wanted = rcRequest(cache).picture;
-    std::optional<PictureValueScan> scan;
-    bool resuming = false;  // behind a value stepped over
-    uint32_t resumeSequence = 0;
+    CoverStepOver stepOver(stepOverCover);
     uint32_t index = 0;
     uint64_t position = 0;
     try {
         for (uint32_t pages = 0; pages < kMaxOggHeaderPages && !stream->headersDone; ++pages) {
             oggPageView page;
             if (!oggReadPage(cache, position, &pageBytes, &page)) break;
-            // The page where reading resumes behind a value stepped over must be the next one.
-            if (resuming && page.serial == stream->serial) {
-                if (page.sequence != resumeSequence) break;
-                resuming = false;
-            }
+            if (!stepOver.accepts(page, stream->serial)) break;
             position += page.length;
             if (stream->codec == nullptr) {
                 // Every stream's first page comes before any other page: the first of them whose
@@ -328,25 +371,9 @@ uint64_t readHeaders(
                 }
                 ++index;
                 packet.clear();
-                scan.reset();
+                stepOver.packetEnded();
             }
-            if (stepOver && pictures.gapLength == 0 && !stream->headersDone && page.serial == stream->serial) {
-                if (const size_t block = commentBlockOffset(*stream, index); block != 0 && !packet.empty()) {
-                    if (!scan) scan.emplace(block);
-                    if (const uint64_t missing = scan->missingBytes(packet); missing != 0) {
-                        uint32_t sequence = page.sequence;
-                        const uint64_t stepped = packet.size() + missing > kMaxOggCommentPacket
-                            ? 0
-                            : stepOverValue(cache, page, missing, &position, &sequence);
-                        if (stepped != 0) {
-                            resuming = true;
-                            resumeSequence = sequence + 1;
-                            pictures.gapAt = packet.size() - block;
-                            pictures.gapLength = static_cast<size_t>(stepped);
-                        }
-                    }
-                }
-            }
+            stepOver.afterPage(cache, *stream, index, packet, page, &position, &pictures);
         }
         // A file cut inside a header packet gives what that packet held before the cut.
         if (!stream->headersDone && index > 0 && !packet.empty())
