@@ -3,7 +3,8 @@
 // grows. Run under xvfb-run -a dbus-run-session -- (xclip is used for the clipboard).
 // Usage: window_inputs_bench soak [seconds]   a player changing track 20 times a second
 //        window_inputs_bench gaps             a player that never answers, an Open with 10,000
-//                                             URIs, 10 MB of copied text
+//                                             URIs, a shown file whose stat takes 3 s, 10 MB of
+//                                             copied text
 
 #include "app/AppController.h"
 #include "app/appWiring.h"
@@ -12,7 +13,9 @@
 #include "app/platform/desktopApps.h"
 #include "app/platform/fileIcons.h"
 #include "app/platform/mprisPlayerSource.h"
+#include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
+#include "foundation/platformCalls.h"
 #include "windowHarness.h"
 
 #include <QApplication>
@@ -33,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -125,8 +129,32 @@ bool copyWithXclip(QProcess& xclip, const QByteArray& text)
     return true;
 }
 
+// A stat of a file named "slow…" that takes 3 s, as on a FUSE mount or a share on a bad day.
+int slowStat(const char* path, struct stat* status)
+{
+    const char* name = std::strrchr(path, '/');
+    if (name && std::strncmp(name + 1, "slow", 4) == 0) std::this_thread::sleep_for(std::chrono::seconds(3));
+    return realPlatformCalls().stat(path, status);
+}
+
 int gaps()
 {
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("slow.m4a"));
+        QFile::copy(kFixtures + QStringLiteral("moov-first.m4a"), path);
+        PlatformCalls calls = realPlatformCalls();
+        calls.stat = slowStat;
+        RealApplication window(
+            {{settingKeys::finderSync, QStringLiteral("0")}}, std::make_unique<ThreadedFileWorker>(&calls));
+        runFor(300);
+        GapProbe probe;
+        probe.start();
+        window.controller->applicationOpenFile(fromQString(path));
+        runFor(8000);
+        std::printf("a shown file whose stat takes 3 s, 8 s: longest main-thread gap %.1f ms, shown: %s\n",
+            probe.longestMilliseconds(), window.controller->lastPath().isNull() ? "nothing" : "the file");
+    }
     {
         FakePlayerProcess hanging(QStringLiteral("TunewellHanging"), {QStringLiteral("--hang")});
         if (!hanging.ready()) return 1;

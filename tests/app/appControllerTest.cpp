@@ -1,7 +1,9 @@
 // The window's controller on the offscreen platform: what each field shows for a file, and which
 // file the window takes from its sources and requests.
 
+#include "app/appWiring.h"
 #include "app/elidedLabel.h"
+#include "app/platform/applicationService.h"
 #include "app/platform/pathTexts.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
@@ -27,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <condition_variable>
 #include <cstdio>
@@ -567,6 +570,22 @@ private slots:
         app.controller->applicationOpenFile(fixture("moov-first.m4a"));
         QVERIFY(app.controller->mainWindow()->isVisible());
         QCOMPARE(written.count(), 0);
+    }
+
+    void aBurstOfOpenCallsCostsOneOpen()
+    {
+        ControllerUnderTest app({{settingKeys::finderSync, QStringLiteral("0")}});
+        ApplicationService service;
+        connectApplicationService(service, *app.controller);
+        QSignalSpy written(app.controller.get(), &AppController::fieldsWritten);
+        const int questionsBefore = app.player->questions;
+        for (int i = 0; i < 20000; ++i)
+            emit service.openRequested({QStringLiteral("file:///home/me/Music/%1.mp3").arg(i)});
+        emit service.openRequested({QUrl::fromLocalFile(kFixtures + QStringLiteral("moov-first.m4a")).toString()});
+        // Only the last request counts: one read, one look at the sources.
+        QTRY_COMPARE(app.controller->lastPath(), fixture("moov-first.m4a"));
+        QCOMPARE(written.count(), 1);
+        QVERIFY2(app.player->questions - questionsBefore <= 1, qPrintable(QString::number(app.player->questions)));
     }
 
     void textIsTakenAsAPathOrAFileUrl_data()

@@ -71,7 +71,7 @@ private:
 
 // The window as main.cpp builds it, with its settings in a folder of its own.
 struct RealApplication {
-    explicit RealApplication(const QVariantMap& stored)
+    explicit RealApplication(const QVariantMap& stored, std::unique_ptr<FileWorker> files = nullptr)
     {
         const QString settingsFile = settingsFolder.filePath(QStringLiteral("tunewell.conf"));
         storeSettings(settingsFile, stored);
@@ -83,6 +83,7 @@ struct RealApplication {
             QDBusConnection::sessionBus(), [defaults] { return defaults->stringForKey(settingKeys::player); });
         platform.icons = std::make_unique<ThemeFileIcons>();
         platform.desktopApps = std::make_unique<GioDesktopApps>();
+        platform.files = std::move(files);
         controller = std::make_unique<AppController>(std::move(platform));
         controller->showMainWindow();
     }
