@@ -2,6 +2,7 @@
 #include "support/caseNames.h"
 #include "support/mp4Builders.h"
 #include "support/optionalText.h"
+#include "support/readerSweeps.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,17 @@ TEST_P(SampleDescription, GivesRateAndChannels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SampleDescription, ::testing::ValuesIn(soundCases()), caseName<SoundCase>);
+
+// Every codec box's read, cut at each length and with each platform read failing in turn.
+class SampleDescriptionSweep : public ::testing::TestWithParam<SoundCase> { };
+
+TEST_P(SampleDescriptionSweep, ReadsCleanly)
+{
+    expectCleanReadsOfEveryTruncation(GetParam().file, aacGetFileInfo);
+    expectCleanReadsWhenTheNthReadFails(GetParam().file, aacGetFileInfo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SampleDescriptionSweep, ::testing::ValuesIn(soundCases()), caseName<SoundCase>);
 
 TEST(ChannelMode, IsUnknownEvenWhenTheReadFails)
 {
