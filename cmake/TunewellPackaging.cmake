@@ -29,6 +29,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TUNEWELL_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Emoji and symbols in tags are drawn, not shown as empty boxes, where the desktop has no font for them.
+if(TUNEWELL_BUILD_APP)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

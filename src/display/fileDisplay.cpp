@@ -149,8 +149,6 @@ FileDisplayTexts fileDisplayTexts(const NMBStringRef& path, std::optional<uint64
     texts.fileSize = regularFileSize ? orEmpty(NMBStringMakeSizeString(*regularFileSize)) : joined("n.a.");
     clearFields(&texts);
     if (isAcceptedType(fileType) && metadataRead) showRecord(record, &texts);
-    // Follows the record even after a failed read, as the popups do.
-    texts.twitterEnabled = !record.title.isNull() && !record.artist.isNull();
     return texts;
 }
 

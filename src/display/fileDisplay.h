@@ -34,8 +34,7 @@ struct FileDisplayTexts {
     NMBStringRef coverArtDetails;  // "W x H, N bytes", or "" when the block is no picture we know
     NMBStringRef lyricsText;       // the lyrics, or " " (one blank)
     bool lyricsEnabled = false;
-    bool twitterEnabled = false;  // title and artist both in the record, whatever the read gave
-    bool coverArtShown = false;   // show the picture in place of the file's icon
+    bool coverArtShown = false;  // show the picture in place of the file's icon
 };
 
 // The picture's size as the reader found it; a record that keeps only its head holds fewer bytes.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 using displayText::Decimal;
 using displayText::joined;
@@ -64,8 +65,49 @@ NMBStringRef withoutControls(const NMBStringRef& tag)
     return NMBStringRef::fromUnits(std::move(kept));
 }
 
+// The code point at i and its length in units; a lone surrogate stands for itself.
+std::pair<char32_t, size_t> codePointAt(std::u16string_view units, size_t i)
+{
+    if (isHighSurrogate(units[i]) && i + 1 < units.size() && isLowSurrogate(units[i + 1]))
+        return {0x10000 + ((char32_t(units[i]) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00), 2};
+    return {units[i], 1};
+}
+
+bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+// A code point drawn as part of the one before it: joiners, variation selectors, skin tones,
+// emoji tags, keycaps and the common combining marks.
+bool extendsTheOneBefore(char32_t c)
+{
+    return c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) ||
+        (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) || c == 0x20E3 ||
+        (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+        (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+// Where the character that starts at i ends: a cut inside one (an emoji sequence joined by
+// U+200D, a flag's pair, an accent or a skin tone apart from its base) would leave a name whose
+// end is drawn as a different emoji or an empty box.
+size_t characterEnd(std::u16string_view units, size_t i)
+{
+    auto [first, length] = codePointAt(units, i);
+    size_t end = i + length;
+    bool joined = false;
+    bool pairedFlag = false;
+    while (end < units.size()) {
+        const auto [next, nextLength] = codePointAt(units, end);
+        const bool takes = joined || extendsTheOneBefore(next) ||
+            (isRegionalIndicator(first) && isRegionalIndicator(next) && !pairedFlag);
+        if (!takes) break;
+        pairedFlag = pairedFlag || (isRegionalIndicator(first) && isRegionalIndicator(next));
+        joined = next == 0x200D;
+        end += nextLength;
+    }
+    return end;
+}
+
 // A name the file system takes: no slash, and stem, dot and suffix within its limit, the
-// stem cut after a whole character.
+// stem cut after a whole character as it is drawn.
 NMBStringRef fileName(const NMBStringRef& stem, std::string_view suffix) noexcept
 {
     try {
@@ -74,21 +116,24 @@ NMBStringRef fileName(const NMBStringRef& stem, std::string_view suffix) noexcep
         std::u16string kept;
         size_t bytes = 0;
         for (size_t i = 0; i < units.size();) {
-            char32_t codePoint = units[i];
-            size_t count = 1;
-            if (isHighSurrogate(units[i]) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
-                codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-                count = 2;
+            const size_t end = characterEnd(units, i);
+            std::u16string character;
+            size_t length = 0;
+            for (size_t at = i; at < end;) {
+                auto [codePoint, count] = codePointAt(units, at);
+                if (codePoint == u'/') {
+                    character.push_back(kDivisionSlash);
+                    length += utf8Length(kDivisionSlash);
+                } else {
+                    character.append(units.substr(at, count));
+                    length += utf8Length(codePoint);
+                }
+                at += count;
             }
-            if (codePoint == u'/') codePoint = kDivisionSlash;
-            const size_t length = utf8Length(codePoint);
             if (length > room - bytes) break;
             bytes += length;
-            if (codePoint == kDivisionSlash)
-                kept.push_back(kDivisionSlash);
-            else
-                kept.append(units.substr(i, count));
-            i += count;
+            kept += character;
+            i = end;
         }
         return joined(NMBStringRef::fromUnits(std::move(kept)), ".", suffix);
     } catch (...) {

@@ -29,6 +29,7 @@ struct RenameProposal {
 // when its fields are present. None without a title, or for a type without a suffix. A name is
 // one the file system takes: a slash of a tag shows as "∕" (U+2215), a run of control characters
 // as one space (none at the ends of a tag), and a name too long loses the end of its stem, never
-// its suffix. A name that would be hidden (a leading dot) or hold a lone surrogate is not offered.
+// its suffix nor a part of a character as it is drawn (an emoji sequence, a flag, an accent). A name that would be
+// hidden (a leading dot) or hold a lone surrogate is not offered.
 std::vector<RenameProposal> renameProposals(
     const NMBStringRef& path, const audioRecord& record, int16_t fileType) noexcept;

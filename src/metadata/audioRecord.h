@@ -92,6 +92,8 @@ struct audioRecord {
     // The type the reader found inside a file whose name stands for several (an Ogg file's codec).
     int16_t contentType = 0;
     uint8_t coding = amdCodingPlain;  // an amdCoding code
+    // The file holds fewer bytes than its headers promise: cut, or still being written.
+    bool shortOfHeaders = false;
 };
 
 // Drops the record's texts and picture; its numbers stay.

@@ -1070,6 +1070,34 @@ private slots:
         QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("Following: clipboard"));
     }
 
+    // What is shown may not be the whole file: the status line says so.
+    void aFileStillBeingWrittenIsSaidToBe()
+    {
+        QTemporaryDir folder;
+        ControllerUnderTest app({{settingKeys::finderSync, QStringLiteral("0")}});
+        auto* status = control<QLabel>(*app.controller, "statusLine");
+        // A recording whose "data" chunk promises more than is there yet.
+        const QString cut = folder.filePath(QStringLiteral("take.wav"));
+        Bytes wave = fixtureBytes("pcm-16bit-stereo.wav");
+        wave.resize(wave.size() / 2);
+        writeFile(cut, wave);
+        app.controller->applicationOpenFile(fromQString(cut));
+        QCOMPARE(status->text(), QStringLiteral("take.wav is incomplete or still being written"));
+
+        // A file that keeps growing between ticks.
+        const QString growing = folder.filePath(QStringLiteral("live.mp3"));
+        Bytes audio = fixtureBytes("cbr-128k-44100-stereo.mp3");
+        writeFile(growing, audio);
+        app.controller->applicationOpenFile(fromQString(growing));
+        QCOMPARE(status->text(), QStringLiteral("Not following"));
+        for (int tick = 0; tick < 2; ++tick) {
+            audio.insert(audio.end(), audio.begin(), audio.begin() + 4096);
+            writeFile(growing, audio);
+            app.controller->updateSelection();
+        }
+        QCOMPARE(status->text(), QStringLiteral("live.mp3 is incomplete or still being written"));
+    }
+
     void reloadReadsTheFileAgain()
     {
         ControllerUnderTest app;

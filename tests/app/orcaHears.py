@@ -87,26 +87,30 @@ def main():
             print("orcaHears: no value Café Noir in the window", file=sys.stderr)
             return 1
         # As a click or Tab would: the value takes the focus.
+        artist = find(app, lambda n: n.getRoleName() == "label" and n.name.endswith("Zoë Müller"))
         title.queryComponent().grabFocus()
         time.sleep(3)
         # A second instance hands the text over; the status line changes while the focus stays.
         subprocess.run([tunewell, "--text", "/nonexistent/missing.mp3"], env=environment, timeout=20)
-        time.sleep(3)
-        # Orca writes its log in blocks: all of it is there once it has shut down (its process
-        # may linger after that).
+        # Orca writes its log in blocks of 8 KB: the focus moving between two values logs enough
+        # to push out what it said before.
+        for turn in range(30):
+            if any(s.startswith("No such file: missing.mp3") for s in spoken(log)):
+                break
+            (artist if turn % 2 == 0 else title).queryComponent().grabFocus()
+            time.sleep(1)
         orca.terminate()
-        wait_for(lambda: "ORCA: Shutdown complete" in open(log, encoding="utf-8", errors="replace").read(), 20)
         said = spoken(log)
         for line in said:
             print("said: " + line)
         failures = []
         values = [s for s in said if "Café Noir" in s]
-        if [s.count("Title") for s in values] != [1] * len(values):
+        if not values or [s.count("Title") for s in values] != [1] * len(values):
             failures.append("the title's caption is not heard exactly once: %r" % values)
         if not any(s.startswith("No such file: missing.mp3") for s in said):
             failures.append("the status change was not spoken")
         for failure in failures:
-            print("orcaHears: " + failure, file=sys.stderr)
+            print("orcaHears: %s (Orca's log: %s)" % (failure, log), file=sys.stderr)
         return 1 if failures else 0
     finally:
         for process in (window, orca):

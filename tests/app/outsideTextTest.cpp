@@ -12,14 +12,18 @@
 #include <QAccessible>
 #include <QDialog>
 #include <QDir>
+#include <QGlyphRun>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QToolButton>
 #include <QToolTip>
 
 namespace {
@@ -168,6 +172,38 @@ private slots:
         QCOMPARE(labelCharacters(*status), QStringLiteral("%1 was moved or deleted").arg(name));
         QVERIFY2(
             paintedCharacters(status->toolTip(), Qt::AutoText) == status->toolTip(), qPrintable(status->toolTip()));
+    }
+
+    // Every character of the title has a glyph in the fonts the field falls back to: none is
+    // drawn as the empty box of a missing glyph.
+    void emojiAndSymbolsInATagAreDrawn()
+    {
+        const QString title =
+            QStringLiteral("Sonne \u2600\uFE0F \U0001F308 \u266B \u2713 \U0001F469\u200D\U0001F469\u200D\U0001F467");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("song.mp3"));
+        writeSong(path, title, false);
+        ControllerUnderTest app;
+        app.controller->updateValuesForNewPath(fromQString(path));
+        auto* value = control<ElidedLabel>(app.controller->mainWindow(), "titleField");
+        QCOMPARE(value->fullText(), title);
+
+        QTextLayout layout(title, value->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        qsizetype glyphs = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const QList<quint32> indexes = run.glyphIndexes();
+            glyphs += indexes.size();
+            QVERIFY2(!indexes.contains(0), qPrintable(run.rawFont().familyName()));
+        }
+        QVERIFY(glyphs > 0);
+
+        // The name offered keeps the characters themselves.
+        QMenu* renames = control<QToolButton>(app.controller->mainWindow(), "renamePopup")->menu();
+        QVERIFY(renames && !renames->actions().isEmpty());
+        QVERIFY2(renames->actions().front()->text().contains(title), qPrintable(renames->actions().front()->text()));
     }
 
     void aWindowTitleShowsItsBracketsAsTheyAre()

@@ -1,4 +1,5 @@
 #include "display/fileDisplay.h"
+#include "display/statusPage.h"
 
 #include "foundation/applicationIdentifier.h"
 #include "support/caseNames.h"
@@ -85,7 +86,6 @@ TEST(FileDisplay, SuccessfulReadShowsEveryField)
     EXPECT_TRUE(t.coverArtShown);
     EXPECT_EQ(utf8(t.lyricsText), "La la la\nCaf\u00E9 noir");
     EXPECT_TRUE(t.lyricsEnabled);
-    EXPECT_TRUE(t.twitterEnabled);
 }
 
 TEST(FileDisplay, AKeptHeadShowsThePicturesFullSize)
@@ -113,7 +113,6 @@ TEST(FileDisplay, UntaggedFileShowsStreamDataAndEmptyTagFields)
     }
     EXPECT_EQ(utf8(t.lyricsText), " ");
     EXPECT_FALSE(t.lyricsEnabled);
-    EXPECT_FALSE(t.twitterEnabled);
     EXPECT_FALSE(t.coverArtShown);
 }
 
@@ -150,8 +149,6 @@ TEST(FileDisplay, TwitterButtonFollowsTheRecordEvenAfterAFailedRead)
 {
     const FileDisplayTexts t = fileDisplayTexts(kPath, 1536, amdFileTypeMP3, false, fullRecord());
     EXPECT_EQ(utf8(t.songTitle), "");
-    EXPECT_TRUE(t.twitterEnabled);
-    EXPECT_FALSE(fileDisplayTexts(kPath, 1536, amdFileTypeNone, false, audioRecord()).twitterEnabled);
 }
 
 struct NameCase {
@@ -330,6 +327,7 @@ TEST(FileDisplay, Lyrics)
     EXPECT_TRUE(t.lyricsEnabled);
 }
 
+// The Share button is enabled exactly when there is a status page to open.
 TEST(FileDisplay, TwitterNeedsTitleAndArtist)
 {
     struct TwitterCase {
@@ -343,7 +341,7 @@ TEST(FileDisplay, TwitterNeedsTitleAndArtist)
         audioRecord record;
         if (c.title) record.title = text(c.title);
         if (c.artist) record.artist = text(c.artist);
-        EXPECT_EQ(shown(record).twitterEnabled, c.expected)
+        EXPECT_EQ(!listeningStatusURL(record, "twitter.com").isNull(), c.expected)
             << (c.title ? c.title : "(none)") << " / " << (c.artist ? c.artist : "(none)");
     }
 }

@@ -243,7 +243,18 @@ INSTANTIATE_TEST_SUITE_P(Titles, LongNames,
         LongNameCase{"ThreeByteCharacters", "a" + repeated("\u266B", 100), "x.aiff", "a" + repeated("\u266B", 83)},
         LongNameCase{"SurrogatePairs", "ab" + repeated("\U0001F3B5", 100), "x.mp3", "ab" + repeated("\U0001F3B5", 62)},
         // The replacement takes three bytes where the slash took one.
-        LongNameCase{"Slashes", repeated("/", 100), "x.mp3", repeated("\u2215", 83)}),
+        LongNameCase{"Slashes", repeated("/", 100), "x.mp3", repeated("\u2215", 83)},
+        // A character as it is drawn goes whole or not at all: a part of it would show as another
+        // emoji, a lone letter or an empty box.
+        LongNameCase{"AJoinedEmojiWhole", repeated("a", 246) + "\U0001F469\u200D\U0001F469\u200D\U0001F467", "x.mp3",
+            repeated("a", 246)},
+        LongNameCase{"AFlagWhole", repeated("a", 245) + "\U0001F1E9\U0001F1EA", "x.mp3", repeated("a", 245)},
+        LongNameCase{"TwoFlagsStayPairs", repeated("a", 236) + repeated("\U0001F1E9\U0001F1EA", 2), "x.mp3",
+            repeated("a", 236) + "\U0001F1E9\U0001F1EA"},
+        LongNameCase{"AnAccentWithItsLetter", repeated("a", 250) + "e\u0301", "x.mp3", repeated("a", 250)},
+        LongNameCase{"ASkinToneWithItsHand", repeated("a", 244) + "\U0001F44D\U0001F3FD", "x.mp3", repeated("a", 244)},
+        LongNameCase{
+            "AnEmojiVariationWithItsSymbol", repeated("a", 247) + "\u2600\uFE0F", "x.mp3", repeated("a", 247)}),
     caseName<LongNameCase>);
 
 TEST(RenameItems, EmptyTitleOffersNothing)

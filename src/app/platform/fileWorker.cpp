@@ -27,6 +27,7 @@ FileFindings findOut(const FileQuestion& question)
         findings.accepted && amdGetAudioMetaDataForFileOfType(question.path, &findings.type, &findings.record) == 0;
     if (findings.accepted && !findings.read && findings.answer.before.error == 0)
         findings.readAccessError = readAccessError(question.path);
+    findings.answer.shortOfHeaders = findings.read && findings.record.shortOfHeaders;
     findings.cover = amdGetCoverArt(findings.record);
     // By content, as the applications that open it decide.
     if (findings.answer.before.error == 0)

@@ -201,6 +201,7 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioRecord* record)
                 takeFormat(&walk, riffBytes);
                 store();
             } else if (identifier == kDataCode && walk.awaitingData) {
+                if (record != nullptr && heldBody < bodySize) record->shortOfHeaders = true;
                 walk.duration = walk.byteRate == 0 ? 0 : saturated32(heldBody / walk.byteRate);
                 walk.milliseconds = millisecondsOf(heldBody, walk.byteRate);
                 walk.awaitingData = false;

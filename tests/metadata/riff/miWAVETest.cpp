@@ -305,6 +305,27 @@ TEST_P(WaveBytes, Read)
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaveBytes, ::testing::ValuesIn(waveCases()), caseName<WaveCase>);
 
+// A recording still being written, or cut: its "data" chunk promises more than the file holds.
+TEST(WaveBytes, ADataChunkLongerThanTheFileIsShortOfItsHeaders)
+{
+    const FormatFields mono8{
+        .channels = 1, .sampleRateField = 8000, .byteRate = 8000, .blockAlign = 1, .bitsPerSample = 8};
+    const struct {
+        const char* name;
+        Bytes file;
+        bool expected;
+    } cases[] = {
+        {"whole", waveFile({fmtChunk(mono8), dataChunk(16000)}), false},
+        {"cut in its data", withoutTheLast(6000, waveFile({fmtChunk(mono8), dataChunk(16000)})), true},
+        {"a RIFF size too large alone", withRiffSize(waveFile({fmtChunk(mono8), dataChunk(16000)}), 80036), false},
+    };
+    for (const auto& c : cases) {
+        const MemoryRead got = readWave(c.file);
+        ASSERT_TRUE(got.read) << c.name;
+        EXPECT_EQ(got.record.shortOfHeaders, c.expected) << c.name;
+    }
+}
+
 // The exact length, the sample size and the channel count, beside the whole seconds.
 struct WaveNumbersCase {
     std::string name;
