@@ -91,7 +91,8 @@ public:
     void renameToTrackNumSongTitle();
     void renameToArtistSong();
     void renameToArtistAlbumSong();
-    bool renameFileAtPath(const NMBStringRef& path, const NMBStringRef& newName);
+    // Renamed on the worker; the file is shown under its new name, or the status line says why not.
+    void renameFileAtPath(const NMBStringRef& path, const NMBStringRef& newName);
     void nmbFindSong();
     void nmbFindAlbum();
     void nmbFindArtist();

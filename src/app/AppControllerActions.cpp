@@ -73,26 +73,24 @@ void AppController::renameToTrackNumSongTitle() { renameWith(RenameKind::trackNu
 void AppController::renameToArtistSong() { renameWith(RenameKind::artistSong); }
 void AppController::renameToArtistAlbumSong() { renameWith(RenameKind::artistAlbumSong); }
 
-bool AppController::renameFileAtPath(const NMBStringRef& path, const NMBStringRef& newName)
+void AppController::renameFileAtPath(const NMBStringRef& path, const NMBStringRef& newName)
 {
     // The file itself would count as the name being taken.
     if (utCopyLastPathComponent(path).view() == newName.view()) {
         ui_->statusBar->showMessage(
             tr("The file is already named “%1”: nothing needs renaming").arg(toQString(newName)),
             kStatusMessageMilliseconds);
-        return false;
+        return;
     }
-    FSRef item;
-    OSErr result = feMakeFSRefFromPath(path, &item);
-    FSRef renamed;
-    if (result == noErr) result = feRenameFolder(item, newName, &renamed);
-    if (result != noErr) {
-        ui_->statusBar->showMessage(refusalText(result, newName), kStatusMessageMilliseconds);
-        return false;
-    }
-    // No Linux source names the renamed file, so the window takes its new path itself.
-    updateValuesForNewPath(NMBStringFromFileSystemPath(renamed.path));
-    return true;
+    // On the worker, as every call that may wait for a disk.
+    files_->rename(path, newName, [this, newName](const FileRenamed& renamed) {
+        if (renamed.result != noErr) {
+            ui_->statusBar->showMessage(refusalText(renamed.result, newName), kStatusMessageMilliseconds);
+            return;
+        }
+        // No Linux source names the renamed file, so the window takes its new path itself.
+        updateValuesForNewPath(renamed.newPath);
+    });
 }
 
 void AppController::openNimbaraSearch(NimbaraSearchKind kind)

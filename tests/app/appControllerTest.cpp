@@ -1118,7 +1118,7 @@ private slots:
 
 namespace {
 
-// A stat of a file named "slow…" that waits until the test lets it go, as a FUSE mount or an NFS
+// A stat of a file named "slow…", or a rename, that waits until the test lets it go, as a FUSE mount or an NFS
 // server that has gone away do; after 10 s it goes on by itself, so that a window that waited for
 // it fails the test instead of hanging it.
 struct HeldStat {
@@ -1134,6 +1134,14 @@ struct HeldStat {
             released.wait_for(lock, std::chrono::seconds(10), [] { return !holding; });
         }
         return realPlatformCalls().stat(path, status);
+    }
+    static int renameat2(int oldDirectory, const char* oldName, int newDirectory, const char* newName, unsigned flags)
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            released.wait_for(lock, std::chrono::seconds(10), [] { return !holding; });
+        }
+        return realPlatformCalls().renameat2(oldDirectory, oldName, newDirectory, newName, flags);
     }
     static void hold(bool on)
     {
@@ -1182,6 +1190,30 @@ private slots:
         QCOMPARE(fieldText(controller, "titleField"), QStringLiteral("Café Noir"));
         HeldStat::hold(false);
         QTRY_COMPARE_WITH_TIMEOUT(status->text(QAccessible::Name), QStringLiteral("Following: clipboard"), 3000);
+    }
+
+    void aRenameWaitsOnTheWorker()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("song.m4a"));
+        writeFile(path, fixtureBytes("moov-first.m4a"));
+        PlatformCalls calls = realPlatformCalls();
+        calls.renameat2 = HeldStat::renameat2;
+        ControllerUnderTest app({}, nullptr, std::make_unique<ThreadedFileWorker>(&calls));
+        app.controller->applicationOpenFile(fromQString(path));
+        QTRY_COMPARE_WITH_TIMEOUT(fieldText(*app.controller, "titleField"), QStringLiteral("Café Noir"), 3000);
+        QMenu* renames = control<QToolButton>(*app.controller, "renamePopup")->menu();
+        QVERIFY(!renames->actions().isEmpty());
+
+        HeldStat::hold(true);
+        renames->actions().front()->trigger();
+        // Still under its old name: the rename waits on the worker, not in the window.
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(app.controller->lastPath(), fromQString(path));
+        HeldStat::hold(false);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            app.controller->lastPath(), fromQString(folder.filePath(QStringLiteral("Café Noir.m4a"))), 3000);
+        QVERIFY(!QFile::exists(path));
     }
 
     void anotherFileIsShownWhileTheSlowOneWaits()

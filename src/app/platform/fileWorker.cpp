@@ -2,6 +2,7 @@
 
 #include "app/coverArt.h"
 #include "app/qtStrings.h"
+#include "foundation/fileEngine.h"
 #include "foundation/platformCalls.h"
 
 #include <QMimeDatabase>
@@ -34,6 +35,17 @@ FileFindings findOut(const FileQuestion& question)
         findings.mimeType = QMimeDatabase().mimeTypeForFile(toQString(question.path)).name();
     findings.answer.after = fileStampOf(question.path);
     return findings;
+}
+
+FileRenamed renameFile(const NMBStringRef& path, const NMBStringRef& newName)
+{
+    FileRenamed renamed;
+    FSRef item;
+    renamed.result = feMakeFSRefFromPath(path, &item);
+    FSRef after;
+    if (renamed.result == noErr) renamed.result = feRenameFolder(item, newName, &after);
+    if (renamed.result == noErr) renamed.newPath = NMBStringFromFileSystemPath(after.path);
+    return renamed;
 }
 
 ThreadedFileWorker::ThreadedFileWorker(const PlatformCalls* calls, QObject* parent)
@@ -72,6 +84,30 @@ void ThreadedFileWorker::ask(const FileQuestion& question)
         findings->answer.after = findings->answer.before;
         post(mailbox_, question.id, std::move(findings));
     }
+}
+
+void ThreadedFileWorker::rename(const NMBStringRef& path, const NMBStringRef& newName, Renamed done)
+{
+    const auto post = [](const std::shared_ptr<Mailbox>& mailbox, Renamed finished, FileRenamed renamed) {
+        const std::lock_guard<std::mutex> lock(mailbox->mutex);
+        if (!mailbox->worker) return;
+        QMetaObject::invokeMethod(
+            mailbox->worker, [finished = std::move(finished), renamed] { finished(renamed); }, Qt::QueuedConnection);
+    };
+    try {
+        std::thread([mailbox = mailbox_, calls = calls_, path, newName, done, post] {
+            std::optional<ScopedPlatformCalls> seam;
+            if (calls) seam.emplace(calls);
+            post(mailbox, done, renameFile(path, newName));
+        }).detach();
+    } catch (const std::system_error&) {
+        post(mailbox_, std::move(done), FileRenamed{ioErr, {}});
+    }
+}
+
+void InlineFileWorker::rename(const NMBStringRef& path, const NMBStringRef& newName, Renamed done)
+{
+    done(renameFile(path, newName));
 }
 
 void InlineFileWorker::ask(const FileQuestion& question)

@@ -5,6 +5,7 @@
 
 #include "app/platform/fileAttributes.h"
 #include "app/showDecider.h"
+#include "foundation/fileEngine.h"
 #include "metadata/audioMetaData.h"
 
 #include <QImage>
@@ -34,16 +35,26 @@ struct FileFindings {
 // Runs on whichever thread asks; touches nothing of the window.
 FileFindings findOut(const FileQuestion& question);
 
+// What a rename did: the result code, and the new path when it worked.
+struct FileRenamed {
+    OSErr result = noErr;
+    NMBStringRef newPath;
+};
+FileRenamed renameFile(const NMBStringRef& path, const NMBStringRef& newName);
+
 class FileWorker : public QObject {
     Q_OBJECT
 
 public:
     using Answered = std::function<void(uint64_t id, std::shared_ptr<FileFindings> findings)>;
+    using Renamed = std::function<void(const FileRenamed& renamed)>;
 
     using QObject::QObject;
     void setAnswered(Answered answered) { answered_ = std::move(answered); }
     // The answer comes later, on the thread of this object, through the callback.
     virtual void ask(const FileQuestion& question) = 0;
+    // done is called later, on the thread of this object.
+    virtual void rename(const NMBStringRef& path, const NMBStringRef& newName, Renamed done) = 0;
 
 protected:
     void deliver(uint64_t id, std::shared_ptr<FileFindings> findings)
@@ -65,6 +76,7 @@ public:
     explicit ThreadedFileWorker(const PlatformCalls* calls = nullptr, QObject* parent = nullptr);
     ~ThreadedFileWorker() override;
     void ask(const FileQuestion& question) override;
+    void rename(const NMBStringRef& path, const NMBStringRef& newName, Renamed done) override;
 
 private:
     // Where a thread leaves its answer; gone with the worker, so late answers go nowhere.
@@ -83,4 +95,5 @@ class InlineFileWorker : public FileWorker {
 public:
     using FileWorker::FileWorker;
     void ask(const FileQuestion& question) override;
+    void rename(const NMBStringRef& path, const NMBStringRef& newName, Renamed done) override;
 };
