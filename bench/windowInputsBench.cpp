@@ -2,9 +2,9 @@
 // main thread is held up (the longest gap between the beats of a 10 ms timer) and how the memory
 // grows. Run under xvfb-run -a dbus-run-session -- (xclip is used for the clipboard).
 // Usage: window_inputs_bench soak [seconds]   a player changing track 20 times a second
-//        window_inputs_bench gaps             a player that never answers, an Open with 10,000
-//                                             URIs, a shown file whose stat takes 3 s, 10 MB of
-//                                             copied text
+//        window_inputs_bench gaps             a title of a million characters, a player that
+//                                             never answers, an Open with 10,000 URIs, a shown
+//                                             file whose stat takes 3 s, 10 MB of copied text
 
 #include "app/AppController.h"
 #include "app/appWiring.h"
@@ -137,8 +137,36 @@ int slowStat(const char* path, struct stat* status)
     return realPlatformCalls().stat(path, status);
 }
 
+// An MP3 file whose ID3v2.3 title is the text, as long as the text may be.
+void writeLongTitle(const QString& path, const QByteArray& title)
+{
+    QByteArray frame = QByteArray("TIT2");
+    const qsizetype body = title.size() + 1;
+    for (int shift : {24, 16, 8, 0}) frame.append(char((body >> shift) & 0xFF));
+    frame.append(QByteArray(2, '\0')).append('\3').append(title);
+    QByteArray tag("ID3\3\0\0");
+    for (int shift : {21, 14, 7, 0}) tag.append(char((frame.size() >> shift) & 0x7F));
+    QFile out(path);
+    QFile audio(kFixtures + QStringLiteral("cbr-128k-44100-stereo.mp3"));
+    if (out.open(QIODevice::WriteOnly) && audio.open(QIODevice::ReadOnly)) out.write(tag + frame + audio.readAll());
+}
+
 int gaps()
 {
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("long.mp3"));
+        // Words of several scripts, which the text layout shapes one by one.
+        writeLongTitle(path, QStringLiteral("Café Noir 東京の夜 Łódź ").repeated(999'000 / 22).toUtf8());
+        RealApplication window({{settingKeys::finderSync, QStringLiteral("0")}});
+        runFor(300);
+        GapProbe probe;
+        probe.start();
+        window.controller->applicationOpenFile(fromQString(path));
+        runFor(3000);
+        std::printf(
+            "a title of a million characters, 3 s: longest main-thread gap %.1f ms\n", probe.longestMilliseconds());
+    }
     {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("slow.m4a"));

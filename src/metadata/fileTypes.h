@@ -19,4 +19,6 @@ enum : int16_t {
     amdFileTypeDFF = 11,
     amdFileTypeWavPack = 12,
     amdFileTypeSpeex = 13,
+    amdFileTypeTTA = 14,
+    amdFileTypeMonkeysAudio = 15,
 };

@@ -1,5 +1,7 @@
 #include "metadata/formatTable.h"
 
+#include "metadata/ape/monkeysAudio.h"
+#include "metadata/ape/trueAudio.h"
 #include "metadata/ape/wavpack.h"
 #include "metadata/dsd/dsdiff.h"
 #include "metadata/dsd/dsf.h"
@@ -101,6 +103,10 @@ constexpr std::string_view kDFFMime[] = {"audio/x-dff"};
 constexpr amdTagKind kDFFKinds[] = {{amdTagDsdiffText, "DSDIFF text", "dsdiff-text"}};
 constexpr std::string_view kWavPackSuffixes[] = {"wv"};
 constexpr std::string_view kWavPackMime[] = {"audio/x-wavpack"};
+constexpr std::string_view kTTASuffixes[] = {"tta"};
+constexpr std::string_view kTTAMime[] = {"audio/x-tta"};
+constexpr std::string_view kMonkeysAudioSuffixes[] = {"ape"};
+constexpr std::string_view kMonkeysAudioMime[] = {"audio/x-ape"};
 
 const amdFormat kBuiltInFormats[] = {
     // Most files of a library are MPEG audio: their names alone class them, with no attribute read.
@@ -121,6 +127,9 @@ const amdFormat kBuiltInFormats[] = {
     {amdFileTypeDFF, "dff", "dff", dffGetFileInfo, {}, kDFFSuffixes, kDFFMime, kDFFSuffixes, kDFFKinds},
     {amdFileTypeWavPack, "wavpack", "wavpack", wavpackGetFileInfo, {}, kWavPackSuffixes, kWavPackMime, kWavPackSuffixes,
         {}},
+    {amdFileTypeTTA, "tta", "tta", ttaGetFileInfo, {}, kTTASuffixes, kTTAMime, kTTASuffixes, {}},
+    {amdFileTypeMonkeysAudio, "ape", "ape", monkeysAudioGetFileInfo, {}, kMonkeysAudioSuffixes, kMonkeysAudioMime,
+        kMonkeysAudioSuffixes, {}},
 };
 
 thread_local const std::vector<amdFormat>* tExtraFormats = nullptr;

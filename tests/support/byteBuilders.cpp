@@ -371,3 +371,29 @@ Bytes wavpackBlock(uint32_t flags, uint64_t totalSamples, std::initializer_list<
     block.bytes(body);
     return block;
 }
+
+Bytes monkeysAudioFile(const MonkeysAudioFields& fields, size_t dataBytes)
+{
+    ByteWriter file;
+    file.text("MAC ").le16(fields.version);
+    if (fields.version >= 3980) {
+        file.le16(0).le32(52).le32(24).le32(0).le32(0).le32(static_cast<uint32_t>(dataBytes)).le32(0).le32(0);
+        file.fill(16);  // the MD5
+        file.le16(fields.level).le16(0).le32(fields.blocksPerFrame).le32(fields.finalFrameBlocks);
+        file.le32(fields.totalFrames).le16(fields.bits).le16(fields.channels).le32(fields.rate);
+    } else {
+        const uint16_t flags = fields.bits == 8 ? 0x1 : fields.bits == 24 ? 0x8 : 0;
+        file.le16(fields.level).le16(flags).le16(fields.channels).le32(fields.rate).le32(0).le32(0);
+        file.le32(fields.totalFrames).le32(fields.finalFrameBlocks);
+    }
+    file.fill(dataBytes, 0x3C);
+    return file;
+}
+
+Bytes ttaFile(uint16_t channels, uint16_t bits, uint32_t rate, uint32_t samples, size_t dataBytes)
+{
+    ByteWriter file;
+    file.text("TTA1").le16(1).le16(channels).le16(bits).le32(rate).le32(samples).le32(0);
+    file.fill(dataBytes, 0x3C);
+    return file;
+}

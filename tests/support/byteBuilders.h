@@ -119,3 +119,19 @@ Bytes dffProperties(uint32_t rate, uint16_t channels, std::string_view compressi
 Bytes wavpackSubBlock(uint8_t id, const Bytes& data);
 Bytes wavpackBlock(
     uint32_t flags, uint64_t totalSamples, std::initializer_list<Bytes> subBlocks, size_t audioBytes = 0);
+
+// Monkey's Audio: from version 3980 on the 52-byte descriptor and the 24-byte header, before it
+// the older 26-byte header (bit depth by flags, blocks a frame by version); dataBytes of filler.
+struct MonkeysAudioFields {
+    uint16_t version = 3990;
+    uint16_t level = 2000;
+    uint16_t channels = 2;
+    uint16_t bits = 16;
+    uint32_t rate = 44100;
+    uint32_t totalFrames = 1;
+    uint32_t blocksPerFrame = 73728;  // the descriptor's header only
+    uint32_t finalFrameBlocks = 44100;
+};
+Bytes monkeysAudioFile(const MonkeysAudioFields& fields, size_t dataBytes);
+// TrueAudio: the 22-byte TTA1 header (format 1) and dataBytes of filler.
+Bytes ttaFile(uint16_t channels, uint16_t bits, uint32_t rate, uint32_t samples, size_t dataBytes);

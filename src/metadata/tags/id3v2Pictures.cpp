@@ -4,8 +4,10 @@
 #include "metadata/tags/id3v2.h"
 #include "metadata/tags/pictures.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -19,10 +21,9 @@ constexpr uint32_t kSmallestPictureRegion = 100;
 
 constexpr uint32_t kTypeJPEG = kPictureTypeJPEG;
 constexpr uint32_t kTypePNG = kPictureTypePNG;
-constexpr uint32_t kTypeBMP = kPictureTypeBMP;
 
-// A MIME type (or "PIC" format) at the start of the region, and where the picture starts behind
-// it when the description is empty. The terminating zero is part of each prefix.
+// A "PIC" format at the start of the region, and where the picture starts behind it when the
+// description is empty. The terminating zero is part of the prefix.
 struct PicturePrefix {
     std::string_view bytes;
     uint32_t type;
@@ -31,14 +32,12 @@ struct PicturePrefix {
 
 using namespace std::string_view_literals;
 
-constexpr std::array<PicturePrefix, 4> kMimePrefixes{{
-    {"image/jpg\0"sv, kTypeJPEG, 12},
-    {"image/jpeg\0"sv, kTypeJPEG, 13},
-    {"image/png\0"sv, kTypePNG, 12},
-    {"image/bmp\0"sv, kTypeBMP, 12},
-}};
 // A "PIC" frame of format JPG with picture type 0 and an empty description.
 constexpr PicturePrefix kPICPrefix{"JPG\0"sv, kTypeJPEG, 5};
+// Behind a MIME type's terminator: the picture type and an empty description's terminator.
+constexpr uint32_t kMimeToPicture = 3;
+// Longer than any MIME type a record's formats are named by.
+constexpr uint32_t kLongestMime = 15;
 
 // Four bytes met by the search, and the picture start relative to where they were met.
 struct PictureSignature {
@@ -69,15 +68,14 @@ bool bytesAt(const uint8_t* region, uint32_t count, uint32_t at, std::initialize
 // neither finds a start.
 bool findPictureStartByTheTables(const uint8_t* region, uint32_t count, uint32_t* format, uint32_t* start)
 {
-    const PicturePrefix* matched = nullptr;
-    for (const PicturePrefix& prefix : kMimePrefixes) {
-        if (regionBeginsWith(region, count, prefix.bytes)) {
-            matched = &prefix;
-            break;
-        }
+    std::optional<PicturePrefix> matched;
+    if (const void* zero = std::memchr(region, 0, std::min(count, kLongestMime + 1)); zero != nullptr) {
+        const auto mimeLength = static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - region);
+        const uint32_t type = amdPictureTypeOfMime(std::string_view(reinterpret_cast<const char*>(region), mimeLength));
+        if (type != 0) matched = PicturePrefix{{}, type, mimeLength + kMimeToPicture};
     }
-    if (matched == nullptr && regionBeginsWith(region, count, kPICPrefix.bytes)) matched = &kPICPrefix;
-    if (matched != nullptr) {
+    if (!matched && regionBeginsWith(region, count, kPICPrefix.bytes)) matched = kPICPrefix;
+    if (matched) {
         *format = matched->type;
         *start = matched->pictureStart;
         if (bytesAt(region, count, *start, {0x00, 0x00, 0xFF, 0xFE})) *format = kTypeJPEG;

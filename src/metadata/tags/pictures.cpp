@@ -9,16 +9,18 @@
 
 namespace {
 
-struct PictureSignature {
+// The formats a record holds: each by its signature and the MIME types that tags name it by.
+struct PictureFormat {
     uint32_t type;
     std::array<uint8_t, 8> bytes;
     size_t length;
+    std::array<std::string_view, 2> mimeTypes;
 };
 
-constexpr PictureSignature kPictureSignatures[] = {
-    {kPictureTypeJPEG, {0xFF, 0xD8, 0xFF}, 3},  // SOI and the next segment's marker
-    {kPictureTypePNG, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 8},
-    {kPictureTypeBMP, {'B', 'M'}, 2},
+constexpr PictureFormat kPictureFormats[] = {
+    {kPictureTypeJPEG, {0xFF, 0xD8, 0xFF}, 3, {"image/jpeg", "image/jpg"}},  // SOI and the next marker
+    {kPictureTypePNG, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 8, {"image/png"}},
+    {kPictureTypeBMP, {'B', 'M'}, 2, {"image/bmp"}},
 };
 
 // --- JPEG
@@ -192,9 +194,17 @@ std::optional<PictureDimensions> bmpDimensions(const ByteReader& in)
 uint32_t amdPictureTypeOfSignature(const uint8_t* bytes, size_t count) noexcept
 {
     if (bytes == nullptr) return 0;
-    for (const PictureSignature& signature : kPictureSignatures) {
-        if (count >= signature.length && std::memcmp(bytes, signature.bytes.data(), signature.length) == 0)
-            return signature.type;
+    for (const PictureFormat& format : kPictureFormats) {
+        if (count >= format.length && std::memcmp(bytes, format.bytes.data(), format.length) == 0) return format.type;
+    }
+    return 0;
+}
+
+uint32_t amdPictureTypeOfMime(std::string_view mime) noexcept
+{
+    for (const PictureFormat& format : kPictureFormats) {
+        for (const std::string_view name : format.mimeTypes)
+            if (!name.empty() && name == mime) return format.type;
     }
     return 0;
 }

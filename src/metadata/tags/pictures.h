@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 class readCache;
 
@@ -21,6 +22,10 @@ inline constexpr uint32_t kPictureTypeBMP = fourCharCode("BMPf");
 // 'JPEG', 'PNGf' or 'BMPf' by the signature the count bytes start with (FF D8 FF, the eight bytes
 // of PNG, "BM"); 0 for any other.
 uint32_t amdPictureTypeOfSignature(const uint8_t* bytes, size_t count) noexcept;
+
+// The format code of a MIME type, byte for byte as tags write it ("image/jpeg", "image/jpg",
+// "image/png", "image/bmp"); 0 for any other.
+uint32_t amdPictureTypeOfMime(std::string_view mime) noexcept;
 
 struct PictureDimensions {
     uint32_t width = 0;

@@ -292,4 +292,25 @@ TEST(StorePicture, NoBytesLeaveTheRecordAlone)
     EXPECT_FALSE(amdStorePicture(nullptr, Handle(png(1, 1)), 10));
 }
 
+// Tags name a picture's format by MIME type; only the exact names of the formats a record holds
+// count, since a reader takes a type from the name alone when the bytes do not say.
+struct MimeCase {
+    std::string name;
+    std::string_view mime;
+    uint32_t type;
+};
+
+void PrintTo(const MimeCase& c, std::ostream* out) { *out << c.name; }
+
+class MimeType : public ::testing::TestWithParam<MimeCase> { };
+
+TEST_P(MimeType, NamesTheFormat) { EXPECT_EQ(amdPictureTypeOfMime(GetParam().mime), GetParam().type); }
+
+INSTANTIATE_TEST_SUITE_P(Rows, MimeType,
+    ::testing::Values(MimeCase{"Jpeg", "image/jpeg", kPictureTypeJPEG}, MimeCase{"Jpg", "image/jpg", kPictureTypeJPEG},
+        MimeCase{"Png", "image/png", kPictureTypePNG}, MimeCase{"Bmp", "image/bmp", kPictureTypeBMP},
+        MimeCase{"Gif", "image/gif", 0}, MimeCase{"UpperCase", "image/PNG", 0}, MimeCase{"Prefix", "image/pn", 0},
+        MimeCase{"Longer", "image/pngx", 0}, MimeCase{"Empty", "", 0}),
+    caseName<MimeCase>);
+
 }  // namespace
