@@ -1,8 +1,12 @@
 #!/usr/bin/python3
 """A read-only view of a folder whose every stat of a file takes DELAY seconds, as a network
 share or a FUSE mount on a bad day. For trying the window by hand and for the slow-stat row.
+Every getattr waits DELAY seconds (default 3); a stat of a file asks twice (lookup, then getattr).
 Usage: slowStatFs.py SOURCE MOUNTPOINT [DELAY]   (fusermount -u MOUNTPOINT ends it)
-Needs python3-fusepy."""
+Needs python3-fusepy. With bench/atspiWait.py it shows how long a screen reader waits for the
+window while the file shown sits on such a mount:
+  bench/slowStatFs.py folder mnt 1.5 &
+  tests/app/withDisplayAndBus.sh /usr/bin/python3 bench/atspiWait.py build/quick/src/app/tunewell mnt/song.m4a config"""
 import errno
 import os
 import sys

@@ -4,7 +4,8 @@
 // Usage: window_inputs_bench soak [seconds]   a player changing track 20 times a second
 //        window_inputs_bench gaps             a title of a million characters, a player that
 //                                             never answers, an Open with 10,000 URIs, a shown
-//                                             file whose stat takes 3 s, 10 MB of copied text
+//                                             file whose stat takes 3 s, 20,000 player names,
+//                                             10 MB of copied text
 
 #include "app/AppController.h"
 #include "app/appWiring.h"
@@ -182,6 +183,18 @@ int gaps()
         runFor(8000);
         std::printf("a shown file whose stat takes 3 s, 8 s: longest main-thread gap %.1f ms, shown: %s\n",
             probe.longestMilliseconds(), window.controller->lastPath().isNull() ? "nothing" : "the file");
+    }
+    {
+        FakePlayerProcess many(QStringLiteral("TunewellMany"),
+            {QStringLiteral("--url"), fixtureUrl("moov-first.m4a"), QStringLiteral("--names"),
+                QStringLiteral("20000")});
+        if (!many.ready()) return 1;
+        RealApplication window({{settingKeys::syncKind, syncKindPlayerTrack}});
+        GapProbe probe;
+        probe.start();
+        runFor(5000);
+        std::printf("one client owning 20,000 player names, 5 s: longest main-thread gap %.1f ms, shown: %s\n",
+            probe.longestMilliseconds(), window.controller->lastPath().isNull() ? "nothing" : "its track");
     }
     {
         FakePlayerProcess hanging(QStringLiteral("TunewellHanging"), {QStringLiteral("--hang")});

@@ -21,4 +21,5 @@ enum : int16_t {
     amdFileTypeSpeex = 13,
     amdFileTypeTTA = 14,
     amdFileTypeMonkeysAudio = 15,
+    amdFileTypeMusepack = 16,
 };

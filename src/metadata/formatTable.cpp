@@ -1,6 +1,7 @@
 #include "metadata/formatTable.h"
 
 #include "metadata/ape/monkeysAudio.h"
+#include "metadata/ape/musepack.h"
 #include "metadata/ape/trueAudio.h"
 #include "metadata/ape/wavpack.h"
 #include "metadata/dsd/dsdiff.h"
@@ -107,6 +108,8 @@ constexpr std::string_view kTTASuffixes[] = {"tta"};
 constexpr std::string_view kTTAMime[] = {"audio/x-tta"};
 constexpr std::string_view kMonkeysAudioSuffixes[] = {"ape"};
 constexpr std::string_view kMonkeysAudioMime[] = {"audio/x-ape"};
+constexpr std::string_view kMusepackSuffixes[] = {"mpc", "mp+"};
+constexpr std::string_view kMusepackMime[] = {"audio/x-musepack"};
 
 const amdFormat kBuiltInFormats[] = {
     // Most files of a library are MPEG audio: their names alone class them, with no attribute read.
@@ -130,6 +133,8 @@ const amdFormat kBuiltInFormats[] = {
     {amdFileTypeTTA, "tta", "tta", ttaGetFileInfo, {}, kTTASuffixes, kTTAMime, kTTASuffixes, {}},
     {amdFileTypeMonkeysAudio, "ape", "ape", monkeysAudioGetFileInfo, {}, kMonkeysAudioSuffixes, kMonkeysAudioMime,
         kMonkeysAudioSuffixes, {}},
+    {amdFileTypeMusepack, "musepack", "musepack", musepackGetFileInfo, {}, kMusepackSuffixes, kMusepackMime,
+        kMusepackSuffixes, {}},
 };
 
 thread_local const std::vector<amdFormat>* tExtraFormats = nullptr;

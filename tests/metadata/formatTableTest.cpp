@@ -19,7 +19,7 @@ namespace {
 bool isLowerCaseSuffix(std::string_view suffix)
 {
     return !suffix.empty() && suffix.size() <= 15 && std::all_of(suffix.begin(), suffix.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+';  // Musepack's ".mp+"
     });
 }
 
