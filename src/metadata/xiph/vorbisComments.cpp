@@ -207,7 +207,7 @@ struct ValueGap {
     size_t length = 0;
 };
 
-// The head of a picture whose size bytes lie at offset, grown as keepWhatIsWanted grows it.
+// The head of a picture whose size bytes lie at offset, grown as amdKeepWantedPart grows it.
 Handle pictureHeadOf(const Base64Text& text, uint64_t offset, uint64_t size)
 {
     uint64_t length = std::min<uint64_t>(size, kPictureHeadBytes);
