@@ -35,6 +35,7 @@ enum : uint16_t {
     amdTagVorbisComment = 8,
     amdTagAPEv2 = 9,
     amdTagDsdiffText = 10,
+    amdTagCafInfo = 11,
 };
 
 // How a stream codes its samples, where the rate and bit-rate lines say so.

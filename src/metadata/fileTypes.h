@@ -22,4 +22,5 @@ enum : int16_t {
     amdFileTypeTTA = 14,
     amdFileTypeMonkeysAudio = 15,
     amdFileTypeMusepack = 16,
+    amdFileTypeCAF = 17,
 };

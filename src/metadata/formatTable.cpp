@@ -4,6 +4,7 @@
 #include "metadata/ape/musepack.h"
 #include "metadata/ape/trueAudio.h"
 #include "metadata/ape/wavpack.h"
+#include "metadata/caf/cafFile.h"
 #include "metadata/dsd/dsdiff.h"
 #include "metadata/dsd/dsf.h"
 #include "metadata/mp4/aacTags.h"
@@ -110,6 +111,9 @@ constexpr std::string_view kMonkeysAudioSuffixes[] = {"ape"};
 constexpr std::string_view kMonkeysAudioMime[] = {"audio/x-ape"};
 constexpr std::string_view kMusepackSuffixes[] = {"mpc", "mp+"};
 constexpr std::string_view kMusepackMime[] = {"audio/x-musepack"};
+// shared-mime-info names no type for CAF, so no desktop file can offer one.
+constexpr std::string_view kCAFSuffixes[] = {"caf"};
+constexpr amdTagKind kCAFKinds[] = {{amdTagCafInfo, "CAF info", "caf-info"}};
 
 const amdFormat kBuiltInFormats[] = {
     // Most files of a library are MPEG audio: their names alone class them, with no attribute read.
@@ -135,6 +139,7 @@ const amdFormat kBuiltInFormats[] = {
         kMonkeysAudioSuffixes, {}},
     {amdFileTypeMusepack, "musepack", "musepack", musepackGetFileInfo, {}, kMusepackSuffixes, kMusepackMime,
         kMusepackSuffixes, {}},
+    {amdFileTypeCAF, "caf", "caf", cafGetFileInfo, {}, kCAFSuffixes, {}, kCAFSuffixes, kCAFKinds},
 };
 
 thread_local const std::vector<amdFormat>* tExtraFormats = nullptr;
