@@ -5,7 +5,7 @@
 //        window_inputs_bench gaps             a title of a million characters, a player that
 //                                             never answers, an Open with 10,000 URIs, a shown
 //                                             file whose stat takes 3 s, 20,000 player names,
-//                                             10 MB of copied text
+//                                             10 MB of copied text, one copied path of 16 MB
 
 #include "app/AppController.h"
 #include "app/appWiring.h"
@@ -247,6 +247,8 @@ int gaps()
         {"10 MB of copied words", QByteArray("Some words that are no path at all. ").repeated(10 * 1024 * 1024 / 37)},
         {"10 MB of copied paths",
             QByteArray("/home/me/Music/Some Album/Some Track.mp3\n").repeated(10 * 1024 * 1024 / 41)},
+        // Past what X11 takes in one request, had it reached the window title.
+        {"one copied path of 16 MB", "/" + QByteArray(16 * 1024 * 1024, 'a')},
     };
     for (const auto& copy : copies) {
         RealApplication window({{settingKeys::syncKind, syncKindCopiedFiles}});
