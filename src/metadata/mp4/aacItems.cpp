@@ -105,9 +105,10 @@ Walk readNumberOfCount(readCache* cache, uint64_t item, uint32_t itemSize, const
 }
 
 // The picture is the value behind the item's first 'data' header; its bytes, not its place in the
-// item, tell the format.
+// item, tell the format. Pictures here have no type: the first one is the cover.
 void readCover(readCache* cache, uint64_t item, uint32_t itemSize, audioRecord* record)
 {
+    if (record->cover.bytes) return;
     constexpr uint32_t kDataFieldsLength = 16;  // 'data' header, value type and locale
     constexpr uint32_t kData = fourCharCode("data");
     QTAtomHeader data;

@@ -318,12 +318,15 @@ struct TagTexts {
     }
 };
 
-void handleFrame(
-    audioRecord* record, TagTexts* texts, const FrameKind& kind, const FrameLayout& layout, FrameContent content)
+void handleFrame(audioRecord* record, TagTexts* texts, amdPictureChoice* pictures, const FrameKind& kind,
+    const FrameLayout& layout, FrameContent content)
 {
     const id3TextLayout textLayout =
         kind.treatment == Treatment::languageText ? id3TextLayout::languageAndDescription : id3TextLayout::text;
     if (kind.treatment == Treatment::picture) {
+        const bool threeCharacterFormat = layout.headerLength == kFrameHeaderLength22;
+        const uint8_t pictureType = id3v2PictureTypeOfContent(content.bytes, content.size, threeCharacterFormat);
+        if (!amdPictureIsWanted(*pictures, pictureType)) return;
         Handle block = NewHandleClear(0);
         if (!block) return;
         try {
@@ -331,7 +334,8 @@ void handleFrame(
         } catch (const std::exception&) {
             return;
         }
-        id3v2ReadPictureContent(record, std::move(block), layout.headerLength == kFrameHeaderLength22);
+        if (id3v2ReadPictureContent(record, std::move(block), threeCharacterFormat) == 0)
+            amdPictureKept(pictures, pictureType);
         return;
     }
     if (kind.treatment == Treatment::text || kind.treatment == Treatment::languageText) {
@@ -362,15 +366,19 @@ bool isPlainFrame(const FrameLayout& layout, const uint8_t* header)
 
 // Only the picture's head is wanted: the frame's first bytes tell where the picture starts, and
 // the rest of it is never read.
-void readPictureHead(
-    audioRecord* record, readCache* cache, const FrameLayout& layout, uint64_t contentStart, uint32_t size)
+void readPictureHead(audioRecord* record, amdPictureChoice* pictures, readCache* cache, const FrameLayout& layout,
+    uint64_t contentStart, uint32_t size)
 {
     // A frame that claims more than the file holds is no picture, as when it is read whole.
     if (contentStart > rcFileSize(cache) || size > rcFileSize(cache) - contentStart) return;
     const uint32_t headSize = std::min(size, kPictureHeadBytes);
     Handle head = rcReadBlockFromCache(cache, contentStart, headSize);
     if (!head) return;
-    if (id3v2ReadPictureContent(record, std::move(head), layout.headerLength == kFrameHeaderLength22) != 0) return;
+    const bool threeCharacterFormat = layout.headerLength == kFrameHeaderLength22;
+    const uint8_t pictureType = id3v2PictureTypeOfContent(head->data(), head->size(), threeCharacterFormat);
+    if (!amdPictureIsWanted(*pictures, pictureType)) return;
+    if (id3v2ReadPictureContent(record, std::move(head), threeCharacterFormat) != 0) return;
+    amdPictureKept(pictures, pictureType);
     // The record's block starts with the picture: how far into the frame tells its place and size.
     const uint64_t start = headSize - GetHandleSize(record->cover.bytes);
     amdStorePicture(record, amdReadPicture(cache, contentStart + start, size - start, amdPictureHead), size - start,
@@ -382,6 +390,7 @@ OSErr walkFrames(audioRecord* record, const TagBytes& tag, const FrameLayout& la
     OSErr last = noErr;
     TagTexts texts;
     FrameBuffers buffers;
+    amdPictureChoice pictures;
     while (frame < tagEnd) {
         uint8_t header[kFrameHeaderLength23];
         last = tag.read(frame, layout.headerLength, header);
@@ -399,7 +408,7 @@ OSErr walkFrames(audioRecord* record, const TagBytes& tag, const FrameLayout& la
             }
             if (kind->treatment == Treatment::picture && rcRequest(tag.cache).picture == amdPictureHead &&
                 tag.body == nullptr && isPlainFrame(layout, header)) {
-                readPictureHead(record, tag.cache, layout, contentStart, size);
+                readPictureHead(record, &pictures, tag.cache, layout, contentStart, size);
                 frame = contentStart + size;
                 continue;
             }
@@ -408,7 +417,7 @@ OSErr walkFrames(audioRecord* record, const TagBytes& tag, const FrameLayout& la
             raw.size = size;
             FrameContent content;
             if (raw.bytes != nullptr && decodedContent(layout, header, raw, &buffers, &content))
-                handleFrame(record, &texts, *kind, layout, content);
+                handleFrame(record, &texts, &pictures, *kind, layout, content);
         }
         frame = contentStart + size;
     }

@@ -18,3 +18,6 @@ OSErr id3v2ReadTags(audioRecord* record, uint64_t* position, readCache* cache) n
 // the region behind the encoding byte decide. 0 when stored, -1 when that region is smaller than
 // 100 bytes, -2 when it holds no picture start.
 int16_t id3v2ReadPictureContent(audioRecord* record, Handle&& content, bool threeCharacterFormat) noexcept;
+
+// The picture type of such content (3 the front cover), 0 ("other") when its fields end first.
+uint8_t id3v2PictureTypeOfContent(const uint8_t* content, size_t size, bool threeCharacterFormat) noexcept;

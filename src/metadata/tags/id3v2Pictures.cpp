@@ -152,6 +152,20 @@ size_t walkPictureFields(const std::vector<uint8_t>& content, bool threeCharacte
 
 }  // namespace
 
+uint8_t id3v2PictureTypeOfContent(const uint8_t* content, size_t size, bool threeCharacterFormat) noexcept
+{
+    if (content == nullptr || size < 2) return 0;
+    size_t at = 1;
+    if (threeCharacterFormat) {
+        at += 3;
+    } else {
+        const void* zero = std::memchr(content + at, 0, size - at);
+        if (zero == nullptr) return 0;
+        at = static_cast<size_t>(static_cast<const uint8_t*>(zero) - content) + 1;
+    }
+    return at < size ? content[at] : 0;
+}
+
 int16_t id3v2ReadPictureContent(audioRecord* record, Handle&& content, bool threeCharacterFormat) noexcept
 {
     if (!content || content->empty() || content->size() - 1 < kSmallestPictureRegion) return kRegionTooSmall;

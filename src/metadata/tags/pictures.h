@@ -48,6 +48,23 @@ inline constexpr uint32_t kPictureHeadBytes = 4096;
 // enough, the answer is past count. Never more than pictureSize; count when more would not help.
 uint64_t amdPictureHeadLength(const uint8_t* bytes, size_t count, uint64_t pictureSize) noexcept;
 
+// Which picture the record keeps of several, in every format: the first front cover, else the
+// first picture.
+inline constexpr uint8_t kPictureTypeFrontCover = 3;  // ID3v2 and FLAC picture types alike
+struct amdPictureChoice {
+    bool stored = false;
+    bool front = false;
+};
+constexpr bool amdPictureIsWanted(const amdPictureChoice& choice, uint32_t pictureType) noexcept
+{
+    return !choice.stored || (!choice.front && pictureType == kPictureTypeFrontCover);
+}
+constexpr void amdPictureKept(amdPictureChoice* choice, uint32_t pictureType) noexcept
+{
+    choice->stored = true;
+    choice->front = pictureType == kPictureTypeFrontCover;
+}
+
 // The picture's bytes (or their head) become the record's cover, replacing any earlier one; size
 // is the picture's size in the file. The format is told by the bytes' signature unless given;
 // bytes of no format the record can hold leave the record as it was, and the answer is false.

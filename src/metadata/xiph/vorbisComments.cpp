@@ -350,7 +350,7 @@ void storeValues(const CommentValues& values, const NMBStringRef& vendor, audioR
 bool vorbisWantsPicture(const vorbisPictureChoice& choice, uint32_t pictureType) noexcept
 {
     if (choice.wanted == amdPictureNone) return false;
-    return !choice.stored || (!choice.front && pictureType == kFlacPictureFrontCover);
+    return amdPictureIsWanted({choice.stored, choice.front}, pictureType);
 }
 
 bool vorbisStorePicture(

@@ -205,7 +205,8 @@ Bytes fakeJPEG(size_t size, uint8_t fill)
         .fill(size - 4, fill);
 }
 
-TEST(CoverItem, TheLastPictureIsKept)
+// MPEG-4 pictures carry no type, so the first stands for the front cover.
+TEST(CoverItem, TheFirstPictureIsKept)
 {
     const Bytes first = fakeJPEG(200, 0x11);
     const Bytes second = fakeJPEG(300, 0x22);
@@ -213,7 +214,7 @@ TEST(CoverItem, TheLastPictureIsKept)
     EXPECT_TRUE(file.read);
     EXPECT_EQ(file.record.cover.format, fourCharCode("JPEG"));
     ASSERT_TRUE(file.record.cover.bytes.has_value());
-    EXPECT_EQ(*file.record.cover.bytes, second);
+    EXPECT_EQ(*file.record.cover.bytes, first);
 }
 
 TEST(CoverItem, AHeadAskedForKeepsTheSizeAndTheFirstBytesOnly)

@@ -1113,6 +1113,18 @@ TEST(FixtureTags, Pictures)
     EXPECT_EQ(png.cover.format, kPNG);
     ASSERT_EQ(GetHandleSize(png.cover.bytes), 240u);
     EXPECT_EQ(*png.cover.bytes, Bytes(pngFile.begin() + 449, pngFile.begin() + 449 + 240));
+
+    // mutagen writes the frames shortest first: artist, leaflet, front cover, then the back cover.
+    const Bytes fourFile = readWholeFile(fixturePath("apic-four-pictures.mp3"));
+    for (const uint8_t wanted : {amdPictureWhole, amdPictureHead}) {
+        audioRecord four;
+        ASSERT_TRUE(
+            mpegGetFileInfo(pathRef(fixturePath("apic-four-pictures.mp3")), &four, amdReadRequest{.picture = wanted}));
+        EXPECT_EQ(four.cover.format, kJPEG);
+        EXPECT_EQ(four.cover.size, 392u);
+        ASSERT_TRUE(four.cover.bytes.has_value());
+        EXPECT_EQ(*four.cover.bytes, Bytes(fourFile.begin() + 646, fourFile.begin() + 646 + 392));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -282,15 +282,6 @@ INSTANTIATE_TEST_SUITE_P(FallBack, PictureFrame,
         FrameCase{"DescriptionWithoutEnd", 3, apic(0, "image/gif", 3, Bytes(200, 0x47), {}), 0, {}}),
     caseName<FrameCase>);
 
-TEST(PictureFrames, TheLastPictureIsKept)
-{
-    const audioRecord record = readTag(id3Tag(3,
-        {id3Frame(3, "APIC", apic(0, "image/jpeg", 3, kEmpty, jpegData())),
-            id3Frame(3, "APIC", apic(0, "image/png", 4, kEmpty, pngData()))}));
-    EXPECT_EQ(record.cover.format, kPNG);
-    EXPECT_EQ(pictureOf(record), pngData());
-}
-
 TEST(PictureFrames, AFrameWithoutPictureKeepsThePreviousOne)
 {
     const audioRecord record = readTag(id3Tag(3,
@@ -434,6 +425,50 @@ TEST_P(PictureHead, KeepsTheSizeAndTheFirstBytesThroughTheFrameHeader)
     EXPECT_EQ(NMBStringCopyUTF8Text(none.record.album), "After");
     EXPECT_LT(none.bytesRead, appLength + 3 * kReaderCacheCapacity);
 }
+
+// Several picture frames: the first front cover is kept, else the first picture, whether the
+// pictures are read whole or only their heads.
+struct ChoiceCase {
+    std::string name;
+    int major;
+    std::vector<uint8_t> types;  // one picture frame of each type, in this order
+    size_t kept;                 // the index of the picture the record keeps
+};
+
+void PrintTo(const ChoiceCase& row, std::ostream* out) { *out << row.name; }
+
+class PictureChoice : public ::testing::TestWithParam<ChoiceCase> { };
+
+TEST_P(PictureChoice, KeepsTheFrontCoverElseTheFirstPicture)
+{
+    const ChoiceCase& c = GetParam();
+    Bytes frames;
+    std::vector<Bytes> pictures;
+    for (size_t i = 0; i < c.types.size(); ++i) {
+        // Pictures of their own size and format, so that the kept one is told apart.
+        pictures.push_back(i % 2 == 0 ? jpegData(300 + 10 * i) : pngData(300 + 10 * i));
+        const std::string_view mime = i % 2 == 0 ? "image/jpeg" : "image/png";
+        const Bytes frame = c.major == 2
+            ? id3Frame(2, "PIC", pic(0, i % 2 == 0 ? "JPG" : "PNG", c.types[i], kEmpty, pictures[i]))
+            : id3Frame(c.major, "APIC", apic(0, mime, c.types[i], latin1("d"), pictures[i]));
+        frames.insert(frames.end(), frame.begin(), frame.end());
+    }
+    Bytes audio(417 * 8, 0);
+    for (size_t at = 0; at < audio.size(); at += 417)
+        std::copy_n(Bytes{0xFF, 0xFB, 0x90, 0x00}.begin(), 4, audio.begin() + static_cast<std::ptrdiff_t>(at));
+    const Bytes file = concat({id3Tag(c.major, {frames}), audio});
+    for (const uint8_t wanted : {amdPictureWhole, amdPictureHead}) {
+        const CoverRead read = readSong(file, wanted);
+        EXPECT_EQ(pictureOf(read.record), pictures[c.kept]) << "request " << int{wanted};
+        EXPECT_EQ(read.record.cover.size, pictures[c.kept].size()) << "request " << int{wanted};
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, PictureChoice,
+    ::testing::Values(ChoiceCase{"FrontThenBack", 3, {3, 4}, 0}, ChoiceCase{"BackThenFront", 3, {4, 3}, 1},
+        ChoiceCase{"BackArtistFrontLeaflet", 4, {4, 8, 3, 5}, 2}, ChoiceCase{"NoFrontKeepsTheFirst", 3, {4, 8, 0}, 0},
+        ChoiceCase{"TwoFrontsKeepTheFirst", 4, {0, 3, 3}, 1}, ChoiceCase{"PicFramesBackThenFront", 2, {4, 3}, 1}),
+    caseName<ChoiceCase>);
 
 INSTANTIATE_TEST_SUITE_P(SegmentsBeforeTheFrame, PictureHead, ::testing::Values(0u, 5000u, 60000u));
 
