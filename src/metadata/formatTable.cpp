@@ -165,14 +165,16 @@ std::span<const amdFormat> readerRows(std::span<const amdFormat> rows, size_t fi
     return rows.subspan(first, end - first);
 }
 
+// The names of rows that decide by name were tried before the walk and are not tried again.
 int16_t readerTest(std::span<const amdFormat> rows, const NMBStringRef& name, HFSCodes codes)
 {
     for (const amdFormat& row : rows)
         for (const amdHFSCodeRule& rule : row.codes)
             if (holds(rule, codes)) return row.fileType;
     for (const amdFormat& row : rows)
-        for (std::string_view suffix : row.suffixes)
-            if (nameEndsWith(name, suffix)) return row.fileType;
+        if (!row.nameDecides)
+            for (std::string_view suffix : row.suffixes)
+                if (nameEndsWith(name, suffix)) return row.fileType;
     return amdFileTypeNone;
 }
 
