@@ -139,6 +139,14 @@ TEST_P(CutMdat, KeepsTheBitRateOfTheWholeFile)
     ASSERT_TRUE(read.read);
     EXPECT_EQ(read.record.durationSeconds, 2U);
     EXPECT_EQ(read.record.bitRate, 64U);
+    EXPECT_TRUE(read.record.shortOfHeaders);
+}
+
+TEST(WholeMdat, IsNotShortOfItsHeaders)
+{
+    const MemoryRead read = readFromMemory("song.m4a", readWholeFile(fixturePath("moov-first.m4a")), aacGetFileInfo);
+    ASSERT_TRUE(read.read);
+    EXPECT_FALSE(read.record.shortOfHeaders);
 }
 
 // Inside the table, behind it with no 'mdat', just behind the 'mdat' header, at a quarter, and

@@ -64,8 +64,10 @@ bool readMovie(readCache* cache, audioRecord* record)
     const bool sound = aacFindSoundMedia(cache, moov, &mdia);
     uint32_t averageBitRate = 0;
     if (sound) aacReadSampleDescription(cache, mdia, record, &averageBitRate);
-    if ((cut || runsPastTheEnd(cache, moov)) && sound)
-        soundBytes = uncutSoundBytes(cache, mdia, times, averageBitRate, soundBytes);
+    const bool shortOfHeaders = cut || runsPastTheEnd(cache, moov);
+    if (shortOfHeaders && sound) soundBytes = uncutSoundBytes(cache, mdia, times, averageBitRate, soundBytes);
+    // A download still under way or cut short: the window says so, the command line does not.
+    record->shortOfHeaders = shortOfHeaders;
     // Milliseconds, not whole seconds: a track shorter than a second has a rate too.
     record->bitRate = aacBitRateEstimate(soundBytes, times);
     const bool exact = sound && aacFindChild(cache, mdia, kMdhd, &mdhd) && aacReadTimes(cache, mdhd, &mediaTimes) &&
