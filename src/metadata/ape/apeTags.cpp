@@ -23,7 +23,7 @@ constexpr uint32_t kVersion2 = 2000;
 // A cover item starts with a file name; a longer one is no name a tagger wrote.
 constexpr uint32_t kLongestPictureName = 4096;
 
-enum class Treatment : uint8_t { text, commentText, year, track, picture };
+enum class Treatment : uint8_t { text, commentText, year, track };
 
 struct ItemRule {
     std::string_view key;
@@ -41,7 +41,6 @@ constexpr ItemRule kItemRules[] = {
     {"lyrics", Treatment::commentText, &audioRecord::lyrics},
     {"year", Treatment::year, nullptr},
     {"track", Treatment::track, nullptr},
-    {"cover art (front)", Treatment::picture, nullptr},
 };
 
 bool keyIs(std::string_view key, std::string_view lowerKey)
@@ -49,6 +48,13 @@ bool keyIs(std::string_view key, std::string_view lowerKey)
     return key.size() == lowerKey.size() && std::equal(key.begin(), key.end(), lowerKey.begin(), [](char a, char b) {
         return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
     });
+}
+
+// "Cover Art (Front)", "Cover Art (Back)" …: every picture item is one, the front one a front cover.
+bool isCoverArtKey(std::string_view key)
+{
+    constexpr std::string_view kPrefix = "cover art (";
+    return key.size() > kPrefix.size() && key.back() == ')' && keyIs(key.substr(0, kPrefix.size()), kPrefix);
 }
 
 bool footerAt(readCache* cache, uint64_t footer, apeTagPlace* place)
@@ -89,26 +95,22 @@ NMBStringRef textOf(const uint8_t* bytes, size_t size)
     return joined.string();
 }
 
-void readPicture(readCache* cache, uint64_t value, uint32_t size, audioRecord* scratch)
+bool readPicture(readCache* cache, uint64_t value, uint32_t size, audioRecord* scratch)
 {
     uint8_t name[kLongestPictureName];
     const uint32_t nameBytes = std::min(size, kLongestPictureName);
-    if (rcReadFromCache(cache, value, nameBytes, name) != noErr) return;
+    if (rcReadFromCache(cache, value, nameBytes, name) != noErr) return false;
     const auto* zero = static_cast<const uint8_t*>(std::memchr(name, 0, nameBytes));
-    if (zero == nullptr) return;
+    if (zero == nullptr) return false;
     const uint32_t skipped = static_cast<uint32_t>(zero - name) + 1;
     const uint32_t pictureSize = size - skipped;
-    amdStorePicture(
+    return amdStorePicture(
         scratch, amdReadPicture(cache, value + skipped, pictureSize, rcRequest(cache).picture), pictureSize);
 }
 
 void readItem(
     readCache* cache, const ItemRule& rule, uint32_t flags, uint64_t value, uint32_t size, audioRecord* scratch)
 {
-    if (rule.treatment == Treatment::picture) {
-        if ((flags & kValueKindMask) == kBinaryValue && !scratch->cover.bytes) readPicture(cache, value, size, scratch);
-        return;
-    }
     if ((flags & kValueKindMask) != 0) return;  // binary or a link: no text
     const Handle bytes = rcReadBlockFromCache(cache, value, size);
     if (!bytes) return;
@@ -125,12 +127,11 @@ void readItem(
     case Treatment::track:
         if (scratch->track == 0) ttDecodeNumberPair(text, &scratch->track, &scratch->trackCount);
         return;
-    case Treatment::picture: return;
     }
 }
 
 // Walks the items up to the footer; an item that runs past it ends the walk.
-bool walkItems(readCache* cache, const apeTagPlace& place, audioRecord* scratch)
+bool walkItems(readCache* cache, const apeTagPlace& place, audioRecord* scratch, amdPictureChoice* pictures)
 {
     uint64_t position = place.itemsStart;
     bool any = false;
@@ -147,9 +148,16 @@ bool walkItems(readCache* cache, const apeTagPlace& place, audioRecord* scratch)
         const uint64_t value = position + kItemHeaderLength + static_cast<uint64_t>(zero - key) + 1;
         if (size > place.footer - value) break;
         const std::string_view name(reinterpret_cast<const char*>(key), static_cast<size_t>(zero - key));
-        const auto rule = std::find_if(
-            std::begin(kItemRules), std::end(kItemRules), [&](const ItemRule& row) { return keyIs(name, row.key); });
-        if (rule != std::end(kItemRules)) readItem(cache, *rule, flags, value, size, scratch);
+        if (isCoverArtKey(name)) {
+            const uint32_t type = keyIs(name, "cover art (front)") ? kPictureTypeFrontCover : 0;
+            if ((flags & kValueKindMask) == kBinaryValue && amdPictureIsWanted(*pictures, type) &&
+                readPicture(cache, value, size, scratch))
+                amdPictureKept(pictures, type);
+        } else if (const auto rule = std::find_if(std::begin(kItemRules), std::end(kItemRules),
+                       [&](const ItemRule& row) { return keyIs(name, row.key); });
+                   rule != std::end(kItemRules)) {
+            readItem(cache, *rule, flags, value, size, scratch);
+        }
         any = true;
         position = value + size;
     }
@@ -178,7 +186,8 @@ bool apeReadTag(readCache* cache, const apeTagPlace& place, audioRecord* record)
 {
     if (place.footer - place.itemsStart > kMaxApeTagSize) return false;
     audioRecord scratch;
-    if (!walkItems(cache, place, &scratch)) return false;
+    amdPictureChoice pictures;
+    if (!walkItems(cache, place, &scratch, &pictures)) return false;
     for (NMBStringRef audioRecord::*field : {&audioRecord::title, &audioRecord::artist, &audioRecord::album,
              &audioRecord::genreText, &audioRecord::composer, &audioRecord::comment, &audioRecord::lyrics}) {
         if (!(scratch.*field).isNull()) record->*field = std::move(scratch.*field);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -134,6 +135,38 @@ TEST(ApeTag, FrontCoverBehindItsFileName)
     EXPECT_EQ(got.record.cover.format, kPictureTypePNG);
     EXPECT_EQ(got.record.cover.size, 300u);
 }
+
+// Several picture items: the front cover is kept, else the first picture.
+struct CoverChoiceCase {
+    std::string name;
+    std::array<std::string, 2> keys;  // one picture item under each key, in this order
+    size_t kept;
+};
+void PrintTo(const CoverChoiceCase& row, std::ostream* os) { *os << row.name; }
+
+class ApeCoverChoice : public ::testing::TestWithParam<CoverChoiceCase> { };
+
+TEST_P(ApeCoverChoice, KeepsTheFrontCoverElseTheFirst)
+{
+    const CoverChoiceCase& c = GetParam();
+    std::vector<Bytes> pictures;
+    std::vector<Bytes> items;
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+        pictures.push_back(pngPicture(300 + 10 * i, 10, 10));
+        items.push_back(apeItem(c.keys[i], concat({ByteWriter().text("c.png").u8(0), pictures.back()}), 2));
+    }
+    const MemoryRead got = readMp3(concat({stream(16680), apeTag({apeItem("Title", "T"), items[0], items[1]})}));
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.cover.bytes, Handle(pictures[c.kept]));
+    EXPECT_EQ(got.record.cover.size, pictures[c.kept].size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, ApeCoverChoice,
+    ::testing::Values(CoverChoiceCase{"BackThenFront", {"Cover Art (Back)", "Cover Art (Front)"}, 1},
+        CoverChoiceCase{"FrontThenBack", {"cover art (front)", "Cover Art (Back)"}, 0},
+        CoverChoiceCase{"BackOnly", {"Cover Art (Back)", "Cover Art (Artist)"}, 0},
+        CoverChoiceCase{"NotACoverKey", {"Cover Art", "Cover Art (Media)"}, 1}),
+    caseName<CoverChoiceCase>);
 
 struct BrokenCase {
     std::string name;
