@@ -23,4 +23,6 @@ enum : int16_t {
     amdFileTypeMonkeysAudio = 15,
     amdFileTypeMusepack = 16,
     amdFileTypeCAF = 17,
+    amdFileTypeMatroska = 18,
+    amdFileTypeWebM = 19,
 };

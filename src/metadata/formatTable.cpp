@@ -7,6 +7,7 @@
 #include "metadata/caf/cafFile.h"
 #include "metadata/dsd/dsdiff.h"
 #include "metadata/dsd/dsf.h"
+#include "metadata/matroska/matroskaFile.h"
 #include "metadata/mp4/aacTags.h"
 #include "metadata/mpeg/mp3tags.h"
 #include "metadata/riff/miAIFF.h"
@@ -114,6 +115,12 @@ constexpr std::string_view kMusepackMime[] = {"audio/x-musepack"};
 // shared-mime-info names no type for CAF, so no desktop file can offer one.
 constexpr std::string_view kCAFSuffixes[] = {"caf"};
 constexpr amdTagKind kCAFKinds[] = {{amdTagCafInfo, "CAF info", "caf-info"}};
+// One reader for both: the DocType, not the name, tells WebM from Matroska (contentType).
+constexpr std::string_view kMatroskaSuffixes[] = {"mka", "mkv"};
+constexpr std::string_view kMatroskaMime[] = {"audio/x-matroska", "video/x-matroska"};
+constexpr std::string_view kWebMSuffixes[] = {"webm"};
+constexpr std::string_view kWebMMime[] = {"audio/webm", "video/webm"};
+constexpr amdTagKind kMatroskaKinds[] = {{amdTagMatroska, "Matroska", "matroska"}};
 
 const amdFormat kBuiltInFormats[] = {
     // Most files of a library are MPEG audio: their names alone class them, with no attribute read.
@@ -140,6 +147,9 @@ const amdFormat kBuiltInFormats[] = {
     {amdFileTypeMusepack, "musepack", "musepack", musepackGetFileInfo, {}, kMusepackSuffixes, kMusepackMime,
         kMusepackSuffixes, {}},
     {amdFileTypeCAF, "caf", "caf", cafGetFileInfo, {}, kCAFSuffixes, {}, kCAFSuffixes, kCAFKinds},
+    {amdFileTypeMatroska, "matroska", "matroska", matroskaGetFileInfo, {}, kMatroskaSuffixes, kMatroskaMime,
+        kMatroskaSuffixes, kMatroskaKinds},
+    {amdFileTypeWebM, "webm", "matroska", matroskaGetFileInfo, {}, kWebMSuffixes, kWebMMime, kWebMSuffixes, {}},
 };
 
 thread_local const std::vector<amdFormat>* tExtraFormats = nullptr;
