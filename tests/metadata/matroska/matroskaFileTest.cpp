@@ -1,0 +1,337 @@
+#include "metadata/matroska/matroskaFile.h"
+#include "metadata/tags/pictures.h"
+#include "support/byteBuilders.h"
+#include "support/caseNames.h"
+#include "support/optionalText.h"
+#include "support/readerSweeps.h"
+#include "support/tempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <ostream>
+#include <string>
+
+namespace {
+
+constexpr uint64_t kUnknown = UINT64_MAX;
+
+// An element with its ID as written and an 8-byte size (all ones: unknown).
+Bytes element(uint32_t id, const Bytes& body, uint64_t size)
+{
+    ByteWriter out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        if ((id >> shift) != 0) out.u8((id >> shift) & 0xFF);
+    out.u8(0x01);
+    const uint64_t stored = size == kUnknown ? 0x00FFFFFFFFFFFFFFull : size;
+    for (int shift = 48; shift >= 0; shift -= 8) out.u8(static_cast<uint32_t>((stored >> shift) & 0xFF));
+    return concat({out, body});
+}
+Bytes element(uint32_t id, const Bytes& body) { return element(id, body, body.size()); }
+Bytes element(uint32_t id, std::initializer_list<Bytes> children) { return element(id, concat(children)); }
+Bytes uintElement(uint32_t id, uint64_t value) { return element(id, ByteWriter().be64(value)); }
+Bytes floatElement(uint32_t id, double value) { return element(id, ByteWriter().be64(std::bit_cast<uint64_t>(value))); }
+Bytes textElement(uint32_t id, std::string_view text) { return element(id, ByteWriter().text(text)); }
+
+Bytes ebmlHeader(std::string_view docType) { return element(0x1A45DFA3, {textElement(0x4282, docType)}); }
+Bytes info(double duration, uint64_t scale = 1000000)
+{
+    return element(0x1549A966, {uintElement(0x2AD7B1, scale), floatElement(0x4489, duration)});
+}
+Bytes audio(double rate, uint64_t channels, uint64_t bits = 0)
+{
+    ByteWriter body;
+    if (rate != 0) body.bytes(floatElement(0xB5, rate));
+    if (channels != 0) body.bytes(uintElement(0x9F, channels));
+    if (bits != 0) body.bytes(uintElement(0x6264, bits));
+    return element(0xE1, body);
+}
+Bytes trackEntry(uint64_t type, std::string_view codec, const Bytes& more, uint64_t uid = 1)
+{
+    return element(0xAE, {uintElement(0x83, type), uintElement(0x73C5, uid), textElement(0x86, codec), more});
+}
+Bytes tracks(std::initializer_list<Bytes> entries) { return element(0x1654AE6B, concat(entries)); }
+Bytes cluster(size_t bytes) { return element(0x1F43B675, ByteWriter().fill(bytes, 0xA3)); }
+Bytes segment(std::initializer_list<Bytes> children, uint64_t size = 0)
+{
+    const Bytes body = concat(children);
+    return element(0x18538067, body, size == 0 ? body.size() : size);
+}
+Bytes mka(std::initializer_list<Bytes> children, std::string_view docType = "matroska")
+{
+    return concat({ebmlHeader(docType), segment(children)});
+}
+
+Bytes simpleTag(std::string_view name, std::string_view value)
+{
+    return element(0x67C8, {textElement(0x45A3, name), textElement(0x4487, value)});
+}
+// A Tag of a level (0: none written, the default 50) and an optional target track.
+Bytes tag(uint64_t level, std::initializer_list<Bytes> simpleTags, uint64_t trackUid = 0)
+{
+    ByteWriter targets;
+    if (level != 0) targets.bytes(uintElement(0x68CA, level));
+    if (trackUid != 0) targets.bytes(uintElement(0x63C5, trackUid));
+    return element(0x7373, concat({element(0x63C0, targets), concat(simpleTags)}));
+}
+Bytes tags(std::initializer_list<Bytes> all) { return element(0x1254C367, concat(all)); }
+
+Bytes opusHead(uint8_t channels)
+{
+    return ByteWriter().text("OpusHead").u8(1).u8(channels).le16(312).le32(44100).le16(0).u8(0);
+}
+Bytes vorbisPrivate(uint8_t channels, uint32_t rate)
+{
+    const Bytes id = ByteWriter().u8(1).text("vorbis").le32(0).u8(channels).le32(rate).le32(0).le32(0).le32(0).u8(0xB8).u8(1);
+    return concat({ByteWriter().u8(2).u8(static_cast<uint32_t>(id.size())).u8(4), id, ByteWriter().fill(4)});
+}
+Bytes flacPrivate(uint32_t rate, uint32_t channels, uint32_t bits)
+{
+    return concat({ByteWriter().text("fLaC"), flacBlock(0, flacStreamInfoBody(rate, channels, bits, rate), true)});
+}
+
+MemoryRead readMka(const Bytes& file) { return readFromMemory("take.mka", file, matroskaGetFileInfo); }
+
+struct StreamCase {
+    std::string name;
+    Bytes file;
+    uint32_t rate;
+    uint16_t channels;
+    uint16_t bits;
+    uint64_t ms;
+    int16_t type;
+};
+void PrintTo(const StreamCase& row, std::ostream* os) { *os << row.name; }
+
+const StreamCase kStreamCases[] = {
+    {"Pcm", mka({info(1000), tracks({trackEntry(2, "A_PCM/INT/LIT", audio(8000, 1, 16))}), cluster(16000)}), 8000, 1,
+        16, 1000, amdFileTypeMatroska},
+    // Opus and Vorbis carry no bit depth; their channels may come from CodecPrivate alone.
+    {"OpusChannelsFromOpusHead",
+        mka({info(500), tracks({trackEntry(2, "A_OPUS", concat({element(0x63A2, opusHead(6)), audio(48000, 0)}))})},
+            "webm"),
+        48000, 6, 0, 500, amdFileTypeWebM},
+    {"VorbisFromItsIdentificationHeader",
+        mka({info(250), tracks({trackEntry(2, "A_VORBIS", element(0x63A2, vorbisPrivate(2, 22050)))})}), 22050, 2, 0,
+        250, amdFileTypeMatroska},
+    {"FlacBitsFromStreamInfo",
+        mka({info(2000), tracks({trackEntry(2, "A_FLAC", concat({element(0x63A2, flacPrivate(96000, 2, 24)),
+                                                             audio(96000, 2)}))})}),
+        96000, 2, 24, 2000, amdFileTypeMatroska},
+    // HE-AAC: the output rate is the one heard.
+    {"OutputRateOverSamplingRate",
+        mka({info(1000), tracks({trackEntry(2, "A_AAC", concat({element(0xE1, {floatElement(0xB5, 24000),
+                                                                  floatElement(0x78B5, 48000), uintElement(0x9F, 2)})}))})}),
+        48000, 2, 0, 1000, amdFileTypeMatroska},
+    // A lossy codec's BitDepth is no bit depth of the stream.
+    {"NoBitDepthForLossy", mka({info(1000), tracks({trackEntry(2, "A_AAC", audio(44100, 2, 16))})}), 44100, 2, 0,
+        1000, amdFileTypeMatroska},
+    // A video track first, as in most .mkv files; Duration in units of a microsecond.
+    {"FirstAudioTrackBehindVideo",
+        mka({info(1500000, 1000),
+            tracks({trackEntry(1, "V_VP9", {}, 1), trackEntry(2, "A_PCM/INT/LIT", audio(11025, 2, 16), 2),
+                trackEntry(2, "A_OPUS", audio(48000, 8), 3)})}),
+        11025, 2, 16, 1500, amdFileTypeMatroska},
+    // A live stream: a segment and a cluster of unknown size.
+    {"UnknownSizes",
+        concat({ebmlHeader("webm"),
+            segment({info(0), tracks({trackEntry(2, "A_OPUS", audio(48000, 2))}), element(0x1F43B675, Bytes(64), kUnknown)},
+                kUnknown)}),
+        48000, 2, 0, 0, amdFileTypeWebM},
+};
+
+class MatroskaStreams : public ::testing::TestWithParam<StreamCase> { };
+
+TEST_P(MatroskaStreams, Read)
+{
+    const StreamCase& row = GetParam();
+    const MemoryRead got = readMka(row.file);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.sampleRate, row.rate);
+    EXPECT_EQ(got.record.channels, row.channels);
+    EXPECT_EQ(got.record.bitsPerSample, row.bits);
+    EXPECT_EQ(got.record.durationMs, row.ms);
+    EXPECT_EQ(got.record.contentType, row.type);
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, MatroskaStreams, ::testing::ValuesIn(kStreamCases), caseName<StreamCase>);
+
+TEST(MatroskaFile, RejectsWhatHoldsNoAudioTrack)
+{
+    const Bytes pcm = tracks({trackEntry(2, "A_PCM/INT/LIT", audio(8000, 1, 16))});
+    for (const Bytes& file : {Bytes{}, concat({ebmlHeader("matroska")}), mka({info(1000), pcm}, "mp4"),
+             mka({info(1000), tracks({trackEntry(1, "V_VP9", audio(8000, 1))})}),
+             mka({info(1000), tracks({trackEntry(2, "A_PCM/INT/LIT", audio(0, 1))})}),
+             mka({info(1000), tracks({trackEntry(2, "A_PCM/INT/LIT", audio(8000, 0))})}),
+             // Tracks claims more than its segment holds.
+             concat({ebmlHeader("matroska"), element(0x18538067, element(0x1654AE6B, pcm, pcm.size() + 40))})})
+        EXPECT_FALSE(readMka(file).read);
+}
+
+const Bytes kAudio = tracks({trackEntry(2, "A_PCM/INT/LIT", audio(8000, 1, 16), 7)});
+
+TEST(MatroskaFile, TheAlbumLevelBesideTheTrackLevel)
+{
+    const MemoryRead got = readMka(mka({info(1000), kAudio,
+        tags({tag(0, {simpleTag("TITLE", "Nachtmusik"), simpleTag("ARTIST", "Ensemble"),
+                  simpleTag("DATE_RELEASED", "2019-03-02"), simpleTag("TOTAL_PARTS", "12"),
+                  simpleTag("PART_NUMBER", "2")}),
+            tag(30, {simpleTag("TITLE", "Café Noir"), simpleTag("ARTIST", "Zoë"), simpleTag("PART_NUMBER", "3"),
+                        simpleTag("GENRE", "Jazz"), simpleTag("composer", "Ann Lee"), simpleTag("COMMENT", "live")}),
+            tag(0, {simpleTag("ENCODER", "Lavc pcm")}, 7), tag(0, {simpleTag("TITLE", "Picture")}, 8)})}));
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.tagKind, amdTagMatroska);
+    EXPECT_EQ(textOf(got.record.title), "Café Noir");
+    EXPECT_EQ(textOf(got.record.artist), "Zoë");
+    EXPECT_EQ(textOf(got.record.album), "Nachtmusik");
+    EXPECT_EQ(textOf(got.record.albumArtist), "Ensemble");
+    EXPECT_EQ(textOf(got.record.genreText), "Jazz");
+    EXPECT_EQ(textOf(got.record.composer), "Ann Lee");
+    EXPECT_EQ(textOf(got.record.comment), "live");
+    EXPECT_EQ(textOf(got.record.encoder), "Lavc pcm");  // aimed at the audio track, not at track 8
+    EXPECT_EQ(got.record.year, 2019);
+    EXPECT_EQ(got.record.track, 3);  // the album's PART_NUMBER is its place in a collection
+    EXPECT_EQ(got.record.trackCount, 12);
+}
+
+// ffmpeg writes a file's texts with no target: with no lower level beside them they are the track's.
+TEST(MatroskaFile, TagsOfTheDefaultLevelAloneAreTheTracks)
+{
+    const MemoryRead got = readMka(mka({info(1000), kAudio,
+        tags({tag(0, {simpleTag("TITLE", "Café Noir"), simpleTag("ALBUM", "Nachtmusik"), simpleTag("TRACK", "4/9"),
+            element(0x67C8, {textElement(0x45A3, "ARTIST"), textElement(0x4487, "Zoë"),
+                                simpleTag("SORT_WITH", "Zoe")})})})}));
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(textOf(got.record.title), "Café Noir");
+    EXPECT_EQ(textOf(got.record.album), "Nachtmusik");
+    EXPECT_EQ(textOf(got.record.artist), "Zoë");
+    EXPECT_EQ(got.record.track, 4);
+    EXPECT_EQ(got.record.trackCount, 9);
+}
+
+// The SeekHead leads past Clusters to Tags at the end; a Cluster of unknown size ends any walk.
+TEST(MatroskaFile, TheSeekHeadReachesTagsBehindTheClusters)
+{
+    const Bytes head = concat({info(1000), kAudio});
+    const Bytes tagsElement = tags({tag(0, {simpleTag("TITLE", "Behind")})});
+    const Bytes live = element(0x1F43B675, Bytes(300, 0xA3), kUnknown);
+    // The SeekHead's size does not depend on its positions: 8-byte integers.
+    const auto seekHead = [](uint64_t tagsAt) {
+        return element(0x114D9B74,
+            {element(0x4DBB, {element(0x53AB, ByteWriter().be32(0x1254C367)), uintElement(0x53AC, tagsAt)})});
+    };
+    const uint64_t tagsAt = seekHead(0).size() + head.size() + live.size();
+    const MemoryRead got = readMka(mka({seekHead(tagsAt), head, live, tagsElement}));
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(textOf(got.record.title), "Behind");
+    const MemoryRead noSeekHead = readMka(mka({head, live, tagsElement}));
+    ASSERT_TRUE(noSeekHead.read);
+    EXPECT_FALSE(textOf(noSeekHead.record.title));
+    // Without a SeekHead the walk steps over sized Clusters.
+    const MemoryRead walked = readMka(mka({head, cluster(300), cluster(50), tagsElement}));
+    EXPECT_EQ(textOf(walked.record.title), "Behind");
+}
+
+TEST(MatroskaFile, ClustersAreNeverRead)
+{
+    const Bytes file = mka({info(1000), kAudio, cluster(8 << 20), tags({tag(0, {simpleTag("TITLE", "End")})})});
+    const MemoryRead got = readMka(file);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(textOf(got.record.title), "End");
+    EXPECT_LE(got.platformReads, 4);
+}
+
+Bytes attachedFile(std::string_view name, std::string_view mime, const Bytes& data)
+{
+    return element(0x61A7, {textElement(0x466E, name), textElement(0x4660, mime), element(0x465C, data)});
+}
+
+TEST(MatroskaFile, TheCoverIsTheFirstPictureAttached)
+{
+    const Bytes jpeg = jpegPicture(900, 20, 64, 48);
+    const Bytes font = ByteWriter().fill(300, 0x11);
+    for (const Bytes& attachments :
+        {element(0x1941A469, {attachedFile("font.ttf", "font/ttf", font), attachedFile("cover.jpg", "", jpeg)}),
+            element(0x1941A469, {attachedFile("front", "image/jpeg", jpeg)})}) {
+        const MemoryRead got = readMka(mka({info(1000), kAudio, attachments}));
+        ASSERT_TRUE(got.read);
+        ASSERT_TRUE(got.record.cover.bytes);
+        EXPECT_EQ(got.record.cover.size, jpeg.size());
+        EXPECT_EQ(got.record.cover.format, kPictureTypeJPEG);
+    }
+    const MemoryRead none =
+        readMka(mka({info(1000), kAudio, element(0x1941A469, {attachedFile("font.ttf", "font/ttf", font)})}));
+    ASSERT_TRUE(none.read);
+    EXPECT_FALSE(none.record.cover.bytes);
+}
+
+struct MatroskaFixture {
+    std::string name;
+    const char* file;
+    int16_t type;
+    uint32_t rate;
+    uint16_t channels;
+    uint16_t bits;
+    uint64_t ms;
+    const char* encoder;
+};
+void PrintTo(const MatroskaFixture& row, std::ostream* os) { *os << row.name; }
+
+const MatroskaFixture kMatroskaFixtures[] = {
+    {"FlacTagsCover", "matroska-flac-8000-mono-tags-cover.mka", amdFileTypeMatroska, 8000, 1, 16, 1000, "Lavc flac"},
+    {"Opus", "matroska-opus-48000-st.mka", amdFileTypeMatroska, 48000, 2, 0, 1008, "Lavc libopus"},
+    {"Vorbis", "webm-vorbis-44100-st.webm", amdFileTypeWebM, 44100, 2, 0, 1003, "Lavc libvorbis"},
+    // ffmpeg's Duration runs to the end of the last packet: Opus and Vorbis pass the 1 s of sound.
+    // The video track's encoder tag is not the audio track's.
+    {"VideoAndPcm", "matroska-video-pcm-8000-mono.mkv", amdFileTypeMatroska, 8000, 1, 16, 1000, "Lavc pcm_s16le"},
+};
+
+class MatroskaFixtures : public ::testing::TestWithParam<MatroskaFixture> {
+protected:
+    Bytes bytes() const
+    {
+        Bytes file = readWholeFile(fixturePath(GetParam().file));
+        EXPECT_FALSE(file.empty()) << GetParam().file;
+        return file;
+    }
+};
+
+TEST_P(MatroskaFixtures, Read)
+{
+    const MatroskaFixture& f = GetParam();
+    audioRecord record;
+    ASSERT_TRUE(matroskaGetFileInfo(pathRef(fixturePath(f.file)), &record));
+    EXPECT_EQ(record.contentType, f.type);
+    EXPECT_EQ(record.sampleRate, f.rate);
+    EXPECT_EQ(record.channels, f.channels);
+    EXPECT_EQ(record.bitsPerSample, f.bits);
+    EXPECT_EQ(record.durationMs, f.ms);
+    EXPECT_EQ(textOf(record.encoder), f.encoder);
+    EXPECT_EQ(record.tagKind, amdTagMatroska);
+    amdReleaseAudioMetaData(&record);
+}
+
+TEST(MatroskaFixture, TheTagsAndCoverMkvmergeWrote)
+{
+    audioRecord record;
+    ASSERT_TRUE(matroskaGetFileInfo(pathRef(fixturePath("matroska-flac-8000-mono-tags-cover.mka")), &record));
+    EXPECT_EQ(textOf(record.title), "Café Noir");
+    EXPECT_EQ(textOf(record.album), "Nachtmusik");
+    EXPECT_EQ(textOf(record.albumArtist), "Ensemble Zoë");
+    EXPECT_EQ(record.year, 2019);
+    EXPECT_EQ(record.track, 3);
+    EXPECT_EQ(record.trackCount, 12);
+    EXPECT_EQ(record.cover.format, kPictureTypeJPEG);
+    amdReleaseAudioMetaData(&record);
+}
+
+TEST_P(MatroskaFixtures, EveryTruncationReadsCleanly) { expectCleanReadsOfEveryTruncation(bytes(), matroskaGetFileInfo); }
+TEST_P(MatroskaFixtures, FlippedBytesReadCleanly) { expectCleanReadsWithFlippedBytes(bytes(), matroskaGetFileInfo); }
+TEST_P(MatroskaFixtures, AFailingReadReadsCleanly)
+{
+    expectCleanReadsWhenTheNthReadFails(bytes(), matroskaGetFileInfo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MatroskaFixtures, ::testing::ValuesIn(kMatroskaFixtures), caseName<MatroskaFixture>);
+
+}  // namespace
