@@ -207,10 +207,14 @@ void readAudio(std::span<const uint8_t> bytes, Track* track)
     Element child;
     std::span<const uint8_t> body;
     while (children.next(&child, &body)) {
-        if (child.id == kIdSamplingFrequency) track->rate = floatOf(body);
-        else if (child.id == kIdOutputSamplingFrequency) track->outputRate = floatOf(body);
-        else if (child.id == kIdChannels) track->channels = unsignedOf(body);
-        else if (child.id == kIdBitDepth) track->bits = unsignedOf(body);
+        if (child.id == kIdSamplingFrequency)
+            track->rate = floatOf(body);
+        else if (child.id == kIdOutputSamplingFrequency)
+            track->outputRate = floatOf(body);
+        else if (child.id == kIdChannels)
+            track->channels = unsignedOf(body);
+        else if (child.id == kIdBitDepth)
+            track->bits = unsignedOf(body);
     }
 }
 
@@ -227,16 +231,24 @@ void readTracks(std::span<const uint8_t> bytes, Track* track)
         Element child;
         std::span<const uint8_t> body;
         while (children.next(&child, &body)) {
-            if (child.id == kIdTrackType) type = unsignedOf(body);
-            else if (child.id == kIdTrackUid) candidate.uid = unsignedOf(body);
-            else if (child.id == kIdCodecId) candidate.codec = stringOf(body);
-            else if (child.id == kIdCodecPrivate) candidate.codecPrivate = body;
-            else if (child.id == kIdAudio) readAudio(body, &candidate);
+            if (child.id == kIdTrackType)
+                type = unsignedOf(body);
+            else if (child.id == kIdTrackUid)
+                candidate.uid = unsignedOf(body);
+            else if (child.id == kIdCodecId)
+                candidate.codec = stringOf(body);
+            else if (child.id == kIdCodecPrivate)
+                candidate.codecPrivate = body;
+            else if (child.id == kIdAudio)
+                readAudio(body, &candidate);
         }
         if (type != kTrackTypeAudio) continue;
-        if (candidate.codec == "A_FLAC") readFlacPrivate(candidate.codecPrivate, &candidate);
-        else if (candidate.codec == "A_OPUS") readOpusPrivate(candidate.codecPrivate, &candidate);
-        else if (candidate.codec == "A_VORBIS") readVorbisPrivate(candidate.codecPrivate, &candidate);
+        if (candidate.codec == "A_FLAC")
+            readFlacPrivate(candidate.codecPrivate, &candidate);
+        else if (candidate.codec == "A_OPUS")
+            readOpusPrivate(candidate.codecPrivate, &candidate);
+        else if (candidate.codec == "A_VORBIS")
+            readVorbisPrivate(candidate.codecPrivate, &candidate);
         candidate.found = true;
         *track = candidate;
     }
@@ -253,9 +265,12 @@ void readInfo(std::span<const uint8_t> bytes, Info* info, audioRecord* record)
     Element child;
     std::span<const uint8_t> body;
     while (children.next(&child, &body)) {
-        if (child.id == kIdTimestampScale && unsignedOf(body) != 0) info->scale = unsignedOf(body);
-        else if (child.id == kIdDuration) info->duration = floatOf(body);
-        else if (child.id == kIdWritingApp && record->encoder.isNull()) record->encoder = textOf(body);
+        if (child.id == kIdTimestampScale && unsignedOf(body) != 0)
+            info->scale = unsignedOf(body);
+        else if (child.id == kIdDuration)
+            info->duration = floatOf(body);
+        else if (child.id == kIdWritingApp && record->encoder.isNull())
+            record->encoder = textOf(body);
     }
 }
 
@@ -321,9 +336,12 @@ void readSimpleTags(std::span<const uint8_t> bytes, bool upper, uint32_t depth, 
     std::span<const uint8_t> value;
     bool haveValue = false;
     while (children.next(&child, &body)) {
-        if (child.id == kIdTagName) name = stringOf(body);
-        else if (child.id == kIdTagString) value = body, haveValue = true;
-        else if (child.id == kIdSimpleTag) readSimpleTags(body, upper, depth + 1, texts);
+        if (child.id == kIdTagName)
+            name = stringOf(body);
+        else if (child.id == kIdTagString)
+            value = body, haveValue = true;
+        else if (child.id == kIdSimpleTag)
+            readSimpleTags(body, upper, depth + 1, texts);
     }
     if (!haveValue) return;
     const NMBStringRef text = textOf(value);
@@ -358,8 +376,10 @@ void readTags(std::span<const uint8_t> bytes, uint64_t audioTrackUid, TagTexts* 
                 while (targets.next(&target, &targetBody)) {
                     if (target.id == kIdTargetTypeValue) level = unsignedOf(targetBody);
                     if (target.id != kIdTagTrackUid) continue;
-                    if (unsignedOf(targetBody) == audioTrackUid) audioTrack = true;
-                    else otherTrack = true;
+                    if (unsignedOf(targetBody) == audioTrackUid)
+                        audioTrack = true;
+                    else
+                        otherTrack = true;
                 }
             } else if (child.id == kIdSimpleTag && !(otherTrack && !audioTrack)) {
                 if (level < kTargetAlbum) texts->anyLower = true;
@@ -375,10 +395,9 @@ void storeTags(TagTexts* texts, audioRecord* record)
     if (!texts->any) return;
     audioRecord& track = texts->lower;
     const audioRecord& upper = texts->anyLower ? texts->upperAsAlbum : texts->upperAsTrack;
-    for (NMBStringRef audioRecord::*field :
-        {&audioRecord::title, &audioRecord::artist, &audioRecord::album, &audioRecord::albumArtist,
-            &audioRecord::composer, &audioRecord::genreText, &audioRecord::comment, &audioRecord::encoder,
-            &audioRecord::copyright})
+    for (NMBStringRef audioRecord::*field : {&audioRecord::title, &audioRecord::artist, &audioRecord::album,
+             &audioRecord::albumArtist, &audioRecord::composer, &audioRecord::genreText, &audioRecord::comment,
+             &audioRecord::encoder, &audioRecord::copyright})
         if ((track.*field).isNull() && !(upper.*field).isNull()) track.*field = upper.*field;
     if (track.year == 0) track.year = upper.year;
     if (track.track == 0) track.track = upper.track;
@@ -462,15 +481,21 @@ void Reader::readSeekHead(const Element& element)
         Element child;
         std::span<const uint8_t> body;
         while (children.next(&child, &body)) {
-            if (child.id == kIdSeekId) id = unsignedOf(body);
-            else if (child.id == kIdSeekPosition) position = unsignedOf(body);
+            if (child.id == kIdSeekId)
+                id = unsignedOf(body);
+            else if (child.id == kIdSeekPosition)
+                position = unsignedOf(body);
         }
         if (position >= segmentEnd_ - segmentBody_) continue;
         position += segmentBody_;
-        if (id == kIdInfo) seekInfo_ = position;
-        else if (id == kIdTracks) seekTracks_ = position;
-        else if (id == kIdTags) seekTags_ = position;
-        else if (id == kIdAttachments) seekAttachments_ = position;
+        if (id == kIdInfo)
+            seekInfo_ = position;
+        else if (id == kIdTracks)
+            seekTracks_ = position;
+        else if (id == kIdTags)
+            seekTags_ = position;
+        else if (id == kIdAttachments)
+            seekAttachments_ = position;
     }
 }
 
@@ -496,9 +521,8 @@ void Reader::readAttachments(const Element& element)
             at = child.body + child.size;
             if (child.id == kIdFileData) {
                 data = child, haveData = true;
-            } else if ((child.id == kIdFileName || child.id == kIdFileMimeType) &&
-                       child.size <= sizeof names - used &&
-                       rcReadFromCache(cache_, child.body, static_cast<uint32_t>(child.size), names + used) == noErr) {
+            } else if ((child.id == kIdFileName || child.id == kIdFileMimeType) && child.size <= sizeof names - used &&
+                rcReadFromCache(cache_, child.body, static_cast<uint32_t>(child.size), names + used) == noErr) {
                 const std::string_view text =
                     stringOf(std::span<const uint8_t>(reinterpret_cast<uint8_t*>(names + used), child.size));
                 (child.id == kIdFileName ? name : mime) = text;
@@ -582,7 +606,7 @@ bool Reader::read()
     record_->channels = static_cast<uint16_t>(track_.channels);
     record_->channelMode = amdChannelModeOfCount(static_cast<int64_t>(track_.channels));
     const bool lossless = track_.codec == "A_FLAC" || track_.codec.starts_with("A_PCM/") || track_.codec == "A_ALAC" ||
-                          track_.codec == "A_WAVPACK4" || track_.codec == "A_TTA1";
+        track_.codec == "A_WAVPACK4" || track_.codec == "A_TTA1";
     if (lossless && track_.bits <= 64) record_->bitsPerSample = static_cast<uint16_t>(track_.bits);
     const double ms = info_.duration * static_cast<double>(info_.scale) / 1e6;
     if (ms >= 1 && ms < 1e15) {

@@ -82,7 +82,8 @@ Bytes opusHead(uint8_t channels)
 }
 Bytes vorbisPrivate(uint8_t channels, uint32_t rate)
 {
-    const Bytes id = ByteWriter().u8(1).text("vorbis").le32(0).u8(channels).le32(rate).le32(0).le32(0).le32(0).u8(0xB8).u8(1);
+    const Bytes id =
+        ByteWriter().u8(1).text("vorbis").le32(0).u8(channels).le32(rate).le32(0).le32(0).le32(0).u8(0xB8).u8(1);
     return concat({ByteWriter().u8(2).u8(static_cast<uint32_t>(id.size())).u8(4), id, ByteWriter().fill(4)});
 }
 Bytes flacPrivate(uint32_t rate, uint32_t channels, uint32_t bits)
@@ -115,17 +116,19 @@ const StreamCase kStreamCases[] = {
         mka({info(250), tracks({trackEntry(2, "A_VORBIS", element(0x63A2, vorbisPrivate(2, 22050)))})}), 22050, 2, 0,
         250, amdFileTypeMatroska},
     {"FlacBitsFromStreamInfo",
-        mka({info(2000), tracks({trackEntry(2, "A_FLAC", concat({element(0x63A2, flacPrivate(96000, 2, 24)),
-                                                             audio(96000, 2)}))})}),
+        mka({info(2000),
+            tracks({trackEntry(2, "A_FLAC", concat({element(0x63A2, flacPrivate(96000, 2, 24)), audio(96000, 2)}))})}),
         96000, 2, 24, 2000, amdFileTypeMatroska},
     // HE-AAC: the output rate is the one heard.
     {"OutputRateOverSamplingRate",
-        mka({info(1000), tracks({trackEntry(2, "A_AAC", concat({element(0xE1, {floatElement(0xB5, 24000),
-                                                                  floatElement(0x78B5, 48000), uintElement(0x9F, 2)})}))})}),
+        mka({info(1000),
+            tracks({trackEntry(2, "A_AAC",
+                concat({element(
+                    0xE1, {floatElement(0xB5, 24000), floatElement(0x78B5, 48000), uintElement(0x9F, 2)})}))})}),
         48000, 2, 0, 1000, amdFileTypeMatroska},
     // A lossy codec's BitDepth is no bit depth of the stream.
-    {"NoBitDepthForLossy", mka({info(1000), tracks({trackEntry(2, "A_AAC", audio(44100, 2, 16))})}), 44100, 2, 0,
-        1000, amdFileTypeMatroska},
+    {"NoBitDepthForLossy", mka({info(1000), tracks({trackEntry(2, "A_AAC", audio(44100, 2, 16))})}), 44100, 2, 0, 1000,
+        amdFileTypeMatroska},
     // A video track first, as in most .mkv files; Duration in units of a microsecond.
     {"FirstAudioTrackBehindVideo",
         mka({info(1500000, 1000),
@@ -135,7 +138,8 @@ const StreamCase kStreamCases[] = {
     // A live stream: a segment and a cluster of unknown size.
     {"UnknownSizes",
         concat({ebmlHeader("webm"),
-            segment({info(0), tracks({trackEntry(2, "A_OPUS", audio(48000, 2))}), element(0x1F43B675, Bytes(64), kUnknown)},
+            segment(
+                {info(0), tracks({trackEntry(2, "A_OPUS", audio(48000, 2))}), element(0x1F43B675, Bytes(64), kUnknown)},
                 kUnknown)}),
         48000, 2, 0, 0, amdFileTypeWebM},
 };
@@ -173,11 +177,13 @@ const Bytes kAudio = tracks({trackEntry(2, "A_PCM/INT/LIT", audio(8000, 1, 16), 
 TEST(MatroskaFile, TheAlbumLevelBesideTheTrackLevel)
 {
     const MemoryRead got = readMka(mka({info(1000), kAudio,
-        tags({tag(0, {simpleTag("TITLE", "Nachtmusik"), simpleTag("ARTIST", "Ensemble"),
-                  simpleTag("DATE_RELEASED", "2019-03-02"), simpleTag("TOTAL_PARTS", "12"),
-                  simpleTag("PART_NUMBER", "2")}),
-            tag(30, {simpleTag("TITLE", "Café Noir"), simpleTag("ARTIST", "Zoë"), simpleTag("PART_NUMBER", "3"),
-                        simpleTag("GENRE", "Jazz"), simpleTag("composer", "Ann Lee"), simpleTag("COMMENT", "live")}),
+        tags({tag(0,
+                  {simpleTag("TITLE", "Nachtmusik"), simpleTag("ARTIST", "Ensemble"),
+                      simpleTag("DATE_RELEASED", "2019-03-02"), simpleTag("TOTAL_PARTS", "12"),
+                      simpleTag("PART_NUMBER", "2")}),
+            tag(30,
+                {simpleTag("TITLE", "Café Noir"), simpleTag("ARTIST", "Zoë"), simpleTag("PART_NUMBER", "3"),
+                    simpleTag("GENRE", "Jazz"), simpleTag("composer", "Ann Lee"), simpleTag("COMMENT", "live")}),
             tag(0, {simpleTag("ENCODER", "Lavc pcm")}, 7), tag(0, {simpleTag("TITLE", "Picture")}, 8)})}));
     ASSERT_TRUE(got.read);
     EXPECT_EQ(got.record.tagKind, amdTagMatroska);
@@ -198,9 +204,10 @@ TEST(MatroskaFile, TheAlbumLevelBesideTheTrackLevel)
 TEST(MatroskaFile, TagsOfTheDefaultLevelAloneAreTheTracks)
 {
     const MemoryRead got = readMka(mka({info(1000), kAudio,
-        tags({tag(0, {simpleTag("TITLE", "Café Noir"), simpleTag("ALBUM", "Nachtmusik"), simpleTag("TRACK", "4/9"),
-            element(0x67C8, {textElement(0x45A3, "ARTIST"), textElement(0x4487, "Zoë"),
-                                simpleTag("SORT_WITH", "Zoe")})})})}));
+        tags({tag(0,
+            {simpleTag("TITLE", "Café Noir"), simpleTag("ALBUM", "Nachtmusik"), simpleTag("TRACK", "4/9"),
+                element(0x67C8,
+                    {textElement(0x45A3, "ARTIST"), textElement(0x4487, "Zoë"), simpleTag("SORT_WITH", "Zoe")})})})}));
     ASSERT_TRUE(got.read);
     EXPECT_EQ(textOf(got.record.title), "Café Noir");
     EXPECT_EQ(textOf(got.record.album), "Nachtmusik");
@@ -325,7 +332,10 @@ TEST(MatroskaFixture, TheTagsAndCoverMkvmergeWrote)
     amdReleaseAudioMetaData(&record);
 }
 
-TEST_P(MatroskaFixtures, EveryTruncationReadsCleanly) { expectCleanReadsOfEveryTruncation(bytes(), matroskaGetFileInfo); }
+TEST_P(MatroskaFixtures, EveryTruncationReadsCleanly)
+{
+    expectCleanReadsOfEveryTruncation(bytes(), matroskaGetFileInfo);
+}
 TEST_P(MatroskaFixtures, FlippedBytesReadCleanly) { expectCleanReadsWithFlippedBytes(bytes(), matroskaGetFileInfo); }
 TEST_P(MatroskaFixtures, AFailingReadReadsCleanly)
 {
