@@ -36,6 +36,7 @@ enum : uint16_t {
     amdTagAPEv2 = 9,
     amdTagDsdiffText = 10,
     amdTagCafInfo = 11,
+    amdTagAsf = 12,
 };
 
 // How a stream codes its samples, where the rate and bit-rate lines say so.

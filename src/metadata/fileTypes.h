@@ -23,4 +23,5 @@ enum : int16_t {
     amdFileTypeMonkeysAudio = 15,
     amdFileTypeMusepack = 16,
     amdFileTypeCAF = 17,
+    amdFileTypeASF = 18,
 };

@@ -4,6 +4,7 @@
 #include "metadata/ape/musepack.h"
 #include "metadata/ape/trueAudio.h"
 #include "metadata/ape/wavpack.h"
+#include "metadata/asf/asfFile.h"
 #include "metadata/caf/cafFile.h"
 #include "metadata/dsd/dsdiff.h"
 #include "metadata/dsd/dsf.h"
@@ -114,6 +115,9 @@ constexpr std::string_view kMusepackMime[] = {"audio/x-musepack"};
 // shared-mime-info names no type for CAF, so no desktop file can offer one.
 constexpr std::string_view kCAFSuffixes[] = {"caf"};
 constexpr amdTagKind kCAFKinds[] = {{amdTagCafInfo, "CAF info", "caf-info"}};
+constexpr std::string_view kASFSuffixes[] = {"wma", "asf"};
+constexpr std::string_view kASFMime[] = {"audio/x-ms-wma", "application/vnd.ms-asf"};
+constexpr amdTagKind kASFKinds[] = {{amdTagAsf, "ASF", "asf"}};
 
 const amdFormat kBuiltInFormats[] = {
     // Most files of a library are MPEG audio: their names alone class them, with no attribute read.
@@ -140,6 +144,7 @@ const amdFormat kBuiltInFormats[] = {
     {amdFileTypeMusepack, "musepack", "musepack", musepackGetFileInfo, {}, kMusepackSuffixes, kMusepackMime,
         kMusepackSuffixes, {}},
     {amdFileTypeCAF, "caf", "caf", cafGetFileInfo, {}, kCAFSuffixes, {}, kCAFSuffixes, kCAFKinds},
+    {amdFileTypeASF, "asf", "asf", asfGetFileInfo, {}, kASFSuffixes, kASFMime, kASFSuffixes, kASFKinds},
 };
 
 thread_local const std::vector<amdFormat>* tExtraFormats = nullptr;
