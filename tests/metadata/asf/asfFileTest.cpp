@@ -19,8 +19,10 @@ const Guid kFileProperties = {
     0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11, 0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
 const Guid kStreamProperties = {
     0x91, 0x07, 0xDC, 0xB7, 0xB7, 0xA9, 0xCF, 0x11, 0x8E, 0xE6, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
-const Guid kAudioMedia = {0x40, 0x9E, 0x69, 0xF8, 0x4D, 0x5B, 0xCF, 0x11, 0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
-const Guid kVideoMedia = {0xC0, 0xEF, 0x19, 0xBC, 0x4D, 0x5B, 0xCF, 0x11, 0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
+const Guid kAudioMedia = {
+    0x40, 0x9E, 0x69, 0xF8, 0x4D, 0x5B, 0xCF, 0x11, 0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
+const Guid kVideoMedia = {
+    0xC0, 0xEF, 0x19, 0xBC, 0x4D, 0x5B, 0xCF, 0x11, 0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
 const Guid kContentDescription = {
     0x33, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
 const Guid kExtendedContent = {
@@ -47,8 +49,18 @@ Bytes wide(std::string_view text)
 Bytes fileProperties(uint64_t play100ns, uint64_t prerollMs, uint32_t maxBitRate)
 {
     return object(kFileProperties,
-        ByteWriter().fill(16).le64(0).le64(0).le64(0).le64(play100ns).le64(0).le64(prerollMs).le32(2).le32(0).le32(0).le32(
-            maxBitRate));
+        ByteWriter()
+            .fill(16)
+            .le64(0)
+            .le64(0)
+            .le64(0)
+            .le64(play100ns)
+            .le64(0)
+            .le64(prerollMs)
+            .le32(2)
+            .le32(0)
+            .le32(0)
+            .le32(maxBitRate));
 }
 
 Bytes streamProperties(Guid type, uint16_t format, uint16_t channels, uint32_t rate, uint32_t bytesPerSecond,
@@ -57,7 +69,14 @@ Bytes streamProperties(Guid type, uint16_t format, uint16_t channels, uint32_t r
     const Bytes wave =
         ByteWriter().le16(format).le16(channels).le32(rate).le32(bytesPerSecond).le16(0).le16(bits).le16(0);
     return object(kStreamProperties,
-        concat({ByteWriter().bytes(type).fill(16).le64(0).le32(static_cast<uint32_t>(wave.size())).le32(0).le16(number).le32(0),
+        concat({ByteWriter()
+                    .bytes(type)
+                    .fill(16)
+                    .le64(0)
+                    .le32(static_cast<uint32_t>(wave.size()))
+                    .le32(0)
+                    .le16(number)
+                    .le32(0),
             wave}));
 }
 Bytes audio(uint16_t format, uint16_t channels, uint32_t rate, uint32_t bytesPerSecond, uint16_t bits)
@@ -68,13 +87,9 @@ Bytes audio(uint16_t format, uint16_t channels, uint32_t rate, uint32_t bytesPer
 Bytes asf(std::initializer_list<Bytes> objects)
 {
     const Bytes body = concat(objects);
-    return concat({ByteWriter()
-                       .bytes(kHeader)
-                       .le64(body.size() + 30)
-                       .le32(static_cast<uint32_t>(objects.size()))
-                       .u8(1)
-                       .u8(2),
-        body});
+    return concat(
+        {ByteWriter().bytes(kHeader).le64(body.size() + 30).le32(static_cast<uint32_t>(objects.size())).u8(1).u8(2),
+            body});
 }
 
 Bytes contentDescription(std::string_view title, std::string_view author)
@@ -124,8 +139,8 @@ Bytes metadataLibrary(std::initializer_list<Attribute> attributes)
 
 Bytes headerExtension(const Bytes& objects)
 {
-    return object(kHeaderExtension,
-        concat({ByteWriter().fill(16).le16(6).le32(static_cast<uint32_t>(objects.size())), objects}));
+    return object(
+        kHeaderExtension, concat({ByteWriter().fill(16).le16(6).le32(static_cast<uint32_t>(objects.size())), objects}));
 }
 
 // A PNG that names its 3 × 2 pixel size in its IHDR.
@@ -165,8 +180,8 @@ const StreamCase kStreamCases[] = {
         1024, 32},
     {"PcmKeepsItsBitDepth", asf({fileProperties(20'000'000, 0, 1411200), audio(0x0001, 2, 44100, 176400, 16)}), 44100,
         2, 16, 2000, 1411},
-    {"LosslessKeepsItsBitDepth", asf({audio(0x0163, 2, 96000, 0, 24), fileProperties(10'000'000, 0, 900'000)}),
-        96000, 2, 24, 1000, 900},
+    {"LosslessKeepsItsBitDepth", asf({audio(0x0163, 2, 96000, 0, 24), fileProperties(10'000'000, 0, 900'000)}), 96000,
+        2, 24, 1000, 900},
     // The first audio stream, behind a video stream.
     {"FirstAudioStream",
         asf({streamProperties(kVideoMedia, 0, 3, 30, 0, 0), audio(0x0161, 2, 48000, 16000, 16),
@@ -224,7 +239,8 @@ TEST(AsfFile, TheTagsOfEveryObject)
         extendedContent({textAttribute("WM/AlbumTitle", "Album"), textAttribute("WM/AlbumArtist", "Band"),
             textAttribute("WM/Year", "1999-04-01"), {"WM/TrackNumber", 3, ByteWriter().le32(7)},
             textAttribute("WM/PartOfSet", "2/3"), textAttribute("WM/Genre", "Jazz")}),
-        headerExtension(metadataLibrary({textAttribute("WM/Composer", "Writer"), textAttribute("WM/Lyrics", "Words")}))}));
+        headerExtension(
+            metadataLibrary({textAttribute("WM/Composer", "Writer"), textAttribute("WM/Lyrics", "Words")}))}));
     ASSERT_TRUE(got.read);
     EXPECT_EQ(got.record.tagKind, amdTagAsf);
     EXPECT_EQ(textOf(got.record.title), "Title");
@@ -260,8 +276,8 @@ const PictureCase kPictureCases[] = {
     {"InTheMetadataLibrary", headerExtension(metadataLibrary({picture(3, png(11))})), 11},
     // A picture that claims more bytes than its attribute holds is none.
     {"PictureSizePastItsAttribute",
-        extendedContent({{"WM/Picture", 1,
-            concat({ByteWriter().u8(3).le32(5000), wide("image/png"), wide(""), png(3)})}}),
+        extendedContent(
+            {{"WM/Picture", 1, concat({ByteWriter().u8(3).le32(5000), wide("image/png"), wide(""), png(3)})}}),
         0},
 };
 
