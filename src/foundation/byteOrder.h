@@ -29,6 +29,10 @@ constexpr uint32_t littleEndian32(const uint8_t* b) noexcept
 {
     return uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | uint32_t{b[0]};
 }
+constexpr uint64_t littleEndian64(const uint8_t* b) noexcept
+{
+    return uint64_t{littleEndian32(b + 4)} << 32 | littleEndian32(b);
+}
 
 // A 32-bit word as it lies in memory holding four bytes in file order, and back: for records
 // that keep their numbers big-endian whatever the host.

@@ -36,7 +36,8 @@ enum : uint16_t {
     amdTagAPEv2 = 9,
     amdTagDsdiffText = 10,
     amdTagCafInfo = 11,
-    amdTagMatroska = 12,
+    amdTagAsf = 12,
+    amdTagMatroska = 13,
 };
 
 // How a stream codes its samples, where the rate and bit-rate lines say so.

@@ -23,6 +23,7 @@ enum : int16_t {
     amdFileTypeMonkeysAudio = 15,
     amdFileTypeMusepack = 16,
     amdFileTypeCAF = 17,
-    amdFileTypeMatroska = 18,
-    amdFileTypeWebM = 19,
+    amdFileTypeASF = 18,
+    amdFileTypeMatroska = 19,
+    amdFileTypeWebM = 20,
 };

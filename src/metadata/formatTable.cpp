@@ -4,6 +4,7 @@
 #include "metadata/ape/musepack.h"
 #include "metadata/ape/trueAudio.h"
 #include "metadata/ape/wavpack.h"
+#include "metadata/asf/asfFile.h"
 #include "metadata/caf/cafFile.h"
 #include "metadata/dsd/dsdiff.h"
 #include "metadata/dsd/dsf.h"
@@ -115,6 +116,9 @@ constexpr std::string_view kMusepackMime[] = {"audio/x-musepack"};
 // shared-mime-info names no type for CAF, so no desktop file can offer one.
 constexpr std::string_view kCAFSuffixes[] = {"caf"};
 constexpr amdTagKind kCAFKinds[] = {{amdTagCafInfo, "CAF info", "caf-info"}};
+constexpr std::string_view kASFSuffixes[] = {"wma", "asf"};
+constexpr std::string_view kASFMime[] = {"audio/x-ms-wma", "application/vnd.ms-asf"};
+constexpr amdTagKind kASFKinds[] = {{amdTagAsf, "ASF", "asf"}};
 // One reader for both: the DocType, not the name, tells WebM from Matroska (contentType).
 constexpr std::string_view kMatroskaSuffixes[] = {"mka", "mkv"};
 constexpr std::string_view kMatroskaMime[] = {"audio/x-matroska", "video/x-matroska"};
@@ -147,6 +151,7 @@ const amdFormat kBuiltInFormats[] = {
     {amdFileTypeMusepack, "musepack", "musepack", musepackGetFileInfo, {}, kMusepackSuffixes, kMusepackMime,
         kMusepackSuffixes, {}},
     {amdFileTypeCAF, "caf", "caf", cafGetFileInfo, {}, kCAFSuffixes, {}, kCAFSuffixes, kCAFKinds},
+    {amdFileTypeASF, "asf", "asf", asfGetFileInfo, {}, kASFSuffixes, kASFMime, kASFSuffixes, kASFKinds},
     {amdFileTypeMatroska, "matroska", "matroska", matroskaGetFileInfo, {}, kMatroskaSuffixes, kMatroskaMime,
         kMatroskaSuffixes, kMatroskaKinds},
     {amdFileTypeWebM, "webm", "matroska", matroskaGetFileInfo, {}, kWebMSuffixes, kWebMMime, kWebMSuffixes, {}},

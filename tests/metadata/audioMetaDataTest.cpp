@@ -106,7 +106,8 @@ TEST(FileTypeOfPath, AMissingFileIsClassedByItsName)
 {
     EXPECT_EQ(amdAudioFileType(NMBStringFromLiteral("/nonexistent/folder/a.mp3")), amdFileTypeMP3);
     EXPECT_EQ(amdAudioFileType(NMBStringFromLiteral("/nonexistent/folder/a.flac")), amdFileTypeFLAC);
-    EXPECT_EQ(amdAudioFileType(NMBStringFromLiteral("/nonexistent/folder/a.wma")), amdFileTypeNone);
+    EXPECT_EQ(amdAudioFileType(NMBStringFromLiteral("/nonexistent/folder/a.wma")), amdFileTypeASF);
+    EXPECT_EQ(amdAudioFileType(NMBStringFromLiteral("/nonexistent/folder/a.txt")), amdFileTypeNone);
     const HFSCodes none = amdReadHFSCodes(NMBStringFromLiteral("/nonexistent/a.mp3"));
     EXPECT_EQ(none.type, 0u);
     EXPECT_EQ(none.creator, 0u);
