@@ -256,6 +256,18 @@ TEST(AsfFile, TheTagsOfEveryObject)
     EXPECT_EQ(textOf(got.record.lyrics), "Words");
 }
 
+// A header cut by the end of the file gives the objects before the cut and says it is short.
+TEST(AsfFile, ACutHeaderKeepsWhatCameBefore)
+{
+    Bytes file = asf({audio(0x0161, 1, 8000, 4000, 16), contentDescription("Kept", ""), contentDescription("Cut", "")});
+    file.resize(file.size() - 4);
+    const MemoryRead got = readAsf(file);
+    ASSERT_TRUE(got.read);
+    EXPECT_TRUE(got.record.shortOfHeaders);
+    EXPECT_EQ(textOf(got.record.title), "Kept");
+    EXPECT_FALSE(readAsf(asf({audio(0x0161, 1, 8000, 4000, 16)})).record.shortOfHeaders);
+}
+
 TEST(AsfFile, NoTagsLeaveNoTagKind)
 {
     const MemoryRead got = readAsf(asf({audio(0x0161, 1, 8000, 4000, 16), contentDescription("", "")}));
