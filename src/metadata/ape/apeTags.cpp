@@ -201,3 +201,11 @@ bool apeReadTag(readCache* cache, const apeTagPlace& place, audioRecord* record)
     record->tagKind = amdTagAPEv2;
     return hasText(record->title) || hasText(record->artist) || hasText(record->album) || hasText(record->comment);
 }
+
+uint64_t apeReadTagBehindAudio(readCache* cache, audioRecord* record, uint64_t audioStart) noexcept
+{
+    apeTagPlace place;
+    if (!apeFindTag(cache, &place) || place.start < audioStart) return rcFileSize(cache);
+    apeReadTag(cache, place, record);
+    return place.start;
+}

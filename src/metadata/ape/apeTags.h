@@ -1,6 +1,7 @@
 #pragma once
-// APEv2 tags at the end of an MPEG audio file: found by their "APETAGEX" footer at the end of the
-// file or just before an ID3v1 tag, and read item by item into the record.
+// APEv2 tags at the end of an MPEG audio file or a stream of the APE family: found by their
+// "APETAGEX" footer at the end of the file or just before an ID3v1 tag, and read item by item into
+// the record.
 
 #include "metadata/audioRecord.h"
 #include "metadata/readCache.h"
@@ -26,3 +27,7 @@ bool apeFindTag(readCache* cache, apeTagPlace* place) noexcept;
 // album or comment with text was read, as the MPEG reader asks of a tag before it looks for
 // another.
 bool apeReadTag(readCache* cache, const apeTagPlace& place, audioRecord* record) noexcept;
+
+// The tag behind a stream whose bytes start at audioStart, read into the record; answers where the
+// stream's bytes end: at the tag, else at the end of the file.
+uint64_t apeReadTagBehindAudio(readCache* cache, audioRecord* record, uint64_t audioStart = 0) noexcept;

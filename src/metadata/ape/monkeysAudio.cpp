@@ -107,16 +107,14 @@ bool readMonkeysAudio(readCache* cache, audioRecord* record)
     const uint64_t samples = stream.totalFrames == 0
         ? 0
         : uint64_t{stream.totalFrames - 1} * stream.blocksPerFrame + stream.finalFrameBlocks;
-    apeTagPlace place;
-    const bool tagged = apeFindTag(cache, &place);
-    amdStoreLength(record, samples, stream.rate, tagged ? place.start : rcFileSize(cache));
     char encoder[64];
     const char* level = levelName(stream.level);
     std::snprintf(encoder, sizeof encoder, "Monkey's Audio %u.%02u%s%s%s", stream.version / 1000U,
         stream.version % 1000U / 10U, level != nullptr ? " (" : "", level != nullptr ? level : "",
         level != nullptr ? ")" : "");
     record->encoder = NMBStringFromUTF8(encoder, static_cast<int32_t>(std::strlen(encoder)));
-    if (tagged) apeReadTag(cache, place, record);
+    // After the encoder text, so that a tag's own encoder item wins.
+    amdStoreLength(record, samples, stream.rate, apeReadTagBehindAudio(cache, record));
     return true;
 }
 

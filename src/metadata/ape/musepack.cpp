@@ -111,10 +111,7 @@ bool readMusepack(readCache* cache, audioRecord* record)
     record->channels = stream.channels;
     record->channelMode = amdChannelModeOfCount(stream.channels);
     record->isVbr = 1;
-    apeTagPlace place;
-    const bool tagged = apeFindTag(cache, &place);
-    amdStoreLength(record, stream.samples, stream.rate, tagged ? place.start : fileSize);
-    if (tagged) apeReadTag(cache, place, record);
+    amdStoreLength(record, stream.samples, stream.rate, apeReadTagBehindAudio(cache, record));
     return true;
 }
 

@@ -46,10 +46,7 @@ bool readTta(readCache* cache, audioRecord* record)
     record->channels = channels;
     record->channelMode = amdChannelModeOfCount(channels);
     record->bitsPerSample = bits;
-    apeTagPlace place;
-    const bool tagged = apeFindTag(cache, &place) && place.start >= start;
-    amdStoreLength(record, samples, rate, (tagged ? place.start : fileSize) - start);
-    if (tagged) apeReadTag(cache, place, record);
+    amdStoreLength(record, samples, rate, apeReadTagBehindAudio(cache, record, start) - start);
     return true;
 }
 

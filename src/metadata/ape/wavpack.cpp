@@ -124,10 +124,7 @@ bool readWavpack(readCache* cache, audioRecord* record)
     record->channels = channels;
     record->channelMode = amdChannelModeOfCount(channels);
 
-    apeTagPlace place;
-    const bool tagged = apeFindTag(cache, &place);
-    amdStoreLength(record, samples, rate, tagged ? place.start : fileSize);
-    if (tagged) apeReadTag(cache, place, record);
+    amdStoreLength(record, samples, rate, apeReadTagBehindAudio(cache, record));
     return true;
 }
 
