@@ -37,6 +37,7 @@ constexpr uint32_t kIdInfo = 0x1549A966;
 constexpr uint32_t kIdTimestampScale = 0x2AD7B1;
 constexpr uint32_t kIdDuration = 0x4489;
 constexpr uint32_t kIdWritingApp = 0x5741;
+constexpr uint32_t kIdSegmentTitle = 0x7BA9;
 constexpr uint32_t kIdTracks = 0x1654AE6B;
 constexpr uint32_t kIdTrackEntry = 0xAE;
 constexpr uint32_t kIdTrackType = 0x83;
@@ -271,6 +272,9 @@ void readInfo(std::span<const uint8_t> bytes, Info* info, audioRecord* record)
             info->duration = floatOf(body);
         else if (child.id == kIdWritingApp && record->encoder.isNull())
             record->encoder = textOf(body);
+        // ffmpeg keeps a file's title here, not among the Tags; a tag's title wins.
+        else if (child.id == kIdSegmentTitle && record->title.isNull())
+            record->title = textOf(body);
     }
 }
 
@@ -402,7 +406,7 @@ void storeTags(TagTexts* texts, audioRecord* record)
     if (track.year == 0) track.year = upper.year;
     if (track.track == 0) track.track = upper.track;
     if (track.trackCount == 0) track.trackCount = upper.trackCount;
-    record->title = track.title;
+    if (!track.title.isNull()) record->title = track.title;
     record->artist = track.artist;
     record->album = track.album;
     record->albumArtist = track.albumArtist;

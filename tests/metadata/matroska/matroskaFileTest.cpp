@@ -200,6 +200,21 @@ TEST(MatroskaFile, TheAlbumLevelBesideTheTrackLevel)
     EXPECT_EQ(got.record.trackCount, 12);
 }
 
+TEST(MatroskaFile, TheSegmentTitleStandsInForATagTitle)
+{
+    const Bytes titled = element(0x1549A966, {uintElement(0x2AD7B1, 1000000), textElement(0x7BA9, "Segment Title")});
+    const Bytes artistOnly = tags({tag(0, {simpleTag("ARTIST", "Real Artist")})});
+    const Bytes tagTitle = tags({tag(0, {simpleTag("TITLE", "Tag Title")})});
+    for (const auto& [file, expected] : {std::pair{mka({titled, kAudio}), "Segment Title"},
+             std::pair{mka({titled, kAudio, artistOnly}), "Segment Title"},
+             std::pair{mka({titled, kAudio, tagTitle}), "Tag Title"},
+             std::pair{mka({tagTitle, titled, kAudio}), "Tag Title"}}) {
+        const MemoryRead got = readMka(file);
+        ASSERT_TRUE(got.read);
+        EXPECT_EQ(textOf(got.record.title), expected);
+    }
+}
+
 // ffmpeg writes a file's texts with no target: with no lower level beside them they are the track's.
 TEST(MatroskaFile, TagsOfTheDefaultLevelAloneAreTheTracks)
 {
