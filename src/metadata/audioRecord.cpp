@@ -1,5 +1,7 @@
 #include "metadata/audioRecord.h"
 
+#include <iterator>
+
 void amdReleaseAudioMetaData(audioRecord* record) noexcept
 {
     if (record == nullptr) return;
@@ -7,4 +9,13 @@ void amdReleaseAudioMetaData(audioRecord* record) noexcept
              &record->genreText, &record->lyrics, &record->encoder, &record->copyright, &record->albumArtist})
         NMBStringRelease(field);
     if (record->cover.bytes) DisposeHandle(record->cover.bytes);
+    record->extras = recordExtras{};
+}
+
+const char* amdCodecName(uint8_t codec) noexcept
+{
+    static constexpr const char* kNames[] = {nullptr, "MP3", "MP2", "MP1", "AAC LC", "HE-AAC", "HE-AAC v2", "ALAC",
+        "FLAC", "Vorbis", "Opus", "Speex", "WavPack", "Monkey's Audio", "Musepack", "TTA", "TAK", "DSD", "DST", "WMA",
+        "PCM", "AC-3", "E-AC-3", "AAC"};
+    return codec < std::size(kNames) ? kNames[codec] : nullptr;
 }

@@ -7,6 +7,10 @@
 #include "foundation/stringEngine.h"
 
 #include <cstdint>
+#include <new>
+#include <optional>
+#include <utility>
+#include <vector>
 
 // Channel modes as the MPEG frame header codes them; what no reader determined reads as
 // unknown, never as stereo.
@@ -62,6 +66,132 @@ struct recordCover {
     uint64_t size = 0;    // the picture's size in the file, whether all of it is kept or not
 };
 
+// The codec a stream is coded with, as the JSON "codec" key names it (amdCodecName).
+enum : uint8_t {
+    amdCodecUnknown = 0,
+    amdCodecMP3,
+    amdCodecMP2,
+    amdCodecMP1,
+    amdCodecAacLc,
+    amdCodecHeAac,
+    amdCodecHeAacV2,
+    amdCodecAlac,
+    amdCodecFlac,
+    amdCodecVorbis,
+    amdCodecOpus,
+    amdCodecSpeex,
+    amdCodecWavPack,
+    amdCodecMonkeysAudio,
+    amdCodecMusepack,
+    amdCodecTta,
+    amdCodecTak,
+    amdCodecDsd,
+    amdCodecDst,
+    amdCodecWma,
+    amdCodecPcm,
+    amdCodecAc3,
+    amdCodecEac3,
+    amdCodecAac,  // AAC of another or an unknown profile
+};
+
+// "MP3", "AAC LC" …; null for amdCodecUnknown and any code not listed.
+const char* amdCodecName(uint8_t codec) noexcept;
+
+// One picture of the file, as every picture of it is listed; its bytes are kept only for the
+// cover (recordCover).
+struct recordPicture {
+    uint8_t type = 0;  // the ID3v2/FLAC picture type: 0 other, 3 front cover, 4 back cover …
+    NMBStringRef description;
+    uint32_t format = 0;  // 'JPEG', 'PNGf', 'GIFf', 'WEBP', 'BMPf' or 0 when unknown
+    uint64_t size = 0;    // bytes in the file
+    uint32_t width = 0;   // 0 when not known
+    uint32_t height = 0;
+};
+
+struct recordChapter {
+    uint64_t startMs = 0;
+    std::optional<uint64_t> endMs;
+    NMBStringRef title;
+};
+
+// Gains in dB and peaks as linear amplitude (1.0 full scale), as the file stores them.
+struct recordReplayGain {
+    std::optional<double> trackGainDb;
+    std::optional<double> trackPeak;
+    std::optional<double> albumGainDb;
+    std::optional<double> albumPeak;
+    std::optional<double> r128TrackGainDb;  // Opus R128_*: Q7.8 over 256, no reference shift
+    std::optional<double> r128AlbumGainDb;
+    bool any() const noexcept
+    {
+        return trackGainDb || trackPeak || albumGainDb || albumPeak || r128TrackGainDb || r128AlbumGainDb;
+    }
+};
+
+struct recordSyncedLine {
+    uint64_t timeMs = 0;
+    NMBStringRef text;
+};
+
+// In Picard's mapping: the recording is "MusicBrainz Track Id", the track "… Release Track Id".
+struct recordMusicBrainz {
+    NMBStringRef trackId;
+    NMBStringRef recordingId;
+    NMBStringRef albumId;
+    NMBStringRef artistId;
+    NMBStringRef albumArtistId;
+    NMBStringRef releaseGroupId;
+    bool any() const noexcept
+    {
+        return trackId || recordingId || albumId || artistId || albumArtistId || releaseGroupId;
+    }
+};
+
+// One tag item as stored: the frame ID or key as the file spells it; a binary item's value is
+// "<N bytes>".
+struct recordTagItem {
+    NMBStringRef key;
+    NMBStringRef value;
+};
+
+// Caps on what one file may add to the lists, whatever its counts claim.
+inline constexpr size_t kMaxChapters = 4096;
+inline constexpr size_t kMaxPictures = 256;
+inline constexpr size_t kMaxSyncedLines = 65536;
+inline constexpr size_t kMaxTagItems = 8192;
+
+// Adds item unless the list already holds cap items or memory runs out; false then.
+template <class Item> bool amdAppendCapped(std::vector<Item>* list, Item&& item, size_t cap) noexcept
+{
+    if (list->size() >= cap) return false;
+    try {
+        list->push_back(std::move(item));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// The fields beyond the basic ones: empty, null or unset when the file has none.
+struct recordExtras {
+    uint8_t codec = amdCodecUnknown;
+    NMBStringRef encoderSettings;            // "LAME3.100 -V2 (VBR), lowpass 19.5 kHz"; a Vorbis/Opus vendor
+    std::optional<uint32_t> encoderDelay;    // samples as stored (LAME delay, iTunSMPB, Opus pre-skip)
+    std::optional<uint32_t> encoderPadding;  // samples as stored
+    std::vector<recordChapter> chapters;
+    recordReplayGain replayGain;
+    std::optional<uint8_t> rating;  // 0 to 100
+    std::optional<uint64_t> playCount;
+    std::vector<recordSyncedLine> syncedLyrics;
+    recordMusicBrainz musicBrainz;
+    NMBStringRef isrc;
+    std::optional<double> bpm;
+    NMBStringRef label;
+    std::optional<bool> compilation;
+    std::vector<recordPicture> pictures;  // every picture, in file order
+    std::vector<recordTagItem> tags;      // every item, only when the read request asks for them
+};
+
 struct audioRecord {
     uint32_t durationSeconds = 0;  // seconds
     uint32_t bitRate = 0;          // kbit/s; the average for a variable-rate stream
@@ -97,6 +227,7 @@ struct audioRecord {
     uint8_t coding = amdCodingPlain;  // an amdCoding code
     // The file holds fewer bytes than its headers promise: cut, or still being written.
     bool shortOfHeaders = false;
+    recordExtras extras;
 };
 
 // Drops the record's texts and picture; its numbers stay.

@@ -14,4 +14,5 @@ enum : uint8_t {
 
 struct amdReadRequest {
     uint8_t picture = amdPictureWhole;  // an amdPicture code
+    bool allTags = false;               // fill recordExtras::tags with every item as stored
 };
