@@ -258,6 +258,23 @@ bool amdStorePicture(audioRecord* record, Handle&& bytes, uint64_t size, uint32_
     return true;
 }
 
+bool amdListPicture(audioRecord* record, uint8_t type, NMBStringRef description, std::span<const uint8_t> head,
+    uint64_t size, std::string_view mime) noexcept
+{
+    if (record == nullptr) return false;
+    recordPicture picture;
+    picture.type = type;
+    picture.description = std::move(description);
+    picture.format = amdPictureTypeOfSignature(head.data(), head.size());
+    if (picture.format == 0) picture.format = amdPictureTypeOfMime(mime);
+    picture.size = size;
+    if (const std::optional<PictureDimensions> dimensions = pictureDimensionsOfBytes(head)) {
+        picture.width = dimensions->width;
+        picture.height = dimensions->height;
+    }
+    return amdAppendCapped(&record->extras.pictures, std::move(picture), kMaxPictures);
+}
+
 Handle amdReadPicture(readCache* cache, uint64_t position, uint64_t size, uint8_t wanted) noexcept
 {
     if (size > UINT32_MAX || wanted == amdPictureNone) return std::nullopt;

@@ -70,6 +70,13 @@ constexpr void amdPictureKept(amdPictureChoice* choice, uint32_t pictureType) no
 // bytes of no format the record can hold leave the record as it was, and the answer is false.
 bool amdStorePicture(audioRecord* record, Handle&& bytes, uint64_t size, uint32_t format = 0) noexcept;
 
+// Adds one picture to the record's list of every picture: its format by the head's signature,
+// else by the MIME type; its pixel size from the head, when the head reaches through it. The
+// head may be the whole picture, a part of it, or empty when none was read. False when the list
+// is full or memory runs out.
+bool amdListPicture(audioRecord* record, uint8_t type, NMBStringRef description, std::span<const uint8_t> head,
+    uint64_t size, std::string_view mime = {}) noexcept;
+
 // A picture held whole in memory cut to the head that amdPictureHead asks for, as amdReadPicture
 // cuts it from a file; any other wish leaves it whole.
 void amdKeepWantedPart(Handle* picture, uint8_t wanted) noexcept;
