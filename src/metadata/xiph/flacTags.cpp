@@ -4,6 +4,7 @@
 
 #include "foundation/byteOrder.h"
 #include "metadata/cachedFileRead.h"
+#include "metadata/tags/chapterList.h"
 #include "metadata/tags/pictures.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ bool readFlac(readCache* cache, audioRecord* record)
 
     vorbisPictureChoice pictures;
     pictures.wanted = rcRequest(cache).picture;
+    pictures.allTags = rcRequest(cache).allTags;
     flacBlockHeader header = streamInfoHeader;
     // The blocks follow each other by their lengths up to the one flagged last.
     for (uint32_t blocks = 0; blocks < kMaxFlacBlocks; ++blocks) {
@@ -92,6 +94,8 @@ bool readFlac(readCache* cache, audioRecord* record)
     record->channelMode = amdChannelModeOfCount(info.channels);
     record->bitsPerSample = info.bitsPerSample;
     flacStoreLength(record, info.totalSamples, info.sampleRate, fileSize - std::min(position, fileSize));
+    record->extras.codec = amdCodecFlac;
+    amdCloseChapters(&record->extras.chapters, record->durationMs);
     return true;
 }
 

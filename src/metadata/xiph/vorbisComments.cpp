@@ -3,6 +3,9 @@
 #include "metadata/xiph/flacBlocks.h"
 
 #include "foundation/byteOrder.h"
+#include "metadata/tags/chapterList.h"
+#include "metadata/tags/cueSheet.h"
+#include "metadata/tags/keyedFields.h"
 #include "metadata/tags/pictures.h"
 #include "metadata/tags/tagTexts.h"
 
@@ -10,8 +13,10 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -27,6 +32,11 @@ enum class Treatment : uint8_t {
     discTotal,
     picture,   // a FLAC picture block in base64
     coverArt,  // the picture's own bytes in base64
+    cueSheet,
+    encoderOptions,
+    chapterStart,  // CHAPTERnnn
+    chapterName,   // CHAPTERnnnNAME
+    keyed,         // a key of amdReadKeyedField, or none the reader knows
 };
 
 enum class Field : uint8_t { title, artist, album, albumArtist, genre, composer, comment, lyrics, encoder, none };
@@ -60,6 +70,8 @@ constexpr CommentRule kCommentRules[] = {
     {"TOTALDISCS", Treatment::discTotal, Field::none},
     {"METADATA_BLOCK_PICTURE", Treatment::picture, Field::none},
     {"COVERART", Treatment::coverArt, Field::none},
+    {"CUESHEET", Treatment::cueSheet, Field::none},
+    {"ENCODER_OPTIONS", Treatment::encoderOptions, Field::none},
 };
 
 constexpr NMBStringRef audioRecord::*kFieldMembers[] = {
@@ -74,6 +86,8 @@ constexpr NMBStringRef audioRecord::*kFieldMembers[] = {
     &audioRecord::encoder,
 };
 constexpr size_t kTextFields = std::size(kFieldMembers);
+// A chapter's start and name are two comments.
+constexpr size_t kMostChapterParts = 2 * kMaxChapters;
 
 char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -83,6 +97,41 @@ bool keyEquals(std::string_view key, std::string_view upperKey)
         std::equal(key.begin(), key.end(), upperKey.begin(), [](char a, char b) { return asciiUpper(a) == b; });
 }
 
+// CHAPTERnnn and CHAPTERnnnNAME: the chapter's number, and whether the key names it.
+struct ChapterKey {
+    uint32_t number = 0;
+    bool name = false;
+};
+
+std::optional<ChapterKey> chapterKeyOf(std::string_view key)
+{
+    constexpr std::string_view kPrefix = "CHAPTER";
+    constexpr std::string_view kName = "NAME";
+    constexpr size_t kMostDigits = 4;  // writers use three
+    if (key.size() <= kPrefix.size() || !keyEquals(key.substr(0, kPrefix.size()), kPrefix)) return std::nullopt;
+    key.remove_prefix(kPrefix.size());
+    ChapterKey chapter;
+    size_t digits = 0;
+    while (digits < key.size() && key[digits] >= '0' && key[digits] <= '9') {
+        if (digits == kMostDigits) return std::nullopt;
+        chapter.number = chapter.number * 10 + static_cast<uint32_t>(key[digits] - '0');
+        ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    key.remove_prefix(digits);
+    if (key.empty()) return chapter;
+    if (!keyEquals(key, kName)) return std::nullopt;
+    chapter.name = true;
+    return chapter;
+}
+
+// One CHAPTERnnn or CHAPTERnnnNAME comment, matched with its partner once all are read.
+struct ChapterPart {
+    ChapterKey key;
+    uint64_t startMs = 0;
+    NMBStringRef title;
+};
+
 // What the comments gave, put into the record once all are read.
 struct CommentValues {
     std::array<ttJoinedText, kTextFields> texts;
@@ -91,6 +140,10 @@ struct CommentValues {
     uint16_t yearYear = 0;
     uint16_t track = 0, trackAmount = 0, trackTotal = 0;
     uint16_t disc = 0, discAmount = 0, discTotal = 0;
+    amdKeyedFieldRanks ranks;
+    std::vector<ChapterPart> chapterParts;
+    NMBStringRef cueSheet;
+    NMBStringRef encoderOptions;
 
     void join(Field field, const NMBStringRef& value) { texts[static_cast<size_t>(field)].append(value.view()); }
 };
@@ -267,6 +320,20 @@ void readCoverArt(
     vorbisStorePicture(record, pictures, kOtherPicture, std::move(picture), size);
 }
 
+// How a key is read: by the table, as a chapter's, or as a keyed field's.
+Treatment treatmentOf(std::string_view key, Field* field, ChapterKey* chapter)
+{
+    const auto rule = std::find_if(std::begin(kCommentRules), std::end(kCommentRules),
+        [&](const CommentRule& row) { return keyEquals(key, row.key); });
+    *field = rule != std::end(kCommentRules) ? rule->field : Field::none;
+    if (rule != std::end(kCommentRules)) return rule->treatment;
+    if (const std::optional<ChapterKey> found = chapterKeyOf(key)) {
+        *chapter = *found;
+        return found->name ? Treatment::chapterName : Treatment::chapterStart;
+    }
+    return Treatment::keyed;
+}
+
 // gap is into the comment, and lies behind its key.
 void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, CommentValues* values, audioRecord* record,
     vorbisPictureChoice* pictures)
@@ -274,9 +341,9 @@ void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, Com
     const auto* equals = static_cast<const uint8_t*>(std::memchr(comment, '=', length));
     if (equals == nullptr) return;
     const std::string_view key(reinterpret_cast<const char*>(comment), static_cast<size_t>(equals - comment));
-    const auto rule = std::find_if(std::begin(kCommentRules), std::end(kCommentRules),
-        [&](const CommentRule& row) { return keyEquals(key, row.key); });
-    if (rule == std::end(kCommentRules)) return;
+    Field field = Field::none;
+    ChapterKey chapter;
+    const Treatment treatment = treatmentOf(key, &field, &chapter);
     const uint8_t* value = equals + 1;
     const size_t valueLength = length - key.size() - 1;
     const bool gapInKey = gap.length != 0 && gap.at <= key.size();
@@ -285,8 +352,14 @@ void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, Com
         pictures->gapTouched = true;
         return;
     }
-    if (rule->treatment == Treatment::picture) return readPictureBlock(value, valueLength, valueGap, record, pictures);
-    if (rule->treatment == Treatment::coverArt) return readCoverArt(value, valueLength, valueGap, record, pictures);
+    if (treatment == Treatment::picture || treatment == Treatment::coverArt) {
+        if (pictures->allTags) {
+            const Base64Text text(value, valueLength, valueGap.at, valueGap.length);
+            ttListBinaryTagItem(record, key, text.decodedSize());
+        }
+        if (treatment == Treatment::picture) return readPictureBlock(value, valueLength, valueGap, record, pictures);
+        return readCoverArt(value, valueLength, valueGap, record, pictures);
+    }
     if (gap.length != 0) {
         pictures->gapTouched = true;
         return;
@@ -295,15 +368,16 @@ void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, Com
     const NMBStringRef text =
         NMBStringFromUTF8(reinterpret_cast<const char*>(value), static_cast<int32_t>(valueLength));
     if (text.isNull()) return;
-    switch (rule->treatment) {
+    if (pictures->allTags) ttListTagItem(record, key, text);
+    switch (treatment) {
     case Treatment::commentText:
         if (ttIsPlayerData(text.view())) return;
-        values->join(rule->field, text);
+        values->join(field, text);
         return;
     case Treatment::descriptionText:
         if (!ttIsPlayerData(text.view())) values->descriptions.append(text.view());
         return;
-    case Treatment::text: values->join(rule->field, text); return;
+    case Treatment::text: values->join(field, text); return;
     case Treatment::date:
         if (values->dateYear == 0) values->dateYear = ttYearOfDate(text);
         return;
@@ -322,12 +396,47 @@ void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, Com
     case Treatment::discTotal:
         if (values->discTotal == 0) values->discTotal = numberOf(text);
         return;
+    case Treatment::cueSheet:
+        if (values->cueSheet.isNull()) values->cueSheet = text;
+        return;
+    case Treatment::encoderOptions:
+        if (values->encoderOptions.isNull() && !text.view().empty()) values->encoderOptions = text;
+        return;
+    case Treatment::chapterStart:
+        if (const std::optional<uint64_t> start = amdChapterTimeOfText(text.view()))
+            amdAppendCapped(&values->chapterParts, ChapterPart{chapter, *start, {}}, kMostChapterParts);
+        return;
+    case Treatment::chapterName:
+        amdAppendCapped(&values->chapterParts, ChapterPart{chapter, 0, text}, kMostChapterParts);
+        return;
+    case Treatment::keyed: amdReadKeyedField(key, text, &record->extras, &values->ranks); return;
     case Treatment::picture:
     case Treatment::coverArt: return;
     }
 }
 
-void storeValues(const CommentValues& values, const NMBStringRef& vendor, audioRecord* record)
+// CHAPTERnnn comments in the order of their numbers, each named by its CHAPTERnnnNAME; of a number
+// given twice, the first.
+std::vector<recordChapter> chaptersOf(std::vector<ChapterPart>& parts)
+{
+    std::vector<recordChapter> chapters;
+    std::stable_sort(parts.begin(), parts.end(), [](const ChapterPart& a, const ChapterPart& b) {
+        return a.key.number != b.key.number ? a.key.number < b.key.number : !a.key.name && b.key.name;
+    });
+    for (size_t i = 0; i < parts.size();) {
+        const uint32_t number = parts[i].key.number;
+        std::optional<uint64_t> start;
+        NMBStringRef title;
+        for (; i < parts.size() && parts[i].key.number == number; ++i) {
+            if (!parts[i].key.name && !start) start = parts[i].startMs;
+            if (parts[i].key.name && title.isNull()) title = parts[i].title;
+        }
+        if (start) amdAppendCapped(&chapters, recordChapter{*start, std::nullopt, std::move(title)}, kMaxChapters);
+    }
+    return chapters;
+}
+
+void storeValues(CommentValues& values, const NMBStringRef& vendor, audioRecord* record, vorbisPictureChoice* state)
 {
     for (size_t i = 0; i < kTextFields; ++i) {
         if (values.texts[i].holdsValue()) record->*kFieldMembers[i] = values.texts[i].string();
@@ -336,7 +445,24 @@ void storeValues(const CommentValues& values, const NMBStringRef& vendor, audioR
         record->comment = values.descriptions.string();
     // The encoder a person named wins over the library's own name.
     NMBStringRef& encoder = record->encoder;
+    const bool encoderNamed = !encoder.isNull();
     if (encoder.isNull() && NMBStringGetLength(vendor) > 0) encoder = vendor;
+    NMBStringRef& settings = record->extras.encoderSettings;
+    if (settings.isNull()) settings = encoderNamed ? values.encoderOptions : vendor;
+    if (settings.view().empty()) settings = nullptr;
+    try {
+        std::vector<recordChapter> chapters = chaptersOf(values.chapterParts);
+        if (!chapters.empty()) {
+            record->extras.chapters = std::move(chapters);
+            state->chaptersFromCueSheet = false;
+        } else if (!values.cueSheet.isNull() && amdCueSheetChapters(values.cueSheet.view(), &record->extras.chapters)) {
+            state->chaptersFromCueSheet = true;
+        }
+        // The stream's reader gives the last one its end, once it knows the length.
+        amdCloseChapters(&record->extras.chapters, 0);
+    } catch (const std::bad_alloc&) {
+        // The chapters are left out; the rest stands.
+    }
     record->year = values.dateYear != 0 ? values.dateYear : values.yearYear;
     record->track = values.track;
     record->trackCount = values.trackAmount != 0 ? values.trackAmount : values.trackTotal;
@@ -392,6 +518,6 @@ bool vorbisReadComments(const uint8_t* bytes, size_t count, audioRecord* record,
             at += length;
         }
     }
-    storeValues(values, vendor, record);
+    storeValues(values, vendor, record, pictures);
     return true;
 }
