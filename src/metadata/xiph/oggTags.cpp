@@ -33,6 +33,7 @@ struct Stream {
     uint16_t preSkip = 0;         // Opus, samples at 48 kHz
     bool variable = false;        // Speex's VBR flag
     uint64_t flacSamples = 0;
+    flacCueSheet flacCues;
     uint32_t headerPackets = 0;  // 0 while a FLAC stream has not flagged its last block
     bool headersDone = false;
 };
@@ -161,6 +162,9 @@ void readHeaderPacket(uint32_t index, const std::vector<uint8_t>& packet, Stream
     const OggCodec& codec = *stream->codec;
     if (codec.metadataBlocks) {
         flacReadBlockInMemory(packet.data(), packet.size(), record, pictures);
+        if (packet.size() >= kFlacBlockHeaderLength && flacBlockHeaderOf(packet.data()).type == kFlacBlockCueSheet)
+            flacParseCueSheet(
+                packet.data() + kFlacBlockHeaderLength, packet.size() - kFlacBlockHeaderLength, &stream->flacCues);
         if (stream->headerPackets == 0 && !packet.empty() && (packet[0] & 0x80) != 0) stream->headersDone = true;
     } else if (index == 1 && startsWith(packet, 0, codec.commentMagic)) {
         const size_t at = codec.commentMagic.size();
@@ -386,6 +390,7 @@ uint64_t readHeaders(readCache* cache, Stream* stream, audioRecord* record, bool
     } catch (const std::bad_alloc&) {
         // What was read stands.
     }
+    if (stream->codec != nullptr) flacStoreCueSheet(stream->flacCues, stream->rate, pictures, record);
     return stream->codec == nullptr ? 0 : position;
 }
 

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <new>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -224,6 +225,8 @@ public:
     }
 
     uint64_t decodedSize() const { return count_ / 4 * 3 + (count_ % 4 == 0 ? 0 : count_ % 4 - 1); }
+    // The decoded bytes from the start that lie wholly before the gap.
+    uint64_t bytesBeforeGap() const { return gapLength_ == 0 ? decodedSize() : gapAt_ / 4 * 3; }
 
     // count decoded bytes at offset; false when the text holds fewer.
     bool read(uint64_t offset, uint64_t count, uint8_t* out) const
@@ -273,51 +276,70 @@ Handle pictureHeadOf(const Base64Text& text, uint64_t offset, uint64_t size)
     }
 }
 
+// The first bytes of a picture at offset, up to a head's worth, that the text holds before any
+// gap: what the list of every picture takes its pixel size from, at no further cost.
+Handle listHeadOf(const Base64Text& text, uint64_t offset, uint64_t size)
+{
+    uint64_t length = std::min<uint64_t>(size, kPictureHeadBytes);
+    const uint64_t held = text.bytesBeforeGap();
+    if (held < offset || held - offset < length) length = held > offset ? held - offset : 0;
+    Handle head = NewHandleClear(static_cast<size_t>(length));
+    if (!head || !text.read(offset, length, head->data())) return std::nullopt;
+    return head;
+}
+
+// The cover's bytes at offset: its head, or all of them, as the caller asked. A read that needs
+// bytes of the gap fails and says so in the choice, so that the caller reads the value whole.
+Handle coverOf(const uint8_t* text, size_t count, const ValueGap& gap, uint64_t offset, uint64_t size,
+    vorbisPictureChoice* pictures)
+{
+    const Base64Text touching(text, count, gap.at, gap.length, &pictures->gapTouched);
+    if (pictures->wanted == amdPictureHead) return pictureHeadOf(touching, offset, size);
+    if (gap.length != 0) {
+        pictures->gapTouched = true;
+        return std::nullopt;
+    }
+    Handle whole = NewHandleClear(static_cast<size_t>(size));
+    if (!whole || !touching.read(offset, size, whole->data())) return std::nullopt;
+    return whole;
+}
+
 void readPictureBlock(
     const uint8_t* text, size_t count, const ValueGap& gap, audioRecord* record, vorbisPictureChoice* pictures)
 {
-    if (pictures->wanted == amdPictureNone) return;
-    if (gap.length != 0 && pictures->wanted != amdPictureHead) {
-        pictures->gapTouched = true;
-        return;
-    }
-    if (pictures->wanted != amdPictureHead) {
-        const Handle block = decodeBase64(text, count);
-        if (block) flacStorePictureBlock(block->data(), block->size(), record, pictures);
-        return;
-    }
-    const Base64Text block(text, count, gap.at, gap.length, &pictures->gapTouched);
+    const Base64Text block(text, count, gap.at, gap.length);
     if (!block.valid()) return;
     const auto read = [&](uint64_t offset, uint32_t n, uint8_t* out) { return block.read(offset, n, out); };
     flacPictureLayout layout;
-    if (!flacReadPictureLayout(block.decodedSize(), read, &layout) || !vorbisWantsPicture(*pictures, layout.type) ||
-        layout.dataLength == 0)
+    flacPictureTexts texts;
+    if (!flacReadPictureLayout(block.decodedSize(), read, &layout) || !flacReadPictureTexts(layout, read, &texts)) {
+        // Fields in the bytes stepped over: only a read of them all tells what the picture is.
+        if (gap.length != 0) pictures->gapTouched = true;
         return;
-    vorbisStorePicture(
-        record, pictures, layout.type, pictureHeadOf(block, layout.dataOffset, layout.dataLength), layout.dataLength);
+    }
+    Handle cover;
+    if (vorbisWantsPicture(*pictures, layout.type) && layout.dataLength > 0)
+        cover = coverOf(text, count, gap, layout.dataOffset, layout.dataLength, pictures);
+    const Handle head = cover ? std::nullopt : listHeadOf(block, layout.dataOffset, layout.dataLength);
+    const Handle& shown = cover ? cover : head;
+    flacListPicture(layout, texts, shown ? std::span<const uint8_t>(*shown) : std::span<const uint8_t>(), record);
+    if (cover) vorbisStorePicture(record, pictures, layout.type, std::move(cover), layout.dataLength);
 }
 
 void readCoverArt(
     const uint8_t* text, size_t count, const ValueGap& gap, audioRecord* record, vorbisPictureChoice* pictures)
 {
-    constexpr uint32_t kOtherPicture = 0;  // the old key says nothing of what the picture shows
-    if (!vorbisWantsPicture(*pictures, kOtherPicture)) return;
-    if (gap.length != 0 && pictures->wanted != amdPictureHead) {
-        pictures->gapTouched = true;
-        return;
-    }
-    if (pictures->wanted == amdPictureHead) {
-        const Base64Text picture(text, count, gap.at, gap.length, &pictures->gapTouched);
-        if (picture.valid() && picture.decodedSize() > 0)
-            vorbisStorePicture(record, pictures, kOtherPicture, pictureHeadOf(picture, 0, picture.decodedSize()),
-                picture.decodedSize());
-        return;
-    }
-    Handle picture = decodeBase64(text, count);
-    if (!picture) return;
-    const uint64_t size = picture->size();
-    amdKeepWantedPart(&picture, pictures->wanted);
-    vorbisStorePicture(record, pictures, kOtherPicture, std::move(picture), size);
+    constexpr uint8_t kOtherPicture = 0;  // the old key says nothing of what the picture shows
+    const Base64Text picture(text, count, gap.at, gap.length);
+    if (!picture.valid() || picture.decodedSize() == 0) return;
+    const uint64_t size = picture.decodedSize();
+    Handle cover;
+    if (vorbisWantsPicture(*pictures, kOtherPicture)) cover = coverOf(text, count, gap, 0, size, pictures);
+    const Handle head = cover ? std::nullopt : listHeadOf(picture, 0, size);
+    const Handle& shown = cover ? cover : head;
+    amdListPicture(
+        record, kOtherPicture, {}, shown ? std::span<const uint8_t>(*shown) : std::span<const uint8_t>(), size);
+    if (cover) vorbisStorePicture(record, pictures, kOtherPicture, std::move(cover), size);
 }
 
 // How a key is read: by the table, as a chapter's, or as a keyed field's.

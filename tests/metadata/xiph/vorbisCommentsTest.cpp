@@ -2,6 +2,7 @@
 #include "metadata/tags/pictures.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
+#include "support/extrasRows.h"
 #include "support/optionalText.h"
 
 #include <gtest/gtest.h>
@@ -147,25 +148,6 @@ TEST(VorbisCommentBlock, AHugeCountOverFewBytesEndsWithTheBytes)
     EXPECT_EQ(textOf(got.record.title), "A");
 }
 
-struct ChapterRow {
-    uint64_t startMs;
-    std::optional<uint64_t> endMs;
-    std::optional<std::string> title;
-    friend bool operator==(const ChapterRow&, const ChapterRow&) = default;
-};
-void PrintTo(const ChapterRow& row, std::ostream* os)
-{
-    *os << row.startMs << "-" << (row.endMs ? std::to_string(*row.endMs) : "?") << " " << row.title.value_or("(null)");
-}
-
-std::vector<ChapterRow> chapterRows(const audioRecord& record)
-{
-    std::vector<ChapterRow> rows;
-    for (const recordChapter& chapter : record.extras.chapters)
-        rows.push_back({chapter.startMs, chapter.endMs, textOf(chapter.title)});
-    return rows;
-}
-
 struct ChapterCase {
     std::string name;
     std::vector<std::string> comments;
@@ -251,14 +233,6 @@ TEST_P(VorbisCommentEncoderSettings, ComeFromTheVendorOrTheOptions)
 INSTANTIATE_TEST_SUITE_P(
     Vendors, VorbisCommentEncoderSettings, ::testing::ValuesIn(kSettingsCases), caseName<SettingsCase>);
 
-std::vector<std::pair<std::string, std::string>> tagItems(const audioRecord& record)
-{
-    std::vector<std::pair<std::string, std::string>> items;
-    for (const recordTagItem& item : record.extras.tags)
-        items.emplace_back(textOf(item.key).value_or("(null)"), textOf(item.value).value_or("(null)"));
-    return items;
-}
-
 TEST(VorbisCommentAllTags, EveryCommentAsStoredWhenAskedFor)
 {
     const Bytes png = pngPicture(300, 8, 8);
@@ -270,9 +244,9 @@ TEST(VorbisCommentAllTags, EveryCommentAsStoredWhenAskedFor)
         SCOPED_TRACE(int{wanted});
         const Read got = readComments(block, wanted, true);
         const size_t pictureBlock = flacPictureBody(3, "image/png", png).size();
-        EXPECT_EQ(tagItems(got.record),
-            (std::vector<std::pair<std::string, std::string>>{{"title", "Caf\u00E9"}, {"X-Custom", "anything"},
-                {"TITLE", ""}, {"METADATA_BLOCK_PICTURE", "<" + std::to_string(pictureBlock) + " bytes>"},
+        EXPECT_EQ(tagItemRows(got.record),
+            (std::vector<TagItemRow>{{"title", "Caf\u00E9"}, {"X-Custom", "anything"}, {"TITLE", ""},
+                {"METADATA_BLOCK_PICTURE", "<" + std::to_string(pictureBlock) + " bytes>"},
                 {"COVERART", "<300 bytes>"}}));
     }
     EXPECT_TRUE(readComments(block).record.extras.tags.empty());
