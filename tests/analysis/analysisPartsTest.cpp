@@ -157,9 +157,11 @@ TEST(SpectrumAccumulatorTest, SilentFramesDoNotCountTowardsTheAverage)
     accumulator->add(silence.data(), silence.size());
     EXPECT_EQ(accumulator->framesCounted(), 0);
     // A DC offset alone is no sound either: each frame's mean is taken out.
+    auto offsetOnly = SpectrumAccumulator::create(SpectrumSettings{44100, 1, 1.0, false, 10});
+    ASSERT_TRUE(offsetOnly);
     std::vector<float> offset(44100, 0.3f);
-    accumulator->add(offset.data(), offset.size());
-    EXPECT_EQ(accumulator->framesCounted(), 0);
+    offsetOnly->add(offset.data(), offset.size());
+    EXPECT_EQ(offsetOnly->framesCounted(), 0);
 }
 
 }  // namespace
