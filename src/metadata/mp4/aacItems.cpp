@@ -3,6 +3,7 @@
 #include "foundation/byteOrder.h"
 #include "metadata/mp4/aacItemValues.h"
 #include "metadata/tags/genreNames.h"
+#include "metadata/tags/lrcLyrics.h"
 #include "metadata/tags/namedExtras.h"
 #include "metadata/tags/pictures.h"
 #include "metadata/tags/tagTexts.h"
@@ -319,6 +320,8 @@ void aacWalkItems(readCache* cache, const AtomSpan& ilst, audioRecord* record, u
     if (record->extras.label.isNull() && !state.publisher.isNull() && !state.publisher.view().empty())
         record->extras.label = std::move(state.publisher);
     if (gaplessSamples != nullptr) *gaplessSamples = state.gaplessSamples.value_or(0);
+    // Lyrics fetchers store timed lines as LRC text in the lyrics item.
+    if (!record->lyrics.isNull()) amdSyncedLyricsFromLrc(record->lyrics, &record->extras.syncedLyrics);
     if (state.itemsFound) record->tagKind = amdTagMP4;
 }
 

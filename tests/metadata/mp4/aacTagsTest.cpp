@@ -254,6 +254,11 @@ TEST(ExtraFields, ReadAsMutagenWroteThem)
     EXPECT_EQ(record.durationMs, 1000u);
     EXPECT_EQ(record.durationSeconds, 1u);
     EXPECT_EQ(textOf(record.lyrics), "[00:00.50]Un\n[00:01.25]Deux");
+    ASSERT_EQ(extras.syncedLyrics.size(), 2u);
+    EXPECT_EQ(extras.syncedLyrics[0].timeMs, 500u);
+    EXPECT_EQ(textOf(extras.syncedLyrics[0].text), "Un");
+    EXPECT_EQ(extras.syncedLyrics[1].timeMs, 1250u);
+    EXPECT_EQ(textOf(extras.syncedLyrics[1].text), "Deux");
     EXPECT_TRUE(extras.tags.empty());  // only asked for
 
     // Three pictures in one 'covr', each a front cover; the first is the cover.
