@@ -530,10 +530,16 @@ struct StreamSampling {
     bool ratesDiffer = false;
 };
 
-bool ofTheStream(const uint8_t* bytes, uint64_t count, uint64_t at, uint32_t stream)
+// The length of the frame whose header of the stream starts at `at` with its four bytes in the
+// block; 0 when none does. `stream` is an accepted header's: a header that shares its bits is
+// accepted too unless its bit-rate index is 0 or 15, whose length in the table is 0.
+uint32_t streamFrameLength(const uint8_t* bytes, uint64_t count, uint64_t at, uint32_t stream)
 {
-    return at <= count && count - at >= kHeaderLength && isFrameHeader(bytes + at) &&
-        (bigEndian32(bytes + at) & kStreamBits) == stream;
+    if (at > count || count - at < kHeaderLength) return 0;
+    const uint32_t h = bigEndian32(bytes + at);
+    if ((h & kStreamBits) != stream) return 0;
+    const uint32_t length = kFrameLengths[frameLengthIndex(h)];
+    return length == 0 ? 0 : length + (h >> kPaddingBit & 0x1);
 }
 
 // The frames in `bytes` from the first header that the frame behind it confirms, as far as they
@@ -546,20 +552,18 @@ void sampleFrames(const uint8_t* bytes, uint64_t count, double weight, StreamSam
         const void* next = at < count ? std::memchr(bytes + at, 0xFF, static_cast<size_t>(count - at)) : nullptr;
         if (next == nullptr) return;
         at = static_cast<uint64_t>(static_cast<const uint8_t*>(next) - bytes);
-        if (ofTheStream(bytes, count, at, stream) &&
-            ofTheStream(bytes, count, at + frameLengthOf(bigEndian32(bytes + at)), stream))
-            break;
+        const uint32_t length = streamFrameLength(bytes, count, at, stream);
+        if (length != 0 && streamFrameLength(bytes, count, at + length, stream) != 0) break;
     }
     FrameSample sample;
     // Within one version and layer, each index names another rate.
     const uint32_t firstRate = sampling->header & kBitRateBits;
-    while (sample.frames < kMostFramesPerSample && ofTheStream(bytes, count, at, stream)) {
-        const uint32_t h = bigEndian32(bytes + at);
-        const uint64_t length = frameLengthOf(h);
-        if (length > count - at) break;
+    while (sample.frames < kMostFramesPerSample) {
+        const uint32_t length = streamFrameLength(bytes, count, at, stream);
+        if (length == 0 || length > count - at) break;
         ++sample.frames;
         sample.bytes += length;
-        if ((h & kBitRateBits) != firstRate) sampling->ratesDiffer = true;
+        if ((bigEndian32(bytes + at) & kBitRateBits) != firstRate) sampling->ratesDiffer = true;
         at += length;
     }
     if (sample.frames == 0) return;
