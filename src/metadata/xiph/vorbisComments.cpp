@@ -5,7 +5,8 @@
 #include "foundation/byteOrder.h"
 #include "metadata/tags/chapterList.h"
 #include "metadata/tags/cueSheet.h"
-#include "metadata/tags/keyedFields.h"
+#include "metadata/tags/lrcLyrics.h"
+#include "metadata/tags/namedExtras.h"
 #include "metadata/tags/pictures.h"
 #include "metadata/tags/tagTexts.h"
 
@@ -37,7 +38,7 @@ enum class Treatment : uint8_t {
     encoderOptions,
     chapterStart,  // CHAPTERnnn
     chapterName,   // CHAPTERnnnNAME
-    keyed,         // a key of amdReadKeyedField, or none the reader knows
+    named,         // a name of ttStoreNamedExtra, or none the reader knows
 };
 
 enum class Field : uint8_t { title, artist, album, albumArtist, genre, composer, comment, lyrics, encoder, none };
@@ -141,7 +142,6 @@ struct CommentValues {
     uint16_t yearYear = 0;
     uint16_t track = 0, trackAmount = 0, trackTotal = 0;
     uint16_t disc = 0, discAmount = 0, discTotal = 0;
-    amdKeyedFieldRanks ranks;
     std::vector<ChapterPart> chapterParts;
     NMBStringRef cueSheet;
     NMBStringRef encoderOptions;
@@ -342,7 +342,18 @@ void readCoverArt(
     if (cover) vorbisStorePicture(record, pictures, kOtherPicture, std::move(cover), size);
 }
 
-// How a key is read: by the table, as a chapter's, or as a keyed field's.
+// A key of ASCII letters, as the format asks, widened for the names of every tag kind; a longer
+// key than any of them is none.
+void storeNamed(std::string_view key, const NMBStringRef& value, audioRecord* record)
+{
+    constexpr size_t kLongestName = 64;
+    char16_t name[kLongestName];
+    if (key.size() > kLongestName) return;
+    std::transform(key.begin(), key.end(), name, [](char c) { return static_cast<char16_t>(static_cast<uint8_t>(c)); });
+    ttStoreNamedExtra(&record->extras, std::u16string_view(name, key.size()), value);
+}
+
+// How a key is read: by the table, as a chapter's, or as a named field's.
 Treatment treatmentOf(std::string_view key, Field* field, ChapterKey* chapter)
 {
     const auto rule = std::find_if(std::begin(kCommentRules), std::end(kCommentRules),
@@ -353,7 +364,7 @@ Treatment treatmentOf(std::string_view key, Field* field, ChapterKey* chapter)
         *chapter = *found;
         return found->name ? Treatment::chapterName : Treatment::chapterStart;
     }
-    return Treatment::keyed;
+    return Treatment::named;
 }
 
 // gap is into the comment, and lies behind its key.
@@ -431,7 +442,7 @@ void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, Com
     case Treatment::chapterName:
         amdAppendCapped(&values->chapterParts, ChapterPart{chapter, 0, text}, kMostChapterParts);
         return;
-    case Treatment::keyed: amdReadKeyedField(key, text, &record->extras, &values->ranks); return;
+    case Treatment::named: storeNamed(key, text, record); return;
     case Treatment::picture:
     case Treatment::coverArt: return;
     }
@@ -490,6 +501,8 @@ void storeValues(CommentValues& values, const NMBStringRef& vendor, audioRecord*
     record->trackCount = values.trackAmount != 0 ? values.trackAmount : values.trackTotal;
     record->disc = values.disc;
     record->discCount = values.discAmount != 0 ? values.discAmount : values.discTotal;
+    if (!record->lyrics.isNull() && record->extras.syncedLyrics.empty())
+        amdSyncedLyricsFromLrc(record->lyrics, &record->extras.syncedLyrics);
     record->tagKind = amdTagVorbisComment;
 }
 

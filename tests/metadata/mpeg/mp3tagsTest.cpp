@@ -694,32 +694,11 @@ TEST(Durations, AboveSixteenBitsFromTheXingHeader)
 // ---------------------------------------------------------------------------------------------
 // ID3v1 and ID3v1.1 (texts in ISO-8859-1).
 
-struct ID3v1Fields {
-    Bytes title;
-    Bytes artist;
-    Bytes album;
-    Bytes year;
-    Bytes comment;  // up to 30 bytes; bytes 28 and 29 of it are ID3v1.1's zero and track
-    uint8_t genre = 255;
-};
-
 Bytes field(const Bytes& text, size_t length)
 {
     Bytes bytes = text;
     bytes.resize(length, 0);
     return bytes;
-}
-
-Bytes id3v1Tag(const ID3v1Fields& f)
-{
-    return ByteWriter()
-        .text("TAG")
-        .bytes(field(f.title, 30))
-        .bytes(field(f.artist, 30))
-        .bytes(field(f.album, 30))
-        .bytes(field(f.year, 4))
-        .bytes(field(f.comment, 30))
-        .u8(f.genre);
 }
 
 Bytes text(std::string_view characters) { return ByteWriter().text(characters); }
@@ -1315,6 +1294,17 @@ TEST(VariableWithoutHeader, OneRateStaysExact)
     EXPECT_EQ(read.record.isVbr, 0);
     EXPECT_EQ(read.record.bitRate, 128U);
     EXPECT_EQ(read.record.durationMs, 625500U * 8 / 128);
+}
+
+// The last block is read once for the frames and the tags behind them, each block inside for its
+// own frames alone: 8 KiB at the start and nine 4 KiB blocks, never a window filled around them.
+TEST(VariableWithoutHeader, ReadsOnlyTheBlocksItSamples)
+{
+    const MemoryRead read = readFile(framesOfRates({{5, 1000}, {11, 1000}}));
+    ASSERT_TRUE(read.read);
+    ASSERT_EQ(read.record.isVbr, 1);
+    EXPECT_EQ(read.platformReads, 10);
+    EXPECT_EQ(read.platformBytes, 8192u + 9 * 4096);
 }
 
 TEST(VariableWithoutHeader, LameWithoutItsTagFrame)

@@ -190,7 +190,7 @@ TEST_P(VorbisCommentChapters, AreGathered)
 
 INSTANTIATE_TEST_SUITE_P(Keys, VorbisCommentChapters, ::testing::ValuesIn(kChapterCases), caseName<ChapterCase>);
 
-TEST(VorbisCommentExtras, KeyedFieldsLandInTheExtras)
+TEST(VorbisCommentExtras, NamedFieldsLandInTheExtras)
 {
     const Read got = readComments(vorbisCommentBody("v",
         {"REPLAYGAIN_TRACK_GAIN=-6.20 dB", "R128_TRACK_GAIN=-1536", "MUSICBRAINZ_TRACKID=abc", "FMPS_PLAYCOUNT=4",
