@@ -81,6 +81,11 @@ const FieldsFixture kFieldsFixtures[] = {
         [](const recordExtras& e) {
             EXPECT_EQ(e.rating, 80);
             EXPECT_FALSE(e.replayGain.any());
+            ASSERT_EQ(e.syncedLyrics.size(), 2u);
+            EXPECT_EQ(e.syncedLyrics[0].timeMs, 100u);
+            EXPECT_EQ(textOf(e.syncedLyrics[0].text), "La la la");
+            EXPECT_EQ(e.syncedLyrics[1].timeMs, 600u);
+            EXPECT_EQ(textOf(e.syncedLyrics[1].text), "Caf\u00E9 noir");
         }},
     // opusenc: pre-skip 312 at 48 kHz; the cue sheet's second track at 30 frames of 1/75 s; the
     // back cover's pixel size from its PNG head, the front one's from its JPEG frame header.
