@@ -66,10 +66,8 @@ void amdCloseChapters(std::vector<recordChapter>* chapters, uint64_t durationMs)
     for (size_t i = 0; i < chapters->size(); ++i) {
         recordChapter& chapter = (*chapters)[i];
         if (!chapter.endMs) {
-            if (i + 1 < chapters->size() && (*chapters)[i + 1].startMs >= chapter.startMs)
-                chapter.endMs = (*chapters)[i + 1].startMs;
-            else if (i + 1 == chapters->size() && durationMs > 0)
-                chapter.endMs = durationMs;
+            const uint64_t end = i + 1 < chapters->size() ? (*chapters)[i + 1].startMs : durationMs;
+            if (end > chapter.startMs) chapter.endMs = end;
         }
         if (durationMs > 0 && chapter.endMs && *chapter.endMs > durationMs) chapter.endMs = durationMs;
     }

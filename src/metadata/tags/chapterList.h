@@ -15,6 +15,6 @@
 std::optional<uint64_t> amdChapterTimeOfText(std::u16string_view text) noexcept;
 
 // The list as the file gave it, its ends filled in: a chapter without an end ends where the next
-// one starts (when that is not before it), the last one at the stream's end. With a known length
+// one starts, the last one at the stream's end, when that is after its start. With a known length
 // (durationMs above 0) a chapter that starts past it is dropped and no end stays past it.
 void amdCloseChapters(std::vector<recordChapter>* chapters, uint64_t durationMs) noexcept;
