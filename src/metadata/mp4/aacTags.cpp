@@ -76,7 +76,13 @@ bool readMovie(readCache* cache, audioRecord* record)
 
     // A file that nobody tagged has no 'udta', 'meta' or 'ilst': it is read, with no tags.
     const AtomSpan behindMovieHeader{moov.start, mvhd.end, moov.end};
-    if (aacFindPath(cache, behindMovieHeader, {kUdta, kMeta, kIlst}, &ilst)) aacWalkItems(cache, ilst, record);
+    uint64_t gaplessSamples = 0;
+    if (aacFindPath(cache, behindMovieHeader, {kUdta, kMeta, kIlst}, &ilst))
+        aacWalkItems(cache, ilst, record, &gaplessSamples);
+    // With the encoder's delay and padding known, the length is what plays between them: the
+    // samples that iTunSMPB counts, at the stream's rate.
+    if (record->extras.encoderDelay && record->extras.encoderPadding && gaplessSamples != 0)
+        record->durationMs = aacMilliseconds({record->sampleRate, gaplessSamples});
     return true;
 }
 
