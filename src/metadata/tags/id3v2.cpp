@@ -465,7 +465,7 @@ void handleFrame(
         if (text.view() == u"0") extras.compilation = false;
         return;
     }
-    case Treatment::userText: return;
+    case Treatment::userText: id3ReadUserText(&extras, content.bytes, content.size, layout.major); return;
     case Treatment::popularimeter: id3ReadPopularimeter(&state->fields, content.bytes, content.size); return;
     case Treatment::playCounter: id3ReadPlayCounter(&state->fields, content.bytes, content.size); return;
     case Treatment::uniqueIdentifier: id3ReadUniqueIdentifier(&extras, content.bytes, content.size); return;

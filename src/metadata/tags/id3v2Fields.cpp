@@ -4,6 +4,7 @@
 
 #include "foundation/byteOrder.h"
 #include "metadata/tags/id3v2Texts.h"
+#include "metadata/tags/namedExtras.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,6 +242,18 @@ void id3ReadSyncedLyrics(audioRecord* record, id3FieldWalk* walk, const uint8_t*
     } catch (const std::exception&) {
         return;
     }
+}
+
+void id3ReadUserText(recordExtras* extras, const uint8_t* content, size_t size, uint8_t majorVersion) noexcept
+{
+    if (size == 0 || content[0] > 3) return;
+    size_t next = 0;
+    bool terminated = false;
+    const NMBStringRef description = id3DecodeValue(content + 1, size - 1, content[0], &next, &terminated);
+    if (!terminated) return;
+    ttJoinedText value;
+    id3AppendTextValues(content + 1 + next, size - 1 - next, content[0], majorVersion, &value);
+    ttStoreNamedExtra(extras, description.view(), value.string());
 }
 
 bool id3ReadChapterHead(const uint8_t* content, size_t size, id3ChapterFrame* chapter, size_t* subFrames) noexcept

@@ -54,6 +54,10 @@ void id3ReadRelativeVolume(id3FieldWalk* walk, const uint8_t* content, size_t si
 // Millisecond stamps go to syncedLyrics, MPEG frame stamps to syncedLyricsInMpegFrames.
 void id3ReadSyncedLyrics(audioRecord* record, id3FieldWalk* walk, const uint8_t* content, size_t size) noexcept;
 
+// "TXXX": its description names the field (ReplayGain, MusicBrainz identifiers, ISRC, label …), as
+// every tag kind with named texts names them; the first value of each field counts.
+void id3ReadUserText(recordExtras* extras, const uint8_t* content, size_t size, uint8_t majorVersion) noexcept;
+
 // "CHAP" and "CTOC" up to their sub-frames: false when a field has no end. *subFrames is where the
 // sub-frames start.
 bool id3ReadChapterHead(const uint8_t* content, size_t size, id3ChapterFrame* chapter, size_t* subFrames) noexcept;

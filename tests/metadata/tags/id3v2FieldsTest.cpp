@@ -213,6 +213,53 @@ INSTANTIATE_TEST_SUITE_P(Frames, TextFields,
             std::nullopt, std::nullopt}),
     caseName<TextFieldCase>);
 
+// Little-endian UTF-16 with its mark and terminator, of ASCII text.
+Bytes utf16z(std::string_view text)
+{
+    ByteWriter units;
+    units.bytes({0xFF, 0xFE});
+    for (const char c : text) units.le16(static_cast<uint8_t>(c));
+    return units.le16(0);
+}
+
+// "TXXX": encoding, description, value.
+Bytes txxx(uint8_t encoding, const Bytes& description, const Bytes& value)
+{
+    return id3Frame(4, "TXXX", concat({Bytes{encoding}, description, value}));
+}
+
+TEST(UserTexts, NamedFieldsInPicardsMapping)
+{
+    const TagRead read = readTag(id3Tag(4,
+        {txxx(0, latinz("REPLAYGAIN_TRACK_GAIN"), latinz("-6.20 dB")),
+            txxx(0, latinz("replaygain_track_peak"), latinz("0.988525")),
+            txxx(3, latinz("ReplayGain_Album_Gain"), latinz("+1.50 dB")),
+            txxx(0, latinz("MusicBrainz Album Id"), latinz("album-id")),
+            txxx(0, latinz("MusicBrainz Release Track Id"), latinz("track-id")),
+            // A UTF-16 description and value, each with its mark.
+            txxx(1, utf16z("MusicBrainz Artist Id"), utf16z("ar")), txxx(0, latinz("Some Other Thing"), latinz("x")),
+            // Without an end to its description a frame names nothing.
+            id3Frame(4, "TXXX", ByteWriter().u8(0).text("ISRC"))}));
+    const recordExtras& extras = read.record.extras;
+    EXPECT_EQ(extras.replayGain.trackGainDb, -6.2);
+    EXPECT_EQ(extras.replayGain.trackPeak, 0.988525);
+    EXPECT_EQ(extras.replayGain.albumGainDb, 1.5);
+    EXPECT_EQ(textOf(extras.musicBrainz.albumId), "album-id");
+    EXPECT_EQ(textOf(extras.musicBrainz.trackId), "track-id");
+    EXPECT_EQ(textOf(extras.musicBrainz.artistId), "ar");
+    EXPECT_TRUE(extras.isrc.isNull());
+}
+
+TEST(UserTexts, AReplayGainTextGoesBeforeRelativeVolume)
+{
+    // RVA2 first in the file, the text behind it: the text's gain stands, RVA2 fills the peak.
+    const TagRead read = readTag(id3Tag(4,
+        {id3Frame(4, "RVA2", rva2("track", {volumeChannel(1, 512, 8, {0x40})})),
+            txxx(0, latinz("replaygain_track_gain"), latinz("-3 dB"))}));
+    EXPECT_EQ(read.record.extras.replayGain.trackGainDb, -3.0);
+    EXPECT_EQ(read.record.extras.replayGain.trackPeak, 0.5);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Relative volume.
 
