@@ -3,6 +3,7 @@
 #include "metadata/cachedFileRead.h"
 #include "metadata/mp4/aacAdts.h"
 #include "metadata/mp4/aacAtoms.h"
+#include "metadata/mp4/aacChapters.h"
 #include "metadata/mp4/aacItems.h"
 #include "metadata/mp4/aacMovie.h"
 #include "metadata/mp4/aacSampleEntries.h"
@@ -83,6 +84,7 @@ bool readMovie(readCache* cache, audioRecord* record)
     // samples that iTunSMPB counts, at the stream's rate.
     if (record->extras.encoderDelay && record->extras.encoderPadding && gaplessSamples != 0)
         record->durationMs = aacMilliseconds({record->sampleRate, gaplessSamples});
+    aacReadChapters(cache, moov, aacMilliseconds(times), record);
     return true;
 }
 

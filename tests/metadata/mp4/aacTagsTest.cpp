@@ -331,7 +331,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BadInput,
     ::testing::Values("moov-after-mdat.m4a", "moov-first.m4a", "aac-mono-22050-untagged.m4a", "audiobook.m4b",
         "moov-first-big-cover.m4a", "aac-no-item-list.m4a", "alac-96000-mono.m4a", "flac-8000-mono.m4a",
         "opus-48000-stereo.m4a", "ac3-44100-mono.m4a", "eac3-48000-stereo.m4a", "adts-22050-mono.aac",
-        "adts-id3v2-22050-mono.aac", "aac-extras-mutagen.m4a", "mp3-44100-mono.m4a", "mp2-44100-mono.m4a"),
+        "adts-id3v2-22050-mono.aac", "aac-extras-mutagen.m4a", "mp3-44100-mono.m4a", "mp2-44100-mono.m4a",
+        "chapters-text-track-only.m4b"),
     [](const ::testing::TestParamInfo<std::string>& row) { return caseNameOfFile(row.param); });
 
 TEST(BadInputInASmallWindow, EveryTruncation)
