@@ -22,8 +22,7 @@ const std::string& benchFolder()
         char name[] = "/tmp/tunewell-analysis-bench-XXXXXX";
         if (mkdtemp(name) == nullptr) throw std::runtime_error("no temporary folder");
         const std::string dir = name;
-        const std::string make =
-            "cd '" + dir + "' && " +
+        const std::string make = "cd '" + dir + "' && " +
             "ffmpeg -nostdin -v error -f lavfi -i anoisesrc=d=60:c=pink:r=44100:a=0.3 -ac 2 -c:a flac "
             "-sample_fmt s16 flac-44100-16.flac && "
             "ffmpeg -nostdin -v error -f lavfi -i anoisesrc=d=60:c=pink:r=96000:a=0.3 -ac 2 -c:a flac "
