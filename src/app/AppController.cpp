@@ -3,6 +3,7 @@
 #include "app/controls.h"
 #include "app/coverArt.h"
 #include "app/elidedLabel.h"
+#include "app/itemTableWindow.h"
 #include "app/platform/fileAttributes.h"
 #include "app/platform/pathTexts.h"
 #include "app/preferencesDialog.h"
@@ -38,6 +39,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -117,8 +120,7 @@ AppController::AppController(AppPlatform platform, QObject* parent) : QObject(pa
 
 AppController::~AppController()
 {
-    for (QWidget* window : {static_cast<QWidget*>(myWindow_.get()), static_cast<QWidget*>(lyricsWindow_.get()),
-             static_cast<QWidget*>(helpWindow_.get())})
+    for (QWidget* window : windows())
         if (window->isVisible()) saveGeometry(window);
     amdReleaseAudioMetaData(&currentItem_);
 }
@@ -149,15 +151,20 @@ void AppController::init()
         else
             openLink(link);
     });
-    binding_ = mainWindowBinding(*ui_, *lyricsUi_);
+    chaptersWindow_ = std::make_unique<ItemTableWindow>(
+        QStringLiteral("chaptersWindow"), tr("Chapters"), QStringList{tr("Start"), tr("Title")});
+    tagsWindow_ = std::make_unique<ItemTableWindow>(
+        QStringLiteral("tagsWindow"), tr("All Tags"), QStringList{tr("Key"), tr("Value")});
+    binding_ = mainWindowBinding(*ui_, *lyricsUi_, chaptersWindow_.get(), tagsWindow_.get());
     binding_->show(ShownFile());
     // Dialogs close on Esc by themselves; Ctrl+W as every document window does.
     for (QDialog* window : {lyricsWindow_.get(), helpWindow_.get()}) {
         auto* close = new QShortcut(QKeySequence::Close, window);
         close->setObjectName(QStringLiteral("closeShortcut"));
         connect(close, &QShortcut::activated, window, &QWidget::close);
-        window->installEventFilter(this);
     }
+    for (QWidget* window : windows())
+        if (window != myWindow_.get()) window->installEventFilter(this);
 
     sources_ = std::make_unique<FollowedSources>(platform_.copiedFiles.get(), platform_.player.get());
     sources_->fillMenu(ui_->syncMenu);
@@ -183,6 +190,8 @@ void AppController::init()
     // A player that tells of a new track is shown without waiting for the next tick.
     connect(platform_.player.get(), &MediaPlayerSource::answerArrived, this, &AppController::updateSelection);
     connect(ui_->lyricsButton, &QPushButton::clicked, this, &AppController::showLyrics);
+    connect(ui_->chaptersButton, &QPushButton::clicked, this, &AppController::showChapters);
+    connect(ui_->allTagsButton, &QPushButton::clicked, this, &AppController::showAllTags);
     connect(ui_->twitterButton, &QPushButton::clicked, this, &AppController::sendToTwitter);
     connect(ui_->helpButton, &QPushButton::clicked, this, &AppController::showHelp);
     connect(ui_->helpAction, &QAction::triggered, this, &AppController::showHelp);
@@ -391,7 +400,8 @@ void AppController::showFindings(const FileFindings& findings)
 
     // The details come from the picture's header, as on the command line; a picture that does
     // not decode counts as none.
-    ShownFile shown{texts, toQString(path), texts.coverArtShown ? findings.cover : QImage(), QIcon()};
+    ShownFile shown{
+        texts, toQString(path), texts.coverArtShown ? findings.cover : QImage(), QIcon(), &currentItem_.extras};
     if (shown.cover.isNull()) {
         shown.texts.coverArtDetails = NMBStringRef();
         shown.icon = platform_.icons->iconForFile(path, stamp.error == 0 && stamp.folder);
@@ -523,10 +533,14 @@ QString geometryKey(const QWidget* window) { return QStringLiteral("geometry/") 
 
 }  // namespace
 
+std::vector<QWidget*> AppController::windows() const
+{
+    return {myWindow_.get(), lyricsWindow_.get(), helpWindow_.get(), chaptersWindow_.get(), tagsWindow_.get()};
+}
+
 void AppController::restoreGeometries()
 {
-    for (QWidget* window : {static_cast<QWidget*>(myWindow_.get()), static_cast<QWidget*>(lyricsWindow_.get()),
-             static_cast<QWidget*>(helpWindow_.get())}) {
+    for (QWidget* window : windows()) {
         const QByteArray geometry = platform_.defaults->valueForKey(geometryKey(window)).toByteArray();
         restoreWindowGeometry(window, geometry);
     }
@@ -534,6 +548,7 @@ void AppController::restoreGeometries()
 
 void AppController::saveGeometry(QWidget* window)
 {
-    if (window != myWindow_.get() && window != lyricsWindow_.get() && window != helpWindow_.get()) return;
+    const std::vector<QWidget*> remembered = windows();
+    if (std::find(remembered.cbegin(), remembered.cend(), window) == remembered.cend()) return;
     platform_.defaults->setValue(window->saveGeometry(), geometryKey(window));
 }

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class ItemTableWindow;
 class QLabel;
 class StatusLine;
 class QMainWindow;
@@ -100,6 +101,8 @@ public:
     void nmbFindGenre();
     void nmbFindComposer();
     void showLyrics();
+    void showChapters();
+    void showAllTags();
     void sendToTwitter();
     void showHelp();
     void poweredByNimbara();
@@ -115,6 +118,8 @@ public:
     QMainWindow* mainWindow() const { return myWindow_.get(); }
     QWidget* lyricsWindow() const { return lyricsWindow_.get(); }
     QWidget* helpWindow() const { return helpWindow_.get(); }
+    ItemTableWindow* chaptersWindow() const { return chaptersWindow_.get(); }
+    ItemTableWindow* tagsWindow() const { return tagsWindow_.get(); }
     int syncType() const { return syncType_; }
     const NMBStringRef& lastPath() const { return decider_.shownPath(); }
     const audioRecord& currentItem() const { return currentItem_; }
@@ -161,6 +166,8 @@ private:
     void nimbaraMenuAboutToShow();
     void restoreGeometries();
     void saveGeometry(QWidget* window);
+    // Every window whose place is remembered, the main window first.
+    std::vector<QWidget*> windows() const;
 
     AppPlatform platform_;
     std::unique_ptr<Ui::MainWindow> ui_;
@@ -170,6 +177,8 @@ private:
     std::unique_ptr<QMainWindow> myWindow_;
     std::unique_ptr<QDialog> lyricsWindow_;
     std::unique_ptr<QDialog> helpWindow_;
+    std::unique_ptr<ItemTableWindow> chaptersWindow_;
+    std::unique_ptr<ItemTableWindow> tagsWindow_;
     std::unique_ptr<FollowedSources> sources_;
     std::unique_ptr<FileWorker> files_;
     StatusLine* statusLine_ = nullptr;

@@ -2,13 +2,17 @@
 
 #include "app/controls.h"
 #include "app/elidedLabel.h"
+#include "app/itemTableWindow.h"
 #include "app/plainText.h"
+#include "app/playPosition.h"
 #include "app/qtStrings.h"
+#include "app/syncedLyricsView.h"
 #include "ui_lyricsWindow.h"
 #include "ui_mainWindow.h"
 
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 
 ViewBinding::ViewBinding(std::vector<BoundField> fields, std::vector<BoundPart> parts)
     : fields_(std::move(fields)), parts_(std::move(parts))
@@ -47,6 +51,9 @@ void ViewBinding::show(const ShownFile& file) const
 void ViewBinding::showPart(const BoundPart& part, const ShownFile& file) const
 {
     const FileDisplayTexts& texts = file.texts;
+    static const recordExtras kNoExtras;
+    const recordExtras& extras = file.extras ? *file.extras : kNoExtras;
+    const bool synced = !extras.syncedLyrics.empty();
     switch (part.part) {
     case ShownPart::pathToolTip: static_cast<ElidedLabel*>(part.widget)->setPermanentToolTip(file.path); break;
     case ShownPart::windowTitle:
@@ -62,13 +69,24 @@ void ViewBinding::showPart(const BoundPart& part, const ShownFile& file) const
     }
     case ShownPart::lyrics: {
         auto* lyrics = static_cast<QPlainTextEdit*>(part.widget);
+        const bool shown = texts.lyricsEnabled && !synced;
         // One blank keeps the line's height while there are none.
         lyrics->setPlainText(texts.lyricsEnabled ? shownText(toQString(texts.lyricsText)) : QStringLiteral(" "));
-        lyrics->setVisible(texts.lyricsEnabled);
+        lyrics->setVisible(shown);
         break;
     }
-    case ShownPart::noLyrics: part.widget->setVisible(!texts.lyricsEnabled); break;
-    case ShownPart::lyricsButton: part.widget->setEnabled(texts.lyricsEnabled); break;
+    case ShownPart::syncedLyrics: {
+        auto* table = static_cast<QTableWidget*>(part.widget);
+        fillSyncedLyrics(table, synced ? extras.syncedLyrics : std::vector<recordSyncedLine>());
+        table->setVisible(synced);
+        break;
+    }
+    case ShownPart::noLyrics: part.widget->setVisible(!texts.lyricsEnabled && !synced); break;
+    case ShownPart::lyricsButton: part.widget->setEnabled(texts.lyricsEnabled || synced); break;
+    case ShownPart::chapters: static_cast<ItemTableWindow*>(part.widget)->setRows(chapterRows(extras.chapters)); break;
+    case ShownPart::chaptersButton: part.widget->setVisible(!extras.chapters.empty()); break;
+    case ShownPart::tags: static_cast<ItemTableWindow*>(part.widget)->setRows(tagRows(extras.tags)); break;
+    case ShownPart::tagsButton: part.widget->setVisible(!extras.tags.empty()); break;
     case ShownPart::cover: {
         auto* label = static_cast<QLabel*>(part.widget);
         if (file.cover.isNull()) {
@@ -97,7 +115,25 @@ QString ViewBinding::allFieldsText() const
     return lines;
 }
 
-std::unique_ptr<ViewBinding> mainWindowBinding(const Ui::MainWindow& ui, const Ui::LyricsWindow& lyrics)
+std::vector<QStringList> chapterRows(const std::vector<recordChapter>& chapters)
+{
+    std::vector<QStringList> rows;
+    rows.reserve(chapters.size());
+    for (const recordChapter& chapter : chapters)
+        rows.push_back({playTimeText(chapter.startMs), toQString(chapter.title)});
+    return rows;
+}
+
+std::vector<QStringList> tagRows(const std::vector<recordTagItem>& tags)
+{
+    std::vector<QStringList> rows;
+    rows.reserve(tags.size());
+    for (const recordTagItem& item : tags) rows.push_back({toQString(item.key), toQString(item.value)});
+    return rows;
+}
+
+std::unique_ptr<ViewBinding> mainWindowBinding(
+    const Ui::MainWindow& ui, const Ui::LyricsWindow& lyrics, ItemTableWindow* chapters, ItemTableWindow* tags)
 {
     std::vector<BoundField> fields{
         {DisplayFieldId::name, ui.fileNameField, ui.fileNameLabel},
@@ -126,7 +162,12 @@ std::unique_ptr<ViewBinding> mainWindowBinding(const Ui::MainWindow& ui, const U
         {ShownPart::lyricsButton, ui.lyricsButton},
         {ShownPart::lyricsTitle, lyrics.lyricsText->window()},
         {ShownPart::lyrics, lyrics.lyricsText},
+        {ShownPart::syncedLyrics, lyrics.syncedLyricsTable},
         {ShownPart::noLyrics, lyrics.noLyricsLabel},
+        {ShownPart::chapters, chapters},
+        {ShownPart::chaptersButton, ui.chaptersButton},
+        {ShownPart::tags, tags},
+        {ShownPart::tagsButton, ui.allTagsButton},
     };
     return std::make_unique<ViewBinding>(std::move(fields), std::move(parts));
 }
