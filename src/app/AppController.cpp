@@ -6,10 +6,12 @@
 #include "app/itemTableWindow.h"
 #include "app/platform/fileAttributes.h"
 #include "app/platform/pathTexts.h"
+#include "app/playPosition.h"
 #include "app/preferencesDialog.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
 #include "app/statusLine.h"
+#include "app/syncedLyricsView.h"
 #include "app/viewBinding.h"
 #include "app/windowPlacement.h"
 #include "display/fileDisplay.h"
@@ -189,6 +191,11 @@ void AppController::init()
     connect(platform_.player.get(), &MediaPlayerSource::playersChanged, this, &AppController::updateStatusLine);
     // A player that tells of a new track is shown without waiting for the next tick.
     connect(platform_.player.get(), &MediaPlayerSource::answerArrived, this, &AppController::updateSelection);
+    positionTimer_ = new QTimer(this);
+    positionTimer_->setObjectName(QStringLiteral("positionTimer"));
+    positionTimer_->setInterval(kPositionIntervalMilliseconds);
+    connect(positionTimer_, &QTimer::timeout, this, &AppController::followPlayPosition);
+    connect(platform_.player.get(), &MediaPlayerSource::positionHeard, this, &AppController::followPlayPosition);
     connect(ui_->lyricsButton, &QPushButton::clicked, this, &AppController::showLyrics);
     connect(ui_->chaptersButton, &QPushButton::clicked, this, &AppController::showChapters);
     connect(ui_->allTagsButton, &QPushButton::clicked, this, &AppController::showAllTags);
@@ -407,6 +414,7 @@ void AppController::showFindings(const FileFindings& findings)
         shown.icon = platform_.icons->iconForFile(path, stamp.error == 0 && stamp.folder);
     }
     binding_->show(shown);
+    followPlayPosition();
 
     setupFindInNimbaraMenu();
     setupRenameMenu();
@@ -460,9 +468,37 @@ void AppController::updateStatusLine()
         statusLine_->say(sources_->kindOrDefault(syncType_).source->followingText());
 }
 
+std::optional<int64_t> AppController::playPositionInShownFileMs() const
+{
+    if (ui_->syncCheckbox->checkState() != Qt::Checked ||
+        (syncType_ != syncKindPlayerTrack && syncType_ != syncKindPlayerSelection))
+        return std::nullopt;
+    const std::optional<MediaPlayerSource::Followed> followed = platform_.player->followedPlayer();
+    if (!followed || !followed->answered || !followed->position || followed->stopped ||
+        followed->track.kind != PlayerTrack::Kind::file || lastPath().isNull() || !(followed->track.path == lastPath()))
+        return std::nullopt;
+    return positionNowMs(*followed->position, monotonicMs());
+}
+
+void AppController::followPlayPosition()
+{
+    int line = -1;
+    if (lyricsWindow_->isVisible() && !currentItem_.extras.syncedLyrics.empty())
+        if (const std::optional<int64_t> position = playPositionInShownFileMs())
+            line = syncedLineAt(currentItem_.extras.syncedLyrics, *position);
+    markSyncedLine(lyricsUi_->syncedLyricsTable, line);
+}
+
 bool AppController::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Hide && watched->isWidgetType()) saveGeometry(static_cast<QWidget*>(watched));
+    if (watched == lyricsWindow_.get() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        if (event->type() == QEvent::Show)
+            positionTimer_->start();
+        else
+            positionTimer_->stop();
+        QTimer::singleShot(0, this, &AppController::followPlayPosition);
+    }
     if (watched != myWindow_.get()) return QObject::eventFilter(watched, event);
     // A handler may have come or gone while the window was in the background.
     if (event->type() == QEvent::WindowActivate) updateNimbaraHandler();

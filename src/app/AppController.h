@@ -56,6 +56,8 @@ class AppController : public QObject {
 
 public:
     static constexpr int kUpdateIntervalMilliseconds = 200;
+    // How often a mark of the play position moves, from what the player last said.
+    static constexpr int kPositionIntervalMilliseconds = 100;
 
     explicit AppController(AppPlatform platform, QObject* parent = nullptr);
     ~AppController() override;
@@ -166,6 +168,11 @@ private:
     void nimbaraMenuAboutToShow();
     void restoreGeometries();
     void saveGeometry(QWidget* window);
+    // Where the followed player is in the file shown, carried forward to now; none unless a player
+    // is followed, plays the file shown and tells its position.
+    std::optional<int64_t> playPositionInShownFileMs() const;
+    // Marks the synced line sung now in the lyrics window.
+    void followPlayPosition();
     // Every window whose place is remembered, the main window first.
     std::vector<QWidget*> windows() const;
 
@@ -183,6 +190,8 @@ private:
     std::unique_ptr<FileWorker> files_;
     StatusLine* statusLine_ = nullptr;
     QTimer* tickTimer_ = nullptr;
+    // Moves the marks of the play position while a window shows them; asks nothing of the bus.
+    QTimer* positionTimer_ = nullptr;
     ShowDecider decider_;
     QElapsedTimer clock_;
     // What Open With offers for the file shown, as the worker found its type.

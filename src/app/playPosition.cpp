@@ -1,5 +1,6 @@
 #include "app/playPosition.h"
 
+#include <chrono>
 #include <cmath>
 
 QString playTimeText(uint64_t ms)
@@ -13,6 +14,12 @@ QString playTimeText(uint64_t ms)
                .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
                .arg(secondsText) +
         fraction;
+}
+
+int64_t monotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 int64_t positionNowMs(const HeardPosition& heard, int64_t nowMs)

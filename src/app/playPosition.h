@@ -22,6 +22,9 @@ struct HeardPosition {
     int64_t heardAtMs = 0;
 };
 
+// The monotonic clock that positions are heard and carried forward by, in ms.
+int64_t monotonicMs();
+
 // The position now, carried forward from what was heard while the player plays; never below 0.
 int64_t positionNowMs(const HeardPosition& heard, int64_t nowMs);
 

@@ -4,6 +4,7 @@
 #include "app/itemTableWindow.h"
 #include "app/plainText.h"
 #include "app/playPosition.h"
+#include "app/registeredDefaults.h"
 #include "app/syncedLyricsView.h"
 #include "appFakes.h"
 
@@ -19,28 +20,11 @@ namespace {
 
 NMBStringRef text(const char* utf8) { return fromQString(QString::fromUtf8(utf8)); }
 
-// Reads the file as the window does, then hands the record the extra fields of the test: what
-// the readers fill is tested with the readers.
-class ExtrasFileWorker : public FileWorker {
-public:
-    explicit ExtrasFileWorker(recordExtras* extras) : extras_(extras) { }
-    void ask(const FileQuestion& question) override
-    {
-        auto findings = std::make_shared<FileFindings>(findOut(question));
-        if (findings->read) findings->record.extras = *extras_;
-        deliver(question.id, findings);
-    }
-    void rename(const NMBStringRef& path, const NMBStringRef& newName, Renamed done) override
-    {
-        done(renameFile(path, newName));
-    }
-
-private:
-    recordExtras* extras_;
-};
-
 struct WindowWithExtras {
-    WindowWithExtras() : app({}, nullptr, std::make_unique<ExtrasFileWorker>(&extras)) { }
+    explicit WindowWithExtras(const QVariantMap& stored = {})
+        : app(stored, nullptr, std::make_unique<ExtrasFileWorker>(&extras))
+    {
+    }
     void show(const char* fixture)
     {
         app.controller->updateValuesForNewPath(fromQString(kFixtures + QLatin1String(fixture)));
@@ -190,6 +174,54 @@ private slots:
         window.show("stereo-16bit.aiff");
         QVERIFY(!table->isVisible());
         QCOMPARE(table->rowCount(), 0);
+    }
+
+    void theLineSungNowIsMarkedWhileAPlayerPlaysTheFile_data()
+    {
+        QTest::addColumn<bool>("following");
+        QTest::addColumn<QString>("played");
+        QTest::addColumn<bool>("tellsPosition");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<int>("marked");
+        QTest::newRow("the file shown") << true << "moov-first.m4a" << true << false << 1;
+        QTest::newRow("not following") << false << "moov-first.m4a" << true << false << -1;
+        QTest::newRow("the player went on to another file") << true << "stereo-16bit.aiff" << true << false << -1;
+        QTest::newRow("a player that tells no position") << true << "moov-first.m4a" << false << false << -1;
+        QTest::newRow("stopped") << true << "moov-first.m4a" << true << true << -1;
+    }
+
+    void theLineSungNowIsMarkedWhileAPlayerPlaysTheFile()
+    {
+        QFETCH(bool, following);
+        QFETCH(QString, played);
+        WindowWithExtras window({{settingKeys::syncKind, syncKindPlayerTrack},
+            {settingKeys::finderSync, following ? QStringLiteral("1") : QStringLiteral("0")}});
+        window.extras.syncedLyrics = {{0, text("one")}, {12000, text("two")}, {30000, text("three")}};
+        window.show("moov-first.m4a");
+        FakePlayer& player = *window.app.player;
+        player.play(fromQString(kFixtures + played));
+        QFETCH(bool, stopped);
+        player.stopped = stopped;
+        // Paused at 12.5 s, so that the line stays put.
+        QFETCH(bool, tellsPosition);
+        if (tellsPosition) player.position = HeardPosition{12500000, 1.0, false, monotonicMs()};
+        window.app.controller->updateSelection();
+        // The other file is not read here: the position must be the shown file's.
+        if (following && played == QLatin1String("stereo-16bit.aiff"))
+            window.app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("moov-first.m4a")));
+        window.app.controller->showLyrics();
+        auto* table =
+            window.app.controller->lyricsWindow()->findChild<QTableWidget*>(QStringLiteral("syncedLyricsTable"));
+        QFETCH(int, marked);
+        if (marked >= 0) {
+            QTRY_COMPARE(markedSyncedLine(table), marked);
+        } else {
+            QTest::qWait(3 * AppController::kPositionIntervalMilliseconds);
+            QCOMPARE(markedSyncedLine(table), -1);
+        }
+        // Closed, the window marks nothing: it is filled afresh when it opens.
+        window.app.controller->lyricsWindow()->close();
+        QTRY_COMPARE(markedSyncedLine(table), -1);
     }
 
     void theMarkedLineMovesAlone()
