@@ -92,6 +92,12 @@ enum : uint8_t {
     amdCodecAc3,
     amdCodecEac3,
     amdCodecAac,  // AAC of another or an unknown profile
+    // Telephony and ADPCM codings that WAV, AIFF-C and CAF files carry.
+    amdCodecALaw,
+    amdCodecULaw,
+    amdCodecImaAdpcm,
+    amdCodecMsAdpcm,
+    amdCodecGsm,
 };
 
 // "MP3", "AAC LC" …; null for amdCodecUnknown and any code not listed.

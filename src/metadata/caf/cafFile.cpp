@@ -2,6 +2,7 @@
 
 #include "foundation/byteOrder.h"
 #include "metadata/cachedFileRead.h"
+#include "metadata/codecCodes.h"
 #include "metadata/streamLength.h"
 #include "metadata/tags/tagTexts.h"
 
@@ -146,6 +147,7 @@ bool readCaf(readCache* cache, audioRecord* record)
     if (!haveDesc) return false;
 
     record->sampleRate = stream.rate;
+    record->extras.codec = amdCodecOfFormatCode(stream.format);
     record->channels = static_cast<uint16_t>(stream.channels);
     record->channelMode = amdChannelModeOfCount(stream.channels);
     const bool lossless = stream.format == kFormatLinearPcm || stream.format == kFormatAlac;

@@ -144,6 +144,7 @@ bool readDff(readCache* cache, audioRecord* record)
     if (stream.rate == 0 || stream.channels == 0 || stream.channels > kMaxChannels) return false;
 
     record->coding = stream.dst ? amdCodingDst : amdCodingDsd;
+    record->extras.codec = stream.dst ? amdCodecDst : amdCodecDsd;
     record->sampleRate = stream.rate;
     record->bitsPerSample = 1;
     record->channels = stream.channels;

@@ -50,6 +50,7 @@ bool readDsf(readCache* cache, audioRecord* record)
     if (!readFmt(cache, dsdLength, &stream)) return false;
 
     record->coding = amdCodingDsd;
+    record->extras.codec = amdCodecDsd;
     record->sampleRate = stream.rate;
     record->bitsPerSample = 1;
     record->channels = static_cast<uint16_t>(stream.channels);

@@ -17,6 +17,7 @@ constexpr uint64_t kAdtsCountedBytes = 1 << 20;
 constexpr uint32_t kId3v1TagLength = 128;
 
 struct AdtsHeader {
+    uint32_t profile = 0;  // the audio object type less one: 1 is AAC LC
     uint32_t frequencyIndex = 0;
     uint8_t channelConfiguration = 0;
     uint32_t frameLength = 0;
@@ -27,6 +28,7 @@ struct AdtsHeader {
 bool parseAdtsHeader(const uint8_t* b, AdtsHeader* header)
 {
     if (b[0] != 0xFF || (b[1] & 0xF6) != 0xF0) return false;
+    header->profile = uint32_t{b[2]} >> 6;
     header->frequencyIndex = (uint32_t{b[2]} >> 2) & 0x0Fu;
     if (kAacFrequencies[header->frequencyIndex] == 0) return false;
     header->channelConfiguration = static_cast<uint8_t>((b[2] & 0x01) << 2 | b[3] >> 6);
@@ -94,6 +96,9 @@ bool aacReadAdtsStream(readCache* cache, audioRecord* record) noexcept
     const uint32_t rate = kAacFrequencies[first.frequencyIndex];
     const WideUnsigned samples = static_cast<WideUnsigned>(blocks) * kSamplesPerRawBlock * soundBytes / counted;
     record->sampleRate = rate;
+    // SBR in an ADTS stream is signalled only inside its frames: it reads as the core's profile.
+    constexpr uint32_t kLowComplexityProfile = 1;
+    record->extras.codec = first.profile == kLowComplexityProfile ? amdCodecAacLc : amdCodecAac;
     const uint32_t channels = aacChannelsOfConfiguration(first.channelConfiguration);
     record->channelMode = amdChannelModeOfCount(channels);
     record->channels = static_cast<uint16_t>(channels);

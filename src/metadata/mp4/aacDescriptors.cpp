@@ -1,6 +1,7 @@
 #include "metadata/mp4/aacDescriptors.h"
 
 #include "foundation/byteOrder.h"
+#include "metadata/audioRecord.h"
 
 #include <algorithm>
 #include <iterator>
@@ -154,6 +155,7 @@ bool parseAudioSpecificConfig(ByteRegion config, AudioSpecificConfig* parsed)
     uint32_t objectType = 0, channels = 0, coreFrequency = 0;
     if (!takeObjectType(&reader, &objectType) || !takeFrequency(&reader, &coreFrequency)) return false;
     if (!takeBits(&reader, 4, &channels)) return false;
+    parsed->objectType = objectType;
     parsed->frequency = coreFrequency;
     parsed->channelConfiguration = static_cast<uint8_t>(channels);
     // SBR doubles the output rate of the core; the configuration names the output rate.
@@ -165,6 +167,7 @@ bool parseAudioSpecificConfig(ByteRegion config, AudioSpecificConfig* parsed)
         !takeExplicitSbr(&reader, objectType, channels, &outputFrequency, &parametricStereo)) {
         return true;
     }
+    parsed->parametricStereoSignalled = parametricStereo;
     // Parametric stereo makes two channels of one.
     parsed->parametricStereo = parametricStereo && channels == 1;
     parsed->frequency = outputFrequency != 0 ? outputFrequency : coreFrequency * 2;
@@ -200,6 +203,7 @@ bool aacReadElementaryStreamDescriptor(readCache* cache, const AtomSpan& esds, A
     for (uint8_t& byte : fields) {
         if (!takeByte(&decoderConfig, &byte)) return false;
     }
+    config->objectTypeIndication = fields[0];
     config->averageBitRate = bigEndian32(fields + kAverageBitRateOffset);
     if (!findDescriptor(&decoderConfig, kDecoderSpecificInfoTag, &specificInfo)) return false;
     return parseAudioSpecificConfig(specificInfo, config);
@@ -210,4 +214,37 @@ uint32_t aacChannelsOfConfiguration(uint8_t configuration) noexcept
     // 0 is given elsewhere; reserved values count as unknown.
     constexpr uint8_t kChannels[16] = {0, 1, 2, 3, 4, 5, 6, 8, 0, 0, 0, 7, 8, 24, 8, 0};
     return kChannels[configuration & 0x0F];
+}
+
+uint8_t aacCodecOfConfig(const AudioSpecificConfig& config) noexcept
+{
+    constexpr uint8_t kMpeg4Audio = 0x40;
+    constexpr uint8_t kMpeg2AacLowComplexity = 0x67;
+    constexpr uint32_t kLowComplexity = 2;
+    constexpr uint32_t kSbr = 5;
+    constexpr uint32_t kParametricStereo = 29;
+    constexpr uint32_t kLayer1 = 32, kLayer2 = 33, kLayer3 = 34;
+    switch (config.objectTypeIndication) {
+    case kMpeg4Audio: break;
+    case 0x66:
+    case 0x68: return amdCodecAac;  // MPEG-2 AAC Main and SSR
+    case kMpeg2AacLowComplexity: return amdCodecAacLc;
+    case 0x69:  // MPEG-2 audio, whose low rates writers use for Layer III
+    case 0x6B: return amdCodecMP3;
+    case 0xA5: return amdCodecAc3;
+    case 0xA6: return amdCodecEac3;
+    case 0xAD: return amdCodecOpus;
+    case 0xDD: return amdCodecVorbis;
+    default: return amdCodecUnknown;
+    }
+    if (config.objectType == kParametricStereo || (config.sbr && config.parametricStereoSignalled))
+        return amdCodecHeAacV2;
+    if (config.objectType == kSbr || (config.sbr && config.objectType == kLowComplexity)) return amdCodecHeAac;
+    if (config.objectType == kLowComplexity) return amdCodecAacLc;
+    switch (config.objectType) {
+    case kLayer1: return amdCodecMP1;
+    case kLayer2: return amdCodecMP2;
+    case kLayer3: return amdCodecMP3;
+    default: return isGeneralAudioObject(config.objectType) ? amdCodecAac : amdCodecUnknown;
+    }
 }

@@ -1,6 +1,7 @@
 #include "metadata/mp4/aacSampleEntries.h"
 
 #include "foundation/byteOrder.h"
+#include "metadata/codecCodes.h"
 #include "metadata/mp4/aacDescriptors.h"
 
 #include <algorithm>
@@ -37,7 +38,8 @@ struct SoundEntry {
     uint32_t sampleSize = 0;      // the entry's own field, which only PCM entries fill truly
     uint32_t bitsPerSample = 0;   // lossless and PCM streams only
     uint32_t averageBitRate = 0;  // bit/s, where the codec's box gives one
-    AtomSpan children;            // the boxes behind the entry's fields
+    uint8_t codec = amdCodecUnknown;
+    AtomSpan children;  // the boxes behind the entry's fields
 };
 
 // The generic fields of a sound sample entry. Versions 0 and 1 hold a 16.16 rate, version 2
@@ -84,8 +86,10 @@ void applyElementaryStream(readCache* cache, SoundEntry* sound)
 {
     AtomSpan esds;
     AudioSpecificConfig config;
-    if (!aacFindChild(cache, sound->children, kEsds, &esds) || !aacReadElementaryStreamDescriptor(cache, esds, &config))
-        return;
+    if (!aacFindChild(cache, sound->children, kEsds, &esds)) return;
+    const bool whole = aacReadElementaryStreamDescriptor(cache, esds, &config);
+    sound->codec = aacCodecOfConfig(config);
+    if (!whole) return;
     sound->averageBitRate = config.averageBitRate;
     if (config.channelConfiguration != 0) sound->channels = aacChannelsOfConfiguration(config.channelConfiguration);
     if (config.parametricStereo) sound->channels = 2;
@@ -192,6 +196,31 @@ void applyEnhancedAc3(readCache* cache, SoundEntry* sound)
     sound->channels = channels;
 }
 
+// MPEG-1 audio names no layer in its descriptor: the header of the first frame, at the first
+// chunk's offset, does. One small read, and only for such a track.
+uint8_t mpegAudioLayerCodec(readCache* cache, const AtomSpan& stbl)
+{
+    constexpr uint32_t kOffsetsFields = 8;  // version, flags and the count
+    AtomSpan offsets;
+    uint8_t first[8];
+    uint64_t offset = 0;
+    if (aacFindChild(cache, stbl, fourCharCode("stco"), &offsets) &&
+        aacReadInSpan(cache, offsets, kOffsetsFields, 4, first))
+        offset = bigEndian32(first);
+    else if (aacFindChild(cache, stbl, fourCharCode("co64"), &offsets) &&
+        aacReadInSpan(cache, offsets, kOffsetsFields, 8, first))
+        offset = bigEndian64(first);
+    else
+        return amdCodecMP3;
+    uint8_t header[2];
+    if (offset > rcFileSize(cache) || rcFileSize(cache) - offset < sizeof header ||
+        rcReadFromCache(cache, offset, sizeof header, header) != noErr || header[0] != 0xFF ||
+        (header[1] & 0xE0) != 0xE0)
+        return amdCodecMP3;
+    constexpr uint8_t kLayerCodecs[4] = {amdCodecMP3, amdCodecMP3, amdCodecMP2, amdCodecMP1};  // by the layer bits
+    return kLayerCodecs[header[1] >> 1 & 3];
+}
+
 // PCM entries hold the sample size in their own field, which other codecs fill with a default.
 void applyPcmSampleSize(readCache*, SoundEntry* sound) { sound->bitsPerSample = sound->sampleSize; }
 
@@ -236,8 +265,8 @@ void aacReadSampleDescription(
 {
     if (averageBitRate != nullptr) *averageBitRate = 0;
     constexpr uint32_t kEntryListOffset = 8;  // behind version, flags and the entry count
-    AtomSpan stsd;
-    if (!aacFindPath(cache, mdia, {kMinf, kStbl, kStsd}, &stsd)) return;
+    AtomSpan stbl, stsd;
+    if (!aacFindPath(cache, mdia, {kMinf, kStbl}, &stbl) || !aacFindChild(cache, stbl, kStsd, &stsd)) return;
     uint8_t counts[kEntryListOffset];
     if (!aacReadInSpan(cache, stsd, 0, kEntryListOffset, counts) || bigEndian32(counts + 4) == 0) return;
     const uint64_t entryStart = stsd.body + kEntryListOffset;
@@ -246,11 +275,13 @@ void aacReadSampleDescription(
     if (!aacAtomAt(cache, entryStart, stsd.end, &header, &entry)) return;
     SoundEntry sound;
     sound.type = header.type;
+    sound.codec = amdCodecOfFormatCode(sound.type);
     if (!readSoundEntryFields(cache, entry, &sound)) return;
     const auto codec = std::find_if(std::begin(kCodecRules), std::end(kCodecRules),
         [&](const CodecRule& rule) { return rule.entryType == sound.type; });
     if (codec != std::end(kCodecRules) && sound.children.body <= sound.children.end) codec->apply(cache, &sound);
     record->sampleRate = sound.samplingRate;
+    record->extras.codec = sound.codec == amdCodecMP3 ? mpegAudioLayerCodec(cache, stbl) : sound.codec;
     record->channelMode = amdChannelModeOfCount(sound.channels);
     // A count or size that the record cannot hold is no stream's: it stays unknown.
     if (sound.channels <= UINT16_MAX) record->channels = static_cast<uint16_t>(sound.channels);

@@ -5,7 +5,7 @@
 #include "foundation/byteOrder.h"
 #include "metadata/ape/apeTags.h"
 #include "metadata/cachedFileRead.h"
-#include "metadata/tags/genreNames.h"
+#include "metadata/tags/id3v1.h"
 #include "metadata/tags/id3v2.h"
 #include "metadata/tags/tagTexts.h"
 
@@ -62,20 +62,6 @@ constexpr size_t kVbriFrames = 14;
 // so bytes per frame × sampling rate ÷ 144000 for frames of 1152 samples, ÷ 72000 for 576.
 constexpr double kBitRateDivisor1152 = 144000.0;
 constexpr double kBitRateDivisor576 = 72000.0;
-
-// ID3v1: the last 128 bytes, "TAG" and fields at fixed offsets.
-constexpr uint32_t kID3v1Length = 128;
-constexpr size_t kID3v1Title = 3;
-constexpr size_t kID3v1Artist = 33;
-constexpr size_t kID3v1Album = 63;
-constexpr size_t kID3v1Year = 93;
-constexpr size_t kID3v1Comment = 97;
-constexpr size_t kID3v1TextLength = 30;
-constexpr size_t kID3v1YearLength = 4;
-constexpr size_t kID3v11CommentLength = 28;
-constexpr size_t kID3v11Zero = 125;  // 0 in ID3v1.1, where the track follows
-constexpr size_t kID3v11Track = 126;
-constexpr size_t kID3v1Genre = 127;
 
 struct FrameHeader {
     uint8_t version;
@@ -417,50 +403,6 @@ bool readStreamSummary(audioRecord* record, readCache* cache, uint32_t h, uint64
     return true;
 }
 
-// An ID3v1 text: the field up to its first 0, without the blanks at its end; null when nothing
-// is left. Taggers leave old bytes behind the 0.
-NMBStringRef id3v1Text(const uint8_t* field, size_t length)
-{
-    if (const void* zero = std::memchr(field, 0, length))
-        length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - field);
-    while (length > 0 && field[length - 1] == ' ') --length;
-    if (length == 0) return {};
-    return NMBStringFromCString(reinterpret_cast<const char*>(field), static_cast<int32_t>(length));
-}
-
-void storeIfPresent(NMBStringRef* field, NMBStringRef&& text)
-{
-    if (!text.isNull()) *field = std::move(text);
-}
-
-// True when the file ends in an ID3v1 tag.
-bool readID3v1(audioRecord* record, readCache* cache)
-{
-    if (rcFileSize(cache) < kID3v1Length) return false;
-    uint8_t tag[kID3v1Length];
-    if (rcReadFromCache(cache, rcFileSize(cache) - kID3v1Length, kID3v1Length, tag) != noErr) return false;
-    if (std::memcmp(tag, "TAG", 3) != 0) return false;
-    record->tagKind = 1;
-    storeIfPresent(&record->title, id3v1Text(tag + kID3v1Title, kID3v1TextLength));
-    storeIfPresent(&record->artist, id3v1Text(tag + kID3v1Artist, kID3v1TextLength));
-    storeIfPresent(&record->album, id3v1Text(tag + kID3v1Album, kID3v1TextLength));
-    record->year = ttYearOfDate(tag + kID3v1Year, kID3v1YearLength);
-    size_t commentLength = kID3v1TextLength;
-    if (tag[kID3v11Zero] == 0 && tag[kID3v11Track] != 0) {
-        record->track = tag[kID3v11Track];
-        commentLength = kID3v11CommentLength;
-    }
-    storeIfPresent(&record->comment, id3v1Text(tag + kID3v1Comment, commentLength));
-    // A genre that a tag in front gave stands: 255 is "none", not a genre.
-    const uint8_t genre = tag[kID3v1Genre];
-    if (record->genreText.isNull()) {
-        // Codes past the list keep the signed reading they always had.
-        record->genreNumber = genre <= kLastID3v1GenreCode ? int16_t{genre} : int16_t{static_cast<int8_t>(genre)};
-        record->genreText = genreNameForCode(genre);
-    }
-    return true;
-}
-
 bool hasText(const NMBStringRef& text) { return NMBStringGetLength(text) > 0; }
 
 // Taggers that prepend a new tag may leave the old one behind it: "ID3", a version, flags and a
@@ -629,7 +571,7 @@ bool readOpenFile(audioRecord* record, readCache* cache)
     apeTagPlace ape;
     const bool apeTag = (!tagHasText || !counted) && apeFindTag(cache, &ape) && ape.start > framePosition;
     if (!tagHasText && apeTag) tagHasText = apeReadTag(cache, ape, record);
-    const bool endTag = !tagHasText && readID3v1(record, cache);
+    const bool endTag = !tagHasText && id3v1ReadTag(record, cache);
     if (!counted) {
         uint64_t streamBytes = rcFileSize(cache) - framePosition;
         if (apeTag) {

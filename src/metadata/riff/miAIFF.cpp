@@ -2,6 +2,7 @@
 #include "foundation/byteOrder.h"
 
 #include "metadata/cachedFileRead.h"
+#include "metadata/codecCodes.h"
 #include "metadata/tags/tagTexts.h"
 
 #include <algorithm>
@@ -110,6 +111,7 @@ struct soundNumbers {
     int32_t channels = 0;
     uint64_t milliseconds = 0;   // 0 where the length is an estimate
     uint16_t bitsPerSample = 0;  // PCM types only
+    uint8_t codec = amdCodecUnknown;
 };
 
 soundNumbers numbersOfCommon(const uint8_t* common, uint32_t formType, uint32_t formSize)
@@ -121,6 +123,7 @@ soundNumbers numbersOfCommon(const uint8_t* common, uint32_t formType, uint32_t 
     const double rate = ConvertFromIeeeExtended(common + 16);
     numbers.sampleRate = wholeHertz(rate);
     const uint32_t compressionType = formType == kAifcCode ? bigEndian32(common + 26) : fourCharCode("NONE");
+    numbers.codec = amdCodecOfFormatCode(compressionType);
     if (isPcm(compressionType) && sampleSize > 0) numbers.bitsPerSample = static_cast<uint16_t>(sampleSize);
     if (numbers.sampleRate == 0) {
         numbers.duration = 0;
@@ -201,6 +204,7 @@ bool readAiff(readCache* cache, miSoundSummary* summary, audioRecord* record)
                 if (record != nullptr) {
                     record->durationMs = numbers.milliseconds;
                     record->bitsPerSample = numbers.bitsPerSample;
+                    record->extras.codec = numbers.codec;
                 }
                 commonRead = true;
             }

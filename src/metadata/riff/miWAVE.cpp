@@ -2,6 +2,7 @@
 #include "foundation/byteOrder.h"
 
 #include "metadata/cachedFileRead.h"
+#include "metadata/codecCodes.h"
 #include "metadata/tags/tagTexts.h"
 
 #include <algorithm>
@@ -230,6 +231,7 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioRecord* record)
     if (record != nullptr) {
         record->durationMs = walk.milliseconds;
         record->bitsPerSample = isUncompressed(walk.format.tag) ? walk.format.bitsPerSample : 0;
+        record->extras.codec = amdCodecOfWaveFormatTag(walk.format.tag);
     }
     ttAdoptTags(record, &infoTags, amdTagRiffInfo);
     return true;

@@ -4,6 +4,7 @@
 
 #include "foundation/byteOrder.h"
 #include "metadata/tags/id3v2Texts.h"
+#include "metadata/tags/lrcLyrics.h"
 #include "metadata/tags/pictures.h"
 
 #include <zlib.h>
@@ -422,6 +423,7 @@ OSErr walkFrames(audioRecord* record, const TagBytes& tag, const FrameLayout& la
         frame = contentStart + size;
     }
     texts.storeInto(record);
+    if (record->extras.syncedLyrics.empty()) amdSyncedLyricsFromLrc(record->lyrics, &record->extras.syncedLyrics);
     return last;
 }
 

@@ -18,6 +18,7 @@ namespace {
 
 struct SoundCase {
     std::string name;
+    std::string codec;
     Bytes file;
     uint32_t samplingRate;
     uint8_t channelMode;
@@ -93,17 +94,17 @@ std::vector<SoundCase> soundCases()
             .u8(0)     // flags
             .bytes(descriptor(0x04, ByteWriter().fill(13).bytes(descriptor(0x05, mono22050)))));
     return {
-        {"Stereo", mp4a({}, stereo44100), 44100, kStereo, 2},
-        {"MonoByTheConfigurationThoughTheEntrySaysTwo", mp4a(entry22050, mono22050), 22050, kMono, 1},
-        {"FivePointOneIsNeitherMonoNorStereo", mp4a({.channels = 6}, audioSpecificConfig(2, kIndex44100, 6)), 44100,
-            kChannelModeUnknown, 6},
-        {"ConfigurationZeroLeavesItToTheEntry", mp4a({.channels = 1}, audioSpecificConfig(2, kIndex44100, 0)), 44100,
-            kMono, 1},
-        {"NoDescriptorLeavesItToTheEntry", fileWithTracks({track("soun", sampleEntry("mp4a", {.channels = 1}))}), 44100,
-            kMono, 1},
-        {"DescriptorLengthsInFourBytes",
+        {"Stereo", "AAC LC", mp4a({}, stereo44100), 44100, kStereo, 2},
+        {"MonoByTheConfigurationThoughTheEntrySaysTwo", "AAC LC", mp4a(entry22050, mono22050), 22050, kMono, 1},
+        {"FivePointOneIsNeitherMonoNorStereo", "AAC LC", mp4a({.channels = 6}, audioSpecificConfig(2, kIndex44100, 6)),
+            44100, kChannelModeUnknown, 6},
+        {"ConfigurationZeroLeavesItToTheEntry", "AAC LC", mp4a({.channels = 1}, audioSpecificConfig(2, kIndex44100, 0)),
+            44100, kMono, 1},
+        {"NoDescriptorLeavesItToTheEntry", "<none>",
+            fileWithTracks({track("soun", sampleEntry("mp4a", {.channels = 1}))}), 44100, kMono, 1},
+        {"DescriptorLengthsInFourBytes", "AAC LC",
             fileWithTracks({track("soun", sampleEntry("mp4a", entry22050, esds(mono22050, 4)))}), 22050, kMono, 1},
-        {"StreamFlagsWithTheirFields",
+        {"StreamFlagsWithTheirFields", "AAC LC",
             fileWithTracks({track("soun",
                 sampleEntry("mp4a", entry22050,
                     esds(mono22050, 1, 0x80 | 0x40 | 0x20,
@@ -113,29 +114,35 @@ std::vector<SoundCase> soundCases()
                             .text("a:b")
                             .be16(9))))}),  // OCR ES_ID
             22050, kMono, 1},
-        {"ObjectTypeEscape", mp4a({}, audioSpecificConfig(42, kIndex44100, 1)), 44100, kMono, 1},
-        {"FrequencyEscapeFillsAnEmptyRate",
+        {"ObjectTypeEscape", "<none>", mp4a({}, audioSpecificConfig(42, kIndex44100, 1)), 44100, kMono, 1},
+        {"FrequencyEscapeFillsAnEmptyRate", "AAC LC",
             mp4a({.sampleRate = 0}, audioSpecificConfig(2, kExplicitFrequency, 1, 37800)), 37800, kMono, 1},
-        {"FrequencyIndexFillsAnEmptyRate", mp4a({.sampleRate = 0}, mono22050), 22050, kMono, 1},
-        {"TheEntrysRateWinsOverTheConfiguration", mp4a({.sampleRate = 48000u << 16}, mono22050), 48000, kMono, 1},
-        {"ADescriptorClaimingMoreThanTheAtomIsNotRead",
+        {"FrequencyIndexFillsAnEmptyRate", "AAC LC", mp4a({.sampleRate = 0}, mono22050), 22050, kMono, 1},
+        {"TheEntrysRateWinsOverTheConfiguration", "AAC LC", mp4a({.sampleRate = 48000u << 16}, mono22050), 48000, kMono,
+            1},
+        {"ADescriptorClaimingMoreThanTheAtomIsNotRead", "<none>",
             fileWithTracks({track("soun", sampleEntry("mp4a", {.channels = 2}, overlongStream))}), 44100, kStereo, 2},
-        {"QuickTimeVersion1Entry", mp4a({.version = 1}, mono22050), 44100, kMono, 1},
-        {"AVersion2EntryTooShortForItsFieldsIsNotRead", mp4a({.version = 2}, mono22050), 0, kChannelModeUnknown, 0},
-        {"AnEntryLayoutOfItsOwnIsNotRead", mp4a({.version = 3}, mono22050), 0, kChannelModeUnknown, 0},
+        {"QuickTimeVersion1Entry", "AAC LC", mp4a({.version = 1}, mono22050), 44100, kMono, 1},
+        {"AVersion2EntryTooShortForItsFieldsIsNotRead", "<none>", mp4a({.version = 2}, mono22050), 0,
+            kChannelModeUnknown, 0},
+        {"AnEntryLayoutOfItsOwnIsNotRead", "<none>", mp4a({.version = 3}, mono22050), 0, kChannelModeUnknown, 0},
         // HE-AAC: the output rate is twice the core's, however the configuration says so.
-        {"HeAacByObjectType5", mp4a(entry22050, sbrConfig(5, kIndex22050, 2, kIndex44100)), 44100, kStereo, 2},
+        {"HeAacByObjectType5", "HE-AAC", mp4a(entry22050, sbrConfig(5, kIndex22050, 2, kIndex44100)), 44100, kStereo,
+            2},
         // HE-AAC v2: parametric stereo plays the mono core as two channels.
-        {"HeAacV2ByObjectType29", mp4a(entry22050, sbrConfig(29, kIndex22050, 1, kIndex44100)), 44100, kStereo, 2},
-        {"HeAacV2SignalledBehindTheSbrSignal", mp4a(entry22050, parametricStereoConfig(1)), 44100, kStereo, 2},
-        {"AnUnsetParametricStereoFlagStaysMono", mp4a(entry22050, parametricStereoConfig(0)), 44100, kMono, 1},
-        {"HeAacMonoWithoutParametricStereo", mp4a(entry22050, explicitSbrConfig(kIndex22050, 1, kIndex44100)), 44100,
-            kMono, 1},
-        {"HeAacSignalledBehindTheCoreConfiguration", mp4a(entry22050, explicitSbrConfig(kIndex22050, 2, kIndex44100)),
-            44100, kStereo, 2},
-        {"HeAacWithoutAnOutputIndexDoublesTheCore", mp4a(entry22050, explicitSbrConfig(kIndex22050, 2, 13)), 44100,
+        {"HeAacV2ByObjectType29", "HE-AAC v2", mp4a(entry22050, sbrConfig(29, kIndex22050, 1, kIndex44100)), 44100,
             kStereo, 2},
-        {"AnUnsetSbrFlagLeavesTheCoreRate",
+        {"HeAacV2SignalledBehindTheSbrSignal", "HE-AAC v2", mp4a(entry22050, parametricStereoConfig(1)), 44100, kStereo,
+            2},
+        {"AnUnsetParametricStereoFlagStaysMono", "HE-AAC", mp4a(entry22050, parametricStereoConfig(0)), 44100, kMono,
+            1},
+        {"HeAacMonoWithoutParametricStereo", "HE-AAC", mp4a(entry22050, explicitSbrConfig(kIndex22050, 1, kIndex44100)),
+            44100, kMono, 1},
+        {"HeAacSignalledBehindTheCoreConfiguration", "HE-AAC",
+            mp4a(entry22050, explicitSbrConfig(kIndex22050, 2, kIndex44100)), 44100, kStereo, 2},
+        {"HeAacWithoutAnOutputIndexDoublesTheCore", "HE-AAC", mp4a(entry22050, explicitSbrConfig(kIndex22050, 2, 13)),
+            44100, kStereo, 2},
+        {"AnUnsetSbrFlagLeavesTheCoreRate", "AAC LC",
             mp4a(entry22050,
                 BitWriter()
                     .bits(2, 5)
@@ -147,74 +154,78 @@ std::vector<SoundCase> soundCases()
                     .bits(0, 1)
                     .get()),
             22050, kStereo, 2},
-        {"AppleLosslessMono", fileWithTracks({track("soun", sampleEntry("alac", {.channels = 1}))}), 44100, kMono, 1},
+        {"AppleLosslessMono", "ALAC", fileWithTracks({track("soun", sampleEntry("alac", {.channels = 1}))}), 44100,
+            kMono, 1},
         // Above 65535 Hz the entry's 16.16 field holds 0; the 'alac' box holds the rate.
-        {"AppleLossless96k",
+        {"AppleLossless96k", "ALAC",
             fileWithTracks(
                 {track("soun", sampleEntry("alac", {.channels = 2, .sampleRate = 0}, alacBox(96000, 1, 24)))}),
             96000, kMono, 1, 24},
-        {"FlacFromItsStreamInfo",
+        {"FlacFromItsStreamInfo", "FLAC",
             fileWithTracks(
                 {track("soun", sampleEntry("fLaC", {.channels = 2, .sampleRate = 0}, dfLaBox(96000, 6, 24)))}),
             96000, kChannelModeUnknown, 6, 24},
-        {"OpusFromItsHeader",
+        {"OpusFromItsHeader", "Opus",
             fileWithTracks(
                 {track("soun", sampleEntry("Opus", {.channels = 2, .sampleRate = 48000u << 16}, dOpsBox(1)))}),
             48000, kMono, 1},
-        {"LinearPcmVersion2", fileWithTracks({track("soun", version2Entry("lpcm", 192000.0, 1, 24))}), 192000, kMono, 1,
-            24},
-        {"SowtByItsEntry",
+        {"LinearPcmVersion2", "PCM", fileWithTracks({track("soun", version2Entry("lpcm", 192000.0, 1, 24))}), 192000,
+            kMono, 1, 24},
+        {"SowtByItsEntry", "PCM",
             fileWithTracks(
                 {track("soun", sampleEntry("sowt", {.channels = 1, .sampleRate = 22050u << 16, .sampleSize = 24}))}),
             22050, kMono, 1, 24},
-        {"AppleLosslessStereo",
+        {"AppleLosslessStereo", "ALAC",
             fileWithTracks({track("soun", sampleEntry("alac", {.channels = 2, .sampleRate = 48000u << 16}))}), 48000,
             kStereo, 2},
-        {"ATrackOfAnotherHandlerIsSkipped",
+        {"ATrackOfAnotherHandlerIsSkipped", "ALAC",
             fileWithTracks(
                 {track("text", sampleEntry("mp4a", {.channels = 1})), track("soun", sampleEntry("alac", {}))}),
             44100, kStereo, 2},
-        {"Ac3ByItsEntry", fileWithTracks({track("soun", sampleEntry("ac-3", {.sampleRate = 48000u << 16}))}), 48000,
-            kStereo, 2},
-        {"EnhancedAc3ByItsEntry", fileWithTracks({track("soun", sampleEntry("ec-3", {.channels = 1}))}), 44100, kMono,
-            1},
-        {"Ac3MonoByItsConfigurationThoughTheEntrySaysTwo",
+        {"Ac3ByItsEntry", "AC-3", fileWithTracks({track("soun", sampleEntry("ac-3", {.sampleRate = 48000u << 16}))}),
+            48000, kStereo, 2},
+        {"EnhancedAc3ByItsEntry", "E-AC-3", fileWithTracks({track("soun", sampleEntry("ec-3", {.channels = 1}))}),
+            44100, kMono, 1},
+        {"Ac3MonoByItsConfigurationThoughTheEntrySaysTwo", "AC-3",
             fileWithTracks({track("soun", sampleEntry("ac-3", {}, dac3Box(1, 0)))}), 44100, kMono, 1},
-        {"Ac3CountsItsLfeChannel", fileWithTracks({track("soun", sampleEntry("ac-3", {}, dac3Box(2, 1)))}), 44100,
-            kChannelModeUnknown, 3},
-        {"Ac3DualMonoIsTwoChannels",
+        {"Ac3CountsItsLfeChannel", "AC-3", fileWithTracks({track("soun", sampleEntry("ac-3", {}, dac3Box(2, 1)))}),
+            44100, kChannelModeUnknown, 3},
+        {"Ac3DualMonoIsTwoChannels", "AC-3",
             fileWithTracks({track("soun", sampleEntry("ac-3", {.channels = 1}, dac3Box(0, 0)))}), 44100, kStereo, 2},
-        {"AShortDac3LeavesItToTheEntry",
+        {"AShortDac3LeavesItToTheEntry", "AC-3",
             fileWithTracks({track("soun", sampleEntry("ac-3", {.channels = 1}, atom("dac3", Bytes{0x50})))}), 44100,
             kMono, 1},
-        {"EnhancedAc3MonoByItsSubstream", fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(1, 0)))}),
-            44100, kMono, 1},
+        {"EnhancedAc3MonoByItsSubstream", "E-AC-3",
+            fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(1, 0)))}), 44100, kMono, 1},
         // Dependent substreams add the channels of their locations.
-        {"EnhancedAc3StereoAndACentrePair", fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(2, 0, 1)))}),
-            44100, kChannelModeUnknown, 4},
-        {"EnhancedAc3SevenPointOne", fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(7, 1, 1, 0x080)))}),
-            44100, kChannelModeUnknown, 8},
-        {"EnhancedAc3SurroundCentre", fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(7, 1, 1, 0x040)))}),
-            44100, kChannelModeUnknown, 7},
-        {"EnhancedAc3SecondLfe", fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(7, 1, 1, 0x001)))}),
-            44100, kChannelModeUnknown, 7},
-        {"EnhancedAc3WideAndHighPairs",
+        {"EnhancedAc3StereoAndACentrePair", "E-AC-3",
+            fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(2, 0, 1)))}), 44100, kChannelModeUnknown, 4},
+        {"EnhancedAc3SevenPointOne", "E-AC-3",
+            fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(7, 1, 1, 0x080)))}), 44100,
+            kChannelModeUnknown, 8},
+        {"EnhancedAc3SurroundCentre", "E-AC-3",
+            fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(7, 1, 1, 0x040)))}), 44100,
+            kChannelModeUnknown, 7},
+        {"EnhancedAc3SecondLfe", "E-AC-3",
+            fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(7, 1, 1, 0x001)))}), 44100,
+            kChannelModeUnknown, 7},
+        {"EnhancedAc3WideAndHighPairs", "E-AC-3",
             fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(7, 1, 2, 0x00C)))}), 44100,
             kChannelModeUnknown, 10},
-        {"EnhancedAc3DependentWithoutLocationsReplaces",
+        {"EnhancedAc3DependentWithoutLocationsReplaces", "E-AC-3",
             fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(7, 1, 1, 0)))}), 44100, kChannelModeUnknown,
             6},
-        {"EnhancedAc3OfTwoProgramsIsNotCounted",
+        {"EnhancedAc3OfTwoProgramsIsNotCounted", "E-AC-3",
             fileWithTracks({track("soun", sampleEntry("ec-3", {}, dec3Box(2, 0, 0, 0, 1)))}), 44100,
             kChannelModeUnknown, 0},
-        {"NoTrack", fileWithTracks({}), 0, kChannelModeUnknown, 0},
-        {"NoSoundTrack", fileWithTracks({track("vide", sampleEntry("mp4a", {}))}), 0, kChannelModeUnknown, 0},
+        {"NoTrack", "<none>", fileWithTracks({}), 0, kChannelModeUnknown, 0},
+        {"NoSoundTrack", "<none>", fileWithTracks({track("vide", sampleEntry("mp4a", {}))}), 0, kChannelModeUnknown, 0},
     };
 }
 
 class SampleDescription : public ::testing::TestWithParam<SoundCase> { };
 
-TEST_P(SampleDescription, GivesRateAndChannels)
+TEST_P(SampleDescription, GivesCodecRateAndChannels)
 {
     const SoundCase& c = GetParam();
     const MemoryRead file = readM4A(c.file);
@@ -223,6 +234,8 @@ TEST_P(SampleDescription, GivesRateAndChannels)
     EXPECT_EQ(file.record.channelMode, c.channelMode);
     EXPECT_EQ(file.record.channels, c.channels);
     EXPECT_EQ(file.record.bitsPerSample, c.bitsPerSample);
+    const char* codec = amdCodecName(file.record.extras.codec);
+    EXPECT_EQ(codec == nullptr ? "<none>" : codec, c.codec);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SampleDescription, ::testing::ValuesIn(soundCases()), caseName<SoundCase>);

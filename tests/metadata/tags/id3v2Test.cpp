@@ -1,11 +1,9 @@
 // ID3v2 tag reading: text frames, track and year texts,
 // genre texts, frame sizes of ID3v2.4 tags and extended headers.
 
-#include "metadata/tags/id3v2.h"
 #include "metadata/tags/genreNames.h"
-#include "support/byteBuilders.h"
+#include "metadata/tags/id3v2TagRead.h"
 #include "support/caseNames.h"
-#include "support/memoryFiles.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -18,31 +16,6 @@
 using namespace std::string_literals;
 
 namespace {
-
-struct TagRead {
-    audioRecord record;
-    uint64_t position = 0;
-    OSErr result = 1;
-};
-
-// The bytes as a file, with id3v2ReadTags called at `start` through a cache on it.
-TagRead readTag(const Bytes& bytes, uint64_t start = 0)
-{
-    MemoryFiles files;
-    const NMBStringRef path = files.add("tag", bytes);
-    TagRead read;
-    read.position = start;
-    readCache cache;
-    const FSIORefNum fork = feOpenExistingDataFile(path, 0);
-    if (fork != 0 && rcOpenCache(&cache, fork, rcReaderCapacity()) == noErr)
-        read.result = id3v2ReadTags(&read.record, &read.position, &cache);
-    rcCloseCacheAndFile(&cache);
-    EXPECT_EQ(files.openDescriptors(), 0);
-    return read;
-}
-
-// Null shows as <null>, so that it never equals an empty text.
-std::string textOf(const NMBStringRef& string) { return string.isNull() ? "<null>" : NMBStringCopyUTF8Text(string); }
 
 std::string genreName(int code) { return textOf(NMBStringGetFromTable(513, static_cast<int16_t>(code + 1))); }
 
