@@ -4,12 +4,16 @@
 #include "app/playPosition.h"
 #include "app/qtStrings.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace {
 
 const char* const kMarkedRow = "markedRow";
+constexpr int kCellMargin = 8;
 
 void setMarked(QTableWidget* table, int row, bool marked)
 {
@@ -41,7 +45,13 @@ void fillSyncedLyrics(QTableWidget* table, const std::vector<recordSyncedLine>& 
     }
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
-    table->resizeColumnToContents(0);
+    // Wide enough for the marked line's bold time, so that marking never wraps it.
+    QFont bold = table->font();
+    bold.setBold(true);
+    int widest = 0;
+    for (int row = 0; row < table->rowCount(); ++row)
+        widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(table->item(row, 0)->text()));
+    table->setColumnWidth(0, std::max(table->horizontalHeader()->sectionSizeHint(0), widest + 2 * kCellMargin));
 }
 
 void markSyncedLine(QTableWidget* table, int row)
