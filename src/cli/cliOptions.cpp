@@ -65,6 +65,8 @@ ParseOutcome parseCliOptions(int argc, char** argv, CliOptions* options)
     CLI::App app(kDescription, "tunewell-info");
     app.set_version_flag("--version", std::string("tunewell-info ") + kTunewellVersion);
     app.add_flag("--json", options->json, "JSON Lines output: one object per file");
+    app.add_flag("--all-tags", options->allTags,
+        "Every tag item as stored (JSON key tags; text lines under Tags:), and a line for each chapter and picture");
     app.add_flag("-r,--recursive", options->recursive, "Walk folders (links to files are followed, to folders not)");
     std::string jobs;
     app.add_option("-j,--jobs", jobs, "Read N files in parallel, 1 to 1024 (default: one per processor)");

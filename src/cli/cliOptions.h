@@ -6,6 +6,7 @@
 
 struct CliOptions {
     bool json = false;
+    bool allTags = false;  // every tag item as stored, and each chapter and picture on a line
     bool recursive = false;
     unsigned jobs = 0;  // 0: one per processor
     bool progress = true;

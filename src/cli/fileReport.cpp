@@ -23,10 +23,10 @@ std::string statusProblem(const std::string& path, int error)
 }
 
 // Its byte count and pixel size are all that is shown of a cover.
-bool readRecord(const NMBStringRef& path, int16_t* fileType, audioRecord* record)
+bool readRecord(const NMBStringRef& path, int16_t* fileType, audioRecord* record, bool allTags)
 {
-    if (amdGetAudioMetaDataForFileOfType(path, fileType, record, amdReadRequest{.picture = amdPictureHead}) == 0)
-        return true;
+    const amdReadRequest request{.picture = amdPictureHead, .allTags = allTags};
+    if (amdGetAudioMetaDataForFileOfType(path, fileType, record, request) == 0) return true;
     // What a failed read left behind is never shown.
     amdReleaseAudioMetaData(record);
     *record = audioRecord{};
@@ -50,7 +50,7 @@ void statAndRead(const LibraryEntry& entry, const NMBStringRef& openString, bool
             report->error = kNotAudio;
             return;
         }
-        if (readWanted) report->read = readRecord(openString, &report->fileType, &report->record);
+        if (readWanted) report->read = readRecord(openString, &report->fileType, &report->record, report->allTags);
         // Only a failure needs telling apart: a file we may not open, or one with nothing to read.
         if (!report->read) report->error = access(pathToOpen.c_str(), R_OK) != 0 ? accessProblem(errno) : kNoMetadata;
     }
@@ -64,9 +64,10 @@ std::string_view fileTypeName(int16_t fileType) noexcept
     return format != nullptr ? format->jsonName : "none";
 }
 
-std::optional<FileReport> reportFile(const LibraryEntry& entry)
+std::optional<FileReport> reportFile(const LibraryEntry& entry, bool allTags)
 {
     FileReport report;
+    report.allTags = allTags;
     report.path = entry.path;
     report.pathString = NMBStringFromFileSystemPath(entry.path);
     if (!entry.problem.empty()) {
@@ -83,7 +84,7 @@ std::optional<FileReport> reportFile(const LibraryEntry& entry)
     // An audio file that its folder lists as regular goes straight to its reader, whose own stat
     // gives the size; every other file, and a failed read, is stat'ed to say what it is.
     const bool readFirst = entry.regularFile && report.fileType != amdFileTypeNone;
-    if (readFirst) report.read = readRecord(openString, &report.fileType, &report.record);
+    if (readFirst) report.read = readRecord(openString, &report.fileType, &report.record, allTags);
     if (report.read) {
         report.size = report.record.fileSize;
     } else {

@@ -24,7 +24,8 @@ struct FileReport {
     std::optional<uint64_t> size;  // regular files only
     int16_t fileType = amdFileTypeNone;
     bool read = false;
-    audioRecord record;  // an empty record unless read; its picture is dropped once summarised
+    bool allTags = false;  // every tag item was asked for: the report lists them, its chapters too
+    audioRecord record;    // an empty record unless read; its picture is dropped once summarised
     std::optional<CoverSummary> cover;
     FileDisplayTexts texts;
     std::string error;         // why it could not be read; empty when read
@@ -34,7 +35,8 @@ struct FileReport {
 // Reads one file; nothing for a file found in a folder that is not audio. Opens it read-only and
 // writes nothing anywhere. The entry's stat serves when the walk made one, and the reader's when
 // the folder's listing told a regular file; otherwise this makes the one stat of the file.
-std::optional<FileReport> reportFile(const LibraryEntry& entry);
+// With allTags the record holds every tag item as stored.
+std::optional<FileReport> reportFile(const LibraryEntry& entry, bool allTags = false);
 
 // The format's name ("mp3", "protected-aac"), or "none".
 std::string_view fileTypeName(int16_t fileType) noexcept;

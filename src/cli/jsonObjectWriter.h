@@ -4,7 +4,9 @@
 // costs more than reading the file it describes.
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +53,27 @@ public:
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
         out_.append(digits, end);
     }
+    template <class Integer> void numberOrNull(std::string_view key, const std::optional<Integer>& value)
+    {
+        if (value)
+            number(key, *value);
+        else
+            null(key);
+    }
+    // The shortest digits that read back as the same double; integral values without a point,
+    // as 120 for 120.0. JSON has no infinity nor NaN: they are null.
+    void decimal(std::string_view key, double value)
+    {
+        member(key);
+        appendDecimal(value);
+    }
+    void decimalOrNull(std::string_view key, const std::optional<double>& value)
+    {
+        if (value)
+            decimal(key, *value);
+        else
+            null(key);
+    }
     void boolean(std::string_view key, bool value)
     {
         member(key);
@@ -66,6 +89,25 @@ public:
         member(key);
         out_.append(std::move(inner).finished());
     }
+    // Nested objects and arrays written in place, with no writer of their own: each begin is
+    // matched by its end, and an array's objects each begin with beginItem.
+    void beginObject(std::string_view key)
+    {
+        member(key);
+        out_.push_back('{');
+    }
+    void endObject() { out_.push_back('}'); }
+    void beginArray(std::string_view key)
+    {
+        member(key);
+        out_.push_back('[');
+    }
+    void endArray() { out_.push_back(']'); }
+    void beginItem()
+    {
+        separate();
+        out_.push_back('{');
+    }
     std::string finished() &&
     {
         out_.push_back(out_.empty() ? '{' : '}');
@@ -74,13 +116,32 @@ public:
     }
 
 private:
+    // A comma unless this opens the object or array that holds it.
+    void separate()
+    {
+        if (out_.empty()) {
+            out_.push_back('{');
+        } else if (out_.back() != '{' && out_.back() != '[') {
+            out_.push_back(',');
+        }
+    }
     // Keys are this program's own ASCII names and need no escaping.
     void member(std::string_view key)
     {
-        out_.push_back(out_.empty() ? '{' : ',');
+        separate();
         out_.push_back('"');
         out_.append(key);
         out_.append("\":");
+    }
+    void appendDecimal(double value)
+    {
+        if (!std::isfinite(value)) {
+            out_.append("null");
+            return;
+        }
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        out_.append(digits, end);
     }
     // Besides what JSON requires, DEL and the C1 controls (U+0080 to U+009F, C2 80 to C2 9F in
     // UTF-8) are escaped too, so that a line shown on a terminal cannot drive it.

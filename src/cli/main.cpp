@@ -45,16 +45,17 @@ FormattedReport formatted(const FileReport& report, const ReportWriter& writer)
     return formatted;
 }
 
-FormattedReport formattedReport(const LibraryEntry& entry, const ReportWriter& writer)
+FormattedReport formattedReport(const LibraryEntry& entry, bool allTags, const ReportWriter& writer)
 {
-    const std::optional<FileReport> report = reportFile(entry);
+    const std::optional<FileReport> report = reportFile(entry, allTags);
     return report ? formatted(*report, writer) : FormattedReport{};
 }
 
 // A job that failed on its worker still names its file.
-FormattedReport failedReport(const LibraryEntry& entry, const char* reason, const ReportWriter& writer)
+FormattedReport failedReport(const LibraryEntry& entry, bool allTags, const char* reason, const ReportWriter& writer)
 {
     FileReport report;
+    report.allTags = allTags;
     report.path = entry.path;
     report.pathString = NMBStringFromFileSystemPath(entry.path);
     report.error = std::string("not read: ") + reason;
@@ -143,8 +144,10 @@ int main(int argc, char** argv)
                 });
                 walkDone.store(true, std::memory_order_relaxed);
             },
-            [&](const LibraryEntry& entry) { return formattedReport(entry, *writer); },
-            [&](const LibraryEntry& entry, const char* reason) { return failedReport(entry, reason, *writer); },
+            [&](const LibraryEntry& entry) { return formattedReport(entry, options.allTags, *writer); },
+            [&](const LibraryEntry& entry, const char* reason) {
+                return failedReport(entry, options.allTags, reason, *writer);
+            },
             [&](FormattedReport&& report) {
                 progress.fileDone(found.load(std::memory_order_relaxed), walkDone.load(std::memory_order_relaxed));
                 if (!report.reported) return true;

@@ -20,6 +20,8 @@ inline void appendPart(std::u16string& out, std::string_view ascii)
     for (char c : ascii) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
 }
 
+inline void appendPart(std::u16string& out, std::u16string_view units) { out.append(units); }
+
 inline void appendPart(std::u16string& out, const NMBStringRef& string) { out.append(string.view()); }
 
 inline void appendPart(std::u16string& out, Decimal number)

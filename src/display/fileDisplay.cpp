@@ -6,6 +6,9 @@
 #include "metadata/formatTable.h"
 #include "metadata/tags/pictures.h"
 
+#include <algorithm>
+#include <cmath>
+
 using displayText::Decimal;
 using displayText::emptyText;
 using displayText::joined;
@@ -42,7 +45,17 @@ NMBStringRef channelModeText(uint8_t channelMode)
 
 // The words between the numbers of a field, from the string tables, so that a German window and a
 // German terminal read "3 von 12"; the English text when no table holds the entry.
-enum class DisplayWord : int16_t { of = 1, bytes = 2, channel = 3, channels = 4, bitDepth = 5 };
+enum class DisplayWord : int16_t {
+    of = 1,
+    bytes = 2,
+    channel = 3,
+    channels = 4,
+    bitDepth = 5,
+    trackGain = 7,
+    albumGain = 8,
+    r128TrackGain = 9,
+    r128AlbumGain = 10,
+};
 
 NMBStringRef displayWord(DisplayWord word, const char* english)
 {
@@ -100,12 +113,79 @@ NMBStringRef bitrateText(const audioRecord& record)
     return joined(Decimal{record.bitRate}, kind, rate);
 }
 
+// One fraction digit, the sign as a real minus (U+2212) or a plus; none for what rounds to 0.0.
+NMBStringRef gainText(double decibels)
+{
+    constexpr double kShownAsZero = 0.05;
+    const NMBStringRef digits = NMBMakeFloatingFractionString(std::fabs(decibels));
+    if (!digits) return {};
+    if (std::fabs(decibels) < kShownAsZero) return digits;
+    return joined(decibels < 0 ? std::u16string_view(u"\u2212") : std::u16string_view(u"+"), digits);
+}
+
+// Track and album gain; the R128 gains of an Opus file only where no other gain is given.
+NMBStringRef replayGainText(const recordReplayGain& gain)
+{
+    struct Part {
+        const std::optional<double>& decibels;
+        DisplayWord word;
+        const char* english;
+    };
+    const bool plain = gain.trackGainDb || gain.albumGainDb;
+    const Part parts[] = {
+        {plain ? gain.trackGainDb : gain.r128TrackGainDb, plain ? DisplayWord::trackGain : DisplayWord::r128TrackGain,
+            plain ? " dB track" : " dB track (R128)"},
+        {plain ? gain.albumGainDb : gain.r128AlbumGainDb, plain ? DisplayWord::albumGain : DisplayWord::r128AlbumGain,
+            plain ? " dB album" : " dB album (R128)"},
+    };
+    NMBStringRef text = emptyText();
+    for (const Part& part : parts) {
+        if (!part.decibels) continue;
+        const NMBStringRef one = joined(gainText(*part.decibels), displayWord(part.word, part.english));
+        text = text.view().empty() ? one : joined(text, ", ", one);
+    }
+    return orEmpty(text);
+}
+
+NMBStringRef starsText(unsigned stars)
+{
+    constexpr unsigned kStars = 5;
+    std::u16string_view row = u"\u2605\u2605\u2605\u2605\u2605\u2606\u2606\u2606\u2606\u2606";
+    return joined(row.substr(kStars - std::min(stars, kStars), kStars));
+}
+
+// Whole tempos as integers, others with up to two digits in the user's way of writing them.
+NMBStringRef bpmText(double bpm)
+{
+    if (!std::isfinite(bpm) || bpm < 0) return emptyText();
+    constexpr double kLargestWhole = 1e15;
+    if (bpm == std::floor(bpm) && bpm < kLargestWhole) return joined(Decimal{static_cast<uint64_t>(bpm)});
+    return orEmpty(NMBMakeDecimalString(bpm, 2));
+}
+
+void showExtras(const recordExtras& extras, FileDisplayTexts* texts)
+{
+    if (const char* codec = amdCodecName(extras.codec)) texts->codec = joined(std::string_view(codec));
+    texts->replayGain = replayGainText(extras.replayGain);
+    if (extras.rating) {
+        const unsigned stars = ratingStars(*extras.rating);
+        texts->rating = starsText(stars);
+        texts->ratingSpoken = joined(Decimal{stars}, displayWord(DisplayWord::of, " of "), Decimal{5});
+    }
+    if (extras.playCount) texts->playCount = joined(Decimal{*extras.playCount});
+    if (extras.bpm) texts->bpm = bpmText(*extras.bpm);
+    texts->label = orEmpty(extras.label);
+    texts->isrc = orEmpty(extras.isrc);
+}
+
 void clearFields(FileDisplayTexts* texts)
 {
     const NMBStringRef empty = emptyText();
     for (NMBStringRef* field : {&texts->duration, &texts->bitrateEtc, &texts->songTitle, &texts->artist, &texts->album,
              &texts->year, &texts->composer, &texts->encoderApp, &texts->genre, &texts->comment, &texts->trackNumber,
-             &texts->channels, &texts->coverArtDetails, &texts->tagVersion, &texts->albumArtist, &texts->disc})
+             &texts->channels, &texts->coverArtDetails, &texts->tagVersion, &texts->albumArtist, &texts->disc,
+             &texts->codec, &texts->replayGain, &texts->rating, &texts->ratingSpoken, &texts->playCount, &texts->bpm,
+             &texts->label, &texts->isrc})
         *field = empty;
     texts->lyricsText = joined(" ");
     texts->lyricsEnabled = false;
@@ -131,11 +211,17 @@ void showRecord(const audioRecord& record, FileDisplayTexts* texts)
     texts->disc = numberOfText(record.disc, record.discCount);
     texts->bitrateEtc = bitrateText(record);
     texts->channels = channelsText(record.channelMode, record.channels);
-    if (const std::optional<PictureDimensions> size = pictureDimensions(record.cover.bytes)) {
+    // Only the formats a cover is kept in: the window shows no other.
+    const std::optional<PictureDimensions> size =
+        record.cover.bytes && amdPictureTypeOfSignature(record.cover.bytes->data(), record.cover.bytes->size()) != 0
+        ? pictureDimensions(record.cover.bytes)
+        : std::nullopt;
+    if (size) {
         texts->coverArtDetails = joined(Decimal{size->width}, " x ", Decimal{size->height}, ", ",
             Decimal{pictureByteCount(record)}, displayWord(DisplayWord::bytes, " bytes"));
         texts->coverArtShown = true;
     }
+    showExtras(record.extras, texts);
 }
 
 }  // namespace
@@ -180,10 +266,23 @@ constexpr FieldRow kFieldRows[] = {
     {DisplayFieldId::track, "Track", &FileDisplayTexts::trackNumber},
     {DisplayFieldId::disc, "Disc", &FileDisplayTexts::disc},
     {DisplayFieldId::cover, "Cover", &FileDisplayTexts::coverArtDetails},
+    {DisplayFieldId::codec, "Codec", &FileDisplayTexts::codec},
+    {DisplayFieldId::replayGain, "ReplayGain", &FileDisplayTexts::replayGain},
+    {DisplayFieldId::rating, "Rating", &FileDisplayTexts::rating},
+    {DisplayFieldId::playCount, "Play count", &FileDisplayTexts::playCount},
+    {DisplayFieldId::bpm, "BPM", &FileDisplayTexts::bpm},
+    {DisplayFieldId::label, "Label", &FileDisplayTexts::label},
+    {DisplayFieldId::isrc, "ISRC", &FileDisplayTexts::isrc},
     {DisplayFieldId::lyrics, "Lyrics", &FileDisplayTexts::lyricsText},
 };
 
 }  // namespace
+
+unsigned ratingStars(uint8_t rating) noexcept
+{
+    constexpr unsigned kPerStar = 20;
+    return std::min(5u, (rating + kPerStar - 1) / kPerStar);
+}
 
 const NMBStringRef& displayFieldText(const FileDisplayTexts& texts, DisplayFieldId id) noexcept
 {

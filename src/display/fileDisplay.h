@@ -32,7 +32,15 @@ struct FileDisplayTexts {
     NMBStringRef trackNumber;
     NMBStringRef disc;             // "1 of 2", as the track
     NMBStringRef coverArtDetails;  // "W x H, N bytes", or "" when the block is no picture we know
-    NMBStringRef lyricsText;       // the lyrics, or " " (one blank)
+    NMBStringRef codec;            // "MP3", "AAC LC" …
+    NMBStringRef replayGain;       // "−6.2 dB track, −7.0 dB album", a real minus sign
+    NMBStringRef rating;           // five stars, "★★★★☆"
+    NMBStringRef ratingSpoken;     // what a screen reader says of them: "4 of 5"
+    NMBStringRef playCount;
+    NMBStringRef bpm;
+    NMBStringRef label;
+    NMBStringRef isrc;
+    NMBStringRef lyricsText;  // the lyrics, or " " (one blank)
     bool lyricsEnabled = false;
     bool coverArtShown = false;  // show the picture in place of the file's icon
 };
@@ -72,6 +80,13 @@ enum class DisplayFieldId : uint8_t {
     track,
     disc,
     cover,
+    codec,
+    replayGain,
+    rating,
+    playCount,
+    bpm,
+    label,
+    isrc,
     lyrics,
 };
 
@@ -81,9 +96,14 @@ struct DisplayField {
     NMBStringRef text;
 };
 
+// The stars of a rating of 0 to 100: none for 0, then one star for each 20 begun, so that the
+// ratings that players store for n stars (n × 20, or 64 and 128 … in ID3's 0 to 255) show n.
+unsigned ratingStars(uint8_t rating) noexcept;
+
 // The text of one field.
 const NMBStringRef& displayFieldText(const FileDisplayTexts& texts, DisplayFieldId id) noexcept;
 
 // Name, Size, Duration, Bitrate, Channels, Tag, Title, Artist, Album, Album artist, Year,
-// Composer, Encoder, Genre, Comment, Track, Disc, Cover, Lyrics: every field, empty ones included.
+// Composer, Encoder, Genre, Comment, Track, Disc, Cover, Codec, ReplayGain, Rating, Play count,
+// BPM, Label, ISRC, Lyrics: every field, empty ones included.
 std::vector<DisplayField> displayFieldsInWindowOrder(const FileDisplayTexts& texts) noexcept;

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 NMBStringRef lit(std::string_view utf8) { return NMBStringFromLiteral(utf8); }
@@ -55,7 +58,9 @@ TEST(JsonLine, ParsesWithEveryKeyAndTheTextsAsTheyAre)
     const std::vector<std::string> expected = {"path", "name", "type", "read", "size", "duration", "duration_ms",
         "bitrate", "vbr", "sample_rate", "bits_per_sample", "channel_mode", "channels", "tag_version", "tag_format",
         "title", "artist", "album", "album_artist", "composer", "encoder", "genre", "comment", "lyrics", "copyright",
-        "year", "track", "track_count", "disc", "disc_count", "genre_number", "mpeg", "cover", "display"};
+        "year", "track", "track_count", "disc", "disc_count", "genre_number", "mpeg", "cover", "codec",
+        "encoder_settings", "encoder_delay", "encoder_padding", "chapters", "replaygain", "rating", "play_count",
+        "synced_lyrics", "musicbrainz", "isrc", "bpm", "label", "compilation", "pictures", "display"};
     EXPECT_EQ(keys, expected);
 
     EXPECT_EQ(json["path"], "/music/Caf\u00E9 \"Live\".mp3");
@@ -242,3 +247,204 @@ TEST(TextBlock, ControlCharactersAndBadBytesNeverReachTheTerminal)
     EXPECT_NE(block.find("Comment: two\\nlines\n"), std::string::npos) << block;
     for (const char c : block) EXPECT_TRUE(c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x20) << block;
 }
+
+namespace {
+
+// The fields beyond the basic ones, one row each: what the record holds, and what its key and
+// its text lines then say.
+struct ExtrasCase {
+    const char* name;
+    void (*fill)(recordExtras&);
+    bool allTags;
+    const char* key;
+    const char* json;       // the key's value, as JSON text
+    const char* textLines;  // lines the text block holds, or null
+    const char* notInText;  // a line it must not hold, or null
+};
+
+void PrintTo(const ExtrasCase& c, std::ostream* out) { *out << c.name; }
+
+FileReport extrasReport(const ExtrasCase& c)
+{
+    FileReport report = readReport();
+    report.allTags = c.allTags;
+    c.fill(report.record.extras);
+    report.texts = fileDisplayTexts(report.pathString, report.size, report.fileType, true, report.record);
+    return report;
+}
+
+class Extras : public ::testing::TestWithParam<ExtrasCase> { };
+
+TEST_P(Extras, GiveTheirKeyAndTheirLines)
+{
+    const ExtrasCase& c = GetParam();
+    const FileReport report = extrasReport(c);
+    const nlohmann::json json = nlohmann::json::parse(jsonLine(report));
+    ASSERT_TRUE(json.contains(c.key)) << jsonLine(report);
+    EXPECT_EQ(json[c.key], nlohmann::json::parse(c.json)) << jsonLine(report);
+    const std::string block = textBlock(report);
+    if (c.textLines != nullptr) {
+        EXPECT_NE(block.find(c.textLines), std::string::npos) << block;
+    }
+    if (c.notInText != nullptr) {
+        EXPECT_EQ(block.find(c.notInText), std::string::npos) << block;
+    }
+}
+
+recordChapter chapter(uint64_t start, std::optional<uint64_t> end, const char* title)
+{
+    return {start, end, title != nullptr ? lit(title) : NMBStringRef()};
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Extras,
+    ::testing::Values(ExtrasCase{"NoCodec", [](recordExtras&) {}, false, "codec", "null", nullptr, "Codec:"},
+        ExtrasCase{"Codec", [](recordExtras& x) { x.codec = amdCodecHeAacV2; }, false, "codec", R"("HE-AAC v2")",
+            "Codec: HE-AAC v2\n", nullptr},
+        ExtrasCase{"EncoderSettings",
+            [](recordExtras& x) { x.encoderSettings = lit("LAME3.100 -V2 (VBR), lowpass 19.5 kHz"); }, false,
+            "encoder_settings", R"("LAME3.100 -V2 (VBR), lowpass 19.5 kHz")",
+            "Encoder settings: LAME3.100 -V2 (VBR), lowpass 19.5 kHz\n", nullptr},
+        ExtrasCase{"EncoderDelay", [](recordExtras& x) { x.encoderDelay = 576; }, false, "encoder_delay", "576",
+            "Encoder delay: 576 samples\n", "Encoder padding:"},
+        // A stored 0 is known and says so; only an unknown padding is null.
+        ExtrasCase{"EncoderPaddingZero", [](recordExtras& x) { x.encoderPadding = 0; }, false, "encoder_padding", "0",
+            "Encoder padding: 0 samples\n", nullptr},
+        ExtrasCase{"NoChapters", [](recordExtras&) {}, true, "chapters", "[]", nullptr, "Chapters:"},
+        ExtrasCase{"ChaptersCountedWithoutAllTags",
+            [](recordExtras& x) {
+                x.chapters = {chapter(0, 61000, "Intro"), chapter(3723004, std::nullopt, nullptr)};
+            },
+            false, "chapters",
+            R"([{"start_ms":0,"end_ms":61000,"title":"Intro"},{"start_ms":3723004,"end_ms":null,"title":null}])",
+            "Chapters: 2\nLyrics: ", "00:00:00.000"},
+        ExtrasCase{"ChapterLinesWithAllTags",
+            [](recordExtras& x) {
+                x.chapters = {chapter(0, 61000, "Intro"), chapter(3723004, std::nullopt, nullptr),
+                    chapter(360000000, std::nullopt, "Late\nnight")};
+            },
+            true, "chapters",
+            R"([{"start_ms":0,"end_ms":61000,"title":"Intro"},{"start_ms":3723004,"end_ms":null,"title":null},)"
+            R"({"start_ms":360000000,"end_ms":null,"title":"Late\nnight"}])",
+            "Chapters: 3\n  00:00:00.000 Intro\n  01:02:03.004\n  100:00:00.000 Late\\nnight\n", nullptr},
+        ExtrasCase{"NoReplayGain", [](recordExtras&) {}, false, "replaygain", "null", nullptr, "ReplayGain:"},
+        ExtrasCase{"ReplayGainTrackAndAlbum",
+            [](recordExtras& x) {
+                x.replayGain.trackGainDb = -6.2;
+                x.replayGain.trackPeak = 0.988553;
+                x.replayGain.albumGainDb = -7;
+            },
+            false, "replaygain",
+            R"({"track_gain_db":-6.2,"track_peak":0.988553,"album_gain_db":-7,"album_peak":null,)"
+            R"("r128_track_gain_db":null,"r128_album_gain_db":null})",
+            "ReplayGain: \u22126.2 dB track, \u22127.0 dB album\n", nullptr},
+        // Q7.8 as Opus stores it: -389 / 256.
+        ExtrasCase{"ReplayGainR128Alone", [](recordExtras& x) { x.replayGain.r128TrackGainDb = -389 / 256.0; }, false,
+            "replaygain",
+            R"({"track_gain_db":null,"track_peak":null,"album_gain_db":null,"album_peak":null,)"
+            R"("r128_track_gain_db":-1.51953125,"r128_album_gain_db":null})",
+            "ReplayGain: \u22121.5 dB track (R128)\n", nullptr},
+        ExtrasCase{"PeakWithoutAGain", [](recordExtras& x) { x.replayGain.albumPeak = 1.25; }, false, "replaygain",
+            R"({"track_gain_db":null,"track_peak":null,"album_gain_db":null,"album_peak":1.25,)"
+            R"("r128_track_gain_db":null,"r128_album_gain_db":null})",
+            nullptr, "ReplayGain:"},
+        ExtrasCase{"RatingZeroIsARating", [](recordExtras& x) { x.rating = 0; }, false, "rating", "0",
+            "Rating: \u2606\u2606\u2606\u2606\u2606 (0 of 5)\n", nullptr},
+        ExtrasCase{"Rating", [](recordExtras& x) { x.rating = 77; }, false, "rating", "77",
+            "Rating: \u2605\u2605\u2605\u2605\u2606 (4 of 5)\n", nullptr},
+        ExtrasCase{"PlayCount", [](recordExtras& x) { x.playCount = 1ull << 40; }, false, "play_count", "1099511627776",
+            "Play count: 1099511627776\n", nullptr},
+        ExtrasCase{"SyncedLyricsCounted",
+            [](recordExtras& x) {
+                x.syncedLyrics = {{0, lit("first")}, {1500, lit("\"second\"")}};
+            },
+            false, "synced_lyrics", R"([{"time_ms":0,"text":"first"},{"time_ms":1500,"text":"\"second\""}])",
+            "Synced lyrics: 2\n", nullptr},
+        ExtrasCase{"MusicBrainzAsFarAsKnown",
+            [](recordExtras& x) {
+                x.musicBrainz.recordingId = lit("0c1b4fb9-5ad0-4a9b-a3ad-9bb8c8c4b0a8");
+                x.musicBrainz.releaseGroupId = lit("e1a2b3c4-0000-4000-8000-000000000001");
+            },
+            false, "musicbrainz",
+            R"({"track_id":null,"recording_id":"0c1b4fb9-5ad0-4a9b-a3ad-9bb8c8c4b0a8","album_id":null,)"
+            R"("artist_id":null,"album_artist_id":null,"release_group_id":"e1a2b3c4-0000-4000-8000-000000000001"})",
+            "MusicBrainz recording ID: 0c1b4fb9-5ad0-4a9b-a3ad-9bb8c8c4b0a8\n"
+            "MusicBrainz release group ID: e1a2b3c4-0000-4000-8000-000000000001\n",
+            "MusicBrainz track ID:"},
+        ExtrasCase{"Isrc", [](recordExtras& x) { x.isrc = lit("GBAYE0601498"); }, false, "isrc", R"("GBAYE0601498")",
+            "ISRC: GBAYE0601498\n", nullptr},
+        ExtrasCase{
+            "WholeBpmIsAnInteger", [](recordExtras& x) { x.bpm = 120; }, false, "bpm", "120", "BPM: 120\n", nullptr},
+        ExtrasCase{
+            "FractionalBpm", [](recordExtras& x) { x.bpm = 128.5; }, false, "bpm", "128.5", "BPM: 128.5\n", nullptr},
+        ExtrasCase{
+            "BpmOfNoNumber", [](recordExtras& x) { x.bpm = std::nan(""); }, false, "bpm", "null", nullptr, "BPM:"},
+        ExtrasCase{"Label", [](recordExtras& x) { x.label = lit("Caf\u00E9 Records"); }, false, "label",
+            R"("Café Records")", "Label: Caf\u00E9 Records\n", nullptr},
+        ExtrasCase{"CompilationNo", [](recordExtras& x) { x.compilation = false; }, false, "compilation", "false",
+            "Compilation: no\n", nullptr},
+        ExtrasCase{"CompilationYes", [](recordExtras& x) { x.compilation = true; }, false, "compilation", "true",
+            "Compilation: yes\n", nullptr},
+        ExtrasCase{"PicturesCountedWithoutAllTags",
+            [](recordExtras& x) {
+                x.pictures = {{3, lit("Front"), kPictureTypeGIF, 9000, 38, 22}};
+            },
+            false, "pictures",
+            R"([{"type":"front cover","description":"Front","format":"GIF","bytes":9000,"width":38,"height":22}])",
+            "Pictures: 1\nLyrics", "  front cover"},
+        ExtrasCase{"PictureLinesWithAllTags",
+            [](recordExtras& x) {
+                x.pictures = {{4, lit(""), kPictureTypeWebP, 120, 38, 22}, {42, NMBStringRef(), 0, 7, 0, 0}};
+            },
+            true, "pictures",
+            R"([{"type":"back cover","description":"","format":"WebP","bytes":120,"width":38,"height":22},)"
+            R"({"type":null,"description":null,"format":null,"bytes":7,"width":null,"height":null}])",
+            "Pictures: 2\n  back cover, WebP, 38 x 22, 120 bytes\n  type 42, 7 bytes\n", nullptr},
+        ExtrasCase{"TagsWithAllTags",
+            [](recordExtras& x) {
+                x.tags = {{lit("TIT2"), lit("Caf\u00E9\nNoir")}, {lit("APIC"), lit("<392 bytes>")}};
+            },
+            true, "tags", R"([{"key":"TIT2","value":"Café\nNoir"},{"key":"APIC","value":"<392 bytes>"}])",
+            "\nTags:\n  TIT2: Caf\u00E9\\nNoir\n  APIC: <392 bytes>\n", nullptr},
+        ExtrasCase{"NoTagsWithAllTags", [](recordExtras&) {}, true, "tags", "[]", nullptr, "Tags:"}),
+    caseName<ExtrasCase>);
+
+// Without --all-tags the line has no tags key at all, and the text block no Tags: lines, even when
+// the record holds items.
+TEST(Extras, TagsOnlyWhenAskedFor)
+{
+    FileReport report = readReport();
+    report.record.extras.tags = {{lit("TIT2"), lit("Title")}};
+    EXPECT_FALSE(nlohmann::json::parse(jsonLine(report)).contains("tags"));
+    EXPECT_EQ(textBlock(report).find("Tags:"), std::string::npos);
+}
+
+// The keys follow the cover in their order, tags last among them, and the display object after.
+TEST(Extras, KeysInTheirOrder)
+{
+    FileReport report = readReport();
+    report.allTags = true;
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(jsonLine(report));
+    std::vector<std::string> keys;
+    for (const auto& item : json.items()) keys.push_back(item.key());
+    const auto cover = std::find(keys.begin(), keys.end(), "cover");
+    ASSERT_NE(cover, keys.end());
+    const std::vector<std::string> after(cover + 1, keys.end());
+    const std::vector<std::string> expected = {"codec", "encoder_settings", "encoder_delay", "encoder_padding",
+        "chapters", "replaygain", "rating", "play_count", "synced_lyrics", "musicbrainz", "isrc", "bpm", "label",
+        "compilation", "pictures", "tags", "display"};
+    EXPECT_EQ(after, expected);
+}
+
+// A record with none of the fields gives the text block it gave before they existed.
+TEST(Extras, NoneOfThemAddsNoLine)
+{
+    FileReport report = readReport();
+    const std::string before = textBlock(report);
+    report.allTags = true;
+    EXPECT_EQ(textBlock(report), before);
+    for (const char* label : {"Codec:", "Encoder settings:", "Chapters:", "ReplayGain:", "Rating:", "Play count:",
+             "Synced lyrics:", "MusicBrainz", "ISRC:", "BPM:", "Label:", "Compilation:", "Pictures:", "Tags:"})
+        EXPECT_EQ(before.find(label), std::string::npos) << label;
+}
+
+}  // namespace

@@ -403,7 +403,10 @@ TEST(FileDisplay, FieldsInWindowOrderWithTheirLabels)
         {artist, "Artist", &t.artist}, {album, "Album", &t.album}, {albumArtist, "Album artist", &t.albumArtist},
         {year, "Year", &t.year}, {composer, "Composer", &t.composer}, {encoder, "Encoder", &t.encoderApp},
         {genre, "Genre", &t.genre}, {comment, "Comment", &t.comment}, {track, "Track", &t.trackNumber},
-        {disc, "Disc", &t.disc}, {cover, "Cover", &t.coverArtDetails}, {lyrics, "Lyrics", &t.lyricsText}};
+        {disc, "Disc", &t.disc}, {cover, "Cover", &t.coverArtDetails}, {codec, "Codec", &t.codec},
+        {replayGain, "ReplayGain", &t.replayGain}, {rating, "Rating", &t.rating},
+        {playCount, "Play count", &t.playCount}, {bpm, "BPM", &t.bpm}, {label, "Label", &t.label},
+        {isrc, "ISRC", &t.isrc}, {lyrics, "Lyrics", &t.lyricsText}};
     ASSERT_EQ(fields.size(), std::size(expected));
     for (size_t i = 0; i < fields.size(); ++i) {
         const auto& [id, label, text] = expected[i];

@@ -276,6 +276,22 @@ Bytes apeItem(std::string_view key, const Bytes& value, uint32_t flags)
 
 Bytes apeItem(std::string_view key, std::string_view text) { return apeItem(key, ByteWriter().text(text)); }
 
+Bytes id3v1Tag(const ID3v1Fields& f)
+{
+    const auto field = [](Bytes text, size_t length) {
+        text.resize(length, 0);
+        return text;
+    };
+    return ByteWriter()
+        .text("TAG")
+        .bytes(field(f.title, 30))
+        .bytes(field(f.artist, 30))
+        .bytes(field(f.album, 30))
+        .bytes(field(f.year, 4))
+        .bytes(field(f.comment, 30))
+        .u8(f.genre);
+}
+
 Bytes apeTag(std::initializer_list<Bytes> items, bool withHeader)
 {
     Bytes body;

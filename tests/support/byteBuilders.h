@@ -98,6 +98,17 @@ Bytes apeItem(std::string_view key, const Bytes& value, uint32_t flags = 0);
 Bytes apeItem(std::string_view key, std::string_view text);
 Bytes apeTag(std::initializer_list<Bytes> items, bool withHeader = true);
 
+// ID3v1 and ID3v1.1: texts in ISO-8859-1, each cut or padded with zeros to its field.
+struct ID3v1Fields {
+    Bytes title;
+    Bytes artist;
+    Bytes album;
+    Bytes year;
+    Bytes comment;  // up to 30 bytes; bytes 28 and 29 of it are ID3v1.1's zero and track
+    uint8_t genre = 255;
+};
+Bytes id3v1Tag(const ID3v1Fields& fields);
+
 // DSD Stream File: the "DSD ", "fmt " and "data" chunks over dataBytes of filler, then the tag,
 // which the metadata pointer points to when there is one. channelType 2 is stereo, 1 mono.
 struct DsfFields {

@@ -158,6 +158,73 @@ inline Bytes bmpCore(uint16_t width, uint16_t height)
         .fill(12, 0x80);
 }
 
+// A GIF header and logical screen descriptor ("87a" or "89a"), a global colour table of two
+// entries and the trailer, as ImageMagick writes a one-colour picture.
+inline Bytes gif(uint32_t width, uint32_t height, std::string_view version = "89a")
+{
+    return ByteWriter()
+        .text("GIF")
+        .text(version)
+        .le16(width)
+        .le16(height)
+        .u8(0xF0)  // global colour table of 2 entries
+        .u8(0)     // background colour
+        .u8(0)     // aspect ratio
+        .bytes({0xFF, 0, 0, 0, 0, 0})
+        .u8(0x3B);  // trailer
+}
+
+// RIFF, its size, WEBP and one chunk of the given type and data (padded to an even size).
+inline Bytes webp(std::string_view chunk, const Bytes& data)
+{
+    const auto padded = static_cast<uint32_t>(data.size() + data.size() % 2);
+    ByteWriter file;
+    file.text("RIFF")
+        .le32(4 + 8 + padded)
+        .text("WEBP")
+        .text(chunk)
+        .le32(static_cast<uint32_t>(data.size()))
+        .bytes(data);
+    if (data.size() % 2 != 0) file.u8(0);
+    return file;
+}
+
+// Lossy: a key frame's tag, the start code and the sizes (the top two bits of each scale),
+// then a little of the first partition, as libwebp writes it.
+inline Bytes webpLossy(uint32_t width, uint32_t height, uint32_t frameTag = 0x000350)
+{
+    return webp("VP8 ",
+        ByteWriter()
+            .le16(frameTag & 0xFFFF)  // key frame (bit 0 clear), version, shown, partition size
+            .u8(frameTag >> 16 & 0xFF)
+            .bytes({0x9D, 0x01, 0x2A})  // start code
+            .le16(width)
+            .le16(height)
+            .fill(8, 0x91));
+}
+
+// Lossless: the signature 2F, then width - 1 and height - 1 in 14 bits each, alpha and version.
+inline Bytes webpLossless(uint32_t width, uint32_t height)
+{
+    return webp(
+        "VP8L", ByteWriter().u8(0x2F).le32(((width - 1) & 0x3FFF) | ((height - 1) & 0x3FFF) << 14).fill(10, 0x07));
+}
+
+// Extended: flags (alpha), three reserved bytes, canvas width - 1 and height - 1 in 24 bits each.
+inline Bytes webpExtended(uint32_t width, uint32_t height)
+{
+    const uint32_t w = width - 1;
+    const uint32_t h = height - 1;
+    return webp("VP8X",
+        ByteWriter()
+            .u8(0x10)  // alpha
+            .fill(3)
+            .u8(w & 0xFF)
+            .le16(w >> 8)
+            .u8(h & 0xFF)
+            .le16(h >> 8));
+}
+
 // The picture followed by zero bytes up to the given block size, as a record's block.
 inline Bytes paddedTo(Bytes picture, size_t size)
 {

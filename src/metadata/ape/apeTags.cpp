@@ -1,6 +1,7 @@
 #include "metadata/ape/apeTags.h"
 
 #include "foundation/byteOrder.h"
+#include "metadata/tags/id3v1.h"
 #include "metadata/tags/pictures.h"
 #include "metadata/tags/tagTexts.h"
 
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr uint32_t kFooterLength = 32;
-constexpr uint32_t kID3v1Length = 128;
 constexpr uint32_t kItemHeaderLength = 8;  // value size, flags
 constexpr uint32_t kLongestKey = 255;
 constexpr uint32_t kHasHeaderFlag = 0x80000000u;
@@ -208,4 +208,17 @@ uint64_t apeReadTagBehindAudio(readCache* cache, audioRecord* record, uint64_t a
     if (!apeFindTag(cache, &place) || place.start < audioStart) return rcFileSize(cache);
     apeReadTag(cache, place, record);
     return place.start;
+}
+
+uint64_t apeReadTagOrId3v1BehindAudio(readCache* cache, audioRecord* record, uint64_t audioStart) noexcept
+{
+    apeTagPlace place;
+    if (apeFindTag(cache, &place) && place.start >= audioStart) {
+        apeReadTag(cache, place, record);
+        return place.start;
+    }
+    const uint64_t fileSize = rcFileSize(cache);
+    if (fileSize - audioStart < kID3v1Length) return fileSize;
+    const bool found = record->tagKind == amdTagNone ? id3v1ReadTag(record, cache) : id3v1EndsFile(cache);
+    return found ? fileSize - kID3v1Length : fileSize;
 }

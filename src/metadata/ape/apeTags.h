@@ -31,3 +31,7 @@ bool apeReadTag(readCache* cache, const apeTagPlace& place, audioRecord* record)
 // The tag behind a stream whose bytes start at audioStart, read into the record; answers where the
 // stream's bytes end: at the tag, else at the end of the file.
 uint64_t apeReadTagBehindAudio(readCache* cache, audioRecord* record, uint64_t audioStart = 0) noexcept;
+
+// As apeReadTagBehindAudio, and when the file has no APEv2 tag, its ID3v1 tag (WavPack, TrueAudio):
+// its texts read when no tag in front filled the record, its bytes no part of the stream.
+uint64_t apeReadTagOrId3v1BehindAudio(readCache* cache, audioRecord* record, uint64_t audioStart = 0) noexcept;

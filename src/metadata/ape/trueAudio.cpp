@@ -46,7 +46,7 @@ bool readTta(readCache* cache, audioRecord* record)
     record->channels = channels;
     record->channelMode = amdChannelModeOfCount(channels);
     record->bitsPerSample = bits;
-    amdStoreLength(record, samples, rate, apeReadTagBehindAudio(cache, record, start) - start);
+    amdStoreLength(record, samples, rate, apeReadTagOrId3v1BehindAudio(cache, record, start) - start);
     return true;
 }
 

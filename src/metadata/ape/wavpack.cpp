@@ -124,7 +124,7 @@ bool readWavpack(readCache* cache, audioRecord* record)
     record->channels = channels;
     record->channelMode = amdChannelModeOfCount(channels);
 
-    amdStoreLength(record, samples, rate, apeReadTagBehindAudio(cache, record));
+    amdStoreLength(record, samples, rate, apeReadTagOrId3v1BehindAudio(cache, record));
     return true;
 }
 

@@ -34,6 +34,8 @@ constexpr Guid kHeaderExtensionGuid = {
     0xB5, 0x03, 0xBF, 0x5F, 0x2E, 0xA9, 0xCF, 0x11, 0x8E, 0xE3, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
 constexpr Guid kMetadataGuid = {
     0xEA, 0xCB, 0xF8, 0xC5, 0xAF, 0x5B, 0x77, 0x48, 0x84, 0x67, 0xAA, 0x8C, 0x44, 0xFA, 0x4C, 0xCA};
+constexpr Guid kExtendedStreamPropertiesGuid = {
+    0xCB, 0xA5, 0xE6, 0x14, 0x72, 0xC6, 0x32, 0x43, 0x83, 0x99, 0xA9, 0x69, 0x52, 0x06, 0x5B, 0x5A};
 constexpr Guid kMetadataLibraryGuid = {
     0x94, 0x1C, 0x23, 0x44, 0x98, 0x94, 0xD1, 0x49, 0xA1, 0x41, 0x1D, 0x13, 0x4E, 0x45, 0x70, 0x54};
 
@@ -44,6 +46,10 @@ constexpr uint32_t kStreamPropertiesLength = 54;
 constexpr uint32_t kWaveFormatLength = 16;
 constexpr uint32_t kExtensionHeadLength = 22;  // GUID, reserved, data size
 constexpr uint32_t kContentDescriptionLength = 10;
+// Times, rates and buffers, flags, stream number and language, time per frame, then the counts
+// of stream names and of payload extension systems.
+constexpr uint32_t kExtendedStreamFixedLength = 64;
+constexpr uint32_t kPayloadExtensionHeadLength = 22;  // GUID, data size, info length
 constexpr uint32_t kMaxObjects = 1024;
 constexpr uint32_t kMaxAttributes = 4096;
 constexpr uint32_t kMaxNameBytes = 1024;
@@ -87,7 +93,7 @@ NMBStringRef readText(readCache* cache, uint64_t position, uint32_t size)
     return bytes ? utf16Text(bytes->data(), bytes->size()) : nullptr;
 }
 
-enum class Treatment { text, year, track, disc, picture };
+enum class Treatment { text, year, track, disc, picture, encodingSettings, toolName, toolVersion, encodedBy };
 struct AttributeRule {
     std::u16string_view name;
     Treatment treatment;
@@ -103,12 +109,39 @@ constexpr AttributeRule kAttributeRules[] = {
     {u"WM/TrackNumber", Treatment::track, nullptr},
     {u"WM/PartOfSet", Treatment::disc, nullptr},
     {u"WM/Picture", Treatment::picture, nullptr},
+    {u"WM/EncodingSettings", Treatment::encodingSettings, nullptr},
+    {u"WM/ToolName", Treatment::toolName, nullptr},
+    {u"WM/ToolVersion", Treatment::toolVersion, nullptr},
+    {u"WM/EncodedBy", Treatment::encodedBy, nullptr},
+};
+
+// What names the encoder, best first: the encoder's own settings text (ffmpeg's), the tool and
+// its version, the person or company that encoded.
+struct EncoderTexts {
+    NMBStringRef settings;
+    NMBStringRef tool;
+    NMBStringRef toolVersion;
+    NMBStringRef encodedBy;
 };
 
 struct Tags {
     audioRecord scratch;
     amdPictureChoice pictures;
+    EncoderTexts encoder;
 };
+
+NMBStringRef encoderText(const EncoderTexts& texts)
+{
+    const auto some = [](const NMBStringRef& text) { return NMBStringGetLength(text) > 0; };
+    if (some(texts.settings)) return texts.settings;
+    if (some(texts.tool)) {
+        if (!some(texts.toolVersion)) return texts.tool;
+        NMBStringRef joined = texts.tool;
+        ttJoinText(&joined, texts.toolVersion);
+        return joined;
+    }
+    return some(texts.encodedBy) ? texts.encodedBy : NMBStringRef{};
+}
 
 // WM/Picture: picture type, data size, zero-terminated MIME type and description, the bytes.
 void readPicture(readCache* cache, uint64_t value, uint32_t size, Tags* tags)
@@ -169,6 +202,10 @@ void readAttribute(readCache* cache, std::u16string_view name, uint16_t type, ui
     case Treatment::disc:
         if (scratch.disc == 0) ttDecodeNumberPair(text, &scratch.disc, &scratch.discCount);
         return;
+    case Treatment::encodingSettings: ttJoinText(&tags->encoder.settings, text); return;
+    case Treatment::toolName: ttJoinText(&tags->encoder.tool, text); return;
+    case Treatment::toolVersion: ttJoinText(&tags->encoder.toolVersion, text); return;
+    case Treatment::encodedBy: ttJoinText(&tags->encoder.encodedBy, text); return;
     case Treatment::picture: return;
     }
 }
@@ -285,6 +322,37 @@ void readStreamProperties(readCache* cache, uint64_t body, uint64_t size, Stream
     stream->bits = littleEndian16(wave + 14);
 }
 
+// A stream declared inside the header extension: fixed fields, stream names, payload extension
+// systems, then (optionally) a whole Stream Properties object of its own.
+void readExtendedStreamProperties(readCache* cache, uint64_t body, uint64_t size, Stream* stream)
+{
+    uint8_t fixed[kExtendedStreamFixedLength];
+    if (stream->found || size < sizeof fixed || rcReadFromCache(cache, body, sizeof fixed, fixed) != noErr) return;
+    uint64_t position = body + sizeof fixed;
+    uint64_t left = size - sizeof fixed;
+    for (uint32_t name = 0, names = littleEndian16(fixed + 60); name < names; ++name) {
+        uint8_t head[4];  // language index, name length in bytes
+        if (left < sizeof head || rcReadFromCache(cache, position, sizeof head, head) != noErr) return;
+        const uint64_t used = sizeof head + uint64_t{littleEndian16(head + 2)};
+        if (used > left) return;
+        position += used;
+        left -= used;
+    }
+    for (uint32_t system = 0, systems = littleEndian16(fixed + 62); system < systems; ++system) {
+        uint8_t head[kPayloadExtensionHeadLength];
+        if (left < sizeof head || rcReadFromCache(cache, position, sizeof head, head) != noErr) return;
+        const uint64_t used = sizeof head + uint64_t{littleEndian32(head + 18)};
+        if (used > left) return;
+        position += used;
+        left -= used;
+    }
+    uint8_t object[kObjectHeaderLength];
+    if (left < sizeof object || rcReadFromCache(cache, position, sizeof object, object) != noErr) return;
+    const uint64_t objectSize = littleEndian64(object + 16);
+    if (!guidIs(object, kStreamPropertiesGuid) || objectSize < sizeof object || objectSize > left) return;
+    readStreamProperties(cache, position + sizeof object, objectSize - sizeof object, stream);
+}
+
 struct Header {
     Stream stream;
     Tags tags;
@@ -307,6 +375,8 @@ void readObject(readCache* cache, const uint8_t* guid, uint64_t body, uint64_t s
         header->haveProperties = true;
     } else if (guidIs(guid, kStreamPropertiesGuid)) {
         readStreamProperties(cache, body, size, &header->stream);
+    } else if (guidIs(guid, kExtendedStreamPropertiesGuid)) {
+        readExtendedStreamProperties(cache, body, size, &header->stream);
     } else if (guidIs(guid, kContentDescriptionGuid)) {
         readContentDescription(cache, body, size, &header->tags);
     } else if (guidIs(guid, kExtendedContentGuid)) {
@@ -360,6 +430,7 @@ bool readAsf(readCache* cache, audioRecord* record)
         stream.bytesPerSecond != 0 ? (stream.bytesPerSecond * 8 + 500) / 1000 : (header.maxBitRate + 500) / 1000;
 
     Tags& tags = header.tags;
+    if (tags.scratch.encoder.isNull()) tags.scratch.encoder = encoderText(tags.encoder);
     ttAdoptTags(record, &tags.scratch, amdTagAsf);
     if (!record->cover.bytes && tags.scratch.cover.bytes) record->cover = std::move(tags.scratch.cover);
     return true;

@@ -37,14 +37,25 @@ void storeIfPresent(NMBStringRef* field, NMBStringRef&& text)
     if (!text.isNull()) *field = std::move(text);
 }
 
+bool readTag(readCache* cache, uint8_t (&tag)[kID3v1Length])
+{
+    return rcFileSize(cache) >= kID3v1Length &&
+        rcReadFromCache(cache, rcFileSize(cache) - kID3v1Length, kID3v1Length, tag) == noErr &&
+        std::memcmp(tag, "TAG", 3) == 0;
+}
+
 }  // namespace
+
+bool id3v1EndsFile(readCache* cache)
+{
+    uint8_t tag[kID3v1Length];
+    return readTag(cache, tag);
+}
 
 bool id3v1ReadTag(audioRecord* record, readCache* cache)
 {
-    if (rcFileSize(cache) < kID3v1Length) return false;
     uint8_t tag[kID3v1Length];
-    if (rcReadFromCache(cache, rcFileSize(cache) - kID3v1Length, kID3v1Length, tag) != noErr) return false;
-    if (std::memcmp(tag, "TAG", 3) != 0) return false;
+    if (!readTag(cache, tag)) return false;
     record->tagKind = 1;
     storeIfPresent(&record->title, id3v1Text(tag + kID3v1Title, kID3v1TextLength));
     storeIfPresent(&record->artist, id3v1Text(tag + kID3v1Artist, kID3v1TextLength));

@@ -12,3 +12,6 @@ inline constexpr uint32_t kID3v1Length = 128;
 // True when the file ends in an ID3v1 tag; its texts then fill the record (a genre that a tag in
 // front gave stands).
 bool id3v1ReadTag(audioRecord* record, readCache* cache);
+
+// True when the file ends in an ID3v1 tag; nothing is read into a record.
+bool id3v1EndsFile(readCache* cache);

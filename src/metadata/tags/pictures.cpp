@@ -9,19 +9,60 @@
 
 namespace {
 
-// The formats a record holds: each by its signature and the MIME types that tags name it by.
+// The formats a file's pictures come in: each by its signature (bytes marked in anyByte match
+// any value), the MIME types that tags name it by, and whether a record keeps it as its cover.
 struct PictureFormat {
     uint32_t type;
-    std::array<uint8_t, 8> bytes;
+    std::array<uint8_t, 12> bytes;
     size_t length;
+    uint16_t anyByte;
     std::array<std::string_view, 2> mimeTypes;
+    const char* name;
+    bool cover;
 };
 
+constexpr uint16_t kRiffSizeBytes = 0x00F0;  // bytes 4 to 7: the RIFF chunk's size
+
 constexpr PictureFormat kPictureFormats[] = {
-    {kPictureTypeJPEG, {0xFF, 0xD8, 0xFF}, 3, {"image/jpeg", "image/jpg"}},  // SOI and the next marker
-    {kPictureTypePNG, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 8, {"image/png"}},
-    {kPictureTypeBMP, {'B', 'M'}, 2, {"image/bmp"}},
+    {kPictureTypeJPEG, {0xFF, 0xD8, 0xFF}, 3, 0, {"image/jpeg", "image/jpg"}, "JPEG", true},  // SOI and a marker
+    {kPictureTypePNG, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 8, 0, {"image/png"}, "PNG", true},
+    {kPictureTypeBMP, {'B', 'M'}, 2, 0, {"image/bmp"}, "BMP", true},
+    {kPictureTypeGIF, {'G', 'I', 'F', '8', '9', 'a'}, 6, 0, {"image/gif"}, "GIF", false},
+    {kPictureTypeGIF, {'G', 'I', 'F', '8', '7', 'a'}, 6, 0, {}, "GIF", false},
+    {kPictureTypeWebP, {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}, 12, kRiffSizeBytes, {"image/webp"}, "WebP",
+        false},
 };
+
+bool startsWithSignature(const uint8_t* bytes, size_t count, const PictureFormat& format)
+{
+    if (count < format.length) return false;
+    for (size_t i = 0; i < format.length; ++i)
+        if ((format.anyByte & (1u << i)) == 0 && bytes[i] != format.bytes[i]) return false;
+    return true;
+}
+
+const PictureFormat* formatOfSignature(const uint8_t* bytes, size_t count)
+{
+    if (bytes == nullptr) return nullptr;
+    for (const PictureFormat& format : kPictureFormats)
+        if (startsWithSignature(bytes, count, format)) return &format;
+    return nullptr;
+}
+
+const PictureFormat* formatOfMime(std::string_view mime)
+{
+    for (const PictureFormat& format : kPictureFormats) {
+        for (const std::string_view name : format.mimeTypes)
+            if (!name.empty() && name == mime) return &format;
+    }
+    return nullptr;
+}
+
+// In the order of their codes, 0 to 20.
+constexpr const char* kPictureTypeNames[] = {"other", "file icon", "other file icon", "front cover", "back cover",
+    "leaflet page", "media", "lead artist", "artist", "conductor", "band", "composer", "lyricist", "recording location",
+    "during recording", "during performance", "movie screen capture", "a bright coloured fish", "illustration",
+    "band logotype", "publisher logotype"};
 
 // --- JPEG
 
@@ -189,32 +230,116 @@ std::optional<PictureDimensions> bmpDimensions(const ByteReader& in)
     return nonEmpty(width, height);
 }
 
+// --- GIF and WebP
+
+std::optional<PictureDimensions> gifDimensions(const ByteReader& in)
+{
+    constexpr size_t kLogicalScreenOffset = 6;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!in.le16(kLogicalScreenOffset, &width) || !in.le16(kLogicalScreenOffset + 2, &height)) return std::nullopt;
+    return nonEmpty(width, height);
+}
+
+// The three bytes of a 24-bit little-endian number.
+bool le24(const ByteReader& in, size_t offset, uint32_t* value)
+{
+    uint32_t low = 0;
+    uint32_t high = 0;
+    if (!in.le16(offset, &low) || !in.le16(offset + 1, &high)) return false;
+    *value = low | ((high & 0xFF00) << 8);
+    return true;
+}
+
+std::optional<PictureDimensions> webpDimensions(const ByteReader& in)
+{
+    constexpr size_t kChunk = 12;  // behind "RIFF", its size and "WEBP"
+    constexpr size_t kData = kChunk + 8;
+    uint32_t id = 0;
+    uint32_t chunkSize = 0;
+    if (!in.be32(kChunk, &id) || !in.le32(kChunk + 4, &chunkSize)) return std::nullopt;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (id == fourCharCode("VP8 ")) {
+        // A key frame: its 3-byte tag (bit 0 clear), the start code 9D 01 2A, then 14-bit sizes
+        // whose top two bits scale.
+        constexpr uint32_t kFrameHeader = 10;
+        constexpr uint32_t kSizeBits = 0x3FFF;
+        uint32_t tag = 0;
+        uint32_t code = 0;
+        if (chunkSize < kFrameHeader || !in.le16(kData, &tag) || !in.be32(kData + 3, &code)) return std::nullopt;
+        if ((tag & 1) != 0 || (code & 0xFFFFFF00) != 0x9D012A00) return std::nullopt;
+        if (!in.le16(kData + 6, &width) || !in.le16(kData + 8, &height)) return std::nullopt;
+        return nonEmpty(width & kSizeBits, height & kSizeBits);
+    }
+    if (id == fourCharCode("VP8L")) {
+        // The signature byte 2F, then width - 1 and height - 1 in 14 bits each.
+        constexpr uint32_t kHeader = 5;
+        constexpr uint32_t kSizeBits = 0x3FFF;
+        uint32_t signature = 0;
+        uint32_t bits = 0;
+        if (chunkSize < kHeader || !in.le16(kData, &signature) || (signature & 0xFF) != 0x2F ||
+            !in.le32(kData + 1, &bits))
+            return std::nullopt;
+        return nonEmpty((bits & kSizeBits) + 1, ((bits >> 14) & kSizeBits) + 1);
+    }
+    if (id == fourCharCode("VP8X")) {
+        // Flags and three reserved bytes, then the canvas's width - 1 and height - 1 in 24 bits.
+        constexpr uint32_t kHeader = 10;
+        if (chunkSize < kHeader || !le24(in, kData + 4, &width) || !le24(in, kData + 7, &height)) return std::nullopt;
+        // The format caps the canvas's area at 2^32 - 1 pixels.
+        if (static_cast<uint64_t>(width + 1) * (height + 1) > UINT32_MAX) return std::nullopt;
+        return nonEmpty(width + 1, height + 1);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 uint32_t amdPictureTypeOfSignature(const uint8_t* bytes, size_t count) noexcept
 {
-    if (bytes == nullptr) return 0;
-    for (const PictureFormat& format : kPictureFormats) {
-        if (count >= format.length && std::memcmp(bytes, format.bytes.data(), format.length) == 0) return format.type;
-    }
-    return 0;
+    const PictureFormat* format = formatOfSignature(bytes, count);
+    return format != nullptr && format->cover ? format->type : 0;
 }
 
 uint32_t amdPictureTypeOfMime(std::string_view mime) noexcept
 {
-    for (const PictureFormat& format : kPictureFormats) {
-        for (const std::string_view name : format.mimeTypes)
-            if (!name.empty() && name == mime) return format.type;
-    }
-    return 0;
+    const PictureFormat* format = formatOfMime(mime);
+    return format != nullptr && format->cover ? format->type : 0;
+}
+
+uint32_t amdPictureFormatOfSignature(const uint8_t* bytes, size_t count) noexcept
+{
+    const PictureFormat* format = formatOfSignature(bytes, count);
+    return format != nullptr ? format->type : 0;
+}
+
+uint32_t amdPictureFormatOfMime(std::string_view mime) noexcept
+{
+    const PictureFormat* format = formatOfMime(mime);
+    return format != nullptr ? format->type : 0;
+}
+
+const char* amdPictureFormatName(uint32_t format) noexcept
+{
+    for (const PictureFormat& row : kPictureFormats)
+        if (format != 0 && row.type == format) return row.name;
+    return nullptr;
+}
+
+const char* amdPictureTypeName(uint8_t type) noexcept
+{
+    return type < std::size(kPictureTypeNames) ? kPictureTypeNames[type] : nullptr;
 }
 
 std::optional<PictureDimensions> pictureDimensionsOfBytes(std::span<const uint8_t> bytes) noexcept
 {
-    switch (amdPictureTypeOfSignature(bytes.data(), bytes.size())) {
+    switch (amdPictureFormatOfSignature(bytes.data(), bytes.size())) {
     case kPictureTypeJPEG: return jpegDimensions(bytes);
     case kPictureTypePNG: return pngDimensions(ByteReader(bytes));
     case kPictureTypeBMP: return bmpDimensions(ByteReader(bytes));
+    case kPictureTypeGIF: return gifDimensions(ByteReader(bytes));
+    case kPictureTypeWebP: return webpDimensions(ByteReader(bytes));
     default: return std::nullopt;
     }
 }
@@ -265,8 +390,8 @@ bool amdListPicture(audioRecord* record, uint8_t type, NMBStringRef description,
     recordPicture picture;
     picture.type = type;
     picture.description = std::move(description);
-    picture.format = amdPictureTypeOfSignature(head.data(), head.size());
-    if (picture.format == 0) picture.format = amdPictureTypeOfMime(mime);
+    picture.format = amdPictureFormatOfSignature(head.data(), head.size());
+    if (picture.format == 0) picture.format = amdPictureFormatOfMime(mime);
     picture.size = size;
     if (const std::optional<PictureDimensions> dimensions = pictureDimensionsOfBytes(head)) {
         picture.width = dimensions->width;

@@ -18,14 +18,29 @@ class readCache;
 inline constexpr uint32_t kPictureTypeJPEG = fourCharCode("JPEG");
 inline constexpr uint32_t kPictureTypePNG = fourCharCode("PNGf");
 inline constexpr uint32_t kPictureTypeBMP = fourCharCode("BMPf");
+// Listed among a file's pictures, never kept as its cover.
+inline constexpr uint32_t kPictureTypeGIF = fourCharCode("GIFf");
+inline constexpr uint32_t kPictureTypeWebP = fourCharCode("WEBP");
 
-// 'JPEG', 'PNGf' or 'BMPf' by the signature the count bytes start with (FF D8 FF, the eight bytes
-// of PNG, "BM"); 0 for any other.
+// The cover's formats, 'JPEG', 'PNGf' or 'BMPf', by the signature the count bytes start with
+// (FF D8 FF, the eight bytes of PNG, "BM"); 0 for any other.
 uint32_t amdPictureTypeOfSignature(const uint8_t* bytes, size_t count) noexcept;
 
-// The format code of a MIME type, byte for byte as tags write it ("image/jpeg", "image/jpg",
+// The cover format of a MIME type, byte for byte as tags write it ("image/jpeg", "image/jpg",
 // "image/png", "image/bmp"); 0 for any other.
 uint32_t amdPictureTypeOfMime(std::string_view mime) noexcept;
+
+// As the two above, with GIF ("GIF87a", "GIF89a"; "image/gif") and WebP ("RIFF", a size,
+// "WEBP"; "image/webp") besides: every format a file's list of pictures names.
+uint32_t amdPictureFormatOfSignature(const uint8_t* bytes, size_t count) noexcept;
+uint32_t amdPictureFormatOfMime(std::string_view mime) noexcept;
+
+// "JPEG", "PNG", "GIF", "WebP" or "BMP"; null for 0 and any other code.
+const char* amdPictureFormatName(uint32_t format) noexcept;
+
+// The ID3v2 and FLAC name of a picture type: "other", "front cover", "back cover" …; null past
+// the 21 that both define.
+const char* amdPictureTypeName(uint8_t type) noexcept;
 
 struct PictureDimensions {
     uint32_t width = 0;
@@ -35,8 +50,9 @@ struct PictureDimensions {
 
 // JPEG: the first start-of-frame segment, found by walking the segments by their lengths.
 // PNG: the IHDR chunk. BMP: BITMAPINFOHEADER (or a later, longer one) or BITMAPCOREHEADER; a
-// negative height (rows from the top) gives its absolute value. A width or height of 0 gives
-// nothing, since no picture can be made of it; so do bytes of any other kind or cut short.
+// negative height (rows from the top) gives its absolute value. GIF: the logical screen. WebP:
+// the first chunk, VP8 (the key frame's header), VP8L or VP8X (the canvas). A width or height of
+// 0 gives nothing, since no picture can be made of it; so do bytes of any other kind or cut short.
 std::optional<PictureDimensions> pictureDimensionsOfBytes(std::span<const uint8_t> bytes) noexcept;
 std::optional<PictureDimensions> pictureDimensions(const Handle& picture) noexcept;
 

@@ -1,6 +1,8 @@
-// Monkey's Audio and TrueAudio: a header each, and the APEv2 tag at the end.
+// Monkey's Audio and TrueAudio: a header each, and the APEv2 tag at the end; the ID3v1 tag that
+// WavPack and TrueAudio fall back on.
 #include "metadata/ape/monkeysAudio.h"
 #include "metadata/ape/trueAudio.h"
+#include "metadata/ape/wavpack.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
 #include "support/optionalText.h"
@@ -164,6 +166,81 @@ TEST(LosslessTags, TrueAudioBehindAnId3v2Tag)
     amdReleaseAudioMetaData(&both.record);
 }
 
+// WavPack and TrueAudio files end in an APEv2 tag, else an ID3v1 tag. Each stream below holds
+// 1000 bytes a second, so a tag counted as audio shows in the bit rate.
+struct EndTagCase {
+    std::string name;
+    FileReader reader;
+    Bytes file;
+    uint16_t tagKind;
+    const char* title;
+    const char* album;
+    uint16_t year;
+    uint16_t track;
+};
+void PrintTo(const EndTagCase& row, std::ostream* os) { *os << row.name; }
+
+const Bytes kWavpackStream = wavpackBlock(0x1 | 1u << 23, 8000, {}, 958);  // 16 bits, 8000 Hz
+const Bytes kTtaStream = ttaFile(1, 16, 8000, 8000, 978);
+// "Café" in ISO-8859-1, ID3v1's encoding; track 7 in ID3v1.1's last comment bytes.
+const Bytes kId3v1 = id3v1Tag({.title = {'C', 'a', 'f', 0xE9},
+    .artist = {},
+    .album = ByteWriter().text("Old Album"),
+    .year = ByteWriter().text("1999"),
+    .comment = concat({Bytes(28, ' '), Bytes{0, 7}}),
+    .genre = 8});
+const Bytes kFrontId3v2 = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Front"))});
+
+const EndTagCase kEndTagCases[] = {
+    {"WavpackId3v1", wavpackGetFileInfo, concat({kWavpackStream, kId3v1}), amdTagID3v1, "Café", "Old Album", 1999, 7},
+    {"TtaId3v1", ttaGetFileInfo, concat({kTtaStream, kId3v1}), amdTagID3v1, "Café", "Old Album", 1999, 7},
+    // The APEv2 tag before the ID3v1 tag is read, and neither is audio.
+    {"WavpackApeBeforeId3v1", wavpackGetFileInfo, concat({kWavpackStream, kTag, kId3v1}), amdTagAPEv2, "Café Noir",
+        nullptr, 2021, 0},
+    {"TtaApeBeforeId3v1", ttaGetFileInfo, concat({kTtaStream, kTag, kId3v1}), amdTagAPEv2, "Café Noir", nullptr, 2021,
+        0},
+    // The ID3v2 tag in front stands over the ID3v1 tag at the end, whose bytes are still no audio.
+    {"TtaId3v2AndId3v1", ttaGetFileInfo, concat({kFrontId3v2, kTtaStream, kId3v1}), amdTagID3v23, "Front", nullptr, 0,
+        0},
+};
+
+class LosslessEndTags : public ::testing::TestWithParam<EndTagCase> { };
+
+TEST_P(LosslessEndTags, ReadAndNoPartOfTheStream)
+{
+    const EndTagCase& row = GetParam();
+    MemoryRead got = readFromMemory("take", row.file, row.reader);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.tagKind, row.tagKind);
+    EXPECT_EQ(textOf(got.record.title), expected(row.title));
+    EXPECT_EQ(textOf(got.record.album), expected(row.album));
+    EXPECT_EQ(got.record.year, row.year);
+    EXPECT_EQ(got.record.track, row.track);
+    EXPECT_EQ(got.record.durationMs, 1000u);
+    EXPECT_EQ(got.record.bitRate, 8u);
+    amdReleaseAudioMetaData(&got.record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LosslessEndTags, ::testing::ValuesIn(kEndTagCases), caseName<EndTagCase>);
+
+// A stream shorter than an ID3v1 tag: "TAG" 128 bytes before the end lies in the ID3v2 tag in
+// front, and is no tag at the end.
+TEST(LosslessEndTags, NoneBeforeTheStream)
+{
+    Bytes front =
+        id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "Front")), id3Frame(3, "TXXX", id3Text(0, Bytes(80, ' ')))});
+    const Bytes stream = ttaFile(1, 16, 8000, 80, 50);
+    const size_t at = front.size() + stream.size() - 128;
+    front.at(at) = 'T';
+    front.at(at + 1) = 'A';
+    front.at(at + 2) = 'G';
+    MemoryRead got = readTta(concat({front, stream}));
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.tagKind, amdTagID3v23);
+    EXPECT_EQ(got.record.bitRate, 58u);  // 72 bytes in 10 ms
+    amdReleaseAudioMetaData(&got.record);
+}
+
 struct LosslessFixture {
     std::string name;
     const char* file;
@@ -181,6 +258,8 @@ const LosslessFixture kLosslessFixtures[] = {
     {"TtaBehindId3v2", "tta-22050-24bit-id3v2.tta", 22050, 2, 24, 1000, 580, amdTagID3v23},
     {"ApeWithApev2", "ape-3990-44100-stereo-apev2.ape", 44100, 2, 16, 500, 22, amdTagAPEv2},
     {"ApeOldHeader", "ape-3970-22050-mono-8bit.ape", 22050, 1, 8, 250, 33, amdTagNone},
+    // 6673 bytes of stream and the ID3v1 tag that id3 wrote.
+    {"TtaWithId3v1", "tta-8000-mono-id3v1.tta", 8000, 1, 16, 1000, 53, amdTagID3v1},
 };
 
 class LosslessFixtures : public ::testing::TestWithParam<LosslessFixture> {
@@ -209,7 +288,12 @@ TEST_P(LosslessFixtures, Read)
     EXPECT_EQ(record.durationMs, f.ms);
     EXPECT_EQ(record.bitRate, f.kbits);
     EXPECT_EQ(record.tagKind, f.tagKind);
-    if (f.tagKind != amdTagNone) {
+    if (f.tagKind == amdTagID3v1) {
+        EXPECT_EQ(textOf(record.title), "Night Walk");
+        EXPECT_EQ(textOf(record.artist), "The Quiet Ones");
+        EXPECT_EQ(record.track, 7);
+        EXPECT_EQ(textOf(record.genreText), "Jazz");
+    } else if (f.tagKind != amdTagNone) {
         EXPECT_EQ(textOf(record.title), "Café Noir");
         EXPECT_EQ(textOf(record.artist), "Zoë Müller");
     }

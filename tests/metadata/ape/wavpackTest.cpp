@@ -175,6 +175,7 @@ const WavpackFixture kWavpackFixtures[] = {
     {"SixChannels", "wavpack-8000-6ch.wv", 8000, 6, 16, 1000, 425, amdCodingPlain},
     {"FloatAtARateOfItsOwn", "wavpack-37800-float.wv", 37800, 1, 32, 250, 530, amdCodingPlain},
     {"Dsd", "wavpack-dsd64.wv", 2822400, 2, 1, 50, 222, amdCodingDsd},
+    {"Id3v1", "wavpack-8000-mono-id3v1.wv", 8000, 1, 16, 1000, 61, amdCodingPlain},
 };
 
 class WavpackFixtures : public ::testing::TestWithParam<WavpackFixture> {
@@ -222,6 +223,20 @@ TEST(WavpackFixtureTags, AsWavpackWroteThem)
     EXPECT_EQ(record.year, 2021);
     EXPECT_EQ(record.track, 3);
     EXPECT_EQ(record.trackCount, 12);
+    amdReleaseAudioMetaData(&record);
+}
+
+// id3 writes only ID3v1, which a file without APEv2 falls back on.
+TEST(WavpackFixtureTags, AnId3v1TagAsId3Wrote)
+{
+    audioRecord record;
+    ASSERT_TRUE(wavpackGetFileInfo(pathRef(fixturePath("wavpack-8000-mono-id3v1.wv")), &record));
+    EXPECT_EQ(record.tagKind, amdTagID3v1);
+    EXPECT_EQ(textOf(record.title), "Night Walk");
+    EXPECT_EQ(textOf(record.album), "Old Tapes");
+    EXPECT_EQ(textOf(record.comment), "From tape");
+    EXPECT_EQ(record.year, 1999);
+    EXPECT_EQ(record.track, 7);
     amdReleaseAudioMetaData(&record);
 }
 

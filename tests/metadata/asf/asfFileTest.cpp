@@ -29,6 +29,8 @@ const Guid kExtendedContent = {
     0x40, 0xA4, 0xD0, 0xD2, 0x07, 0xE3, 0xD2, 0x11, 0x97, 0xF0, 0x00, 0xA0, 0xC9, 0x5E, 0xA8, 0x50};
 const Guid kHeaderExtension = {
     0xB5, 0x03, 0xBF, 0x5F, 0x2E, 0xA9, 0xCF, 0x11, 0x8E, 0xE3, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+const Guid kExtendedStreamProperties = {
+    0xCB, 0xA5, 0xE6, 0x14, 0x72, 0xC6, 0x32, 0x43, 0x83, 0x99, 0xA9, 0x69, 0x52, 0x06, 0x5B, 0x5A};
 const Guid kMetadataLibrary = {
     0x94, 0x1C, 0x23, 0x44, 0x98, 0x94, 0xD1, 0x49, 0xA1, 0x41, 0x1D, 0x13, 0x4E, 0x45, 0x70, 0x54};
 
@@ -143,6 +145,16 @@ Bytes headerExtension(const Bytes& objects)
         kHeaderExtension, concat({ByteWriter().fill(16).le16(6).le32(static_cast<uint32_t>(objects.size())), objects}));
 }
 
+// A stream declared in the header extension: the fixed fields, a stream name, a payload extension
+// system with four bytes of its own, then the stream's own Stream Properties object, if any.
+// nameLength stands for the name's length field.
+Bytes extendedStream(const Bytes& streamObject, uint16_t nameLength = 10)
+{
+    return object(kExtendedStreamProperties,
+        concat({ByteWriter().fill(60).le16(1).le16(1).le16(0).le16(nameLength).bytes(wide("Song")).get(),
+            ByteWriter().bytes(kAudioMedia).le16(0xFFFF).le32(4).le32(0x01020304), streamObject}));
+}
+
 // A PNG that names its 3 × 2 pixel size in its IHDR.
 Bytes png(uint32_t width)
 {
@@ -187,6 +199,10 @@ const StreamCase kStreamCases[] = {
         asf({streamProperties(kVideoMedia, 0, 3, 30, 0, 0), audio(0x0161, 2, 48000, 16000, 16),
             audio(0x0161, 1, 22050, 2000, 16), fileProperties(5'000'000, 0, 0)}),
         48000, 2, 0, 500, 128},
+    // The only audio stream is the one inside an Extended Stream Properties object.
+    {"InsideExtendedStreamProperties",
+        asf({fileProperties(20'000'000, 0, 0), headerExtension(extendedStream(audio(0x0162, 6, 48000, 24000, 24)))}),
+        48000, 6, 0, 2000, 192},
     // A preroll longer than the play duration is no negative length.
     {"PrerollPastTheEnd", asf({fileProperties(10'000'000, 5000, 0), audio(0x0161, 1, 8000, 4000, 16)}), 8000, 1, 0, 0,
         32},
@@ -217,7 +233,11 @@ TEST(AsfFile, RejectsWhatIsNoAudioStream)
     tooShort[16] = 29;  // a header smaller than its own fields
     for (const Bytes& file : {Bytes{}, noHeader, tooShort, asf({fileProperties(10'000'000, 0, 0)}),
              asf({streamProperties(kVideoMedia, 0, 3, 30, 0, 0)}), asf({audio(0x0161, 0, 8000, 4000, 16)}),
-             asf({audio(0x0161, 1, 0, 4000, 16)})})
+             asf({audio(0x0161, 1, 0, 4000, 16)}),
+             // Extended Stream Properties without a stream object, or whose stream name claims more
+             // than the object holds.
+             asf({headerExtension(extendedStream({}))}),
+             asf({headerExtension(extendedStream(audio(0x0161, 1, 8000, 4000, 16), 2000))})})
         EXPECT_FALSE(readAsf(file).read);
 }
 
@@ -256,6 +276,15 @@ TEST(AsfFile, TheTagsOfEveryObject)
     EXPECT_EQ(textOf(got.record.lyrics), "Words");
 }
 
+// The walk through an Extended Stream Properties object's names and extension systems.
+TEST(AsfFile, AStreamInTheExtensionReadsCleanlyWhenCutOrFlipped)
+{
+    const Bytes file = asf({fileProperties(20'000'000, 0, 0),
+        headerExtension(extendedStream(audio(0x0162, 6, 48000, 24000, 24))), contentDescription("Title", "")});
+    expectCleanReadsOfEveryTruncation(file, asfGetFileInfo);
+    expectCleanReadsWithFlippedBytes(file, asfGetFileInfo);
+}
+
 // A header cut by the end of the file gives the objects before the cut and says it is short.
 TEST(AsfFile, ACutHeaderKeepsWhatCameBefore)
 {
@@ -274,6 +303,40 @@ TEST(AsfFile, NoTagsLeaveNoTagKind)
     ASSERT_TRUE(got.read);
     EXPECT_EQ(got.record.tagKind, amdTagNone);
 }
+
+struct EncoderCase {
+    std::string name;
+    Bytes tags;
+    const char* encoder;
+};
+void PrintTo(const EncoderCase& row, std::ostream* os) { *os << row.name; }
+
+const EncoderCase kEncoderCases[] = {
+    {"EncodingSettings", extendedContent({textAttribute("WM/EncodingSettings", "Lavf59.27.100")}), "Lavf59.27.100"},
+    {"ToolAndItsVersion",
+        headerExtension(
+            metadataLibrary({textAttribute("WM/ToolVersion", "9.0"), textAttribute("WM/ToolName", "WMEnc")})),
+        "WMEnc 9.0"},
+    {"ToolAlone", extendedContent({textAttribute("WM/ToolName", "WMEnc")}), "WMEnc"},
+    {"SettingsBeforeTool",
+        extendedContent({textAttribute("WM/ToolName", "WMEnc"), textAttribute("WM/EncodingSettings", "Lavf59")}),
+        "Lavf59"},
+    {"EncodedByLast",
+        extendedContent({textAttribute("WM/EncodedBy", "Studio"), textAttribute("WM/EncodingSettings", "")}), "Studio"},
+    {"None", extendedContent({textAttribute("WM/ToolVersion", "9.0")}), nullptr},
+};
+
+class AsfEncoders : public ::testing::TestWithParam<EncoderCase> { };
+
+TEST_P(AsfEncoders, NameTheEncoder)
+{
+    const EncoderCase& row = GetParam();
+    const MemoryRead got = readAsf(asf({audio(0x0161, 1, 8000, 4000, 16), row.tags}));
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(textOf(got.record.encoder), expected(row.encoder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Attributes, AsfEncoders, ::testing::ValuesIn(kEncoderCases), caseName<EncoderCase>);
 
 struct PictureCase {
     std::string name;
@@ -315,12 +378,14 @@ struct AsfFixture {
     std::string name;
     const char* file;
     bool tagged;
+    const char* encoder;
 };
 void PrintTo(const AsfFixture& row, std::ostream* os) { *os << row.name; }
 
 const AsfFixture kAsfFixtures[] = {
-    {"Plain", "asf-wmav2-8000-mono.wma", false},
-    {"Tagged", "asf-wmav2-8000-mono-tags.wma", true},
+    {"Plain", "asf-wmav2-8000-mono.wma", false, nullptr},
+    {"Tagged", "asf-wmav2-8000-mono-tags.wma", true, nullptr},
+    {"EncoderNamed", "asf-wmav2-8000-mono-lavf.wma", false, "Lavf59.27.100"},
 };
 
 class AsfFixtures : public ::testing::TestWithParam<AsfFixture> {
@@ -353,8 +418,9 @@ TEST_P(AsfFixtures, Read)
         EXPECT_EQ(record.track, 3);
         EXPECT_EQ(record.cover.format, kPictureTypeJPEG);  // the front cover, not the PNG back cover
     } else {
-        EXPECT_EQ(record.tagKind, amdTagNone);
+        EXPECT_EQ(record.tagKind, f.encoder != nullptr ? amdTagAsf : amdTagNone);
     }
+    EXPECT_EQ(textOf(record.encoder), expected(f.encoder));
     amdReleaseAudioMetaData(&record);
 }
 

@@ -694,32 +694,11 @@ TEST(Durations, AboveSixteenBitsFromTheXingHeader)
 // ---------------------------------------------------------------------------------------------
 // ID3v1 and ID3v1.1 (texts in ISO-8859-1).
 
-struct ID3v1Fields {
-    Bytes title;
-    Bytes artist;
-    Bytes album;
-    Bytes year;
-    Bytes comment;  // up to 30 bytes; bytes 28 and 29 of it are ID3v1.1's zero and track
-    uint8_t genre = 255;
-};
-
 Bytes field(const Bytes& text, size_t length)
 {
     Bytes bytes = text;
     bytes.resize(length, 0);
     return bytes;
-}
-
-Bytes id3v1Tag(const ID3v1Fields& f)
-{
-    return ByteWriter()
-        .text("TAG")
-        .bytes(field(f.title, 30))
-        .bytes(field(f.artist, 30))
-        .bytes(field(f.album, 30))
-        .bytes(field(f.year, 4))
-        .bytes(field(f.comment, 30))
-        .u8(f.genre);
 }
 
 Bytes text(std::string_view characters) { return ByteWriter().text(characters); }

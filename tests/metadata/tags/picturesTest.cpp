@@ -18,6 +18,12 @@ struct PictureCase {
     std::optional<PictureDimensions> expected;
 };
 
+// GIF and WebP are listed among a file's pictures but never kept as its cover.
+bool isCoverFormat(uint32_t type)
+{
+    return type == kPictureTypeJPEG || type == kPictureTypePNG || type == kPictureTypeBMP;
+}
+
 void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
 
 std::optional<PictureDimensions> size(uint32_t width, uint32_t height) { return PictureDimensions{width, height}; }
@@ -34,7 +40,8 @@ class PictureHeader : public ::testing::TestWithParam<PictureCase> { };
 TEST_P(PictureHeader, GivesTheFormatAndThePixelSize)
 {
     const PictureCase& c = GetParam();
-    EXPECT_EQ(amdPictureTypeOfSignature(c.bytes.data(), c.bytes.size()), c.type);
+    EXPECT_EQ(amdPictureFormatOfSignature(c.bytes.data(), c.bytes.size()), c.type);
+    EXPECT_EQ(amdPictureTypeOfSignature(c.bytes.data(), c.bytes.size()), isCoverFormat(c.type) ? c.type : 0);
     EXPECT_EQ(pictureDimensionsOfBytes(c.bytes), c.expected);
     EXPECT_EQ(pictureDimensions(Handle(c.bytes)), c.expected);
 }
@@ -74,12 +81,27 @@ INSTANTIATE_TEST_SUITE_P(Accepted, PictureHeader,
         PictureCase{"BmpLargestTopDown", bmpInfo(1, -0x7FFFFFFF), kPictureTypeBMP, size(1, 0x7FFFFFFF)},
         PictureCase{"BmpV5Header", bmpInfo(40, 30, 124), kPictureTypeBMP, size(40, 30)},
         PictureCase{"BmpCoreHeader", bmpCore(320, 200), kPictureTypeBMP, size(320, 200)},
-        PictureCase{"BmpCoreHeaderSizesAreUnsigned", bmpCore(0xFFFF, 0x8000), kPictureTypeBMP, size(0xFFFF, 0x8000)}),
+        PictureCase{"BmpCoreHeaderSizesAreUnsigned", bmpCore(0xFFFF, 0x8000), kPictureTypeBMP, size(0xFFFF, 0x8000)},
+        PictureCase{"Gif", ByteWriter().text("GIF89a").le16(10).le16(10).fill(20), kPictureTypeGIF, size(10, 10)},
+        PictureCase{"Gif87a", gif(38, 22, "87a"), kPictureTypeGIF, size(38, 22)},
+        PictureCase{"GifWidthAndHeightNotSwapped", gif(64, 48), kPictureTypeGIF, size(64, 48)},
+        PictureCase{"GifLargestScreen", gif(0xFFFF, 0xFFFF), kPictureTypeGIF, size(0xFFFF, 0xFFFF)},
+        PictureCase{"GifScreenAloneIsEnough", cutTo(gif(38, 22), 10), kPictureTypeGIF, size(38, 22)},
+        PictureCase{"WebpLossy", webpLossy(38, 22), kPictureTypeWebP, size(38, 22)},
+        // The top two bits of each 16-bit field scale the picture on display; they are no size.
+        PictureCase{"WebpLossyScaleBitsAreNoSize", webpLossy(0xC000 | 38, 0x4000 | 22), kPictureTypeWebP, size(38, 22)},
+        PictureCase{"WebpLossyLargest", webpLossy(0x3FFF, 0x3FFF), kPictureTypeWebP, size(0x3FFF, 0x3FFF)},
+        PictureCase{"WebpLossless", webpLossless(38, 22), kPictureTypeWebP, size(38, 22)},
+        PictureCase{"WebpLosslessSmallest", webpLossless(1, 1), kPictureTypeWebP, size(1, 1)},
+        PictureCase{"WebpLosslessLargest", webpLossless(16384, 16384), kPictureTypeWebP, size(16384, 16384)},
+        PictureCase{"WebpExtended", webpExtended(38, 22), kPictureTypeWebP, size(38, 22)},
+        PictureCase{"WebpExtendedWideCanvas", webpExtended(0x1000000, 255), kPictureTypeWebP, size(0x1000000, 255)},
+        PictureCase{"WebpExtendedLargestArea", webpExtended(65537, 65535), kPictureTypeWebP, size(65537, 65535)}),
     caseName<PictureCase>);
 
 INSTANTIATE_TEST_SUITE_P(Rejected, PictureHeader,
     ::testing::Values(PictureCase{"Empty", {}, 0, std::nullopt},
-        PictureCase{"Gif", ByteWriter().text("GIF89a").le16(10).le16(10).fill(20), 0, std::nullopt},
+        PictureCase{"GifOfNoKnownVersion", gif(38, 22, "88a"), 0, std::nullopt},
         PictureCase{"PlainText", ByteWriter().text("not a picture at all"), 0, std::nullopt},
         PictureCase{"JpegStartOnly", ByteWriter().be16(0xFFD8).u8(0xFF), kPictureTypeJPEG, std::nullopt},
         PictureCase{"JpegNoFrameBeforeTheScan", jpegOf({jfifApp0(), startOfScan(), startOfFrame(0xC0, 8, 8)}),
@@ -125,7 +147,31 @@ INSTANTIATE_TEST_SUITE_P(Rejected, PictureHeader,
         PictureCase{"BmpNegativeWidth", bmpInfo(-8, 8), kPictureTypeBMP, std::nullopt},
         PictureCase{"BmpHeightOfNoMagnitude", bmpInfo(8, INT32_MIN), kPictureTypeBMP, std::nullopt},
         PictureCase{"BmpWidthZero", bmpInfo(0, 8), kPictureTypeBMP, std::nullopt},
-        PictureCase{"BmpHeightZero", bmpCore(8, 0), kPictureTypeBMP, std::nullopt}),
+        PictureCase{"BmpHeightZero", bmpCore(8, 0), kPictureTypeBMP, std::nullopt},
+        PictureCase{"GifSignatureOnly", cutTo(gif(38, 22), 6), kPictureTypeGIF, std::nullopt},
+        PictureCase{"GifScreenCutShort", cutTo(gif(38, 22), 9), kPictureTypeGIF, std::nullopt},
+        PictureCase{"GifWidthZero", gif(0, 22), kPictureTypeGIF, std::nullopt},
+        PictureCase{"GifHeightZero", gif(38, 0), kPictureTypeGIF, std::nullopt},
+        PictureCase{"RiffOfAnotherKind", withByte(webpLossy(38, 22), 8, 'A'), 0, std::nullopt},
+        PictureCase{"WebpRiffHeaderOnly", cutTo(webpLossy(38, 22), 12), kPictureTypeWebP, std::nullopt},
+        PictureCase{"WebpLossyCutInItsSizes", cutTo(webpLossy(38, 22), 29), kPictureTypeWebP, std::nullopt},
+        PictureCase{"WebpLossyNotAKeyFrame", webpLossy(38, 22, 0x000351), kPictureTypeWebP, std::nullopt},
+        PictureCase{"WebpLossyWrongStartCode", withByte(webpLossy(38, 22), 24, 0x02), kPictureTypeWebP, std::nullopt},
+        PictureCase{
+            "WebpLossyChunkTooSmallForItsHeader", withByte(webpLossy(38, 22), 16, 9), kPictureTypeWebP, std::nullopt},
+        PictureCase{"WebpLossyWidthZero", webpLossy(0x4000, 22), kPictureTypeWebP, std::nullopt},
+        PictureCase{
+            "WebpLosslessWrongSignature", withByte(webpLossless(38, 22), 20, 0x2E), kPictureTypeWebP, std::nullopt},
+        PictureCase{"WebpLosslessCutInItsSizes", cutTo(webpLossless(38, 22), 24), kPictureTypeWebP, std::nullopt},
+        PictureCase{"WebpLosslessChunkTooSmallForItsHeader", withByte(webpLossless(38, 22), 16, 4), kPictureTypeWebP,
+            std::nullopt},
+        PictureCase{"WebpExtendedCutInItsCanvas", cutTo(webpExtended(38, 22), 29), kPictureTypeWebP, std::nullopt},
+        PictureCase{"WebpExtendedChunkTooSmallForItsHeader", withByte(webpExtended(38, 22), 16, 9), kPictureTypeWebP,
+            std::nullopt},
+        // The format caps a canvas at 2^32 - 1 pixels; a header over it is hostile, not a picture.
+        PictureCase{"WebpExtendedAreaBeyondTheCap", webpExtended(65536, 65536), kPictureTypeWebP, std::nullopt},
+        PictureCase{"WebpExtendedLargestCanvas", webpExtended(0x1000000, 0x1000000), kPictureTypeWebP, std::nullopt},
+        PictureCase{"WebpOtherChunkFirst", webp("ALPH", Bytes(12, 0)), kPictureTypeWebP, std::nullopt}),
     caseName<PictureCase>);
 
 TEST(PictureBlock, NoBlockIsNoPicture)
@@ -139,7 +185,8 @@ TEST(PictureBlock, NoBlockIsNoPicture)
 TEST(PictureBlock, EveryPrefixGivesNothingOrTheWholeAnswer)
 {
     const Bytes pictures[] = {baselineJpeg(64, 48), jpegOf({exifWithThumbnail(), startOfFrame(0xC2, 9, 7)}),
-        png(32, 32), bmpInfo(500, -300), bmpInfo(3, 2, 124), bmpCore(12, 13)};
+        png(32, 32), bmpInfo(500, -300), bmpInfo(3, 2, 124), bmpCore(12, 13), gif(38, 22), webpLossy(38, 22),
+        webpLossless(38, 22), webpExtended(38, 22)};
     for (const Bytes& picture : pictures) {
         const std::optional<PictureDimensions> whole = pictureDimensionsOfBytes(picture);
         ASSERT_TRUE(whole.has_value());
@@ -209,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, PictureHeadEnd,
 // Any byte of a header changed to any value must not lead a read out of the block.
 TEST(PictureBlock, ChangedBytesStayInsideTheBlock)
 {
-    const Bytes pictures[] = {baselineJpeg(64, 48), png(32, 32), bmpInfo(500, 300), bmpCore(12, 13)};
+    const Bytes pictures[] = {baselineJpeg(64, 48), png(32, 32), bmpInfo(500, 300), bmpCore(12, 13), gif(38, 22),
+        webpLossy(38, 22), webpLossless(38, 22), webpExtended(38, 22)};
     for (const Bytes& picture : pictures) {
         const size_t header = std::min<size_t>(picture.size(), 64);
         for (size_t offset = 0; offset < header; ++offset) {
@@ -297,20 +345,42 @@ TEST(StorePicture, NoBytesLeaveTheRecordAlone)
 struct MimeCase {
     std::string name;
     std::string_view mime;
-    uint32_t type;
+    uint32_t type;    // as a cover's format
+    uint32_t format;  // as a listed picture's
 };
 
 void PrintTo(const MimeCase& c, std::ostream* out) { *out << c.name; }
 
 class MimeType : public ::testing::TestWithParam<MimeCase> { };
 
-TEST_P(MimeType, NamesTheFormat) { EXPECT_EQ(amdPictureTypeOfMime(GetParam().mime), GetParam().type); }
+TEST_P(MimeType, NamesTheFormat)
+{
+    EXPECT_EQ(amdPictureTypeOfMime(GetParam().mime), GetParam().type);
+    EXPECT_EQ(amdPictureFormatOfMime(GetParam().mime), GetParam().format);
+}
 
 INSTANTIATE_TEST_SUITE_P(Rows, MimeType,
-    ::testing::Values(MimeCase{"Jpeg", "image/jpeg", kPictureTypeJPEG}, MimeCase{"Jpg", "image/jpg", kPictureTypeJPEG},
-        MimeCase{"Png", "image/png", kPictureTypePNG}, MimeCase{"Bmp", "image/bmp", kPictureTypeBMP},
-        MimeCase{"Gif", "image/gif", 0}, MimeCase{"UpperCase", "image/PNG", 0}, MimeCase{"Prefix", "image/pn", 0},
-        MimeCase{"Longer", "image/pngx", 0}, MimeCase{"Empty", "", 0}),
+    ::testing::Values(MimeCase{"Jpeg", "image/jpeg", kPictureTypeJPEG, kPictureTypeJPEG},
+        MimeCase{"Jpg", "image/jpg", kPictureTypeJPEG, kPictureTypeJPEG},
+        MimeCase{"Png", "image/png", kPictureTypePNG, kPictureTypePNG},
+        MimeCase{"Bmp", "image/bmp", kPictureTypeBMP, kPictureTypeBMP},
+        MimeCase{"Gif", "image/gif", 0, kPictureTypeGIF}, MimeCase{"Webp", "image/webp", 0, kPictureTypeWebP},
+        MimeCase{"UpperCase", "image/PNG", 0, 0}, MimeCase{"Prefix", "image/pn", 0, 0},
+        MimeCase{"Longer", "image/pngx", 0, 0}, MimeCase{"Empty", "", 0, 0}),
     caseName<MimeCase>);
+
+// The names the JSON output gives: the format's short name, and the type's name as ID3v2 and FLAC
+// number them, with nothing past the last one they define.
+TEST(PictureNames, FormatsAndTypes)
+{
+    const std::pair<uint32_t, const char*> formats[] = {{kPictureTypeJPEG, "JPEG"}, {kPictureTypePNG, "PNG"},
+        {kPictureTypeGIF, "GIF"}, {kPictureTypeWebP, "WebP"}, {kPictureTypeBMP, "BMP"}, {0, nullptr},
+        {fourCharCode("TIFF"), nullptr}};
+    for (const auto& [format, name] : formats) EXPECT_STREQ(amdPictureFormatName(format), name) << format;
+    const std::pair<uint8_t, const char*> types[] = {{0, "other"}, {1, "file icon"}, {3, "front cover"},
+        {4, "back cover"}, {8, "artist"}, {17, "a bright coloured fish"}, {20, "publisher logotype"}, {21, nullptr},
+        {255, nullptr}};
+    for (const auto& [type, name] : types) EXPECT_STREQ(amdPictureTypeName(type), name) << int{type};
+}
 
 }  // namespace
