@@ -223,6 +223,7 @@ void AppController::init()
 void AppController::startFollowing()
 {
     tickTimer_ = new QTimer(this);
+    tickTimer_->setObjectName(QStringLiteral("tickTimer"));
     tickTimer_->setInterval(kUpdateIntervalMilliseconds);
     connect(tickTimer_, &QTimer::timeout, this, &AppController::updateSelection);
     tickTimer_->start();

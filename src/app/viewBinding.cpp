@@ -10,6 +10,7 @@
 #include "ui_lyricsWindow.h"
 #include "ui_mainWindow.h"
 
+#include <QFormLayout>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -24,6 +25,23 @@ ViewBinding::ViewBinding(std::vector<BoundField> fields, std::vector<BoundPart> 
         });
     }
 }
+
+namespace {
+
+// The row of a form without a gap where it was; caption and value alike elsewhere.
+void setRowShown(const BoundField& field, bool shown)
+{
+    if (QWidget* parent = field.value->parentWidget())
+        for (QFormLayout* form : parent->findChildren<QFormLayout*>())
+            if (form->indexOf(field.value) >= 0) {
+                form->setRowVisible(field.value, shown);
+                return;
+            }
+    field.value->setVisible(shown);
+    field.caption->setVisible(shown);
+}
+
+}  // namespace
 
 QString captionName(const QLabel& caption)
 {
@@ -41,7 +59,10 @@ void ViewBinding::show(const ShownFile& file) const
         // The caption labels the value for screen readers, which say it before the name: a name
         // that repeated it would be heard twice.
         const QString value = shownText(field.value->fullText());
-        const QString name = value.isEmpty() ? tr("none") : value;
+        if (field.onlyWhenSet) setRowShown(field, !value.isEmpty());
+        const QString name = value.isEmpty()     ? tr("none")
+            : field.id == DisplayFieldId::rating ? toQString(file.texts.ratingSpoken)
+                                                 : value;
         // Each change is an event that screen readers look at.
         if (field.value->accessibleName() != name) field.value->setAccessibleName(name);
     }
@@ -111,7 +132,8 @@ QString ViewBinding::allFieldsText() const
 {
     QString lines;
     for (const BoundField& field : fields_)
-        lines += tr("%1: %2").arg(captionName(*field.caption), field.value->fullText()) + QLatin1Char('\n');
+        if (!field.onlyWhenSet || !field.value->fullText().isEmpty())
+            lines += tr("%1: %2").arg(captionName(*field.caption), field.value->fullText()) + QLatin1Char('\n');
     return lines;
 }
 
@@ -140,6 +162,7 @@ std::unique_ptr<ViewBinding> mainWindowBinding(
         {DisplayFieldId::size, ui.fileSizeField, ui.fileSizeLabel},
         {DisplayFieldId::duration, ui.durationField, ui.durationLabel},
         {DisplayFieldId::bitrate, ui.bitRateField, ui.bitRateLabel},
+        {DisplayFieldId::codec, ui.codecField, ui.codecLabel, true},
         {DisplayFieldId::channels, ui.channelsField, ui.channelsLabel},
         {DisplayFieldId::tag, ui.tagField, ui.tagLabel},
         {DisplayFieldId::title, ui.titleField, ui.titleLabel},
@@ -153,6 +176,12 @@ std::unique_ptr<ViewBinding> mainWindowBinding(
         {DisplayFieldId::genre, ui.genreField, ui.genreLabel},
         {DisplayFieldId::encoder, ui.encoderField, ui.encoderLabel},
         {DisplayFieldId::comment, ui.commentField, ui.commentLabel},
+        {DisplayFieldId::replayGain, ui.replayGainField, ui.replayGainLabel, true},
+        {DisplayFieldId::rating, ui.ratingField, ui.ratingLabel, true},
+        {DisplayFieldId::playCount, ui.playCountField, ui.playCountLabel, true},
+        {DisplayFieldId::bpm, ui.bpmField, ui.bpmLabel, true},
+        {DisplayFieldId::label, ui.labelField, ui.labelLabel, true},
+        {DisplayFieldId::isrc, ui.isrcField, ui.isrcLabel, true},
         {DisplayFieldId::cover, ui.coverArtDetailsField, ui.coverArtDetailsLabel},
     };
     std::vector<BoundPart> parts{

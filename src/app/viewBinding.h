@@ -28,6 +28,8 @@ struct BoundField {
     DisplayFieldId id = DisplayFieldId::name;
     ElidedLabel* value = nullptr;
     QLabel* caption = nullptr;
+    // The row is shown only while the file has the field; else it is always there, empty or not.
+    bool onlyWhenSet = false;
 };
 
 // The parts of the windows that show a file beyond its values.
@@ -73,9 +75,12 @@ public:
 
     // Every row gets its part of the file. A value field gets its text, "" for a missing one,
     // and an accessible name that a screen reader says after the caption that labels it:
-    // "Café Noir", or "none". Every text is shown as plain text and capped.
+    // "Café Noir", or "none"; the rating's stars are named in words, "4 of 5". A row shown only
+    // when set is hidden, caption and all, for a file without the field. Every text is shown as
+    // plain text and capped.
     void show(const ShownFile& file) const;
-    // "Label: value" lines, one per field, empty values included.
+    // "Label: value" lines, one per field, empty values included, except those of rows that are
+    // hidden for want of the field.
     QString allFieldsText() const;
     const std::vector<BoundField>& fields() const { return fields_; }
     const std::vector<BoundPart>& parts() const { return parts_; }

@@ -390,17 +390,18 @@ private slots:
         QTest::addColumn<QStringList>("lines");  // role, name, text and labels, as the reader prints them
         QTest::addColumn<QStringList>("buttons");
         QTest::newRow("English") << "C.UTF-8"
-                                 << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tCafé Noir\t\tTitle:",
-                                        "label\tZoë Müller\t\tArtist:", "label\tŁódź Nights\t\tAlbum:",
-                                        "label\tnone\t\tAlbum artist:", "label\t3 of 12\t\tTrack:",
-                                        "label\t64 kbps  44.1 kHz\t\tBit rate:", "dialog\tLyrics — Café Noir\t",
+                                 << QStringList{"frame\tTunewell - moov-first.m4a\t",
+                                        "label\tCafé Noir\t\tTitle:", "label\tZoë Müller\t\tArtist:",
+                                        "label\tŁódź Nights\t\tAlbum:", "label\tnone\t\tAlbum artist:",
+                                        "label\t3 of 12\t\tTrack:", "label\t64 kbps  44.1 kHz\t\tBit rate:",
+                                        "label\tAAC LC\t\tCodec:", "dialog\tLyrics — Café Noir\t",
                                         "dialog\tTunewell Help\t"}
                                  << QStringList{"Lyrics", "Help"};
         QTest::newRow("German") << "de_DE.UTF-8"
-                                << QStringList{"frame\tTunewell - moov-first.m4a\t",
-                                       "label\tCafé Noir\t\tTitel:", "label\tZoë Müller\t\tInterpret:",
-                                       "label\tkeine Angabe\t\tAlbuminterpret:", "label\t3 von 12\t\tTitelnummer:",
-                                       "label\t64 kbps  44,1 kHz\t\tBitrate:", "dialog\tLiedtext — Café Noir\t",
+                                << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tCafé Noir\t\tTitel:",
+                                       "label\tZoë Müller\t\tInterpret:", "label\tkeine Angabe\t\tAlbuminterpret:",
+                                       "label\t3 von 12\t\tTitelnummer:", "label\t64 kbps  44,1 kHz\t\tBitrate:",
+                                       "label\tAAC LC\t\tCodec:", "dialog\tLiedtext — Café Noir\t",
                                        "dialog\tTunewell-Hilfe\t"}
                                 << QStringList{"Liedtext", "Hilfe"};
     }
