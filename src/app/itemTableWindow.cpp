@@ -30,22 +30,32 @@ QString oneLine(const QString& text)
 
 ItemTableWindow::ItemTableWindow(
     const QString& objectName, const QString& title, const QStringList& headers, QWidget* parent)
-    : QDialog(parent),
-      ui_(std::make_unique<Ui::ItemTableWindow>()),
-      model_(new QStandardItemModel(this)),
-      filter_(new QSortFilterProxyModel(this))
+    : QDialog(parent), model_(new QStandardItemModel(this)), filter_(new QSortFilterProxyModel(this)), title_(title)
 {
-    ui_->setupUi(this);
     setObjectName(objectName);
     setWindowTitle(title);
+    // Before any remembered geometry is restored.
+    resize(520, 440);
     model_->setHorizontalHeaderLabels(headers);
     filter_->setSourceModel(model_);
     filter_->setFilterKeyColumn(-1);
     filter_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+}
+
+void ItemTableWindow::makeControls()
+{
+    if (ui_) return;
+    ui_ = std::make_unique<Ui::ItemTableWindow>();
+    // setupUi names the window after the form; its settings go by this name.
+    const QString name = objectName();
+    ui_->setupUi(this);
+    setObjectName(name);
+    setWindowTitle(title_);
     ui_->itemTable->setModel(filter_);
     ui_->itemTable->horizontalHeader()->setStretchLastSection(true);
     ui_->itemTable->verticalHeader()->setVisible(false);
-    ui_->itemTable->setAccessibleName(title);
+    ui_->itemTable->setAccessibleName(title_);
+    ui_->itemTable->resizeColumnToContents(0);
     connect(ui_->filterField, &QLineEdit::textChanged, this, [this](const QString& text) {
         filter_->setFilterFixedString(text);
         updateCount();
@@ -54,6 +64,13 @@ ItemTableWindow::ItemTableWindow(
     auto* close = new QShortcut(QKeySequence::Close, this);
     close->setObjectName(QStringLiteral("closeShortcut"));
     connect(close, &QShortcut::activated, this, &QWidget::close);
+    updateCount();
+}
+
+void ItemTableWindow::showEvent(QShowEvent* event)
+{
+    makeControls();
+    QDialog::showEvent(event);
 }
 
 ItemTableWindow::~ItemTableWindow() = default;
@@ -73,14 +90,17 @@ void ItemTableWindow::setRows(const std::vector<QStringList>& rows)
         }
         model_->appendRow(cells);
     }
-    ui_->itemTable->resizeColumnToContents(0);
+    if (ui_) ui_->itemTable->resizeColumnToContents(0);
     updateCount();
 }
 
 int ItemTableWindow::rowCount() const { return model_->rowCount(); }
 
+const QAbstractItemModel* ItemTableWindow::shownRows() const { return filter_; }
+
 void ItemTableWindow::updateCount()
 {
+    if (!ui_) return;
     const int shown = filter_->rowCount();
     const int all = model_->rowCount();
     ui_->itemCountLabel->setText(
@@ -90,7 +110,8 @@ void ItemTableWindow::updateCount()
 QString ItemTableWindow::selectedRowsText() const
 {
     std::vector<int> rows;
-    for (const QModelIndex& index : ui_->itemTable->selectionModel()->selectedRows()) rows.push_back(index.row());
+    if (ui_)
+        for (const QModelIndex& index : ui_->itemTable->selectionModel()->selectedRows()) rows.push_back(index.row());
     if (rows.empty())
         for (int row = 0; row < filter_->rowCount(); ++row) rows.push_back(row);
     std::sort(rows.begin(), rows.end());
@@ -111,7 +132,8 @@ void ItemTableWindow::copySelectedRows() const
 
 bool ItemTableWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != ui_->itemTable || event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    if (!ui_ || watched != ui_->itemTable || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     // The view's own Copy takes one cell.
     if (key->matches(QKeySequence::Copy)) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractItemModel;
 class QSortFilterProxyModel;
 class QStandardItemModel;
 
@@ -27,6 +28,8 @@ public:
     // Each row holds one whole text per column; a cell shows it on one line, capped.
     void setRows(const std::vector<QStringList>& rows);
     int rowCount() const;
+    // The rows as the filter leaves them, whether the window was ever shown or not.
+    const QAbstractItemModel* shownRows() const;
     // The rows selected and still shown by the filter, in table order, whole texts; every shown
     // row when none is selected.
     QString selectedRowsText() const;
@@ -34,11 +37,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The controls are made when the window first shows: most files have no chapters, and the
+    // main window starts sooner without them.
+    void makeControls();
     void updateCount();
 
     std::unique_ptr<Ui::ItemTableWindow> ui_;
     QStandardItemModel* model_;
     QSortFilterProxyModel* filter_;
+    QString title_;
 };

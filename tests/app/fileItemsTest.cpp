@@ -42,12 +42,12 @@ struct WindowWithExtras {
 
 QStringList shownRows(const ItemTableWindow& window)
 {
-    const auto* table = window.findChild<QTableView*>(QStringLiteral("itemTable"));
+    const QAbstractItemModel* shown = window.shownRows();
     QStringList rows;
-    for (int row = 0; row < table->model()->rowCount(); ++row) {
+    for (int row = 0; row < shown->rowCount(); ++row) {
         QStringList cells;
-        for (int column = 0; column < table->model()->columnCount(); ++column)
-            cells << table->model()->index(row, column).data().toString();
+        for (int column = 0; column < shown->columnCount(); ++column)
+            cells << shown->index(row, column).data().toString();
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
@@ -149,6 +149,28 @@ private slots:
         QTEST(tags->findChild<QLabel*>(QStringLiteral("itemCountLabel"))->text(), "count");
         // Copy takes what the filter shows.
         QCOMPARE(tags->selectedRowsText().count(QLatin1Char('\n')), rows.size());
+    }
+
+    // The windows make their controls when they first show: the place they were left in must
+    // hold all the same.
+    void theItemWindowsOpenWhereTheyWereLeft()
+    {
+        QVariantMap stored;
+        {
+            ControllerUnderTest first;
+            for (ItemTableWindow* window : {first.controller->chaptersWindow(), first.controller->tagsWindow()}) {
+                window->show();
+                window->resize(window == first.controller->tagsWindow() ? QSize(610, 330) : QSize(300, 260));
+                window->close();
+            }
+            for (const char* key : {"geometry/chaptersWindow", "geometry/tagsWindow"})
+                stored.insert(QLatin1String(key), first.defaults->valueForKey(QLatin1String(key)));
+        }
+        ControllerUnderTest second(stored);
+        second.controller->chaptersWindow()->show();
+        second.controller->tagsWindow()->show();
+        QCOMPARE(second.controller->chaptersWindow()->size(), QSize(300, 260));
+        QCOMPARE(second.controller->tagsWindow()->size(), QSize(610, 330));
     }
 
     void syncedLyricsShowWithTheirTimesInPlaceOfThePlainOnes()
