@@ -7,7 +7,8 @@
 # walk included), and peak memory.
 # Usage: bench/library-bench.sh [library-folder] [file-count]
 #        TUNEWELL_BENCH_MIX=classic bench/library-bench.sh ...   (the mix of MP3, m4a, WAV and
-#                                          AIFF alone; the default mix adds FLAC, Opus and Vorbis)
+#                                          AIFF alone; the default mix adds FLAC, Opus, Vorbis,
+#                                          DSF, WavPack, Monkey's Audio, Matroska/WebM and WMA)
 #        bench/library-bench.sh --smoke   (40 files read once, for CI: no figures; the binary
 #                                          of $TUNEWELL_INFO_BINARY when set)
 set -euo pipefail
@@ -25,10 +26,11 @@ count=${2:-2000}
 build=build/bench-release
 python=/usr/bin/python3  # the system's, which has mutagen
 
+# makeLibrary.py runs wavpack and ffmpeg for the linux mix's WavPack, Matroska and WMA files.
 if [ "$smoke" -eq 1 ]; then
-  tools/install-deps python3-mutagen
+  tools/install-deps python3-mutagen wavpack ffmpeg
 else
-  tools/install-deps libtag1-dev python3-mutagen hyperfine strace time
+  tools/install-deps libtag1-dev python3-mutagen wavpack ffmpeg hyperfine strace time
 fi
 if [ "$smoke" -eq 1 ] && [ -n "${TUNEWELL_INFO_BINARY:-}" ]; then
   info=$TUNEWELL_INFO_BINARY  # the build that CI has made already
@@ -38,9 +40,11 @@ else
   info="$build/src/cli/tunewell-info"
 fi
 
-if [ ! -f "$library/.complete-$count-$mix" ]; then
+# A library made by another makeLibrary.py (another mix of formats) is made again.
+made=".complete-$count-$mix-$(sha1sum bench/makeLibrary.py | cut -c1-12)"
+if [ ! -f "$library/$made" ]; then
   "$python" bench/makeLibrary.py tests/fixtures "$library" "$count" "$mix"
-  touch "$library/.complete-$count-$mix"
+  touch "$library/$made"
 fi
 files=$(find "$library" -type f ! -name '.complete-*' | wc -l)
 

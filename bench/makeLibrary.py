@@ -2,8 +2,9 @@
 """Makes a music library for the library benchmark, built like a real one: Artist/Album/NN Title.ext,
 files of 100 KB to 1 MB (most of them small), every file with its own tags. Two mixes:
 - "classic": 60% MP3, 25% m4a, 10% WAV, 5% AIFF, 31% with a cover of 20 to 600 KB;
-- "linux" (the default): 35% FLAC (a quarter with a picture of 100 to 600 KB), 30% MP3, 15% m4a,
-  10% Opus, 5% Ogg Vorbis, 5% WAV or AIFF; the others with covers as in the classic mix.
+- "linux" (the default): 32% FLAC (a quarter with a picture of 100 to 600 KB), 27% MP3, 13% m4a,
+  10% Opus, 5% Ogg Vorbis, 5% WAV or AIFF, 2% DSF, 2% WavPack, 1% Monkey's Audio, 1% Matroska or
+  WebM, 2% WMA; the others with covers as in the classic mix.
 
 Each file starts from a real fixture and is grown the way real files are: an MPEG stream by more
 of its own frames, an m4a by more sample data in its 'mdat', a WAV or AIFF by more sample data in
@@ -12,6 +13,10 @@ the headers that give its pixel size.
 
 Each FLAC file is grown by more of its own frames, each Ogg file by more of its own audio pages,
 numbered on and with their granule positions and checksums set again.
+
+WavPack files are written by wavpack, Matroska, WebM and WMA files by ffmpeg (from noise, as long
+as the file's size asks), DSF and Monkey's Audio files are laid out here as the tests' builders lay
+them out; mutagen writes every tag but Matroska's, which ffmpeg writes with the cover attached.
 
 Usage: makeLibrary.py FIXTURES OUTPUT [COUNT] [classic|linux]"""
 
@@ -23,8 +28,13 @@ import sys
 
 import base64
 import io
+import subprocess
+import tempfile
 
 from mutagen.aiff import AIFF
+from mutagen.apev2 import APEv2, APEValue, BINARY
+from mutagen.asf import ASF, ASFByteArrayAttribute
+from mutagen.dsf import DSF
 from mutagen.flac import FLAC, Picture
 from mutagen.ogg import OggPage
 from mutagen.oggopus import OggOpus
@@ -250,8 +260,7 @@ def title(i):
     return " ".join(random.sample(WORDS, 2)) + " %d" % i
 
 
-def tag_mp3(path, i, cover):
-    tags = ID3()
+def id3_frames(tags, i, cover):
     tags.add(TIT2(encoding=3, text=title(i)))
     tags.add(TPE1(encoding=1, text=random.choice(ARTISTS)))
     tags.add(TALB(encoding=0 if i % 5 else 1, text="Album %d" % (i // TRACKS_PER_ALBUM)))
@@ -265,7 +274,52 @@ def tag_mp3(path, i, cover):
         tags.add(USLT(encoding=1, lang="eng", desc="", text="La la la %d\nCafé noir" % i))
     if cover:
         tags.add(APIC(encoding=0, mime=cover[0], type=3, desc="", data=cover[1]))
+
+
+def tag_mp3(path, i, cover):
+    tags = ID3()
+    id3_frames(tags, i, cover)
     tags.save(path, v2_version=3 if i % 2 else 4)
+
+
+def tag_dsf(path, i, cover):
+    audio = DSF(path)
+    audio.add_tags()
+    id3_frames(audio.tags, i, cover)
+    audio.save()
+
+
+def tag_ape(path, i, cover):
+    tags = APEv2()
+    tags["Title"] = title(i)
+    tags["Artist"] = random.choice(ARTISTS)
+    tags["Album"] = "Album %d" % (i // TRACKS_PER_ALBUM)
+    tags["Composer"] = "Composer %d" % (i % 17)
+    tags["Year"] = str(1960 + i % 60)
+    tags["Genre"] = random.choice(GENRES)
+    tags["Comment"] = "Comment %d" % i
+    tags["Track"] = "%d/%d" % (i % TRACKS_PER_ALBUM + 1, TRACKS_PER_ALBUM)
+    if cover:
+        name = b"cover.jpg" if cover[0] == "image/jpeg" else b"cover.png"
+        tags["Cover Art (Front)"] = APEValue(name + b"\0" + cover[1], BINARY)
+    tags.save(path)
+
+
+def tag_wma(path, i, cover):
+    audio = ASF(path)
+    audio["Title"] = title(i)
+    audio["Author"] = random.choice(ARTISTS)
+    audio["WM/AlbumTitle"] = "Album %d" % (i // TRACKS_PER_ALBUM)
+    audio["WM/AlbumArtist"] = random.choice(ARTISTS)
+    audio["WM/Composer"] = "Composer %d" % (i % 17)
+    audio["WM/Year"] = str(1960 + i % 60)
+    audio["WM/Genre"] = random.choice(GENRES)
+    audio["WM/TrackNumber"] = str(i % TRACKS_PER_ALBUM + 1)
+    if cover:
+        mime = cover[0].encode("utf-16-le") + b"\0\0"
+        picture = struct.pack("<BI", 3, len(cover[1])) + mime + b"\0\0" + cover[1]
+        audio["WM/Picture"] = [ASFByteArrayAttribute(picture)]
+    audio.save()
 
 
 def tag_m4a(path, i, cover):
@@ -298,27 +352,28 @@ def tag_aiff(path, i, cover):
     audio.save(v2_version=3)
 
 
+# Of every 100 files of the linux mix; the files of a kind are spread over the library, so that
+# a small one (the CI's smoke run) holds most kinds too.
+LINUX_SHARES = [("flac", 32), ("mp3", 27), ("m4a", 13), ("opus", 10), ("vorbis", 5), ("wav", 5), ("dsf", 2),
+                ("wavpack", 2), ("ape", 1), ("matroska", 1), ("wma", 2)]
+LINUX_SLOTS = [kind for kind, share in LINUX_SHARES for _ in range(share)]
+
+
 def kind_of(i):
     share = i % 20
     if MIX == "classic":  # 12 MP3, 5 m4a, 2 WAV, 1 AIFF of every 20
         return "mp3" if share < 12 else "m4a" if share < 17 else "wav" if share < 19 else "aiff"
-    # 7 FLAC, 6 MP3, 3 m4a, 2 Opus, 1 Vorbis, 1 WAV or AIFF of every 20
-    if share < 7:
-        return "flac"
-    if share < 13:
-        return "mp3"
-    if share < 16:
-        return "m4a"
-    if share < 18:
-        return "opus"
-    if share < 19:
-        return "vorbis"
-    return "wav" if (i // 20) % 2 else "aiff"
+    kind = LINUX_SLOTS[i * 37 % 100]
+    if kind == "wav":
+        return "wav" if (i // 100) % 2 else "aiff"
+    if kind == "matroska":
+        return "webm" if (i // 100) % 2 else "mka"
+    return kind
 
 
 def pick_cover(kind, size):
     """The cover a file gets, if any, and the file's size grown to hold it."""
-    if kind == "wav":
+    if kind in ("wav", "webm"):  # WebM holds no attachments
         return None, size
     if kind == "flac":
         if random.random() >= FLAC_COVER_SHARE:
@@ -334,7 +389,76 @@ def pick_cover(kind, size):
 
 
 SUFFIXES = {"mp3": ".mp3", "m4a": ".m4a", "wav": ".wav", "aiff": ".aiff", "flac": ".flac", "opus": ".opus",
-            "vorbis": ".ogg"}
+            "vorbis": ".ogg", "dsf": ".dsf", "wavpack": ".wv", "ape": ".ape", "mka": ".mka", "webm": ".webm",
+            "wma": ".wma"}
+# Encoded at 128 kbit/s: 16,000 bytes a second of noise, which no encoder makes much smaller.
+ENCODED_BYTES_PER_SECOND = 16000
+
+
+# DSF: DSD64 stereo in blocks of 4096 bytes a channel, as the tests lay it out.
+def dsf_file(size):
+    channels, block, rate = 2, 4096, 2822400
+    blocks = max(1, size // (block * channels))
+    data = filler(block * blocks * channels)
+    samples = block * blocks * 8
+    fmt = b"fmt " + struct.pack("<QIIIIIIQII", 52, 1, 0, 2, channels, rate, 1, samples, block, 0)
+    body = fmt + b"data" + struct.pack("<Q", 12 + len(data)) + data
+    return b"DSD " + struct.pack("<QQQ", 28, 28 + len(body), 0) + body
+
+
+# Monkey's Audio 3.99: descriptor, header and a seek table of one entry, frames of filler; the
+# frame count matches the bytes at the fixture's rate of about 1.4 MB a minute.
+def ape_file(size):
+    blocks_per_frame = 73728
+    frames = max(1, size // 200000)
+    data = filler(max(1000, size - 100))
+    descriptor = b"MAC " + struct.pack("<HHIIIIIII", 3990, 0, 52, 24, 4, 0, len(data), 0, 0) + b"\0" * 16
+    header = struct.pack("<HHIIIHHI", 2000, 0, blocks_per_frame, 22050, frames, 16, 2, 44100)
+    return descriptor + header + struct.pack("<I", 80) + data
+
+
+def run(*command):
+    subprocess.run(command, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+
+
+def wav_header(data_bytes, rate=44100, channels=2):
+    return b"RIFF" + struct.pack("<I", 36 + data_bytes) + b"WAVEfmt " + struct.pack(
+        "<IHHIIHH", 16, 1, channels, rate, rate * channels * 2, channels * 2, 16) + b"data" + struct.pack("<I", data_bytes)
+
+
+# WavPack by wavpack itself, from noise that it can hardly pack.
+def wavpack_file(size):
+    with tempfile.TemporaryDirectory() as folder:
+        source, packed = os.path.join(folder, "in.wav"), os.path.join(folder, "out.wv")
+        pcm = (max(4, size) // 4) * 4
+        with open(source, "wb") as f:
+            f.write(wav_header(pcm) + filler(pcm))
+        run("wavpack", "-q", "-y", source, "-o", packed)
+        with open(packed, "rb") as f:
+            return f.read()
+
+
+def ffmpeg_file(kind, size, i=0, cover=None):
+    """WMA, or Opus in Matroska or Vorbis in WebM with ffmpeg's tags and the cover attached."""
+    seconds = max(1.0, size / ENCODED_BYTES_PER_SECOND)
+    codec = {"wma": ["-c:a", "wmav2"], "mka": ["-c:a", "libopus"], "webm": ["-c:a", "libvorbis"]}[kind]
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "out" + SUFFIXES[kind])
+        command = ["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                   "anoisesrc=d=%.3f:c=white:r=48000:a=0.5:seed=%d" % (seconds, i), "-ac", "2"]
+        if kind != "wma":
+            command += ["-metadata", "title=" + title(i), "-metadata", "artist=" + random.choice(ARTISTS),
+                        "-metadata", "album=Album %d" % (i // TRACKS_PER_ALBUM), "-metadata",
+                        "date=%d" % (1960 + i % 60), "-metadata", "genre=" + random.choice(GENRES),
+                        "-metadata", "track=%d" % (i % TRACKS_PER_ALBUM + 1)]
+            if cover and kind == "mka":
+                picture = os.path.join(folder, "cover.jpg" if cover[0] == "image/jpeg" else "cover.png")
+                with open(picture, "wb") as f:
+                    f.write(cover[1])
+                command += ["-attach", picture, "-metadata:s:t", "mimetype=" + cover[0]]
+        run(*(command + codec + ["-b:a", "128k", out]))
+        with open(out, "rb") as f:
+            return f.read()
 
 
 def made(kind, audio_size):
@@ -351,6 +475,14 @@ def made(kind, audio_size):
         return grown_flac(random.choice(FLAC_BASES), audio_size), tag_flac
     if kind == "opus":
         return grown_ogg(random.choice(OPUS_BASES), audio_size), tag_ogg(OggOpus)
+    if kind == "dsf":
+        return dsf_file(audio_size), tag_dsf
+    if kind == "ape":
+        return ape_file(audio_size), tag_ape
+    if kind == "wavpack":
+        return wavpack_file(audio_size), tag_ape
+    if kind == "wma":
+        return ffmpeg_file(kind, audio_size), tag_wma
     return grown_ogg(random.choice(VORBIS_BASES), audio_size), tag_ogg(OggVorbis)
 
 
@@ -363,7 +495,11 @@ def main():
         kind = kind_of(i)
         cover, size = pick_cover(kind, file_size())
         covered += cover is not None
-        data, tagger = made(kind, size - (len(cover[1]) if cover else 0))
+        audio_size = size - (len(cover[1]) if cover else 0)
+        if kind in ("mka", "webm"):  # ffmpeg writes the tags and attaches the cover (Matroska only)
+            data, tagger = ffmpeg_file(kind, audio_size, i, cover), None
+        else:
+            data, tagger = made(kind, audio_size)
         album = i // TRACKS_PER_ALBUM
         folder = os.path.join(OUTPUT, "Artist %03d" % (album // ALBUMS_PER_ARTIST), "Album %03d" % album)
         os.makedirs(folder, exist_ok=True)

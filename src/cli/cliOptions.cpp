@@ -16,21 +16,26 @@ Prints, for each PATH, what the Tunewell window shows for it: name, size, durati
 (with a VBR mark), sampling rate and the bit depth of lossless streams, channel mode (or the
 number of channels), tag version, title, artist, album, album artist, year, composer, encoder,
 genre, comment, track n of m, disc n of m, the cover picture's pixel size and byte count, and
-the lyrics. It reads MPEG audio with ID3v1 and ID3v2 tags, MPEG-4 audio (m4a, m4b, m4p, m4r,
-aac), WAV, AIFF/AIFF-C, FLAC, and Ogg Vorbis, Opus and FLAC. Files are opened read-only: nothing
-is ever written to them.
+the lyrics; and, where the file has them, the codec, encoder settings, delay and padding,
+chapters, ReplayGain, rating, play count, synced lyrics, MusicBrainz IDs, ISRC, BPM, label,
+compilation and every picture. It reads MPEG audio with ID3v1 and ID3v2 tags, MPEG-4 audio
+(m4a, m4b, m4p, m4r, aac), WAV, AIFF/AIFF-C, FLAC, and Ogg Vorbis, Opus and FLAC. Files are
+opened read-only: nothing is ever written to them.
 
 Text output is one block per file, starting with "Path: PATH", then a "Label: value" line per
-field that is not empty, with a blank line between files. Control characters never reach the
-terminal, in the output as in the messages: they show as \n, \t, \x1b and the like; bytes
-that are not UTF-8 show as \xff, and a backslash as \\. With --json the output is JSON Lines:
-one object per file with the keys path, path_bytes (only for a path that is not UTF-8: its
+field that is not empty, with a blank line between files; with --all-tags also a line for
+each chapter ("  00:01:23.456 Title") and picture, and every tag item under "Tags:". Control
+characters never reach the terminal, in the output as in the messages: they show as \n, \t,
+\x1b and the like; bytes that are not UTF-8 show as \xff, and a backslash as \\. With --json
+the output is JSON Lines: one object per file with the keys path, path_bytes (only for a path that is not UTF-8: its
 bytes in base64), name, type, read, size, duration, duration_ms, bitrate, vbr, sample_rate, bits_per_sample,
 channel_mode, channels, tag_version (the ID3 version, 0 for other tags), tag_format (id3v1,
 id3v2.2, id3v2.3, id3v2.4, mp4, riff-info, aiff-text, vorbis-comment or null), title, artist,
 album, album_artist, composer, encoder, genre, comment, lyrics, copyright, year, track,
-track_count, disc, disc_count, genre_number, mpeg, cover, display and, for a file that could not
-be read, error. The manual page tells what each key holds.
+track_count, disc, disc_count, genre_number, mpeg, cover, codec, encoder_settings,
+encoder_delay, encoder_padding, chapters, replaygain, rating, play_count, synced_lyrics,
+musicbrainz, isrc, bpm, label, compilation, pictures, tags (only with --all-tags), display and,
+for a file that could not be read, error. The manual page tells what each key holds.
 
 Files are reported in the order of the arguments; the files of a folder (with -r) sorted by
 path, whatever the number of jobs. A PATH of - reads more paths from standard input, one a line
@@ -65,8 +70,7 @@ ParseOutcome parseCliOptions(int argc, char** argv, CliOptions* options)
     CLI::App app(kDescription, "tunewell-info");
     app.set_version_flag("--version", std::string("tunewell-info ") + kTunewellVersion);
     app.add_flag("--json", options->json, "JSON Lines output: one object per file");
-    app.add_flag("--all-tags", options->allTags,
-        "Every tag item as stored (JSON key tags; text lines under Tags:), and a line for each chapter and picture");
+    app.add_flag("--all-tags", options->allTags, "Every tag item as stored, and a text line per chapter and picture");
     app.add_flag("-r,--recursive", options->recursive, "Walk folders (links to files are followed, to folders not)");
     std::string jobs;
     app.add_option("-j,--jobs", jobs, "Read N files in parallel, 1 to 1024 (default: one per processor)");

@@ -83,33 +83,45 @@ OSErr rcOpenCache(readCache* cache, FSIORefNum fork, uint32_t capacityWanted) no
     return readResult;
 }
 
+OSErr readCache::moveWindow(uint64_t position, uint32_t count) noexcept
+{
+    keepHead();
+    // A read that goes on past the window's end is a forward scan, which gets the whole capacity;
+    // a jump elsewhere gets a first window again.
+    const bool onwards = position >= windowStart_ && position - windowStart_ <= valid_;
+    const uint32_t wanted = onwards ? capacity_ : std::min(capacity_, std::max(count, kReaderFirstWindow));
+    windowStart_ = position;
+    if (position >= fileSize_) {
+        valid_ = 0;
+        return count == 0 && position == fileSize_ ? noErr : eofErr;
+    }
+    valid_ = static_cast<uint32_t>(std::min<uint64_t>(wanted, fileSize_ - position));
+    const OSErr readResult = feReadFromFile(forkRef_, position, valid_, buffer_.get());
+    if (readResult != noErr) {
+        // Never serve later reads from a buffer that was not filled.
+        valid_ = 0;
+        return readResult;
+    }
+    return count > valid_ ? eofErr : noErr;
+}
+
 OSErr rcReadFromCacheSlowPath(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept
 {
     if (cache->buffer_ == nullptr) return rcNoBufferErr;
     if (copyHeld(cache, position, count, destination)) return noErr;
     if (count > cache->capacity_) return feReadFromFile(cache->forkRef_, position, count, destination);
-
-    cache->keepHead();
-    // A read that goes on past the window's end is a forward scan, which gets the whole capacity;
-    // a jump elsewhere gets a first window again.
-    const bool onwards = position >= cache->windowStart_ && position - cache->windowStart_ <= cache->valid_;
-    const uint32_t wanted =
-        onwards ? cache->capacity_ : std::min(cache->capacity_, std::max(count, kReaderFirstWindow));
-    cache->windowStart_ = position;
-    if (position >= cache->fileSize_) {
-        cache->valid_ = 0;
-        return count == 0 && position == cache->fileSize_ ? noErr : eofErr;
-    }
-    cache->valid_ = static_cast<uint32_t>(std::min<uint64_t>(wanted, cache->fileSize_ - position));
-    const OSErr readResult = feReadFromFile(cache->forkRef_, position, cache->valid_, cache->buffer_.get());
-    if (readResult != noErr) {
-        // Never serve later reads from a buffer that was not filled.
-        cache->valid_ = 0;
-        return readResult;
-    }
-    if (count > cache->valid_) return eofErr;
+    const OSErr moved = cache->moveWindow(position, count);
+    if (moved != noErr) return moved;
     if (count > 0) std::memmove(destination, cache->buffer_.get(), count);
     return noErr;
+}
+
+const uint8_t* rcReadInPlace(readCache* cache, uint64_t position, uint32_t count) noexcept
+{
+    if (cache->buffer_ == nullptr) return nullptr;
+    if (const uint8_t* held = rcBytesInCache(cache, position, count)) return held;
+    if (count > cache->capacity_ || cache->moveWindow(position, count) != noErr) return nullptr;
+    return cache->buffer_.get();
 }
 
 Handle rcReadBlockFromCache(readCache* cache, uint64_t position, uint32_t count) noexcept

@@ -67,6 +67,7 @@ private:
     friend OSErr rcReadFromCacheSlowPath(
         readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept;
     friend OSErr rcReadKeepingWindow(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept;
+    friend const uint8_t* rcReadInPlace(readCache* cache, uint64_t position, uint32_t count) noexcept;
     friend OSErr rcCloseCacheAndFile(readCache* cache) noexcept;
     friend void rcSetRequest(readCache* cache, const amdReadRequest& request) noexcept;
     friend uint64_t rcFileSize(const readCache* cache) noexcept;
@@ -80,6 +81,8 @@ private:
     void empty() noexcept;
     // The window is about to leave the start of the file: its bytes become the head.
     void keepHead() noexcept;
+    // The window moves to position for a read of count bytes, no more than the capacity.
+    OSErr moveWindow(uint64_t position, uint32_t count) noexcept;
 
     FSIORefNum forkRef_ = 0;
     uint32_t capacity_ = 0;
@@ -103,6 +106,12 @@ OSErr rcCloseCacheAndFile(readCache* cache) noexcept;
 // when they hold the bytes, else straight from the file. For small reads among bytes that a
 // reader steps over, which would each fill a window that nothing else reads.
 OSErr rcReadKeepingWindow(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept;
+
+// Where the cache holds count bytes at position, read into the window when it does not hold them
+// yet (the window moves as for rcReadFromCache); null when the file does not hold them, when count
+// is larger than the capacity or when the read fails. For a scan of a block in place, without a
+// copy; the pointer holds until the next read.
+const uint8_t* rcReadInPlace(readCache* cache, uint64_t position, uint32_t count) noexcept;
 
 // Reads count bytes at position into a new block: null when the file does not hold them (checked
 // before anything of that size is allocated), when memory runs out, or when the read fails.

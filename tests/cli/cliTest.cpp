@@ -88,6 +88,43 @@ TEST(CommandLine, JsonOutputOfFixtures)
     expectGolden("fixtures.jsonl", run.out);
 }
 
+// Fixtures whose tags hold more than the window's basic fields, one of each tag family.
+const std::string kAllTagsFiles =
+    "tests/fixtures/apic-four-pictures.mp3 tests/fixtures/audiobook.m4b tests/fixtures/flac-8000-mono-tagged.flac "
+    "tests/fixtures/vorbis-8000-mono.ogg tests/fixtures/wavpack-22050-stereo-apev2.wv "
+    "tests/fixtures/asf-wmav2-8000-mono-tags.wma tests/fixtures/matroska-flac-8000-mono-tags-cover.mka";
+
+TEST(CommandLine, AllTagsOfFixtures)
+{
+    const CliRun text = runInfo("--all-tags --no-progress " + kAllTagsFiles);
+    EXPECT_EQ(text.status, 0) << text.err;
+    expectGolden("all-tags.txt", text.out);
+    const CliRun json = runInfo("--all-tags --json --no-progress " + kAllTagsFiles);
+    EXPECT_EQ(json.status, 0) << json.err;
+    expectGolden("all-tags.jsonl", json.out);
+}
+
+// Every line carries the tags key with --all-tags, a file that could not be read included, and
+// none without it.
+TEST(CommandLine, TagsKeyOnlyWithAllTags)
+{
+    TempDir dir;
+    const std::string arguments = "--json --no-progress tests/fixtures/id3v24-utf8.mp3 " + dir.path() + "/missing.mp3";
+    for (const bool allTags : {false, true}) {
+        const CliRun run = runInfo((allTags ? "--all-tags " : "") + arguments);
+        EXPECT_EQ(run.status, 1);
+        std::istringstream lines(run.out);
+        std::string line;
+        int count = 0;
+        for (; std::getline(lines, line); ++count)
+            EXPECT_EQ(line.find(",\"tags\":[") != std::string::npos, allTags) << line;
+        EXPECT_EQ(count, 2);
+        if (allTags) {
+            EXPECT_NE(run.out.find(",\"tags\":[],\"display\":{\"size\":\"n.a.\""), std::string::npos) << run.out;
+        }
+    }
+}
+
 // The numbers are the locale's, from ICU's data, however the program was linked.
 TEST(CommandLine, SizesAreWrittenTheLocalesWay)
 {

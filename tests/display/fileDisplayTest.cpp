@@ -427,19 +427,135 @@ TEST(FileDisplay, WordsBetweenTheNumbersFollowTheLocalization)
         const char* track;
         const char* channels;
         const char* cover;
+        const char* replayGain;
+        const char* rating;
     };
-    for (const Case& c : {Case{"en", "3 of 12", "6 channels", "500 x 500, 48213 bytes"},
-             Case{"de", "3 von 12", "6 Kan\u00E4le", "500 x 500, 48213 Bytes"}}) {
+    for (const Case& c : {Case{"en", "3 of 12", "6 channels", "500 x 500, 48213 bytes", "\u22126.2 dB track", "4 of 5"},
+             Case{"de", "3 von 12", "6 Kan\u00E4le", "500 x 500, 48213 Bytes", "\u22126.2 dB Titel", "4 von 5"}}) {
         SCOPED_TRACE(c.localization);
         initStringBundleWithLocalization(NMBStringFromLiteral(kTunewellApplicationIdentifier), c.localization);
         audioRecord record = fullRecord();
         record.channelMode = kChannelModeUnknown;
         record.channels = 6;
         record.cover.bytes = paddedTo(png(500, 500), 48213);
+        record.extras.replayGain.trackGainDb = -6.2;
+        record.extras.rating = 80;
         const FileDisplayTexts t = shown(record);
         EXPECT_EQ(utf8(t.trackNumber), c.track);
         EXPECT_EQ(utf8(t.channels), c.channels);
         EXPECT_EQ(utf8(t.coverArtDetails), c.cover);
+        EXPECT_EQ(utf8(t.replayGain), c.replayGain);
+        EXPECT_EQ(utf8(t.ratingSpoken), c.rating);
     }
     useDefaultTestLocalization();
 }
+
+namespace {
+
+// The rows beyond the basic ones, each from what the record holds; a row is empty when the file
+// does not have its field.
+struct ExtraRowCase {
+    const char* name;
+    void (*fill)(recordExtras&);
+    const char* codec;
+    const char* replayGain;
+    const char* rating;
+    const char* ratingSpoken;
+    const char* playCount;
+    const char* bpm;
+};
+
+void PrintTo(const ExtraRowCase& c, std::ostream* out) { *out << c.name; }
+
+class ExtraRows : public ::testing::TestWithParam<ExtraRowCase> { };
+
+TEST_P(ExtraRows, ShowWhatTheFileHas)
+{
+    const ExtraRowCase& c = GetParam();
+    audioRecord record = fullRecord();
+    c.fill(record.extras);
+    const FileDisplayTexts t = shown(record);
+    EXPECT_EQ(utf8(t.codec), c.codec);
+    EXPECT_EQ(utf8(t.replayGain), c.replayGain);
+    EXPECT_EQ(utf8(t.rating), c.rating);
+    EXPECT_EQ(utf8(t.ratingSpoken), c.ratingSpoken);
+    EXPECT_EQ(utf8(t.playCount), c.playCount);
+    EXPECT_EQ(utf8(t.bpm), c.bpm);
+}
+
+constexpr const char* kNoStars = "\u2606\u2606\u2606\u2606\u2606";
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExtraRows,
+    ::testing::Values(ExtraRowCase{"Nothing", [](recordExtras&) {}, "", "", "", "", "", ""},
+        ExtraRowCase{
+            "Codec", [](recordExtras& x) { x.codec = amdCodecMonkeysAudio; }, "Monkey's Audio", "", "", "", "", ""},
+        ExtraRowCase{"TrackAndAlbumGain",
+            [](recordExtras& x) {
+                x.replayGain.trackGainDb = -6.24;
+                x.replayGain.albumGainDb = -7;
+            },
+            "", "\u22126.2 dB track, \u22127.0 dB album", "", "", "", ""},
+        ExtraRowCase{"PositiveGainHasAPlus", [](recordExtras& x) { x.replayGain.albumGainDb = 1.25; }, "",
+            "+1.2 dB album", "", "", "", ""},
+        ExtraRowCase{"GainThatRoundsToZeroHasNoSign", [](recordExtras& x) { x.replayGain.trackGainDb = -0.04; }, "",
+            "0.0 dB track", "", "", "", ""},
+        ExtraRowCase{
+            "PeaksAloneShowNoGain", [](recordExtras& x) { x.replayGain.trackPeak = 0.9; }, "", "", "", "", "", ""},
+        ExtraRowCase{"R128WhenNoOtherGain",
+            [](recordExtras& x) {
+                x.replayGain.r128TrackGainDb = -1.5;
+                x.replayGain.r128AlbumGainDb = 2;
+            },
+            "", "\u22121.5 dB track (R128), +2.0 dB album (R128)", "", "", "", ""},
+        ExtraRowCase{"OtherGainsBeforeR128",
+            [](recordExtras& x) {
+                x.replayGain.trackGainDb = -3;
+                x.replayGain.r128TrackGainDb = -1.5;
+            },
+            "", "\u22123.0 dB track", "", "", "", ""},
+        ExtraRowCase{"RatingZero", [](recordExtras& x) { x.rating = 0; }, "", "", kNoStars, "0 of 5", "", ""},
+        ExtraRowCase{"RatingOneIsAStarBegun", [](recordExtras& x) { x.rating = 1; }, "", "",
+            "\u2605\u2606\u2606\u2606\u2606", "1 of 5", "", ""},
+        ExtraRowCase{"RatingOfOneStar", [](recordExtras& x) { x.rating = 20; }, "", "",
+            "\u2605\u2606\u2606\u2606\u2606", "1 of 5", "", ""},
+        // ID3's 64 of 255 is two stars in the players that write it.
+        ExtraRowCase{"RatingPopm64", [](recordExtras& x) { x.rating = 25; }, "", "", "\u2605\u2605\u2606\u2606\u2606",
+            "2 of 5", "", ""},
+        ExtraRowCase{"RatingPopm196", [](recordExtras& x) { x.rating = 77; }, "", "", "\u2605\u2605\u2605\u2605\u2606",
+            "4 of 5", "", ""},
+        ExtraRowCase{"RatingFull", [](recordExtras& x) { x.rating = 100; }, "", "", "\u2605\u2605\u2605\u2605\u2605",
+            "5 of 5", "", ""},
+        ExtraRowCase{"RatingBeyondTheScale", [](recordExtras& x) { x.rating = 255; }, "", "",
+            "\u2605\u2605\u2605\u2605\u2605", "5 of 5", "", ""},
+        ExtraRowCase{"PlayCountZero", [](recordExtras& x) { x.playCount = 0; }, "", "", "", "", "0", ""},
+        ExtraRowCase{"PlayCountLarge", [](recordExtras& x) { x.playCount = UINT64_MAX; }, "", "", "", "",
+            "18446744073709551615", ""},
+        ExtraRowCase{"WholeBpm", [](recordExtras& x) { x.bpm = 120; }, "", "", "", "", "", "120"},
+        ExtraRowCase{"FractionalBpm", [](recordExtras& x) { x.bpm = 128.456; }, "", "", "", "", "", "128.46"},
+        ExtraRowCase{"BpmOfNoNumber", [](recordExtras& x) { x.bpm = -1; }, "", "", "", "", "", ""}),
+    caseName<ExtraRowCase>);
+
+TEST(FileDisplay, LabelAndIsrcAsTheFileHasThem)
+{
+    audioRecord record = fullRecord();
+    record.extras.label = text("Caf\u00E9 Records");
+    record.extras.isrc = text("GBAYE0601498");
+    const FileDisplayTexts t = shown(record);
+    EXPECT_EQ(utf8(displayFieldText(t, DisplayFieldId::label)), "Caf\u00E9 Records");
+    EXPECT_EQ(utf8(displayFieldText(t, DisplayFieldId::isrc)), "GBAYE0601498");
+    EXPECT_EQ(utf8(shown(fullRecord()).label), "");
+}
+
+// A failed read shows none of the rows, whatever the record held.
+TEST(FileDisplay, AFailedReadShowsNoExtraRow)
+{
+    audioRecord record = fullRecord();
+    record.extras.codec = amdCodecMP3;
+    record.extras.rating = 60;
+    record.extras.label = text("Label");
+    const FileDisplayTexts t = fileDisplayTexts(kPath, 4000, amdFileTypeMP3, false, record);
+    for (const NMBStringRef* row : {&t.codec, &t.rating, &t.ratingSpoken, &t.label, &t.replayGain, &t.bpm})
+        EXPECT_EQ(utf8(*row), "");
+}
+
+}  // namespace

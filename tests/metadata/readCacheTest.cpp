@@ -227,6 +227,38 @@ TEST_F(CacheOn, AReadKeepingTheWindowLeavesItWhereItIs)
     EXPECT_EQ(platform->reads(), readsBefore + 1);
 }
 
+// A block scanned in place: what the cache holds costs nothing, anything else moves the window as
+// a copying read would, and what the window cannot hold is refused.
+TEST_F(CacheOn, AReadInPlaceMovesTheWindowLikeACopyingRead)
+{
+    open(200000, 8192);
+    ASSERT_EQ(openResult, noErr);
+    const uint8_t* held = rcReadInPlace(&cache, 100, 4000);
+    ASSERT_NE(held, nullptr);
+    expectBytesAt(100, held, 4000);
+    EXPECT_EQ(platform->reads(), 1) << "the first window held them";
+
+    const uint8_t* tail = rcReadInPlace(&cache, 200000 - 4096, 4096);
+    ASSERT_NE(tail, nullptr);
+    expectBytesAt(200000 - 4096, tail, 4096);
+    EXPECT_EQ(platform->reads(), 2);
+    EXPECT_EQ(rcWindow(&cache).start, 200000u - 4096);
+    uint8_t got[128];
+    ASSERT_EQ(rcReadFromCache(&cache, 200000 - 128, sizeof got, got), noErr);
+    EXPECT_EQ(platform->reads(), 2) << "later reads find the block in the window";
+    const uint8_t* head = rcReadInPlace(&cache, 0, 16);
+    ASSERT_NE(head, nullptr);
+    expectBytesAt(0, head, 16);
+    EXPECT_EQ(platform->reads(), 2) << "the head outlived the jump";
+
+    EXPECT_EQ(rcReadInPlace(&cache, 1000, 8193), nullptr) << "larger than the window";
+    EXPECT_EQ(rcReadInPlace(&cache, 199990, 20), nullptr) << "past the end";
+    EXPECT_EQ(rcReadInPlace(&cache, UINT64_MAX - 1, 4), nullptr);
+    platform->failRead(platform->reads() + 1, EIO);
+    EXPECT_EQ(rcReadInPlace(&cache, 50000, 16), nullptr);
+    EXPECT_EQ(rcWindow(&cache).count, 0u) << "nothing stale is served";
+}
+
 TEST_F(CacheOn, ReadBeyondTheEndLeavesAnEmptyWindow)
 {
     open(1000);

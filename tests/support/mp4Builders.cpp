@@ -58,6 +58,13 @@ Bytes item(std::string_view type, const Bytes& value, uint32_t valueType)
 
 Bytes textItem(std::string_view type, std::string_view text) { return item(type, ByteWriter().text(text)); }
 
+Bytes freeformItem(std::string_view name, std::string_view text, std::string_view mean)
+{
+    return atom("----",
+        {atom("mean", ByteWriter().be32(0).text(mean)), atom("name", ByteWriter().be32(0).text(name)),
+            atom("data", ByteWriter().be32(kUTF8Value).be32(0).text(text))});
+}
+
 Bytes ilst(std::initializer_list<Bytes> items) { return atom("ilst", concat(items)); }
 
 Bytes udta(std::initializer_list<Bytes> metaChildren)

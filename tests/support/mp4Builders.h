@@ -39,6 +39,9 @@ Bytes item(std::string_view type, const Bytes& value, uint32_t valueType = kUTF8
 
 Bytes textItem(std::string_view type, std::string_view text);
 
+// '----' with its 'mean' and 'name' (each behind version and flags), then a UTF-8 value.
+Bytes freeformItem(std::string_view name, std::string_view text, std::string_view mean = "com.apple.iTunes");
+
 Bytes ilst(std::initializer_list<Bytes> items);
 
 // 'udta' > 'meta' (version, flags, a handler) > the list and whatever follows it in 'meta'.

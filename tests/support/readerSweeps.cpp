@@ -29,6 +29,7 @@ MemoryRead readFromMemory(const std::string& name, const Bytes& file, const File
     MemoryRead result;
     result.read = reader(path, &result.record);
     result.platformReads = files.reads();
+    result.platformBytes = files.bytesRead();
     EXPECT_EQ(files.openDescriptors(), 0);
     return result;
 }

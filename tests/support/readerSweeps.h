@@ -37,6 +37,7 @@ struct MemoryRead {
     bool read = false;
     audioRecord record;
     int platformReads = 0;
+    uint64_t platformBytes = 0;
 };
 MemoryRead readFromMemory(const std::string& name, const Bytes& file, const FileReader& reader);
 

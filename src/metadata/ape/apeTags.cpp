@@ -14,6 +14,9 @@ namespace {
 
 constexpr uint32_t kFooterLength = 32;
 constexpr uint32_t kItemHeaderLength = 8;  // value size, flags
+// The readers of the APE family read a tag whenever there is one: a tag without pictures fits
+// here, and comes with the footer in one read.
+constexpr uint32_t kFamilyTailGuess = 4096;
 constexpr uint32_t kLongestKey = 255;
 constexpr uint32_t kHasHeaderFlag = 0x80000000u;
 constexpr uint32_t kValueKindMask = 0x06;
@@ -168,13 +171,13 @@ bool hasText(const NMBStringRef& text) { return NMBStringGetLength(text) > 0; }
 
 }  // namespace
 
-bool apeFindTag(readCache* cache, apeTagPlace* place) noexcept
+bool apeFindTag(readCache* cache, apeTagPlace* place, uint32_t tailGuess) noexcept
 {
     const uint64_t fileSize = rcFileSize(cache);
     // One read of the tail brings both places of the footer, and the ID3v1 tag, into the window.
-    uint8_t tail[kID3v1Length + kFooterLength];
-    const uint64_t tailLength = std::min<uint64_t>(fileSize, sizeof tail);
-    if (rcReadFromCache(cache, fileSize - tailLength, static_cast<uint32_t>(tailLength), tail) != noErr) return false;
+    const uint64_t tailLength =
+        std::min<uint64_t>(fileSize, std::min(std::max(tailGuess, kID3v1Length + kFooterLength), rcCapacity(cache)));
+    if (rcReadInPlace(cache, fileSize - tailLength, static_cast<uint32_t>(tailLength)) == nullptr) return false;
     if (fileSize >= kFooterLength && footerAt(cache, fileSize - kFooterLength, place)) return true;
     uint8_t id3v1[3];
     return fileSize >= kID3v1Length + kFooterLength &&
@@ -205,7 +208,7 @@ bool apeReadTag(readCache* cache, const apeTagPlace& place, audioRecord* record)
 uint64_t apeReadTagBehindAudio(readCache* cache, audioRecord* record, uint64_t audioStart) noexcept
 {
     apeTagPlace place;
-    if (!apeFindTag(cache, &place) || place.start < audioStart) return rcFileSize(cache);
+    if (!apeFindTag(cache, &place, kFamilyTailGuess) || place.start < audioStart) return rcFileSize(cache);
     apeReadTag(cache, place, record);
     return place.start;
 }
@@ -213,7 +216,7 @@ uint64_t apeReadTagBehindAudio(readCache* cache, audioRecord* record, uint64_t a
 uint64_t apeReadTagOrId3v1BehindAudio(readCache* cache, audioRecord* record, uint64_t audioStart) noexcept
 {
     apeTagPlace place;
-    if (apeFindTag(cache, &place) && place.start >= audioStart) {
+    if (apeFindTag(cache, &place, kFamilyTailGuess) && place.start >= audioStart) {
         apeReadTag(cache, place, record);
         return place.start;
     }

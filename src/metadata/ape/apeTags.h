@@ -19,8 +19,10 @@ struct apeTagPlace {
     uint32_t itemCount = 0;
 };
 
-// Where the file's APEv2 tag lies; false when it has none whose sizes fit the file.
-bool apeFindTag(readCache* cache, apeTagPlace* place) noexcept;
+// Where the file's APEv2 tag lies; false when it has none whose sizes fit the file. The file's
+// last tailGuess bytes (at least the footers' and ID3v1's) come into the window in one read, so a
+// caller that reads the tag anyway finds a tag of that size there too.
+bool apeFindTag(readCache* cache, apeTagPlace* place, uint32_t tailGuess = 0) noexcept;
 
 // The tag's items into the record, over whatever its fields hold, with the tag code amdTagAPEv2
 // when an item was read; the picture only when the record has none. True when a title, artist,

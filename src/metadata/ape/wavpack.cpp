@@ -37,6 +37,10 @@ constexpr uint8_t kFunctionMask = 0x3F;
 constexpr uint8_t kChannelInfo = 0x0D;
 constexpr uint8_t kDsdBlock = 0x0E;
 constexpr uint8_t kSampleRate = 0x27;
+// The audio's own sub-blocks; wavpack writes every sub-block that says the rate or the channels
+// before them, so the walk ends with the first (after a DSD block's first byte, its rate shift).
+constexpr uint8_t kFirstBitstream = 0x0A;  // WavPack, correction and extended bitstreams: 0x0A-0x0C
+constexpr uint8_t kLastBitstream = 0x0C;
 constexpr uint32_t kMaxSubBlocks = 1024;
 
 struct BlockFacts {
@@ -46,8 +50,8 @@ struct BlockFacts {
     bool dsdShiftKnown = false;
 };
 
-// The sub-blocks in [start, end) that tell the rate and channels, walked by their sizes; the
-// audio data among them is stepped over unread.
+// The sub-blocks in [start, end) that tell the rate and channels, walked by their sizes up to the
+// audio data.
 void readSubBlocks(readCache* cache, uint64_t start, uint64_t end, BlockFacts* facts)
 {
     constexpr uint32_t kLongestUsed = 8;
@@ -75,6 +79,7 @@ void readSubBlocks(readCache* cache, uint64_t start, uint64_t end, BlockFacts* f
             facts->dsdShift = data[0];
             facts->dsdShiftKnown = true;
         }
+        if (function == kDsdBlock || (function >= kFirstBitstream && function <= kLastBitstream)) return;
         at += header + stored;
     }
 }

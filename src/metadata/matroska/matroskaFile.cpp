@@ -8,6 +8,7 @@
 #include "metadata/tags/tagTexts.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -23,6 +24,10 @@ constexpr uint64_t kMaxMasterLength = 8 << 20;
 constexpr uint32_t kMaxDepth = 8;
 constexpr uint32_t kMaxTopLevelElements = 1 << 16;
 constexpr uint32_t kMaxAttachments = 1024;
+// SeekHeads that one file's SeekHeads may lead to, the first included.
+constexpr size_t kMaxSeekHeads = 8;
+// A SeekHead behind the Clusters is looked for in this much of the segment's end.
+constexpr uint32_t kTailSearchLength = 64 << 10;
 constexpr uint32_t kMaxChannels = 1024;
 constexpr double kMaxRate = 1e7;
 
@@ -63,6 +68,8 @@ constexpr uint32_t kIdFileName = 0x466E;
 constexpr uint32_t kIdFileMimeType = 0x4660;
 constexpr uint32_t kIdFileData = 0x465C;
 constexpr uint32_t kIdCluster = 0x1F43B675;
+constexpr uint32_t kIdVoid = 0xEC;
+constexpr uint32_t kIdCrc32 = 0xBF;
 constexpr uint64_t kTrackTypeAudio = 2;
 constexpr uint64_t kTargetAlbum = 50;
 
@@ -181,12 +188,16 @@ void readFlacPrivate(std::span<const uint8_t> bytes, Track* track)
     if (track->bits == 0) track->bits = ((packed >> 4) & 31) + 1;
 }
 
-// OpusHead: the channel count; the stream always decodes at 48 kHz.
+// OpusHead: the channel count. The stream always decodes at 48 kHz, whatever SamplingFrequency
+// says (writers put the encoder's input rate there, or leave it to its default of 8000 Hz), as
+// the Ogg reader says too.
 void readOpusPrivate(std::span<const uint8_t> bytes, Track* track)
 {
+    constexpr double kOpusRate = 48000;
+    track->rate = kOpusRate;
+    track->outputRate = 0;
     if (bytes.size() < 19 || std::memcmp(bytes.data(), "OpusHead", 8) != 0) return;
     if (track->channels == 0) track->channels = bytes[9];
-    if (track->rate == 0) track->rate = 48000;
 }
 
 // Xiph-laced headers; the first is the identification header with channels and rate.
@@ -453,6 +464,9 @@ private:
         return block ? std::span<const uint8_t>(block->data(), block->size()) : std::span<const uint8_t>();
     }
     void readSeekHead(const Element& element);
+    bool noteSeekHead(uint64_t position, bool read);
+    bool findSeekHeadInTail(uint64_t from);
+    void followSeekHeads();
     void readAttachments(const Element& element);
     void visit(const Element& element);
 
@@ -469,6 +483,13 @@ private:
     bool haveInfo_ = false, haveTracks_ = false, haveTags_ = false, haveAttachments_ = false;
     uint64_t seekInfo_ = kUnknownSize, seekTracks_ = kUnknownSize, seekTags_ = kUnknownSize,
              seekAttachments_ = kUnknownSize;
+    // Every SeekHead met or pointed to, and whether it was read; loops and repeats are read once.
+    struct SeekHeadPlace {
+        uint64_t position = 0;
+        bool read = false;
+    };
+    std::array<SeekHeadPlace, kMaxSeekHeads> seekHeads_{};
+    size_t seekHeadCount_ = 0;
     uint64_t otherBytes_ = 0;  // the bytes of the elements other than Clusters
 };
 
@@ -500,7 +521,71 @@ void Reader::readSeekHead(const Element& element)
             seekTags_ = position;
         else if (id == kIdAttachments)
             seekAttachments_ = position;
+        else if (id == kIdSeekHead)
+            noteSeekHead(position, false);
     }
+}
+
+// False when the SeekHead at position was read already, or there is no room for another.
+bool Reader::noteSeekHead(uint64_t position, bool read)
+{
+    const auto end = seekHeads_.begin() + static_cast<std::ptrdiff_t>(seekHeadCount_);
+    const auto known =
+        std::find_if(seekHeads_.begin(), end, [&](const SeekHeadPlace& place) { return place.position == position; });
+    if (known != end) {
+        const bool unread = !known->read;
+        known->read = known->read || read;
+        return unread;
+    }
+    if (seekHeadCount_ == seekHeads_.size()) return false;
+    seekHeads_[seekHeadCount_++] = {position, read};
+    return true;
+}
+
+// The SeekHeads that others point to, each read once; those they point to in turn too.
+void Reader::followSeekHeads()
+{
+    for (size_t i = 0; i < seekHeadCount_; ++i) {
+        if (seekHeads_[i].read) continue;
+        seekHeads_[i].read = true;
+        Element element;
+        const uint64_t at = seekHeads_[i].position;
+        if (!header(at, segmentEnd_, &element) || element.id != kIdSeekHead || element.size == kUnknownSize) continue;
+        otherBytes_ += element.body - at + element.size;
+        readSeekHead(element);
+    }
+}
+
+// A SeekHead that a writer put behind the Clusters, in the segment's last bytes from `from` on,
+// so that no Cluster is stepped over to reach it. A candidate must be a whole SeekHead of Seek
+// entries (and Void or CRC-32 elements) alone.
+bool Reader::findSeekHeadInTail(uint64_t from)
+{
+    if (from >= segmentEnd_) return false;
+    const uint64_t start = segmentEnd_ - std::min<uint64_t>(segmentEnd_ - from, kTailSearchLength);
+    const Handle tail = rcReadBlockFromCache(cache_, start, static_cast<uint32_t>(segmentEnd_ - start));
+    if (!tail) return false;
+    const std::span<const uint8_t> bytes = spanOf(tail);
+    constexpr uint8_t kSeekHeadId[] = {0x11, 0x4D, 0x9B, 0x74};
+    for (size_t at = bytes.size() < sizeof kSeekHeadId ? 0 : bytes.size() - sizeof kSeekHeadId + 1; at-- > 0;) {
+        if (std::memcmp(bytes.data() + at, kSeekHeadId, sizeof kSeekHeadId) != 0) continue;
+        Element candidate;
+        uint32_t headerLength = 0;
+        if (!parseHeader(bytes.data() + at, bytes.size() - at, &candidate, &headerLength) ||
+            candidate.size == kUnknownSize || candidate.size > bytes.size() - at - headerLength)
+            continue;
+        Children children(bytes.subspan(at + headerLength, candidate.size));
+        Element child;
+        std::span<const uint8_t> body;
+        uint64_t used = 0, seeks = 0;
+        while (children.next(&child, &body) && (child.id == kIdSeek || child.id == kIdVoid || child.id == kIdCrc32)) {
+            used = child.body + body.size();
+            seeks += child.id == kIdSeek ? 1 : 0;
+        }
+        if (seeks == 0 || used != candidate.size) continue;
+        return noteSeekHead(start + at, false);
+    }
+    return false;
 }
 
 // The first attached picture named cover.* or of an image type; only its data is read.
@@ -582,20 +667,27 @@ bool Reader::read()
     if (segment.size != kUnknownSize && segment.size > held) record_->shortOfHeaders = true;
     segmentEnd_ = segment.body + std::min(segment.size, held);
 
-    // The top level by sizes, up to the first Cluster when a SeekHead points past it.
-    bool seekHeadSeen = false;
+    // The top level by sizes, up to the first Cluster when a SeekHead points past it: one in
+    // front, else one in the segment's tail; else the Clusters are stepped over by their sizes.
+    bool seekHeadSeen = false, tailSearched = false;
     uint64_t position = segment.body;
     Element element;
     for (uint32_t count = 0; count < kMaxTopLevelElements && header(position, segmentEnd_, &element); ++count) {
-        if (element.id == kIdSeekHead) seekHeadSeen = true;
+        if (element.id == kIdCluster && !seekHeadSeen && !tailSearched) {
+            tailSearched = true;
+            seekHeadSeen = findSeekHeadInTail(element.body);
+        }
         if (element.id == kIdCluster && (seekHeadSeen || element.size == kUnknownSize)) break;
         if (element.size == kUnknownSize) break;
-        if (element.id != kIdCluster) otherBytes_ += element.body - position + element.size;
-        visit(element);
+        const bool again = element.id == kIdSeekHead && !noteSeekHead(position, true);
+        if (element.id == kIdSeekHead) seekHeadSeen = true;
+        if (element.id != kIdCluster && !again) otherBytes_ += element.body - position + element.size;
+        if (!again) visit(element);
         if (element.size > segmentEnd_ - element.body) break;
         position = element.body + element.size;
         if (haveInfo_ && haveTracks_ && haveTags_ && haveAttachments_) break;
     }
+    followSeekHeads();
     for (const auto& [seen, at] : {std::pair{&haveInfo_, seekInfo_}, std::pair{&haveTracks_, seekTracks_},
              std::pair{&haveTags_, seekTags_}, std::pair{&haveAttachments_, seekAttachments_}}) {
         if (*seen || at == kUnknownSize || !header(at, segmentEnd_, &element)) continue;

@@ -3,6 +3,7 @@
 #include "metadata/cachedFileRead.h"
 #include "metadata/mp4/aacAdts.h"
 #include "metadata/mp4/aacAtoms.h"
+#include "metadata/mp4/aacChapters.h"
 #include "metadata/mp4/aacItems.h"
 #include "metadata/mp4/aacMovie.h"
 #include "metadata/mp4/aacSampleEntries.h"
@@ -76,7 +77,14 @@ bool readMovie(readCache* cache, audioRecord* record)
 
     // A file that nobody tagged has no 'udta', 'meta' or 'ilst': it is read, with no tags.
     const AtomSpan behindMovieHeader{moov.start, mvhd.end, moov.end};
-    if (aacFindPath(cache, behindMovieHeader, {kUdta, kMeta, kIlst}, &ilst)) aacWalkItems(cache, ilst, record);
+    uint64_t gaplessSamples = 0;
+    if (aacFindPath(cache, behindMovieHeader, {kUdta, kMeta, kIlst}, &ilst))
+        aacWalkItems(cache, ilst, record, &gaplessSamples);
+    // With the encoder's delay and padding known, the length is what plays between them: the
+    // samples that iTunSMPB counts, at the stream's rate.
+    if (record->extras.encoderDelay && record->extras.encoderPadding && gaplessSamples != 0)
+        record->durationMs = aacMilliseconds({record->sampleRate, gaplessSamples});
+    aacReadChapters(cache, moov, aacMilliseconds(times), record);
     return true;
 }
 

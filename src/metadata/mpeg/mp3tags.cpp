@@ -73,40 +73,56 @@ struct FrameHeader {
     uint8_t padding;
 };
 
-FrameHeader fieldsOf(uint32_t h)
+constexpr FrameHeader fieldsOf(uint32_t h)
 {
     return {static_cast<uint8_t>(h >> 19 & 0x3), static_cast<uint8_t>(h >> 17 & 0x3),
         static_cast<uint8_t>(h >> 16 & 0x1), static_cast<uint8_t>(h >> 12 & 0xF), static_cast<uint8_t>(h >> 10 & 0x3),
         static_cast<uint8_t>(h >> 6 & 0x3), static_cast<uint8_t>(h >> kPaddingBit & 0x1)};
 }
 
-bool halfFrames(const FrameHeader& f) { return f.version != kVersion1 && f.layer == kLayer3; }
+constexpr bool halfFrames(const FrameHeader& f) { return f.version != kVersion1 && f.layer == kLayer3; }
 
-uint32_t samplesPerFrame(const FrameHeader& f) { return halfFrames(f) ? kSamplesPerHalfFrame : kSamplesPerFrame; }
+constexpr uint32_t samplesPerFrame(const FrameHeader& f)
+{
+    return halfFrames(f) ? kSamplesPerHalfFrame : kSamplesPerFrame;
+}
 
-uint32_t samplingRateOf(const FrameHeader& f)
+constexpr uint32_t samplingRateOf(const FrameHeader& f)
 {
     if (f.version == kVersion25) return mp3v25SamplingRateArray[f.samplingIndex];
     if (f.version == kVersion2) return mp3v20SamplingRateArray[f.samplingIndex];
     return mp3v10SamplingRateArray[f.samplingIndex];
 }
 
-uint32_t bitRateOf(const FrameHeader& f)
+constexpr uint32_t bitRateOf(const FrameHeader& f)
 {
     if (f.version != kVersion1) return mp3v2L23BitRateArray[f.bitRateIndex];
     return f.layer == kLayer2 ? mp3v1L2BitRateArray[f.bitRateIndex] : mp3v1L3BitRateArray[f.bitRateIndex];
 }
 
+// The table's index: version, layer, bit-rate and sampling index, the header's bits 20–10 without
+// the protection bit.
+constexpr uint32_t frameLengthIndex(uint32_t h) { return (h >> 17 & 0xF) << 6 | (h >> 10 & 0x3F); }
+
+// Frame lengths without the padding byte, looked up: the walks over sampled frames take one for
+// every frame, and a division each was most of what they cost.
+constexpr std::array<uint16_t, 1024> kFrameLengths = [] {
+    std::array<uint16_t, 1024> lengths{};
+    for (uint32_t index = 0; index < lengths.size(); ++index) {
+        const FrameHeader f = fieldsOf((index >> 6) << 17 | (index & 0x3F) << 10);
+        if (samplingRateOf(f) != 0)
+            lengths[index] = static_cast<uint16_t>(samplesPerFrame(f) / 8 * bitRateOf(f) * 1000 / samplingRateOf(f));
+    }
+    return lengths;
+}();
+
 // Bytes of a frame with this header, its own four included; only called for accepted headers,
 // whose rates are never 0.
-uint32_t frameLengthOf(uint32_t h)
-{
-    const FrameHeader f = fieldsOf(h);
-    return samplesPerFrame(f) / 8 * bitRateOf(f) * 1000 / samplingRateOf(f) + f.padding;
-}
+uint32_t frameLengthOf(uint32_t h) { return kFrameLengths[frameLengthIndex(h)] + (h >> kPaddingBit & 0x1); }
 
 // Version, layer and sampling rate: what every frame of one stream shares.
 constexpr uint32_t kStreamBits = 0xFFFE0C00;
+constexpr uint32_t kBitRateBits = 0x0000F000;
 
 // The header fields we accept, as byte tests: byte 0 is 0xFF, byte 1 holds
 // the rest of the sync, version and layer, byte 2 the bit-rate and sampling-rate indexes.
@@ -456,10 +472,16 @@ struct StreamSampling {
     bool ratesDiffer = false;
 };
 
-bool ofTheStream(const uint8_t* bytes, uint64_t count, uint64_t at, uint32_t stream)
+// The length of the frame whose header of the stream starts at `at` with its four bytes in the
+// block; 0 when none does. `stream` is an accepted header's: a header that shares its bits is
+// accepted too unless its bit-rate index is 0 or 15, whose length in the table is 0.
+uint32_t streamFrameLength(const uint8_t* bytes, uint64_t count, uint64_t at, uint32_t stream)
 {
-    return at <= count && count - at >= kHeaderLength && isFrameHeader(bytes + at) &&
-        (bigEndian32(bytes + at) & kStreamBits) == stream;
+    if (at > count || count - at < kHeaderLength) return 0;
+    const uint32_t h = bigEndian32(bytes + at);
+    if ((h & kStreamBits) != stream) return 0;
+    const uint32_t length = kFrameLengths[frameLengthIndex(h)];
+    return length == 0 ? 0 : length + (h >> kPaddingBit & 0x1);
 }
 
 // The frames in `bytes` from the first header that the frame behind it confirms, as far as they
@@ -472,19 +494,18 @@ void sampleFrames(const uint8_t* bytes, uint64_t count, double weight, StreamSam
         const void* next = at < count ? std::memchr(bytes + at, 0xFF, static_cast<size_t>(count - at)) : nullptr;
         if (next == nullptr) return;
         at = static_cast<uint64_t>(static_cast<const uint8_t*>(next) - bytes);
-        if (ofTheStream(bytes, count, at, stream) &&
-            ofTheStream(bytes, count, at + frameLengthOf(bigEndian32(bytes + at)), stream))
-            break;
+        const uint32_t length = streamFrameLength(bytes, count, at, stream);
+        if (length != 0 && streamFrameLength(bytes, count, at + length, stream) != 0) break;
     }
     FrameSample sample;
-    const uint32_t firstRate = bitRateOf(fieldsOf(sampling->header));
-    while (sample.frames < kMostFramesPerSample && ofTheStream(bytes, count, at, stream)) {
-        const uint32_t h = bigEndian32(bytes + at);
-        const uint64_t length = frameLengthOf(h);
-        if (length > count - at) break;
+    // Within one version and layer, each index names another rate.
+    const uint32_t firstRate = sampling->header & kBitRateBits;
+    while (sample.frames < kMostFramesPerSample) {
+        const uint32_t length = streamFrameLength(bytes, count, at, stream);
+        if (length == 0 || length > count - at) break;
         ++sample.frames;
         sample.bytes += length;
-        if (bitRateOf(fieldsOf(h)) != firstRate) sampling->ratesDiffer = true;
+        if ((bigEndian32(bytes + at) & kBitRateBits) != firstRate) sampling->ratesDiffer = true;
         at += length;
     }
     if (sample.frames == 0) return;
@@ -501,20 +522,28 @@ void sampleFirstFrames(readCache* cache, uint64_t framePosition, StreamSampling*
     sampleFrames(window.bytes + offset, window.count - offset, kEndWeight, sampling);
 }
 
+// A block inside the stream, read beside the window: nothing else reads there.
 void sampleBlockAt(readCache* cache, uint64_t position, uint64_t end, double weight, StreamSampling* sampling)
 {
     uint8_t block[kSampleBlock];
     if (position >= end) return;
     const auto count = static_cast<uint32_t>(std::min<uint64_t>(kSampleBlock, end - position));
-    if (rcReadFromCache(cache, position, count, block) == noErr) sampleFrames(block, count, weight, sampling);
+    if (rcReadKeepingWindow(cache, position, count, block) == noErr) sampleFrames(block, count, weight, sampling);
 }
 
-// The last block of the file, tags and all: the frames in it end where the tags start.
+// The last block of the file, tags and all: the frames in it end where the tags start. It stays
+// in the window for the tag reads behind.
 void sampleLastFrames(readCache* cache, uint64_t framePosition, StreamSampling* sampling)
 {
     const uint64_t fileSize = rcFileSize(cache);
     const uint64_t from = fileSize - std::min<uint64_t>(fileSize - framePosition, kSampleBlock);
-    if (from > framePosition) sampleBlockAt(cache, from, fileSize, kEndWeight, sampling);
+    if (from <= framePosition) return;
+    const auto count = static_cast<uint32_t>(fileSize - from);
+    if (count > rcCapacity(cache)) {
+        sampleBlockAt(cache, from, fileSize, kEndWeight, sampling);
+    } else if (const uint8_t* block = rcReadInPlace(cache, from, count)) {
+        sampleFrames(block, count, kEndWeight, sampling);
+    }
 }
 
 // Rates that differ: blocks spread over the stream's inside, and the length and average rate from

@@ -156,6 +156,19 @@ TEST(WavpackFile, TheAudioIsNotRead)
     EXPECT_LE(got.platformReads, 4);
 }
 
+// The walk ends at the audio: a sub-block behind it is not read, nor are the audio's bytes, and
+// a small tag comes in the same read as its footer.
+TEST(WavpackFile, TheWalkEndsAtTheAudio)
+{
+    const Bytes block = wavpackBlock(kTwoBytes | k44100, 44100,
+        {wavpackSubBlock(0x0A, Bytes(300000, 0x5A)), wavpackSubBlock(kChannelInfo, {6, 0x3F, 0})}, 0);
+    const MemoryRead got = readWavpack(concat({block, apeTag({apeItem("Title", "Café Noir")})}));
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.channels, 2);
+    EXPECT_EQ(textOf(got.record.title), "Café Noir");
+    EXPECT_EQ(got.platformReads, 2);  // the first window, the tail
+}
+
 struct WavpackFixture {
     std::string name;
     const char* file;

@@ -119,6 +119,14 @@ const StreamCase kStreamCases[] = {
         mka({info(2000),
             tracks({trackEntry(2, "A_FLAC", concat({element(0x63A2, flacPrivate(96000, 2, 24)), audio(96000, 2)}))})}),
         96000, 2, 24, 2000, amdFileTypeMatroska},
+    // Opus plays at 48 kHz whatever SamplingFrequency holds: ffmpeg writes the encoder's input
+    // rate, mkvmerge leaves an input rate of 8000 Hz out as the element's default.
+    {"OpusAt48kHzOverItsInputRate",
+        mka({info(1000), tracks({trackEntry(2, "A_OPUS", concat({element(0x63A2, opusHead(1)), audio(8000, 1)}))})}),
+        48000, 1, 0, 1000, amdFileTypeMatroska},
+    {"OpusAt48kHzWithoutASamplingFrequency",
+        mka({info(1000), tracks({trackEntry(2, "A_OPUS", concat({element(0x63A2, opusHead(2)), audio(0, 0)}))})}),
+        48000, 2, 0, 1000, amdFileTypeMatroska},
     // HE-AAC: the output rate is the one heard.
     {"OutputRateOverSamplingRate",
         mka({info(1000),
@@ -254,6 +262,74 @@ TEST(MatroskaFile, TheSeekHeadReachesTagsBehindTheClusters)
     EXPECT_EQ(textOf(walked.record.title), "Behind");
 }
 
+Bytes seekEntry(uint32_t id, uint64_t position)
+{
+    return element(0x4DBB, {element(0x53AB, ByteWriter().be32(id)), uintElement(0x53AC, position)});
+}
+// A SeekHead's size does not depend on its positions: 8-byte integers.
+Bytes seekHead(std::initializer_list<Bytes> entries) { return element(0x114D9B74, concat(entries)); }
+
+// Where a SeekHead lies behind the Clusters: alone at the end, or pointed to by the SeekHead in
+// front (mkvpropedit's way when the first has no room left). Reaching it steps over no Cluster.
+TEST(MatroskaFile, ASeekHeadBehindTheClustersIsFoundWithoutWalkingThem)
+{
+    const Bytes head = concat({info(1000), kAudio});
+    Bytes clusters;
+    for (int i = 0; i < 40; ++i) clusters = concat({clusters, cluster(256 << 10)});
+    const Bytes tagsElement = tags({tag(0, {simpleTag("TITLE", "Behind")})});
+    const uint64_t tagsAt = head.size() + clusters.size();
+    const Bytes last = seekHead({seekEntry(0x1254C367, tagsAt)});
+    const MemoryRead alone = readMka(mka({head, clusters, tagsElement, last}));
+    ASSERT_TRUE(alone.read);
+    EXPECT_EQ(textOf(alone.record.title), "Behind");
+    EXPECT_LE(alone.platformReads, 4);
+
+    // The first SeekHead names Info and the second one; the second names Tags and, in a loop,
+    // the first.
+    const Bytes first0 = seekHead({seekEntry(0x1549A966, 0), seekEntry(0x114D9B74, 0)});
+    const uint64_t firstAt = 0;
+    const uint64_t infoAt = first0.size();
+    const uint64_t tagsBehind = first0.size() + head.size() + clusters.size();
+    const uint64_t secondAt = tagsBehind + tagsElement.size();
+    const Bytes first = seekHead({seekEntry(0x1549A966, infoAt), seekEntry(0x114D9B74, secondAt)});
+    const Bytes second = seekHead({seekEntry(0x1254C367, tagsBehind), seekEntry(0x114D9B74, firstAt)});
+    const MemoryRead chained = readMka(mka({first, head, clusters, tagsElement, second}));
+    ASSERT_TRUE(chained.read);
+    EXPECT_EQ(textOf(chained.record.title), "Behind");
+    EXPECT_LE(chained.platformReads, 4);
+}
+
+TEST(MatroskaFile, SeekHeadsBehindTheClustersReadCleanlyWhenCutOrFlipped)
+{
+    const Bytes head = concat({info(1000), kAudio});
+    const Bytes clusters = concat({cluster(200), cluster(100)});
+    const Bytes tagsElement = tags({tag(0, {simpleTag("TITLE", "Behind")})});
+    const Bytes first = seekHead({seekEntry(0x114D9B74, 0)});
+    const uint64_t tagsAt = first.size() + head.size() + clusters.size();
+    const Bytes second = seekHead({seekEntry(0x1254C367, tagsAt), seekEntry(0x114D9B74, 0)});
+    const Bytes first2 = seekHead({seekEntry(0x114D9B74, tagsAt + tagsElement.size())});
+    for (const Bytes& file :
+        {mka({head, clusters, tagsElement, seekHead({seekEntry(0x1254C367, tagsAt - first.size())})}),
+            mka({first2, head, clusters, tagsElement, second})}) {
+        ASSERT_EQ(textOf(readMka(file).record.title), "Behind");
+        expectCleanReadsOfEveryTruncation(file, matroskaGetFileInfo);
+        expectCleanReadsWithFlippedBytes(file, matroskaGetFileInfo);
+    }
+}
+
+// Bytes of a SeekHead's ID in the tail that start no whole SeekHead of Seek entries are no
+// SeekHead: the walk steps over the Clusters to the Tags.
+TEST(MatroskaFile, NoSeekHeadInTheTailIsMadeUp)
+{
+    const Bytes head = concat({info(1000), kAudio});
+    const Bytes fake = element(0x1F43B675,
+        concat({ByteWriter().bytes({0x11, 0x4D, 0x9B, 0x74, 0x85}).get(), element(0xA3, ByteWriter().fill(5, 0))}));
+    const Bytes tagsElement = tags({tag(0, {simpleTag("TITLE", "Walked")})});
+    const MemoryRead got = readMka(mka({head, cluster(300), fake, tagsElement}));
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(textOf(got.record.title), "Walked");
+}
+
 TEST(MatroskaFile, ClustersAreNeverRead)
 {
     const Bytes file = mka({info(1000), kAudio, cluster(8 << 20), tags({tag(0, {simpleTag("TITLE", "End")})})});
@@ -302,6 +378,7 @@ void PrintTo(const MatroskaFixture& row, std::ostream* os) { *os << row.name; }
 const MatroskaFixture kMatroskaFixtures[] = {
     {"FlacTagsCover", "matroska-flac-8000-mono-tags-cover.mka", amdFileTypeMatroska, 8000, 1, 16, 1000, "Lavc flac"},
     {"Opus", "matroska-opus-48000-st.mka", amdFileTypeMatroska, 48000, 2, 0, 1008, "Lavc libopus"},
+    {"OpusFromAnInputOf8kHz", "matroska-opus-8000-input.mka", amdFileTypeMatroska, 48000, 1, 0, 1008, "Lavc libopus"},
     {"Vorbis", "webm-vorbis-44100-st.webm", amdFileTypeWebM, 44100, 2, 0, 1003, "Lavc libvorbis"},
     // ffmpeg's Duration runs to the end of the last packet: Opus and Vorbis pass the 1 s of sound.
     // The video track's encoder tag is not the audio track's.

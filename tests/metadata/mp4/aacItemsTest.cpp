@@ -303,6 +303,189 @@ TEST_P(CoverValue, IsThePicture)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CoverValue, ::testing::ValuesIn(coverCases()), caseName<CoverCase>);
 
+// --- The fields beyond the basic ones
+
+struct ExtraCase {
+    std::string name;
+    Bytes items;
+    std::optional<uint8_t> rating = {};
+    std::optional<bool> compilation = {};
+    std::optional<double> bpm = {};
+    std::optional<std::string> label = {};
+    std::optional<double> trackGain = {};
+    std::optional<double> trackPeak = {};
+    std::optional<uint32_t> delay = {};
+    std::optional<uint32_t> padding = {};
+    std::optional<uint64_t> playCount = {};
+    std::optional<std::string> isrc = {};
+};
+
+void PrintTo(const ExtraCase& row, std::ostream* os) { *os << row.name; }
+
+std::vector<ExtraCase> extraCases()
+{
+    const auto integer = [](std::string_view type, const Bytes& value) { return item(type, value, 21); };
+    const std::string gapless = " 00000000 00000840 000001CA 00000000003F1DF6 00000000 00000000";
+    return {
+        {.name = "RatingAsText", .items = textItem("rate", "80"), .rating = 80},
+        {.name = "RatingAsAnInteger", .items = integer("rate", {0x50}), .rating = 80},
+        {.name = "RatingOfAHundred", .items = textItem("rate", "100"), .rating = 100},
+        {.name = "RatingBeyondAHundredIsNone", .items = textItem("rate", "255")},
+        {.name = "RatingThatIsNoNumberIsNone", .items = textItem("rate", "good")},
+        {.name = "CompilationSet", .items = integer("cpil", {1}), .compilation = true},
+        {.name = "CompilationCleared", .items = integer("cpil", {0}), .compilation = false},
+        {.name = "BpmInSixteenBits", .items = integer("tmpo", {0x00, 0x80}), .bpm = 128.0},
+        {.name = "BpmOfZeroIsNone", .items = integer("tmpo", {0x00, 0x00})},
+        {.name = "BpmAsText", .items = textItem("tmpo", "120.5"), .bpm = 120.5},
+        {.name = "LabelFromThePublisher", .items = textItem(sign("pub"), "Pub"), .label = "Pub"},
+        {.name = "LabelItemWinsOverAPublisherBeforeIt",
+            .items = concat({textItem(sign("pub"), "Pub"), freeformItem("LABEL", "Label")}),
+            .label = "Label"},
+        {.name = "FreeformNamesInAnyCase", .items = freeformItem("REPLAYGAIN_TRACK_GAIN", "+1.5 dB"), .trackGain = 1.5},
+        {.name = "FreeformOfAnotherWriter",
+            .items = freeformItem("replaygain_track_gain", "-3 dB", "org.example"),
+            .trackGain = -3.0},
+        {.name = "GainThatIsNoNumberIsNone", .items = freeformItem("replaygain_track_gain", "loud")},
+        {.name = "NegativePeakIsNone", .items = freeformItem("replaygain_track_peak", "-0.5")},
+        {.name = "TheFirstValueCounts",
+            .items = concat({freeformItem("replaygain_track_gain", "-1 dB"), freeformItem("ISRC", "A"),
+                freeformItem("replaygain_track_gain", "-2 dB"), freeformItem("ISRC", "B")}),
+            .trackGain = -1.0,
+            .isrc = "A"},
+        {.name = "AnEmptyValueIsNone", .items = freeformItem("ISRC", "")},
+        {.name = "GaplessInfo", .items = freeformItem("iTunSMPB", gapless), .delay = 0x840, .padding = 0x1CA},
+        {.name = "GaplessInfoOfLowerCaseDigits",
+            .items = freeformItem("iTunSMPB", " 00000000 00000a40 000001ca 0000000000001000"),
+            .delay = 0xA40,
+            .padding = 0x1CA},
+        {.name = "GaplessInfoWithAWordThatIsNotHex",
+            .items = freeformItem("iTunSMPB", " 00000000 0000Z840 000001CA 00000000003F1DF6")},
+        {.name = "GaplessInfoOfTooFewWords", .items = freeformItem("iTunSMPB", " 00000000 00000840")},
+        {.name = "GaplessInfoWithAWordBeyond32Bits",
+            .items = freeformItem("iTunSMPB", " 00000000 100000840 000001CA 00000000003F1DF6")},
+        {.name = "FmpsRatingFromZeroToOne", .items = freeformItem("FMPS_Rating", "0.8"), .rating = 80},
+        {.name = "FmpsRatingBeyondOneIsNone", .items = freeformItem("FMPS_Rating", "4")},
+        {.name = "FmpsPlayCount", .items = freeformItem("FMPS_Playcount", "12"), .playCount = 12},
+        {.name = "FreeformWithoutAName",
+            .items = atom("----",
+                {atom("mean", ByteWriter().be32(0).text("com.apple.iTunes")),
+                    atom("data", ByteWriter().be32(kUTF8Value).be32(0).text("-1 dB"))})},
+        {.name = "FreeformWhoseDataRunsPastIt",
+            .items = ByteWriter()
+                         .be32(8 + 28 + 16 + 16)  // item header, mean, name, the data fields
+                         .text("----")
+                         .bytes(atom("mean", ByteWriter().be32(0).text("com.apple.iTunes")))
+                         .bytes(atom("name", ByteWriter().be32(0).text("ISRC")))
+                         .be32(16 + 100)
+                         .text("data")
+                         .be32(kUTF8Value)
+                         .be32(0)},
+    };
+}
+
+class ExtraItem : public ::testing::TestWithParam<ExtraCase> { };
+
+TEST_P(ExtraItem, GoesToItsField)
+{
+    const ExtraCase& c = GetParam();
+    const MemoryRead file = readM4A(taggedFile({c.items}));
+    ASSERT_TRUE(file.read);
+    const recordExtras& extras = file.record.extras;
+    EXPECT_EQ(extras.rating, c.rating);
+    EXPECT_EQ(extras.compilation, c.compilation);
+    EXPECT_EQ(extras.bpm, c.bpm);
+    EXPECT_EQ(textOf(extras.label), c.label);
+    EXPECT_EQ(extras.replayGain.trackGainDb, c.trackGain);
+    EXPECT_EQ(extras.replayGain.trackPeak, c.trackPeak);
+    EXPECT_EQ(extras.encoderDelay, c.delay);
+    EXPECT_EQ(extras.encoderPadding, c.padding);
+    EXPECT_EQ(extras.playCount, c.playCount);
+    EXPECT_EQ(textOf(extras.isrc), c.isrc);
+    EXPECT_EQ(file.record.tagKind, amdTagMP4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExtraItem, ::testing::ValuesIn(extraCases()), caseName<ExtraCase>);
+
+// iTunSMPB's count of the samples that play is the length, where delay and padding are known.
+TEST(GaplessLength, IsTheCountOfSamplesThatPlay)
+{
+    const Bytes entry = sampleEntry("mp4a", {.channels = 1, .sampleRate = 22050u << 16});
+    const auto file = [&](std::string_view smpb) {
+        return concat({ftyp(),
+            atom("moov",
+                {mvhd(1000, 1046), track("soun", entry, mdhd(22050, 23074)),
+                    udta({ilst({freeformItem("iTunSMPB", smpb)})})})});
+    };
+    EXPECT_EQ(readM4A(file(" 00000000 00000400 00000000 0000000000005622")).record.durationMs, 1000u);
+    // Without a count, the media header's length stands.
+    EXPECT_EQ(readM4A(file(" 00000000 00000400 00000000 0000000000000000")).record.durationMs, 1046u);
+    EXPECT_EQ(readM4A(file(" 00000000 00000400")).record.durationMs, 1046u);
+}
+
+struct ListedCase {
+    std::string name;
+    Bytes item;
+    std::string key;
+    std::string value;
+};
+
+void PrintTo(const ListedCase& row, std::ostream* os) { *os << row.name; }
+
+std::vector<ListedCase> listedCases()
+{
+    return {
+        {"Text", textItem(sign("nam"), "Caf\u00E9"), "\u00A9nam", "Caf\u00E9"},
+        {"Utf16Text", item(sign("ART"), ByteWriter().be16(0x5A).be16(0x00EB), 2), "\u00A9ART", "Z\u00EB"},
+        {"TrackAndCount", item("trkn", ByteWriter().be16(0).be16(3).be16(12).be16(0), 0), "trkn", "3/12"},
+        {"DiscWithoutCount", item("disk", ByteWriter().be16(0).be16(1).be16(0), 0), "disk", "1"},
+        {"GenreAsStored", item("gnre", ByteWriter().be16(18), 0), "gnre", "18"},
+        {"SignedInteger", item("tmpo", {0xFF, 0xFE}, 21), "tmpo", "-2"},
+        {"UnsignedInteger", item("plID", {0xFF, 0xFF, 0xFF, 0xFF}, 22), "plID", "4294967295"},
+        {"Picture", item("covr", fakeJPEG(200, 0x11), kJPEGValue), "covr", "<200 bytes>"},
+        {"UntypedBinary", item("xid ", {1, 2, 3}, 0), "xid ", "<3 bytes>"},
+        {"Freeform", freeformItem("ISRC", "FRZ039800212"), "----:com.apple.iTunes:ISRC", "FRZ039800212"},
+    };
+}
+
+class ListedItem : public ::testing::TestWithParam<ListedCase> { };
+
+TEST_P(ListedItem, ShowsAsStored)
+{
+    const ListedCase& c = GetParam();
+    const MemoryRead listed =
+        readFromMemory("tags.m4a", taggedFile({c.item}), [](const NMBStringRef& path, audioRecord* record) {
+            return aacGetFileInfo(path, record, amdReadRequest{.allTags = true});
+        });
+    ASSERT_EQ(listed.record.extras.tags.size(), 1u);
+    EXPECT_EQ(textOf(listed.record.extras.tags[0].key), c.key);
+    EXPECT_EQ(textOf(listed.record.extras.tags[0].value), c.value);
+    // Only when asked for.
+    EXPECT_TRUE(readM4A(taggedFile({c.item})).record.extras.tags.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListedItem, ::testing::ValuesIn(listedCases()), caseName<ListedCase>);
+
+// A list holds a thousand items at most and an item a thousand values: what a file claims beyond
+// the caps of the record is not kept, and the walk stays linear.
+TEST(Caps, OfPicturesAndListedItems)
+{
+    Bytes pictures;
+    for (int i = 0; i < 300; ++i)
+        pictures = concat({pictures, atom("data", ByteWriter().be32(kJPEGValue).be32(0).bytes(fakeJPEG(20, 0x11)))});
+    Bytes values;
+    for (int i = 0; i < 1000; ++i)
+        values = concat({values, atom("data", ByteWriter().be32(kUTF8Value).be32(0).text("v"))});
+    const Bytes many = atom("xtra", values);
+    const Bytes file = taggedFile({atom("covr", pictures), many, many, many, many, many, many, many, many, many});
+    const MemoryRead read = readFromMemory("caps.m4a", file, [](const NMBStringRef& path, audioRecord* record) {
+        return aacGetFileInfo(path, record, amdReadRequest{.picture = amdPictureHead, .allTags = true});
+    });
+    ASSERT_TRUE(read.read);
+    EXPECT_EQ(read.record.extras.pictures.size(), kMaxPictures);
+    EXPECT_EQ(read.record.extras.tags.size(), kMaxTagItems);
+    EXPECT_EQ(read.record.cover.size, 20u);
+}
+
 // --- Sizes that claim more than the file holds
 
 TEST(ClaimedSizes, AreNotAllocated)
@@ -312,6 +495,22 @@ TEST(ClaimedSizes, AreNotAllocated)
         {"text value", ByteWriter().be32(32).text(sign("nam")).bytes(huge).text("data").fill(16)},
         {"text item", ByteWriter().bytes(huge).text(sign("nam")).be32(24).text("data").fill(16)},
         {"picture item", ByteWriter().bytes(huge).text("covr").be32(24).text("data").fill(16)},
+        {"second picture",
+            ByteWriter()
+                .be32(8 + 24 + 16)
+                .text("covr")
+                .bytes(atom("data", ByteWriter().be32(kJPEGValue).be32(0).bytes(fakeJPEG(8, 0x11))))
+                .bytes(huge)
+                .text("data")
+                .fill(8)},
+        {"freeform value",
+            ByteWriter()
+                .be32(8 + 12 + 16)
+                .text("----")
+                .bytes(atom("name", ByteWriter().be32(0).text("ISRC")))
+                .bytes(huge)
+                .text("data")
+                .fill(8)},
     };
     for (const auto& [name, claim] : items) {
         SCOPED_TRACE(name);
@@ -320,10 +519,11 @@ TEST(ClaimedSizes, AreNotAllocated)
         const NMBStringRef path = files.add("claims.m4a", file);
         audioRecord record;
         const AllocationWatch watch;
-        EXPECT_TRUE(aacGetFileInfo(path, &record));
+        EXPECT_TRUE(aacGetFileInfo(path, &record, amdReadRequest{.allTags = true}));
         EXPECT_LE(watch.largest(), file.size());
         EXPECT_TRUE(record.title.isNull());
-        EXPECT_FALSE(record.cover.bytes.has_value());
+        // Only the picture before the claim is kept.
+        EXPECT_EQ(record.cover.bytes.has_value(), name == "second picture");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "metadata/mp4/aacTags.h"
 #include "foundation/byteOrder.h"
+#include "metadata/tags/pictures.h"
 #include "support/caseNames.h"
 #include "support/mp4Builders.h"
 #include "support/optionalText.h"
@@ -13,6 +14,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -221,9 +223,95 @@ TEST(ChapterList, BeforeTheMetadataChangesNothing)
     EXPECT_EQ(variant.record.tagKind, original.record.tagKind);
 }
 
+// --- The fields beyond the basic ones, as mutagen writes them
+
+TEST(ExtraFields, ReadAsMutagenWroteThem)
+{
+    audioRecord record;
+    ASSERT_TRUE(aacGetFileInfo(pathRef(fixturePath("aac-extras-mutagen.m4a")), &record));
+    const recordExtras& extras = record.extras;
+    EXPECT_EQ(extras.replayGain.trackGainDb, -6.2);
+    EXPECT_EQ(extras.replayGain.trackPeak, 0.988312);
+    EXPECT_EQ(extras.replayGain.albumGainDb, -7.0);
+    EXPECT_EQ(extras.replayGain.albumPeak, 1.0);
+    EXPECT_FALSE(extras.replayGain.r128TrackGainDb.has_value());
+    EXPECT_EQ(textOf(extras.musicBrainz.recordingId), "0b3c1d2e-0000-4000-8000-000000000001");
+    EXPECT_EQ(textOf(extras.musicBrainz.trackId), "0b3c1d2e-0000-4000-8000-000000000002");
+    EXPECT_EQ(textOf(extras.musicBrainz.albumId), "0b3c1d2e-0000-4000-8000-000000000003");
+    EXPECT_EQ(textOf(extras.musicBrainz.artistId), "0b3c1d2e-0000-4000-8000-000000000004");
+    EXPECT_EQ(textOf(extras.musicBrainz.albumArtistId), "0b3c1d2e-0000-4000-8000-000000000005");
+    EXPECT_EQ(textOf(extras.musicBrainz.releaseGroupId), "0b3c1d2e-0000-4000-8000-000000000006");
+    EXPECT_EQ(textOf(extras.isrc), "FRZ039800212");
+    EXPECT_EQ(textOf(extras.label), "Disques Noirs");  // the LABEL item, though a later ©pub names another
+    EXPECT_EQ(extras.rating, 80);
+    EXPECT_EQ(extras.compilation, true);
+    EXPECT_EQ(extras.bpm, 128.0);
+    EXPECT_FALSE(extras.playCount.has_value());
+    // iTunSMPB: 1024 samples of priming, none of padding, 22050 that play: 1 s, where the media
+    // header's 23074 samples give 1046 ms.
+    EXPECT_EQ(extras.encoderDelay, 1024u);
+    EXPECT_EQ(extras.encoderPadding, 0u);
+    EXPECT_EQ(record.durationMs, 1000u);
+    EXPECT_EQ(record.durationSeconds, 1u);
+    EXPECT_EQ(textOf(record.lyrics), "[00:00.50]Un\n[00:01.25]Deux");
+    ASSERT_EQ(extras.syncedLyrics.size(), 2u);
+    EXPECT_EQ(extras.syncedLyrics[0].timeMs, 500u);
+    EXPECT_EQ(textOf(extras.syncedLyrics[0].text), "Un");
+    EXPECT_EQ(extras.syncedLyrics[1].timeMs, 1250u);
+    EXPECT_EQ(textOf(extras.syncedLyrics[1].text), "Deux");
+    EXPECT_TRUE(extras.tags.empty());  // only asked for
+
+    // Three pictures in one 'covr', each a front cover; the first is the cover.
+    ASSERT_EQ(extras.pictures.size(), 3u);
+    const uint32_t formats[] = {fourCharCode("JPEG"), fourCharCode("PNGf"), fourCharCode("BMPf")};
+    const uint32_t widths[] = {64, 32, 16};
+    const uint32_t heights[] = {48, 32, 8};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(extras.pictures[i].type, kPictureTypeFrontCover) << i;
+        EXPECT_TRUE(extras.pictures[i].description.isNull()) << i;
+        EXPECT_EQ(extras.pictures[i].format, formats[i]) << i;
+        EXPECT_EQ(extras.pictures[i].width, widths[i]) << i;
+        EXPECT_EQ(extras.pictures[i].height, heights[i]) << i;
+    }
+    EXPECT_EQ(extras.pictures[2].size, 438u);
+    EXPECT_EQ(record.cover.format, fourCharCode("JPEG"));
+    EXPECT_EQ(record.cover.size, extras.pictures[0].size);
+}
+
+TEST(ExtraFields, EveryItemIsListedWhenAskedFor)
+{
+    audioRecord record;
+    ASSERT_TRUE(aacGetFileInfo(pathRef(fixturePath("aac-extras-mutagen.m4a")), &record,
+        amdReadRequest{.picture = amdPictureNone, .allTags = true}));
+    std::vector<std::pair<std::string, std::string>> items;
+    for (const recordTagItem& item : record.extras.tags)
+        items.emplace_back(NMBStringCopyUTF8Text(item.key), NMBStringCopyUTF8Text(item.value));
+    // One line for each value, in file order: 22 'data' atoms in 20 items.
+    ASSERT_EQ(items.size(), 22u);
+    EXPECT_EQ(items[0], std::make_pair(std::string("\u00A9nam"), std::string("Caf\u00E9 Noir")));
+    EXPECT_EQ(items[1], std::make_pair(std::string("cpil"), std::string("1")));
+    EXPECT_EQ(items[2], std::make_pair(std::string("tmpo"), std::string("128")));
+    EXPECT_EQ(
+        items[3], std::make_pair(std::string("----:com.apple.iTunes:replaygain_track_gain"), std::string("-6.20 dB")));
+    // The first picture: a 'data' atom of 0x198 bytes less its 16 of fields.
+    EXPECT_EQ(items[16], std::make_pair(std::string("covr"), std::string("<392 bytes>")));
+    EXPECT_EQ(items[18].first, "covr");
+    EXPECT_EQ(items[19].first, "\u00A9lyr");
+    EXPECT_EQ(items[20], std::make_pair(std::string("rate"), std::string("80")));
+    EXPECT_EQ(items[21], std::make_pair(std::string("\u00A9pub"), std::string("\u00C9ditions Publi\u00E9es")));
+    // No picture was read, yet each is listed with its size and the format its value type says.
+    ASSERT_EQ(record.extras.pictures.size(), 3u);
+    EXPECT_EQ(record.extras.pictures[1].format, fourCharCode("PNGf"));
+    EXPECT_EQ(record.extras.pictures[1].width, 0u);
+    EXPECT_FALSE(record.cover.bytes.has_value());
+}
+
 // --- Bad input built from the real files
 
-const FileReader kReader = [](const NMBStringRef& path, audioRecord* record) { return aacGetFileInfo(path, record); };
+// Every item is listed too, so that the sweeps cover that walk as well.
+const FileReader kReader = [](const NMBStringRef& path, audioRecord* record) {
+    return aacGetFileInfo(path, record, amdReadRequest{.allTags = true});
+};
 
 class BadInput : public ::testing::TestWithParam<std::string> { };
 
@@ -243,7 +331,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BadInput,
     ::testing::Values("moov-after-mdat.m4a", "moov-first.m4a", "aac-mono-22050-untagged.m4a", "audiobook.m4b",
         "moov-first-big-cover.m4a", "aac-no-item-list.m4a", "alac-96000-mono.m4a", "flac-8000-mono.m4a",
         "opus-48000-stereo.m4a", "ac3-44100-mono.m4a", "eac3-48000-stereo.m4a", "adts-22050-mono.aac",
-        "adts-id3v2-22050-mono.aac"),
+        "adts-id3v2-22050-mono.aac", "aac-extras-mutagen.m4a", "mp3-44100-mono.m4a", "mp2-44100-mono.m4a",
+        "chapters-text-track-only.m4b"),
     [](const ::testing::TestParamInfo<std::string>& row) { return caseNameOfFile(row.param); });
 
 TEST(BadInputInASmallWindow, EveryTruncation)

@@ -1296,6 +1296,17 @@ TEST(VariableWithoutHeader, OneRateStaysExact)
     EXPECT_EQ(read.record.durationMs, 625500U * 8 / 128);
 }
 
+// The last block is read once for the frames and the tags behind them, each block inside for its
+// own frames alone: 8 KiB at the start and nine 4 KiB blocks, never a window filled around them.
+TEST(VariableWithoutHeader, ReadsOnlyTheBlocksItSamples)
+{
+    const MemoryRead read = readFile(framesOfRates({{5, 1000}, {11, 1000}}));
+    ASSERT_TRUE(read.read);
+    ASSERT_EQ(read.record.isVbr, 1);
+    EXPECT_EQ(read.platformReads, 10);
+    EXPECT_EQ(read.platformBytes, 8192u + 9 * 4096);
+}
+
 TEST(VariableWithoutHeader, LameWithoutItsTagFrame)
 {
     // lame -V 6 -t on 15 s at 16000 Hz: 419 frames of 576 samples from 8 to 80 kbit/s, 15,084 ms

@@ -384,3 +384,74 @@ TEST(PictureNames, FormatsAndTypes)
 }
 
 }  // namespace
+
+namespace {
+
+// Every picture of a file is listed by one call: the format by the bytes, else by the MIME type;
+// the pixel size only from bytes that reach through it.
+struct ListCase {
+    std::string name;
+    Bytes head;
+    std::string_view mime;
+    uint32_t format;
+    uint32_t width;
+    uint32_t height;
+};
+
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
+
+class ListPicture : public ::testing::TestWithParam<ListCase> { };
+
+TEST_P(ListPicture, GivesFormatAndSize)
+{
+    const ListCase& c = GetParam();
+    audioRecord record;
+    ASSERT_TRUE(amdListPicture(&record, 4, NMBStringFromLiteral("Back"), c.head, 70000, c.mime));
+    ASSERT_EQ(record.extras.pictures.size(), 1u);
+    const recordPicture& picture = record.extras.pictures[0];
+    EXPECT_EQ(picture.type, 4);
+    EXPECT_EQ(NMBStringCopyUTF8Text(picture.description), "Back");
+    EXPECT_EQ(picture.format, c.format);
+    EXPECT_EQ(picture.size, 70000u);
+    EXPECT_EQ(picture.width, c.width);
+    EXPECT_EQ(picture.height, c.height);
+    EXPECT_FALSE(record.cover.bytes);  // listing keeps no cover
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ListPicture,
+    ::testing::Values(ListCase{"Jpeg", baselineJpeg(64, 48), "", kPictureTypeJPEG, 64, 48},
+        ListCase{"Gif", gif(38, 22), "image/gif", kPictureTypeGIF, 38, 22},
+        ListCase{"WebpByItsBytesWhateverTheMime", webpLossless(38, 22), "image/png", kPictureTypeWebP, 38, 22},
+        ListCase{"NoHeadReadTakesTheMime", {}, "image/webp", kPictureTypeWebP, 0, 0},
+        ListCase{"CutHeadGivesNoSize", cutTo(webpExtended(38, 22), 20), "", kPictureTypeWebP, 0, 0},
+        ListCase{"UnknownBytesAndMime", Bytes(40, 0x42), "image/tiff", 0, 0, 0}),
+    caseName<ListCase>);
+
+// However many pictures a file claims, the list stops at its cap and says so.
+TEST(ListPicture, StopsAtTheCap)
+{
+    audioRecord record;
+    const Bytes head = gif(1, 1);
+    for (size_t i = 0; i < kMaxPictures; ++i) ASSERT_TRUE(amdListPicture(&record, 3, {}, head, 10)) << i;
+    EXPECT_FALSE(amdListPicture(&record, 3, {}, head, 10));
+    EXPECT_EQ(record.extras.pictures.size(), kMaxPictures);
+    EXPECT_FALSE(amdListPicture(nullptr, 3, {}, head, 10));
+}
+
+// Each list of the record has its cap, and one call adds to any of them.
+TEST(RecordLists, EachStopsAtItsCap)
+{
+    recordExtras extras;
+    const auto fill = [&extras](auto member, size_t cap, auto item) {
+        auto& list = extras.*member;
+        for (size_t i = 0; i < cap; ++i) ASSERT_TRUE(amdAppendCapped(&list, decltype(item)(item), cap));
+        EXPECT_FALSE(amdAppendCapped(&list, decltype(item)(item), cap));
+        EXPECT_EQ(list.size(), cap);
+    };
+    fill(&recordExtras::chapters, kMaxChapters, recordChapter{});
+    fill(&recordExtras::pictures, kMaxPictures, recordPicture{});
+    fill(&recordExtras::syncedLyrics, kMaxSyncedLines, recordSyncedLine{});
+    fill(&recordExtras::tags, kMaxTagItems, recordTagItem{});
+}
+
+}  // namespace
