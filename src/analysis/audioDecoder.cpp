@@ -146,6 +146,15 @@ std::optional<int> storedBitsOf(const AVCodecContext& codec)
 
 bool lossyCodec(AVCodecID id)
 {
+    // FFmpeg calls DSD lossy for its conversion to PCM; the file itself holds the 1-bit stream whole.
+    switch (id) {
+    case AV_CODEC_ID_DSD_LSBF:
+    case AV_CODEC_ID_DSD_MSBF:
+    case AV_CODEC_ID_DSD_LSBF_PLANAR:
+    case AV_CODEC_ID_DSD_MSBF_PLANAR:
+    case AV_CODEC_ID_DST: return false;
+    default: break;
+    }
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
     if (descriptor == nullptr) return false;
     return (descriptor->props & AV_CODEC_PROP_LOSSY) != 0 && (descriptor->props & AV_CODEC_PROP_LOSSLESS) == 0;
@@ -212,7 +221,11 @@ bool Decoding::open(const std::string& path)
     // On failure avformat_open_input frees the context itself.
     const int opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
     if (opened < 0) {
-        if (!stopped()) fail(DecodeCode::cannotOpen, errorText(opened));
+        // Probing bytes that no demuxer claims ends in one of these two.
+        if (!stopped())
+            fail(DecodeCode::cannotOpen,
+                opened == AVERROR_INVALIDDATA || opened == AVERROR(EINVAL) ? "not a stream that FFmpeg recognises"
+                                                                           : errorText(opened));
         return false;
     }
     format_.reset(format);

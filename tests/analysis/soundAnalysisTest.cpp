@@ -67,6 +67,19 @@ INSTANTIATE_TEST_SUITE_P(MadeSignals, VerdictTest,
         VerdictCase{"vorbis.ogg", SoundVerdict::lossy, 16500, 19000, {}, {}},
         VerdictCase{"opus.opus", SoundVerdict::lossy, 19700, 20800, {}, {}}));
 
+TEST(CodecKindTest, DsdIsNoLossyFileThoughFfmpegConvertsItLossily)
+{
+    for (const char* name : {"dsd64-stereo-id3.dsf", "dsd64-stereo-diin.dff"}) {
+        SCOPED_TRACE(name);
+        const SoundAnalysisResult result =
+            analyseFile(std::string(TUNEWELL_SOURCE_DIR) + "/tests/fixtures/" + name, {});
+        ASSERT_EQ(result.code, SoundAnalysisCode::ok) << result.error;
+        EXPECT_FALSE(result.analysis.lossyCodec);
+        EXPECT_NE(result.analysis.verdict, SoundVerdict::lossy);
+        EXPECT_GT(result.analysis.decodedMs, 0);
+    }
+}
+
 TEST(SoundVerdictNameTest, NamesAsTheJsonHasThem)
 {
     EXPECT_EQ(soundVerdictName(SoundVerdict::lossless), "lossless");
