@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -204,6 +208,33 @@ TEST(DamagedStreamTest, NothingToDecodeGivesAReason)
         EXPECT_EQ(result.code == SoundAnalysisCode::cannotOpen, c.code == SoundAnalysisCode::cannotOpen);
         EXPECT_FALSE(result.error.empty());
     }
+}
+
+TEST(DamagedStreamTest, APathIsAFileWhateverItLooksLike)
+{
+    // Relative names that FFmpeg would take for a protocol or a list of files.
+    char* folder = getcwd(nullptr, 0);
+    const std::string here = folder;
+    std::free(folder);
+    const std::string copies = signalPath("") + "protocol-names";
+    std::filesystem::create_directories(copies);
+    for (const char* name : {"concat:genuine.flac", "http:genuine.flac", "subfile:genuine.flac"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::copy_file(
+            signalPath("genuine.flac"), copies + "/" + name, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(chdir(copies.c_str()), 0);
+        const SoundAnalysisResult result = analyseFile(name, {});
+        ASSERT_EQ(chdir(here.c_str()), 0);
+        EXPECT_EQ(result.code, SoundAnalysisCode::ok) << result.error;
+        EXPECT_EQ(result.analysis.decodedMs, 3000);
+    }
+    // A playlist of other files is no audio file: its demuxer is not among those allowed.
+    const std::string list = copies + "/list.ffconcat";
+    std::FILE* file = std::fopen(list.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("ffconcat version 1.0\nfile genuine.flac\n", file);
+    std::fclose(file);
+    EXPECT_NE(analyseFile(list, {}).code, SoundAnalysisCode::ok);
 }
 
 TEST(StoppingTest, ACancelFlagOrTheTimeLimitStopsTheDecoding)
