@@ -86,13 +86,23 @@ class SpectrumTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
+    // A build without the analysis offers nothing of it.
+    void withoutTheAnalysisNothingOfItIsOffered()
     {
-        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
+        if (soundAnalysisAvailable()) QSKIP("built with the analysis");
+        ControllerUnderTest app({{settingKeys::showSpectrum, QStringLiteral("1")}});
+        app.controller->mainWindow()->show();
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("flac-8000-mono-tagged.flac")));
+        QVERIFY(!app.controller->spectrum());
+        for (const char* name : {"spectrumToggle", "spectrumView", "spectrumProgress", "losslessCheckField",
+                 "losslessCheckLabel", "loudnessField", "loudnessLabel"})
+            QVERIFY2(!app.controller->mainWindow()->findChild<QWidget*>(QLatin1String(name))->isVisible(), name);
+        QVERIFY(!app.controller->mainWindow()->findChild<QAction*>(QStringLiteral("spectrumAction"))->isVisible());
     }
 
     void levelsSpanMinus120To0Decibels_data()
     {
+        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
         QTest::addColumn<float>("db");
         QTest::addColumn<int>("level");
         QTest::newRow("full scale") << 0.0f << 255;
@@ -132,6 +142,7 @@ private slots:
 
     void theVerdictInWords_data()
     {
+        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
         QTest::addColumn<int>("verdict");
         QTest::addColumn<QString>("words");
         QTest::newRow("genuine") << int(SoundVerdict::lossless) << "Looks genuine";
@@ -144,6 +155,7 @@ private slots:
 
     void theVerdictInWords()
     {
+        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
         QFETCH(int, verdict);
         SoundAnalysis analysis;
         analysis.verdict = SoundVerdict(verdict);
@@ -156,6 +168,7 @@ private slots:
 
     void theLoudnessInWords()
     {
+        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
         SoundAnalysis analysis;
         QCOMPARE(SoundTexts::loudness(analysis), QStringLiteral("Silence"));
         analysis.loudnessLufs = -9.84;
@@ -169,6 +182,7 @@ private slots:
 
     void theSpectrumFillsInAndTheRowsSayWhatItFound()
     {
+        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         PaneUnderTest pane;
         pane.pane->setOn(true);
@@ -198,6 +212,7 @@ private slots:
     // reach the picture of the next.
     void anotherFileCancelsTheOneBeforeAndGoingBackIsInstant()
     {
+        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         const QString longFile = writeToneFile(folder, QStringLiteral("long.wav"), 60, 500);
         const QString shortFile = writeToneFile(folder, QStringLiteral("short.wav"), 8, 3000);
@@ -228,6 +243,7 @@ private slots:
 
     void aFileThatDoesNotDecodeSaysWhy()
     {
+        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("noise.flac"));
         writeFile(path, ByteWriter().text("fLaC not really").get());
@@ -242,6 +258,7 @@ private slots:
 
     void offHidesAndStopsEverything()
     {
+        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         PaneUnderTest pane;
         pane.pane->setOn(true);
@@ -258,6 +275,7 @@ private slots:
 
     void thePictureIsCopiedAndSavedWithItsAxes()
     {
+        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         PaneUnderTest pane;
         pane.pane->setOn(true);
@@ -282,6 +300,7 @@ private slots:
     // In the window: the toggle, remembered, and the rows of the file shown.
     void theWindowShowsTheSpectrumOfTheFileShownWhileTheToggleIsOn()
     {
+        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         const QString path = writeToneFile(folder, QStringLiteral("tone.wav"), 4, 1000);
         QVariantMap stored;
