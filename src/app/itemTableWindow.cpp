@@ -132,8 +132,7 @@ void ItemTableWindow::updateCount()
     if (!ui_) return;
     const int shown = filter_->rowCount();
     const int all = model_->rowCount();
-    ui_->itemCountLabel->setText(
-        shown == all ? tr("%n item(s)", nullptr, all) : tr("%1 of %2 shown").arg(shown).arg(all));
+    ui_->itemCountLabel->setText(tr("%1 of %2 shown").arg(shown).arg(all));
 }
 
 QString ItemTableWindow::selectedRowsText() const
