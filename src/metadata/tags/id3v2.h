@@ -1,6 +1,7 @@
 #pragma once
-// ID3v2 tags (2.2, 2.3 and 2.4), which MPEG audio, ADTS, WAV and AIFF files carry: the frame
-// walk into the record, with the frames' texts, track numbers, genre names and pictures.
+// ID3v2 tags (2.2, 2.3 and 2.4), which MPEG audio, ADTS, WAV, AIFF, DSF, DSDIFF and TTA files
+// carry: the frame walk into the record, with the frames' texts, track numbers, genre names and
+// pictures, and the fields beyond them (id3v2Fields.h), every frame as a tag item when asked.
 
 #include "metadata/audioRecord.h"
 #include "metadata/readCache.h"
