@@ -22,11 +22,14 @@ std::string statusProblem(const std::string& path, int error)
     return accessProblem(error);
 }
 
-// Its byte count and pixel size are all that is shown of a cover.
-bool readRecord(const NMBStringRef& path, int16_t* fileType, audioRecord* record, bool allTags)
+// Its byte count and pixel size are all that is shown of a cover. A name that some row takes has
+// its codes read from the open file.
+bool readRecord(const NMBStringRef& path, bool named, int16_t* fileType, audioRecord* record, bool allTags)
 {
     const amdReadRequest request{.picture = amdPictureHead, .allTags = allTags};
-    if (amdGetAudioMetaDataForFileOfType(path, fileType, record, request) == 0) return true;
+    const int16_t result = named ? amdReadAudioFileNamed(path, fileType, record, request)
+                                 : amdGetAudioMetaDataForFileOfType(path, fileType, record, request);
+    if (result == 0) return true;
     // What a failed read left behind is never shown.
     amdReleaseAudioMetaData(record);
     *record = audioRecord{};
@@ -50,7 +53,8 @@ void statAndRead(const LibraryEntry& entry, const NMBStringRef& openString, bool
             report->error = kNotAudio;
             return;
         }
-        if (readWanted) report->read = readRecord(openString, &report->fileType, &report->record, report->allTags);
+        if (readWanted)
+            report->read = readRecord(openString, false, &report->fileType, &report->record, report->allTags);
         // Only a failure needs telling apart: a file we may not open, or one with nothing to read.
         if (!report->read) report->error = access(pathToOpen.c_str(), R_OK) != 0 ? accessProblem(errno) : kNoMetadata;
     }
@@ -78,13 +82,19 @@ std::optional<FileReport> reportFile(const LibraryEntry& entry, bool allTags)
     const std::string& pathToOpen = entry.pathToOpen();
     const NMBStringRef openString =
         entry.accessPath.empty() ? report.pathString : NMBStringFromFileSystemPath(pathToOpen);
-    report.fileType = amdAudioFileType(openString);
+    // A name that some row takes is audio whatever its codes, which the read takes from the open
+    // file; any other is audio only by its codes.
+    const NMBStringRef name = utCopyLastPathComponent(openString);
+    report.fileType = amdFileTypeForNameAndCodes(name, HFSCodes{});
+    const bool named = report.fileType != amdFileTypeNone;
+    if (!named) report.fileType = amdFileTypeForNameAndCodes(name, amdReadHFSCodes(openString));
     if (entry.foundInFolder && report.fileType == amdFileTypeNone) return std::nullopt;
 
-    // An audio file that its folder lists as regular goes straight to its reader, whose own stat
-    // gives the size; every other file, and a failed read, is stat'ed to say what it is.
-    const bool readFirst = entry.regularFile && report.fileType != amdFileTypeNone;
-    if (readFirst) report.read = readRecord(openString, &report.fileType, &report.record, allTags);
+    // An audio file that its folder lists as regular, or that is named without a stat made, goes
+    // straight to its reader, whose own fstat gives the size; every other file, and a failed read,
+    // is stat'ed to say what it is.
+    const bool readFirst = report.fileType != amdFileTypeNone && (entry.regularFile || !entry.status);
+    if (readFirst) report.read = readRecord(openString, named, &report.fileType, &report.record, allTags);
     if (report.read) {
         report.size = report.record.fileSize;
     } else {

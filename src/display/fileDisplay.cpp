@@ -7,6 +7,7 @@
 #include "metadata/tags/pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using displayText::Decimal;
@@ -163,9 +164,23 @@ NMBStringRef bpmText(double bpm)
     return orEmpty(NMBMakeDecimalString(bpm, 2));
 }
 
+// Nearly every file names its codec: one shared text per codec, made once.
+NMBStringRef codecText(uint8_t codec)
+{
+    static const std::array<NMBStringRef, 256> texts = [] {
+        std::array<NMBStringRef, 256> made;
+        for (size_t code = 0; code < made.size(); ++code) {
+            const char* name = amdCodecName(static_cast<uint8_t>(code));
+            made[code] = name != nullptr ? joined(std::string_view(name)) : emptyText();
+        }
+        return made;
+    }();
+    return orEmpty(texts[codec]);
+}
+
 void showExtras(const recordExtras& extras, FileDisplayTexts* texts)
 {
-    if (const char* codec = amdCodecName(extras.codec)) texts->codec = joined(std::string_view(codec));
+    texts->codec = codecText(extras.codec);
     texts->replayGain = replayGainText(extras.replayGain);
     if (extras.rating) {
         const unsigned stars = ratingStars(*extras.rating);

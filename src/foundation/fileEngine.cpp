@@ -137,6 +137,12 @@ OSErr feGetEOF(FSIORefNum fork, uint64_t* size) noexcept
     return noErr;
 }
 
+ssize_t feGetForkAttribute(FSIORefNum fork, const char* name, void* value, size_t size) noexcept
+{
+    if (fork <= 0) return -1;
+    return platformCalls().fgetxattr(descriptorOf(fork), name, value, size);
+}
+
 OSErr feReadFromFile(FSIORefNum fork, uint64_t position, uint32_t count, void* destination) noexcept
 {
     if (fork <= 0 || (destination == nullptr && count > 0)) return paramErr;

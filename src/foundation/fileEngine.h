@@ -41,6 +41,9 @@ FSIORefNum feOpenExistingDataFile(const NMBStringRef& path, uint8_t writeFlag) n
 OSErr feGetEOF(FSIORefNum fork, uint64_t* size) noexcept;
 OSErr feReadFromFile(FSIORefNum fork, uint64_t position, uint32_t count, void* destination) noexcept;
 OSErr feCloseFork(FSIORefNum fork) noexcept;
+// The value of the open file's extended attribute name, at most size bytes of it: its length, or
+// -1 when the file has no such attribute or it cannot be read.
+ssize_t feGetForkAttribute(FSIORefNum fork, const char* name, void* value, size_t size) noexcept;
 
 // Gives the item a new leaf name in its own folder. Never replaces an existing item. A name that
 // is empty, "." or "..", or holds "/" or a zero, is refused; one longer than 255 bytes of UTF-8

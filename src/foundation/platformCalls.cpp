@@ -25,6 +25,7 @@ constexpr PlatformCalls kRealCalls = {
     ::linkat,
     ::unlinkat,
     ::posix_fadvise,
+    ::fgetxattr,
 };
 
 thread_local const PlatformCalls* tCurrentCalls = nullptr;

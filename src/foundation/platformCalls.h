@@ -20,6 +20,7 @@ struct PlatformCalls {
     int (*linkat)(int oldDirectory, const char* oldName, int newDirectory, const char* newName, int flags);
     int (*unlinkat)(int directory, const char* name, int flags);
     int (*fadvise)(int fd, off_t offset, off_t length, int advice);
+    ssize_t (*fgetxattr)(int fd, const char* name, void* value, size_t size);
 };
 
 const PlatformCalls& realPlatformCalls() noexcept;

@@ -13,22 +13,37 @@ constexpr const char* kFinderInfoAttribute = "user.com.apple.FinderInfo";
 
 }  // namespace
 
-HFSCodes amdReadHFSCodes(const NMBStringRef& path) noexcept
+namespace {
+
+HFSCodes codesOf(const unsigned char* finderInfo, ssize_t length)
 {
     HFSCodes codes;
-    try {
-        std::string bytes;
-        if (!NMBStringGetFileSystemPath(path, &bytes) || bytes.empty()) return codes;
-        unsigned char finderInfo[32] = {};
-        const ssize_t length =
-            platformCalls().getxattr(bytes.c_str(), kFinderInfoAttribute, finderInfo, sizeof finderInfo);
-        if (length >= 8) {
-            codes.type = bigEndian32(finderInfo);
-            codes.creator = bigEndian32(finderInfo + 4);
-        }
-    } catch (const std::bad_alloc&) {
+    if (length >= 8) {
+        codes.type = bigEndian32(finderInfo);
+        codes.creator = bigEndian32(finderInfo + 4);
     }
     return codes;
+}
+
+}  // namespace
+
+HFSCodes amdReadHFSCodes(const NMBStringRef& path) noexcept
+{
+    try {
+        std::string bytes;
+        if (!NMBStringGetFileSystemPath(path, &bytes) || bytes.empty()) return {};
+        unsigned char finderInfo[32] = {};
+        return codesOf(
+            finderInfo, platformCalls().getxattr(bytes.c_str(), kFinderInfoAttribute, finderInfo, sizeof finderInfo));
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+HFSCodes amdReadHFSCodesOfFile(FSIORefNum fork) noexcept
+{
+    unsigned char finderInfo[32] = {};
+    return codesOf(finderInfo, feGetForkAttribute(fork, kFinderInfoAttribute, finderInfo, sizeof finderInfo));
 }
 
 int16_t amdAudioFileType(const NMBStringRef& path) noexcept

@@ -12,6 +12,8 @@
 
 // The codes of a path by the extended attribute that files copied from a Mac keep.
 HFSCodes amdReadHFSCodes(const NMBStringRef& path) noexcept;
+// The same of a file open already, without looking its path up again.
+HFSCodes amdReadHFSCodesOfFile(FSIORefNum fork) noexcept;
 
 // The file type of a path by its name and codes (amdFileTypeForNameAndCodes).
 int16_t amdAudioFileType(const NMBStringRef& path) noexcept;
@@ -24,4 +26,10 @@ int16_t amdGetAudioMetaDataForFile(
 // is the one the reader found where a name stands for several (an Ogg file's codec), so that
 // every front end names a file's type alike.
 int16_t amdGetAudioMetaDataForFileOfType(
+    const NMBStringRef& path, int16_t* fileType, audioRecord* record, const amdReadRequest& request = {}) noexcept;
+// The type test and the read in one, for a path whose name some row takes (its type by name alone
+// is not none): where the name does not decide, the file is opened once, the codes come from the
+// open file and its reader reads it there. *fileType is the type found, by the name alone when the
+// file cannot be opened. Answers as amdGetAudioMetaDataForFileOfType.
+int16_t amdReadAudioFileNamed(
     const NMBStringRef& path, int16_t* fileType, audioRecord* record, const amdReadRequest& request = {}) noexcept;

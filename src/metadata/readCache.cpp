@@ -163,3 +163,9 @@ OSErr rcCloseCacheAndFile(readCache* cache) noexcept
     if (fork == 0) return noErr;
     return feCloseFork(fork);
 }
+
+void rcCloseCacheKeepingFile(readCache* cache) noexcept
+{
+    cache->empty();
+    cache->forkRef_ = 0;
+}

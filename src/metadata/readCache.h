@@ -69,6 +69,9 @@ private:
     friend OSErr rcReadKeepingWindow(readCache* cache, uint64_t position, uint32_t count, void* destination) noexcept;
     friend const uint8_t* rcReadInPlace(readCache* cache, uint64_t position, uint32_t count) noexcept;
     friend OSErr rcCloseCacheAndFile(readCache* cache) noexcept;
+    // Frees the buffers and lets go of the fork without closing it: for a file its caller opened.
+    void rcCloseCacheKeepingFile(readCache* cache) noexcept;
+    friend void rcCloseCacheKeepingFile(readCache* cache) noexcept;
     friend void rcSetRequest(readCache* cache, const amdReadRequest& request) noexcept;
     friend uint64_t rcFileSize(const readCache* cache) noexcept;
     friend uint32_t rcCapacity(const readCache* cache) noexcept;

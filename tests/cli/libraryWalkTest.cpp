@@ -5,6 +5,7 @@
 #include "cli/fileReport.h"
 #include "support/tempFiles.h"
 
+#include "foundation/platformCalls.h"
 #include "support/caseNames.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,76 @@ TEST_F(Library, ArgumentsKeepTheirOrderAndNamedFilesAreAlwaysReported)
     EXPECT_FALSE(entries.front().foundInFolder);
     ASSERT_TRUE(entries.back().status.has_value());  // the stat that found no folder serves the report
     EXPECT_EQ(entries.back().status->error, ENOENT);
+}
+
+// What a report asks of the system by path, and the opens.
+struct PathCalls {
+    int stats = 0;
+    int attributeReads = 0;      // by path
+    int openAttributeReads = 0;  // of an open file
+    int opens = 0;
+};
+thread_local PathCalls tPathCalls;
+
+PlatformCalls countingPathCalls()
+{
+    PlatformCalls calls = realPlatformCalls();
+    calls.stat = [](const char* path, struct stat* status) {
+        ++tPathCalls.stats;
+        return realPlatformCalls().stat(path, status);
+    };
+    calls.getxattr = [](const char* path, const char* name, void* value, size_t size) {
+        ++tPathCalls.attributeReads;
+        return realPlatformCalls().getxattr(path, name, value, size);
+    };
+    calls.fgetxattr = [](int fd, const char* name, void* value, size_t size) {
+        ++tPathCalls.openAttributeReads;
+        return realPlatformCalls().fgetxattr(fd, name, value, size);
+    };
+    calls.open = [](const char* path, int flags) {
+        ++tPathCalls.opens;
+        return realPlatformCalls().open(path, flags);
+    };
+    return calls;
+}
+
+// A file named on the command line or in a list is opened once and read: the open file gives its
+// size and its codes, so its path is looked up once. MPEG audio, whose name decides, needs no codes.
+TEST(NamedFile, IsReadWithoutAStatOrAnAttributeReadByPath)
+{
+    const PlatformCalls calls = countingPathCalls();
+    const ScopedPlatformCalls scope(&calls);
+    for (const char* name : {"flac-8000-mono-tagged.flac", "moov-first.m4a", "cbr-128k-44100-stereo.mp3"}) {
+        tPathCalls = {};
+        const auto report = reportFile({.path = fixturePath(name)});
+        ASSERT_TRUE(report.has_value());
+        EXPECT_TRUE(report->read) << name << ": " << report->error;
+        EXPECT_TRUE(report->size.has_value()) << name;
+        EXPECT_EQ(tPathCalls.stats, 0) << name;
+        EXPECT_EQ(tPathCalls.attributeReads, 0) << name;
+        EXPECT_EQ(tPathCalls.opens, 1) << name;
+        EXPECT_EQ(tPathCalls.openAttributeReads, std::string_view(name).ends_with(".mp3") ? 0 : 1) << name;
+    }
+}
+
+// Named paths with audio names that are no readable audio file: the read that comes first fails,
+// and the stat behind it says what they are.
+TEST(NamedFile, ThatIsNoAudioFileIsStillSaidForWhatItIs)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/Album.flac");
+    ASSERT_EQ(mkfifo((dir.path() + "/pipe.mp3").c_str(), 0600), 0);
+    ASSERT_EQ(symlink((dir.path() + "/gone.ogg").c_str(), (dir.path() + "/dangling.ogg").c_str()), 0);
+    dir.write("junk.m4a", std::string(3000, 'x'));
+    const std::pair<const char*, const char*> cases[] = {{"Album.flac", "is a folder (use -r to read the files in it)"},
+        {"pipe.mp3", "not a regular file"}, {"dangling.ogg", "broken symbolic link"}, {"missing.wav", "missing"},
+        {"junk.m4a", "no metadata found"}};
+    for (const auto& [name, error] : cases) {
+        const auto report = reportFile({.path = dir.path() + "/" + name});
+        ASSERT_TRUE(report.has_value()) << name;
+        EXPECT_FALSE(report->read) << name;
+        EXPECT_EQ(report->error, error) << name;
+    }
 }
 
 TEST_F(Library, WithoutRecursionAFolderIsReportedAsItIs)

@@ -102,6 +102,53 @@ TEST(FileTypeOfPath, ANameThatDecidesAloneCostsNoAttributeRead)
     EXPECT_EQ(tAttributeReads, 1);
 }
 
+// The codes of a file whose name a row takes come from the open file, and they still decide:
+// an m4a whose creator marks it protected, a .wav whose type code says AIFF. Where the name decides
+// (MPEG audio), the codes are never asked for.
+TEST(ReadOfANamedFile, TakesTheCodesFromTheOpenFile)
+{
+    TempDir dir;
+    struct Case {
+        const char* fixture;
+        const char* name;
+        const char* type;
+        const char* creator;
+        int16_t expected;
+    };
+    const Case cases[] = {{"moov-first.m4a", "book.m4a", "", "M4P ", amdFileTypeProtectedAAC},
+        {"stereo-16bit.aiff", "take.wav", "AIFF", "", amdFileTypeAIFF},
+        {"cbr-128k-44100-stereo.mp3", "song.mp3", "M4A ", "", amdFileTypeMP3}};
+    for (const Case& c : cases) {
+        const std::string path = dir.write(c.name, readWholeFile(fixturePath(c.fixture)));
+        unsigned char finderInfo[32] = {};
+        const uint32_t codes[2] = {code(c.type), code(c.creator)};
+        for (int i = 0; i < 8; ++i) finderInfo[i] = static_cast<unsigned char>(codes[i / 4] >> (24 - 8 * (i % 4)));
+        if (setxattr(path.c_str(), "user.com.apple.FinderInfo", finderInfo, sizeof finderInfo, 0) != 0)
+            GTEST_SKIP() << "this file system keeps no user attributes";
+        PlatformCalls calls = realPlatformCalls();
+        calls.getxattr = countedGetxattr;
+        const ScopedPlatformCalls scope(&calls);
+        tAttributeReads = 0;
+        int16_t type = amdFileTypeNone;
+        audioRecord record;
+        EXPECT_EQ(amdReadAudioFileNamed(pathRef(path), &type, &record), 0) << c.name;
+        EXPECT_EQ(type, c.expected) << c.name;
+        EXPECT_GT(record.sampleRate, 0u) << c.name;
+        EXPECT_EQ(tAttributeReads, 0) << c.name << ": no attribute read by path";
+        amdReleaseAudioMetaData(&record);
+    }
+}
+
+TEST(ReadOfANamedFile, ThatCannotBeOpenedKeepsTheTypeOfItsName)
+{
+    int16_t type = amdFileTypeNone;
+    audioRecord record;
+    EXPECT_NE(amdReadAudioFileNamed(NMBStringFromLiteral("/nonexistent/folder/a.m4b"), &type, &record), 0);
+    EXPECT_EQ(type, amdFileTypeProtectedAAC);
+    EXPECT_NE(amdReadAudioFileNamed(NMBStringFromLiteral("/nonexistent/folder/a.txt"), &type, &record), 0);
+    EXPECT_EQ(type, amdFileTypeNone);
+}
+
 TEST(FileTypeOfPath, AMissingFileIsClassedByItsName)
 {
     EXPECT_EQ(amdAudioFileType(NMBStringFromLiteral("/nonexistent/folder/a.mp3")), amdFileTypeMP3);

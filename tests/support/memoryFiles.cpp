@@ -15,6 +15,7 @@ MemoryFiles::MemoryFiles() : calls_(realPlatformCalls())
     calls_.fstat = &MemoryFiles::fstat;
     calls_.close = &MemoryFiles::close;
     calls_.getxattr = &MemoryFiles::getxattr;
+    calls_.fgetxattr = &MemoryFiles::fgetxattr;
     calls_.fadvise = [](int, off_t, off_t, int) { return 0; };  // advice about no real file
     tActive = this;
     scope_ = new ScopedPlatformCalls(&calls_);
@@ -105,6 +106,15 @@ int MemoryFiles::close(int fd)
     MemoryFiles& self = *tActive;
     if (self.open_.erase(fd) == 1) return 0;
     return realPlatformCalls().close(fd);
+}
+
+ssize_t MemoryFiles::fgetxattr(int fd, const char* name, void* value, size_t size)
+{
+    if (tActive->open_.count(fd) == 1) {
+        errno = ENODATA;
+        return -1;
+    }
+    return realPlatformCalls().fgetxattr(fd, name, value, size);
 }
 
 ssize_t MemoryFiles::getxattr(const char* path, const char* name, void* value, size_t size)

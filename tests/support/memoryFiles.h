@@ -39,6 +39,7 @@ private:
     static int fstat(int fd, struct stat* status);
     static int close(int fd);
     static ssize_t getxattr(const char* path, const char* name, void* value, size_t size);
+    static ssize_t fgetxattr(int fd, const char* name, void* value, size_t size);
 
     PlatformCalls calls_;
     ScopedPlatformCalls* scope_ = nullptr;

@@ -4,6 +4,7 @@
 #include "metadata/cachedFileRead.h"
 #include "metadata/codecCodes.h"
 #include "metadata/streamLength.h"
+#include "metadata/tags/namedExtras.h"
 #include "metadata/tags/tagTexts.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -95,6 +97,13 @@ void readInfo(readCache* cache, uint64_t body, uint64_t size, audioRecord* recor
         const NMBStringRef text = NMBStringFromUTF8(value.data(), static_cast<int32_t>(value.size()));
         if (text.isNull()) continue;
         any = true;
+        if (rcRequest(cache).allTags)
+            ttListTagItem(record, NMBStringFromUTF8(key.data(), static_cast<int32_t>(key.size())), text);
+        if (key == "tempo") {
+            if (const std::optional<double> bpm = ttLeadingNumber(text.view()); bpm && *bpm > 0 && !record->extras.bpm)
+                record->extras.bpm = bpm;
+            continue;
+        }
         if (key == "year" || key == "recorded date") {
             if (record->year == 0) record->year = ttYearOfDate(text);
             continue;

@@ -263,23 +263,11 @@ Walk readItem(readCache* cache, uint64_t item, const QTAtomHeader& header, audio
     return Walk::goOn;
 }
 
-// An item type's four bytes as characters: the copyright sign of "©nam" is the byte 0xA9.
-std::u16string typeText(uint32_t type)
-{
-    std::u16string text;
-    for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char16_t>(type >> shift & 0xFFu);
-    return text;
-}
-
 // Every value of the item into the list of every tag, under its type, or "----:mean:name".
 void listItem(readCache* cache, uint64_t item, const QTAtomHeader& header, audioRecord* record)
 {
-    NMBStringRef mean, name, key;
-    try {
-        if (header.type != kFreeform) key = NMBStringFromUTF16(typeText(header.type).data(), 4);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
+    NMBStringRef mean, name;
+    NMBStringRef key = header.type != kFreeform ? ttFourCharKey(header.type) : NMBStringRef();
     aacForEachItemChild(cache, item, header.size, [&](const ItemChild& child) {
         if (child.type == kMean) mean = aacChildText(cache, child, kLongestName);
         if (child.type == kName) name = aacChildText(cache, child, kLongestName);
@@ -293,8 +281,7 @@ void listItem(readCache* cache, uint64_t item, const QTAtomHeader& header, audio
                 return false;
             }
         }
-        return amdAppendCapped(
-            &record->extras.tags, recordTagItem{key, aacChildAsStored(cache, header.type, child)}, kMaxTagItems);
+        return ttListTagItem(record, key, aacChildAsStored(cache, header.type, child));
     });
 }
 

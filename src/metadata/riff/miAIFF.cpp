@@ -144,10 +144,13 @@ soundNumbers numbersOfCommon(const uint8_t* common, uint32_t formType, uint32_t 
     return numbers;
 }
 
-void readTextChunk(readCache* cache, uint32_t identifier, uint64_t body, uint32_t bodySize, audioRecord* tags)
+// listed, when given, also receives the text as stored.
+void readTextChunk(
+    readCache* cache, uint32_t identifier, uint64_t body, uint32_t bodySize, audioRecord* tags, audioRecord* listed)
 {
     NMBStringRef text = miReadChunkText(cache, body, bodySize);
     if (text.isNull()) return;
+    if (listed != nullptr) ttListTagItem(listed, ttFourCharKey(identifier), text);
     switch (identifier) {
     case kNameCode:
         if (tags->title.isNull()) tags->title = std::move(text);
@@ -191,7 +194,8 @@ bool readAiff(readCache* cache, miSoundSummary* summary, audioRecord* record)
             if (identifier == kId3Code) {
                 miReadId3Chunk(record, cache, body);
             } else if (isTextChunk(identifier) && record != nullptr && bodySize <= fileSize - body) {
-                readTextChunk(cache, identifier, body, bodySize, &textTags);
+                readTextChunk(
+                    cache, identifier, body, bodySize, &textTags, rcRequest(cache).allTags ? record : nullptr);
             } else if (identifier == kCommonCode) {
                 uint8_t common[kCompressedCommonReadSize] = {};
                 const uint32_t readSize = formType == kAifcCode ? kCompressedCommonReadSize : kCommonReadSize;

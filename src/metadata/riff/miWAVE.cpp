@@ -111,7 +111,8 @@ void storeInfoText(audioRecord* tags, uint32_t identifier, NMBStringRef&& text)
     }
 }
 
-void readInfoList(readCache* cache, uint64_t body, uint32_t bodySize, audioRecord* tags)
+// listed, when given, also receives every text as stored.
+void readInfoList(readCache* cache, uint64_t body, uint32_t bodySize, audioRecord* tags, audioRecord* listed)
 {
     const uint64_t end = body + bodySize;
     uint64_t position = body + kListTypeSize;
@@ -121,7 +122,9 @@ void readInfoList(readCache* cache, uint64_t body, uint32_t bodySize, audioRecor
         if (rcReadFromCache(cache, position, kChunkHeaderSize, header) != noErr) return;
         const uint32_t size = littleEndian32(header + 4);
         if (size > end - position - kChunkHeaderSize) return;
-        storeInfoText(tags, bigEndian32(header), miReadChunkText(cache, position + kChunkHeaderSize, size));
+        NMBStringRef text = miReadChunkText(cache, position + kChunkHeaderSize, size);
+        if (listed != nullptr) ttListTagItem(listed, ttFourCharKey(bigEndian32(header)), text);
+        storeInfoText(tags, bigEndian32(header), std::move(text));
         position = miNextChunkStart(cache, position, size);
     }
 }
@@ -223,7 +226,7 @@ bool readWave(readCache* cache, miSoundSummary* summary, audioRecord* record)
                 id3Read = true;
             } else if (identifier == kListCode && record != nullptr && bodySize == heldBody &&
                 isInfoList(cache, body, bodySize)) {
-                readInfoList(cache, body, bodySize, &infoTags);
+                readInfoList(cache, body, bodySize, &infoTags, rcRequest(cache).allTags ? record : nullptr);
             }
             return true;
         });

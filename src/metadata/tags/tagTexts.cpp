@@ -160,3 +160,17 @@ void ttAdoptTags(audioRecord* record, audioRecord* formatTags, uint16_t tagCode)
     for (uint16_t audioRecord::*field : kNumberFields) record->*field = formatTags->*field;
     record->tagKind = tagCode;
 }
+
+NMBStringRef ttFourCharKey(uint32_t code) noexcept
+{
+    constexpr int kCharacters = 4;
+    char16_t units[kCharacters];
+    for (int i = 0; i < kCharacters; ++i) units[i] = static_cast<char16_t>(code >> (8 * (kCharacters - 1 - i)) & 0xFFu);
+    return NMBStringFromUTF16(units, kCharacters);
+}
+
+bool ttListTagItem(audioRecord* record, NMBStringRef key, NMBStringRef value) noexcept
+{
+    if (record == nullptr || key.isNull() || value.isNull()) return false;
+    return amdAppendCapped(&record->extras.tags, recordTagItem{std::move(key), std::move(value)}, kMaxTagItems);
+}

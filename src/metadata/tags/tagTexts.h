@@ -92,3 +92,11 @@ void ttDecodeNumberPair(const NMBStringRef& text, uint16_t* number, uint16_t* am
 // unless an earlier tag, such as an ID3 chunk, already gave it tags; the record then shows
 // tagCode. Nothing happens when formatTags holds no tag.
 void ttAdoptTags(audioRecord* record, audioRecord* formatTags, uint16_t tagCode) noexcept;
+
+// The four characters of a chunk or item code as the key of a listed tag item: each byte one
+// character, so that MPEG-4's copyright sign (0xA9) reads as "©".
+NMBStringRef ttFourCharKey(uint32_t code) noexcept;
+
+// One tag item as stored into the record's list of every item; false when the list is full, a
+// text is null, or memory runs out.
+bool ttListTagItem(audioRecord* record, NMBStringRef key, NMBStringRef value) noexcept;

@@ -97,6 +97,19 @@ TEST(CafFile, RejectsWhatIsNoCafStream)
         EXPECT_FALSE(readCaf(file).read);
 }
 
+// The tempo is the beats per minute, as the file's texts give it.
+TEST(CafFile, TheTempoIsTheBpm)
+{
+    const auto withTempo = [&](std::string_view tempo) {
+        const Bytes info = cafChunk("info", ByteWriter().be32(1).text("tempo").u8(0).text(tempo).u8(0));
+        return readCaf(caf({desc(8000, "lpcm", 2, 1, 1, 16), info, data(100)})).record.extras.bpm;
+    };
+    EXPECT_EQ(withTempo("120"), 120.0);
+    EXPECT_EQ(withTempo("93.5"), 93.5);
+    EXPECT_EQ(withTempo("0"), std::nullopt);
+    EXPECT_EQ(withTempo("fast"), std::nullopt);
+}
+
 TEST(CafFile, TheInfoTexts)
 {
     const Bytes info = cafChunk("info",

@@ -1,12 +1,16 @@
 #include "metadata/tags/tagTexts.h"
+#include "metadata/audioMetaData.h"
 #include "support/caseNames.h"
 #include "support/optionalText.h"
+#include "support/readerSweeps.h"
+#include "support/tempFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -250,6 +254,59 @@ TEST(AdoptTags, AnyNumberAloneIsATag)
         EXPECT_EQ(record.tagKind, amdTagRiffInfo);
         EXPECT_EQ(record.*number, 2);
     }
+}
+
+// --- Every tag item of a format's own chunks, as stored, in file order
+
+struct ListedCase {
+    std::string file;
+    std::vector<std::pair<std::string, std::string>> items;
+};
+
+class ListedItems : public ::testing::TestWithParam<ListedCase> { };
+
+TEST_P(ListedItems, AreTheChunksAsStored)
+{
+    audioRecord record;
+    ASSERT_EQ(
+        amdGetAudioMetaDataForFile(pathRef(fixturePath(GetParam().file)), &record, amdReadRequest{.allTags = true}), 0);
+    std::vector<std::pair<std::string, std::string>> items;
+    for (const recordTagItem& item : record.extras.tags)
+        items.emplace_back(NMBStringCopyUTF8Text(item.key), NMBStringCopyUTF8Text(item.value));
+    EXPECT_EQ(items, GetParam().items);
+    audioRecord plain;
+    ASSERT_EQ(amdGetAudioMetaDataForFile(pathRef(fixturePath(GetParam().file)), &plain), 0);
+    EXPECT_TRUE(plain.extras.tags.empty());  // only when asked for
+}
+
+TEST_P(ListedItems, SweepsReadCleanly)
+{
+    const Bytes file = readWholeFile(fixturePath(GetParam().file));
+    const std::string name = GetParam().file;
+    const FileReader reader = [&](const NMBStringRef& path, audioRecord* record) {
+        int16_t type = amdAudioFileType(pathRef(name));
+        return amdGetAudioMetaDataForFileOfType(path, &type, record, amdReadRequest{.allTags = true}) == 0;
+    };
+    expectCleanReadsOfEveryTruncation(file, reader);
+    expectCleanReadsWithFlippedBytes(file, reader);
+    expectCleanReadsWhenTheNthReadFails(file, reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ListedItems,
+    ::testing::Values(
+        ListedCase{"pcm-16bit-list-info.wav",
+            {{"IART", "Zo\u00EB M\u00FCller"}, {"ICMT", "Enregistr\u00E9 \u00E0 Montr\u00E9al"}, {"ICRD", "2021"},
+                {"IGNR", "Rock"}, {"INAM", "Caf\u00E9 Noir"}, {"IPRD", "\u00C9t\u00E9 \u00E0 Paris"}, {"IPRT", "3"}}},
+        ListedCase{"aiff-text-chunks.aiff",
+            {{"NAME", "Caf\u00E9 Noir"}, {"AUTH", "Zo\u00EB M\u00FCller"}, {"(c) ", "2021 Fixture Label"},
+                {"ANNO", "Enregistr\u00E9 \u00E0 Montr\u00E9al"}}},
+        ListedCase{"caf-pcm-8000-mono-info.caf", {{"title", "Caf\u00E9 Noir"}, {"artist", "Zo\u00EB M\u00FCller"}}}),
+    [](const ::testing::TestParamInfo<ListedCase>& row) { return "case" + std::to_string(row.index); });
+
+TEST(FourCharKey, EachByteIsOneCharacter)
+{
+    EXPECT_EQ(textOf(ttFourCharKey(0xA96E616D)), "\u00A9nam");
+    EXPECT_EQ(textOf(ttFourCharKey(0x28632920)), "(c) ");
 }
 
 }  // namespace
