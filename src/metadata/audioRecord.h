@@ -189,6 +189,9 @@ struct recordExtras {
     std::optional<uint8_t> rating;  // 0 to 100
     std::optional<uint64_t> playCount;
     std::vector<recordSyncedLine> syncedLyrics;
+    // ID3 synced lyrics stamped in MPEG frames (timeMs holds the frame number) until the MPEG
+    // reader, which knows the frame's length, moves them into syncedLyrics; shown nowhere.
+    std::vector<recordSyncedLine> syncedLyricsInMpegFrames;
     recordMusicBrainz musicBrainz;
     NMBStringRef isrc;
     std::optional<double> bpm;

@@ -92,7 +92,9 @@ TEST(CommandLine, JsonOutputOfFixtures)
 const std::string kAllTagsFiles =
     "tests/fixtures/apic-four-pictures.mp3 tests/fixtures/audiobook.m4b tests/fixtures/flac-8000-mono-tagged.flac "
     "tests/fixtures/vorbis-8000-mono.ogg tests/fixtures/wavpack-22050-stereo-apev2.wv "
-    "tests/fixtures/asf-wmav2-8000-mono-tags.wma tests/fixtures/matroska-flac-8000-mono-tags-cover.mka";
+    "tests/fixtures/asf-wmav2-8000-mono-tags.wma tests/fixtures/matroska-flac-8000-mono-tags-cover.mka "
+    "tests/fixtures/id3-chapters.mp3 tests/fixtures/id3-ratings-identifiers.mp3 tests/fixtures/id3-sylt-utf16.mp3 "
+    "tests/fixtures/lame-v2.mp3";
 
 TEST(CommandLine, AllTagsOfFixtures)
 {

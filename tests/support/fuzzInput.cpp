@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint32_t kCapacities[] = {kReaderCacheCapacity, 4096, 512, 64, 17, 1};
 constexpr uint8_t kHeadBit = 0x80;
+constexpr uint8_t kEveryItemBit = 0x40;
 
 }  // namespace
 
@@ -20,8 +21,10 @@ void readFuzzInput(const amdFormat& format, const uint8_t* data, size_t size)
     MemoryFiles files;
     const NMBStringRef path = files.add("input", std::vector<uint8_t>(data + 1, data + size));
     audioRecord record;
-    // A higher bit of the same byte asks for the picture's head only, as the command line does.
-    const amdReadRequest request{.picture = (data[0] & kHeadBit) != 0 ? amdPictureHead : amdPictureWhole};
+    // Higher bits of the same byte ask for the picture's head only, as the command line does, and
+    // for every tag item, as its --all-tags does.
+    const amdReadRequest request{.picture = (data[0] & kHeadBit) != 0 ? amdPictureHead : amdPictureWhole,
+        .allTags = (data[0] & kEveryItemBit) != 0};
     format.read(path, &record, request);
     amdReleaseAudioMetaData(&record);
     if (files.openDescriptors() != 0) std::abort();

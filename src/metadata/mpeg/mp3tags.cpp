@@ -5,14 +5,17 @@
 #include "foundation/byteOrder.h"
 #include "metadata/ape/apeTags.h"
 #include "metadata/cachedFileRead.h"
+#include "metadata/mpeg/lameTag.h"
 #include "metadata/tags/id3v1.h"
 #include "metadata/tags/id3v2.h"
+#include "metadata/tags/id3v2Fields.h"
 #include "metadata/tags/tagTexts.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -56,6 +59,7 @@ constexpr uint32_t kXingBytesFlag = 0x2;
 // quality (2 bytes each), byte count, frame count.
 constexpr uint32_t kVbriDistance = kHeaderLength + 32;
 constexpr uint32_t kVbriLength = 18;
+constexpr size_t kVbriDelay = 6;
 constexpr size_t kVbriBytes = 10;
 constexpr size_t kVbriFrames = 14;
 // kbit/s = bytes per frame × 8 × (frames per second = sampling rate ÷ samples per frame) ÷ 1000,
@@ -309,6 +313,7 @@ void readStreamFields(audioRecord* record, uint32_t h, uint64_t fileSize, uint64
     record->channels = f.channelMode == kChannelModeMono ? 1 : 2;
     record->durationSeconds = secondsOf(fileSize - position, record->bitRate);
     record->isVbr = 0;
+    record->extras.codec = f.layer == kLayer2 ? amdCodecMP2 : amdCodecMP3;
 }
 
 uint32_t truncatedBitRate(double kbits)
@@ -323,10 +328,35 @@ struct StreamSummary {
     uint32_t frames = 0;
     uint64_t bytes = 0;  // the stream's bytes: the header's count, else from the header to the end
     bool variable = false;
+    std::optional<lameTag> lame;
+    std::optional<uint32_t> delay;  // "VBRI"'s, where there is no LAME extension
 };
 
-bool xingSummary(readCache* cache, const FrameHeader& f, uint64_t framePosition, StreamSummary* summary)
+// The "Xing" fields that the flags say are there, each 4 bytes but the 100-byte table.
+constexpr uint32_t kXingTocFlag = 0x4;
+constexpr uint32_t kXingQualityFlag = 0x8;
+constexpr uint64_t kXingTocLength = 100;
+
+// The LAME extension behind the "Xing" fields, read from the frame's first bytes.
+std::optional<lameTag> lameTagBehind(
+    readCache* cache, uint32_t h, uint64_t framePosition, uint64_t xingDistance, uint32_t flags)
 {
+    const uint64_t extension = xingDistance + 8 + ((flags & kXingFramesFlag) != 0 ? 4 : 0) +
+        ((flags & kXingBytesFlag) != 0 ? 4 : 0) + ((flags & kXingTocFlag) != 0 ? kXingTocLength : 0) +
+        ((flags & kXingQualityFlag) != 0 ? 4 : 0);
+    const uint64_t count =
+        std::min<uint64_t>({kLameTagFrameBytes, frameLengthOf(h), rcFileSize(cache) - framePosition});
+    uint8_t frame[kLameTagFrameBytes];
+    lameTag tag;
+    if (rcReadFromCache(cache, framePosition, static_cast<uint32_t>(count), frame) != noErr ||
+        !lameReadTag(frame, static_cast<size_t>(count), static_cast<size_t>(extension), &tag))
+        return std::nullopt;
+    return tag;
+}
+
+bool xingSummary(readCache* cache, uint32_t h, uint64_t framePosition, StreamSummary* summary)
+{
+    const FrameHeader f = fieldsOf(h);
     const bool mono = f.channelMode == kChannelModeMono;
     const uint64_t distance = f.version == kVersion1 ? (mono ? 21 : 36) : (mono ? 13 : 21);
     const uint64_t x = framePosition + distance;
@@ -344,6 +374,7 @@ bool xingSummary(readCache* cache, const FrameHeader& f, uint64_t framePosition,
         const uint32_t bytes = bigEndian32(xing + 12);
         if (bytes != 0) summary->bytes = bytes;
     }
+    summary->lame = lameTagBehind(cache, h, framePosition, distance, flags);
     return true;
 }
 
@@ -356,6 +387,7 @@ bool vbriSummary(readCache* cache, uint64_t framePosition, StreamSummary* summar
     if (frames == 0) return false;
     summary->frames = frames;
     summary->variable = true;
+    summary->delay = bigEndian16(vbri + kVbriDelay);
     const uint32_t bytes = bigEndian32(vbri + kVbriBytes);
     summary->bytes = bytes != 0 ? bytes : rcFileSize(cache) - framePosition - kVbriDistance;
     return true;
@@ -395,6 +427,30 @@ uint32_t constantBitRate(
     return nearestBitRate(fieldsOf(h), counted);
 }
 
+// What the LAME extension or "VBRI" say of the encoder into the record, and the length: with both
+// the delay and the padding known, the samples between them (what a gapless player plays), else
+// every frame's samples.
+void storeEncoderFields(audioRecord* record, const StreamSummary& summary, uint64_t samples)
+{
+    recordExtras& extras = record->extras;
+    uint64_t played = samples;
+    if (summary.lame) {
+        const lameTag& lame = *summary.lame;
+        extras.encoderSettings = lame.settings;
+        extras.encoderDelay = lame.delay;
+        extras.encoderPadding = lame.padding;
+        if (uint64_t{lame.delay} + lame.padding < samples) played = samples - lame.delay - lame.padding;
+        // Gains a tag gives stand: a scanner wrote them after the encoder.
+        recordReplayGain& gains = extras.replayGain;
+        if (!gains.trackGainDb) gains.trackGainDb = lame.replayGain.trackGainDb;
+        if (!gains.albumGainDb) gains.albumGainDb = lame.replayGain.albumGainDb;
+        if (!gains.trackPeak) gains.trackPeak = lame.replayGain.trackPeak;
+    } else if (summary.delay) {
+        extras.encoderDelay = summary.delay;
+    }
+    record->durationMs = played * kMillisecondsPerSecond / record->sampleRate;
+}
+
 // Step 6: the whole stream's numbers from the header in the first frame, when it has one. The
 // frame count gives the duration, exactly; a variable stream also gets its average bit rate.
 // False when there is no such header.
@@ -402,11 +458,11 @@ bool readStreamSummary(audioRecord* record, readCache* cache, uint32_t h, uint64
 {
     const FrameHeader f = fieldsOf(h);
     StreamSummary summary;
-    if (!xingSummary(cache, f, framePosition, &summary) && !vbriSummary(cache, framePosition, &summary)) return false;
+    if (!xingSummary(cache, h, framePosition, &summary) && !vbriSummary(cache, framePosition, &summary)) return false;
     const uint32_t rate = record->sampleRate;
     const uint64_t samples = uint64_t{summary.frames} * samplesPerFrame(f);
-    record->durationSeconds = saturated32(samples / rate);
-    record->durationMs = samples * kMillisecondsPerSecond / rate;
+    storeEncoderFields(record, summary, samples);
+    record->durationSeconds = saturated32(record->durationMs / kMillisecondsPerSecond);
     if (!summary.variable) {
         record->bitRate = constantBitRate(cache, h, framePosition, summary, samples, rate);
         return true;
@@ -589,6 +645,7 @@ bool readOpenFile(audioRecord* record, readCache* cache)
         framePosition = position;
     }
     readStreamFields(record, header, rcFileSize(cache), framePosition);
+    id3TimeSyncedLyricsInFrames(record, samplesPerFrame(fieldsOf(header)), record->sampleRate);
     const bool counted = readStreamSummary(record, cache, header, framePosition);
     StreamSampling sampling{header};
     if (!counted) {

@@ -3,6 +3,7 @@
 #include "metadata/tags/id3v2.h"
 
 #include "foundation/byteOrder.h"
+#include "metadata/tags/id3v2Fields.h"
 #include "metadata/tags/id3v2Texts.h"
 #include "metadata/tags/lrcLyrics.h"
 #include "metadata/tags/pictures.h"
@@ -11,8 +12,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +50,18 @@ enum class Treatment : uint8_t {
     disc,          // "TPOS": "n/m" into the disc and the disc count
     year,          // "TYER", "TDRC": the integer value of the first four characters
     picture,
+    isrc,
+    bpm,
+    label,
+    compilation,
+    userText,  // "TXXX": a description and its value
+    popularimeter,
+    playCounter,
+    uniqueIdentifier,
+    relativeVolume,
+    syncedLyrics,
+    chapter,
+    tableOfContents,
 };
 
 struct FrameKind {
@@ -55,7 +71,7 @@ struct FrameKind {
     Treatment treatment;
 };
 
-const std::array<FrameKind, 15> kFrameKinds{{
+const std::array<FrameKind, 27> kFrameKinds{{
     {"TT2", "TIT2", &audioRecord::title, Treatment::text},
     {"TP1", "TPE1", &audioRecord::artist, Treatment::text},
     {"TAL", "TALB", &audioRecord::album, Treatment::text},
@@ -71,6 +87,18 @@ const std::array<FrameKind, 15> kFrameKinds{{
     {"", "TDRC", nullptr, Treatment::year},
     {"TP2", "TPE2", &audioRecord::albumArtist, Treatment::text},
     {"TPA", "TPOS", nullptr, Treatment::disc},
+    {"TRC", "TSRC", nullptr, Treatment::isrc},
+    {"TBP", "TBPM", nullptr, Treatment::bpm},
+    {"TPB", "TPUB", nullptr, Treatment::label},
+    {"TCP", "TCMP", nullptr, Treatment::compilation},
+    {"TXX", "TXXX", nullptr, Treatment::userText},
+    {"POP", "POPM", nullptr, Treatment::popularimeter},
+    {"CNT", "PCNT", nullptr, Treatment::playCounter},
+    {"UFI", "UFID", nullptr, Treatment::uniqueIdentifier},
+    {"", "RVA2", nullptr, Treatment::relativeVolume},
+    {"SLT", "SYLT", nullptr, Treatment::syncedLyrics},
+    {"", "CHAP", nullptr, Treatment::chapter},
+    {"", "CTOC", nullptr, Treatment::tableOfContents},
 }};
 
 bool isIdentifierCharacter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
@@ -319,42 +347,132 @@ struct TagTexts {
     }
 };
 
-void handleFrame(audioRecord* record, TagTexts* texts, amdPictureChoice* pictures, const FrameKind& kind,
-    const FrameLayout& layout, FrameContent content)
+// What one walk gathers across a tag's frames.
+struct WalkState {
+    TagTexts texts;
+    amdPictureChoice pictures;
+    id3FieldWalk fields;
+};
+
+// One frame's text as a single value (the values of a 2.4 frame joined by blanks); null when the
+// content cannot be decoded.
+NMBStringRef frameText(const FrameLayout& layout, FrameContent content)
 {
-    const id3TextLayout textLayout =
-        kind.treatment == Treatment::languageText ? id3TextLayout::languageAndDescription : id3TextLayout::text;
-    if (kind.treatment == Treatment::picture) {
-        const bool threeCharacterFormat = layout.headerLength == kFrameHeaderLength22;
-        const uint8_t pictureType = id3v2PictureTypeOfContent(content.bytes, content.size, threeCharacterFormat);
-        if (!amdPictureIsWanted(*pictures, pictureType)) return;
-        Handle block = NewHandleClear(0);
-        if (!block) return;
-        try {
-            block->assign(content.bytes, content.bytes + content.size);
-        } catch (const std::exception&) {
-            return;
-        }
-        if (id3v2ReadPictureContent(record, std::move(block), threeCharacterFormat) == 0)
-            amdPictureKept(pictures, pictureType);
+    ttJoinedText text;
+    if (!id3TextOfContent(content.bytes, content.size, layout.major, id3TextLayout::text, &text)) return {};
+    return text.string();
+}
+
+// A "CHAP" sub-frame's title: its "TIT2", decoded as the frames of the tag are.
+NMBStringRef chapterTitle(const FrameLayout& layout, const uint8_t* bytes, size_t size, FrameBuffers* buffers)
+{
+    size_t at = 0;
+    while (size - at >= layout.headerLength) {
+        const uint8_t* header = bytes + at;
+        const uint32_t frameSize = layout.sizeOf(header);
+        if (layout.identifierIsEmpty(header) || frameSize > size - at - layout.headerLength) return {};
+        const FrameContent raw{header + layout.headerLength, frameSize};
+        FrameContent content;
+        if (layout.identifierOf(header) == "TIT2" && decodedContent(layout, header, raw, buffers, &content))
+            return frameText(layout, content);
+        at += layout.headerLength + frameSize;
+    }
+    return {};
+}
+
+void readChapterFrame(WalkState* state, const FrameLayout& layout, FrameContent content, bool table)
+{
+    id3FieldWalk& fields = state->fields;
+    size_t subFrames = 0;
+    FrameBuffers buffers;
+    if (table) {
+        id3TableOfContents toc;
+        if (fields.tables.size() < kMaxChapters && id3ReadTableHead(content.bytes, content.size, &toc, &subFrames))
+            amdAppendCapped(&fields.tables, std::move(toc), kMaxChapters);
         return;
     }
-    if (kind.treatment == Treatment::text || kind.treatment == Treatment::languageText) {
+    id3ChapterFrame chapter;
+    if (fields.chapters.size() >= kMaxChapters ||
+        !id3ReadChapterHead(content.bytes, content.size, &chapter, &subFrames))
+        return;
+    chapter.title = chapterTitle(layout, content.bytes + subFrames, content.size - subFrames, &buffers);
+    amdAppendCapped(&fields.chapters, std::move(chapter), kMaxChapters);
+}
+
+void readPictureFrame(audioRecord* record, WalkState* state, const FrameLayout& layout, FrameContent content)
+{
+    const bool threeCharacterFormat = layout.headerLength == kFrameHeaderLength22;
+    id3v2ListPicture(record, content.bytes, content.size, content.size, threeCharacterFormat);
+    const uint8_t pictureType = id3v2PictureTypeOfContent(content.bytes, content.size, threeCharacterFormat);
+    if (!amdPictureIsWanted(state->pictures, pictureType)) return;
+    Handle block = NewHandleClear(0);
+    if (!block) return;
+    try {
+        block->assign(content.bytes, content.bytes + content.size);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (id3v2ReadPictureContent(record, std::move(block), threeCharacterFormat) == 0)
+        amdPictureKept(&state->pictures, pictureType);
+}
+
+// A number text ("120", "98.5"); null for any other.
+std::optional<double> numberOfText(const NMBStringRef& text)
+{
+    const std::u16string_view units = text.view();
+    std::string ascii;
+    for (const char16_t c : units) {
+        if (c >= 0x80) return std::nullopt;
+        ascii.push_back(static_cast<char>(c));
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (error != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+void handleFrame(
+    audioRecord* record, WalkState* state, const FrameKind& kind, const FrameLayout& layout, FrameContent content)
+{
+    recordExtras& extras = record->extras;
+    switch (kind.treatment) {
+    case Treatment::picture: readPictureFrame(record, state, layout, content); return;
+    case Treatment::text:
+    case Treatment::languageText: {
+        const id3TextLayout textLayout =
+            kind.treatment == Treatment::languageText ? id3TextLayout::languageAndDescription : id3TextLayout::text;
         ttJoinedText frameText;
         bool described = false;
         if (id3TextOfContent(content.bytes, content.size, layout.major, textLayout, &frameText, &described))
-            texts->of(kind, described).append(frameText.units());
+            state->texts.of(kind, described).append(frameText.units());
         return;
     }
-    ttJoinedText scratchText;
-    id3TextOfContent(content.bytes, content.size, layout.major, textLayout, &scratchText);  // nothing when it fails
-    const NMBStringRef scratch = scratchText.string();
-    if (kind.treatment == Treatment::track) {
-        ttDecodeNumberPair(scratch, &record->track, &record->trackCount);
-    } else if (kind.treatment == Treatment::disc) {
-        ttDecodeNumberPair(scratch, &record->disc, &record->discCount);
-    } else {
-        record->year = ttYearOfDate(scratch);
+    case Treatment::track: ttDecodeNumberPair(frameText(layout, content), &record->track, &record->trackCount); return;
+    case Treatment::disc: ttDecodeNumberPair(frameText(layout, content), &record->disc, &record->discCount); return;
+    case Treatment::year: record->year = ttYearOfDate(frameText(layout, content)); return;
+    case Treatment::isrc:
+    case Treatment::label: {
+        NMBStringRef& field = kind.treatment == Treatment::isrc ? extras.isrc : extras.label;
+        if (field.isNull() || field.view().empty()) field = frameText(layout, content);
+        return;
+    }
+    case Treatment::bpm:
+        if (!extras.bpm) extras.bpm = numberOfText(frameText(layout, content));
+        return;
+    case Treatment::compilation: {
+        const NMBStringRef text = frameText(layout, content);
+        if (text.view() == u"1") extras.compilation = true;
+        if (text.view() == u"0") extras.compilation = false;
+        return;
+    }
+    case Treatment::userText: id3ReadUserText(&extras, content.bytes, content.size, layout.major); return;
+    case Treatment::popularimeter: id3ReadPopularimeter(&state->fields, content.bytes, content.size); return;
+    case Treatment::playCounter: id3ReadPlayCounter(&state->fields, content.bytes, content.size); return;
+    case Treatment::uniqueIdentifier: id3ReadUniqueIdentifier(&extras, content.bytes, content.size); return;
+    case Treatment::relativeVolume: id3ReadRelativeVolume(&state->fields, content.bytes, content.size); return;
+    case Treatment::syncedLyrics: id3ReadSyncedLyrics(record, &state->fields, content.bytes, content.size); return;
+    case Treatment::chapter: readChapterFrame(state, layout, content, false); return;
+    case Treatment::tableOfContents: readChapterFrame(state, layout, content, true); return;
     }
 }
 
@@ -366,8 +484,9 @@ bool isPlainFrame(const FrameLayout& layout, const uint8_t* header)
 }
 
 // Only the picture's head is wanted: the frame's first bytes tell where the picture starts, and
-// the rest of it is never read.
-void readPictureHead(audioRecord* record, amdPictureChoice* pictures, readCache* cache, const FrameLayout& layout,
+// the rest of it is never read. Every picture is listed from its first bytes; the one kept as the
+// cover from its head, grown as far as its pixel size needs.
+void readPictureHead(audioRecord* record, WalkState* state, readCache* cache, const FrameLayout& layout,
     uint64_t contentStart, uint32_t size)
 {
     // A frame that claims more than the file holds is no picture, as when it is read whole.
@@ -376,22 +495,36 @@ void readPictureHead(audioRecord* record, amdPictureChoice* pictures, readCache*
     Handle head = rcReadBlockFromCache(cache, contentStart, headSize);
     if (!head) return;
     const bool threeCharacterFormat = layout.headerLength == kFrameHeaderLength22;
+    const size_t listed = record->extras.pictures.size();
+    id3v2ListPicture(record, head->data(), head->size(), size, threeCharacterFormat);
     const uint8_t pictureType = id3v2PictureTypeOfContent(head->data(), head->size(), threeCharacterFormat);
-    if (!amdPictureIsWanted(*pictures, pictureType)) return;
+    if (!amdPictureIsWanted(state->pictures, pictureType)) return;
     if (id3v2ReadPictureContent(record, std::move(head), threeCharacterFormat) != 0) return;
-    amdPictureKept(pictures, pictureType);
+    amdPictureKept(&state->pictures, pictureType);
     // The record's block starts with the picture: how far into the frame tells its place and size.
     const uint64_t start = headSize - GetHandleSize(record->cover.bytes);
     amdStorePicture(record, amdReadPicture(cache, contentStart + start, size - start, amdPictureHead), size - start,
         record->cover.format);
+    if (listed < record->extras.pictures.size() && record->extras.pictures[listed].width == 0) {
+        if (const std::optional<PictureDimensions> dimensions = pictureDimensions(record->cover.bytes)) {
+            record->extras.pictures[listed].width = dimensions->width;
+            record->extras.pictures[listed].height = dimensions->height;
+        }
+    }
+}
+
+// Frames no kind names are read only for the list of every tag item, and only those with text.
+bool itemHasText(std::string_view identifier)
+{
+    return !identifier.empty() && (identifier[0] == 'T' || identifier[0] == 'W');
 }
 
 OSErr walkFrames(audioRecord* record, const TagBytes& tag, const FrameLayout& layout, uint64_t frame, uint64_t tagEnd)
 {
     OSErr last = noErr;
-    TagTexts texts;
+    WalkState state;
     FrameBuffers buffers;
-    amdPictureChoice pictures;
+    const amdReadRequest& request = rcRequest(tag.cache);
     while (frame < tagEnd) {
         uint8_t header[kFrameHeaderLength23];
         last = tag.read(frame, layout.headerLength, header);
@@ -402,28 +535,38 @@ OSErr walkFrames(audioRecord* record, const TagBytes& tag, const FrameLayout& la
         // junk where a frame belongs end the walk.
         if (size == 0 && !layout.identifierIsValid(header)) break;
         const uint64_t contentStart = frame + layout.headerLength;
-        if (const FrameKind* kind = frameKindOf(layout, header)) {
-            if (kind->treatment == Treatment::picture && rcRequest(tag.cache).picture == amdPictureNone) {
-                frame = contentStart + size;
-                continue;
-            }
-            if (kind->treatment == Treatment::picture && rcRequest(tag.cache).picture == amdPictureHead &&
-                tag.body == nullptr && isPlainFrame(layout, header)) {
-                readPictureHead(record, &pictures, tag.cache, layout, contentStart, size);
-                frame = contentStart + size;
-                continue;
-            }
-            FrameContent raw;
-            raw.bytes = tag.view(contentStart, size, &buffers.raw);
-            raw.size = size;
-            FrameContent content;
-            if (raw.bytes != nullptr && decodedContent(layout, header, raw, &buffers, &content))
-                handleFrame(record, &texts, &pictures, *kind, layout, content);
-        }
         frame = contentStart + size;
+        const std::string_view identifier = layout.identifierOf(header);
+        const FrameKind* kind = frameKindOf(layout, header);
+        const bool picture = kind != nullptr && kind->treatment == Treatment::picture;
+        const bool listed = request.allTags && layout.identifierIsValid(header);
+        if (picture && request.picture == amdPictureNone) {
+            if (listed) id3AddTagItem(record, identifier, nullptr, 0, size, layout.major);
+            continue;
+        }
+        if (picture && request.picture == amdPictureHead && tag.body == nullptr && isPlainFrame(layout, header)) {
+            readPictureHead(record, &state, tag.cache, layout, contentStart, size);
+            if (listed) id3AddTagItem(record, identifier, nullptr, 0, size, layout.major);
+            continue;
+        }
+        if (kind == nullptr && !(listed && itemHasText(identifier))) {
+            if (listed) id3AddTagItem(record, identifier, nullptr, 0, size, layout.major);
+            continue;
+        }
+        FrameContent raw;
+        raw.bytes = tag.view(contentStart, size, &buffers.raw);
+        raw.size = size;
+        FrameContent content;
+        const bool decoded = raw.bytes != nullptr && decodedContent(layout, header, raw, &buffers, &content);
+        if (decoded && kind != nullptr) handleFrame(record, &state, *kind, layout, content);
+        if (listed)
+            id3AddTagItem(
+                record, identifier, decoded ? content.bytes : nullptr, decoded ? content.size : 0, size, layout.major);
     }
-    texts.storeInto(record);
-    if (record->extras.syncedLyrics.empty()) amdSyncedLyricsFromLrc(record->lyrics, &record->extras.syncedLyrics);
+    state.texts.storeInto(record);
+    id3FinishFields(record, &state.fields);
+    if (record->extras.syncedLyrics.empty() && record->extras.syncedLyricsInMpegFrames.empty())
+        amdSyncedLyricsFromLrc(record->lyrics, &record->extras.syncedLyrics);
     return last;
 }
 

@@ -21,3 +21,10 @@ int16_t id3v2ReadPictureContent(audioRecord* record, Handle&& content, bool thre
 
 // The picture type of such content (3 the front cover), 0 ("other") when its fields end first.
 uint8_t id3v2PictureTypeOfContent(const uint8_t* content, size_t size, bool threeCharacterFormat) noexcept;
+
+// The picture of an "APIC" or "PIC" frame added to the record's list of every picture: type,
+// description and MIME type or format from content (the frame's content, or as much of its start
+// as was read), the picture's format and pixel size from the bytes behind them, its size from
+// the frame's size. False when the list is full.
+bool id3v2ListPicture(
+    audioRecord* record, const uint8_t* content, size_t size, uint64_t frameSize, bool threeCharacterFormat) noexcept;

@@ -2,13 +2,16 @@
 // block and format code.
 
 #include "metadata/tags/id3v2.h"
+#include "metadata/tags/id3v2Texts.h"
 #include "metadata/tags/pictures.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -178,4 +181,38 @@ int16_t id3v2ReadPictureContent(audioRecord* record, Handle&& content, bool thre
     uint32_t format = 0;
     if (!findPictureStartByTheTables(content->data() + 1, size - 1, &format, &start)) return kNoPicture;
     return storePicture(record, std::move(content), size_t{start} + 1, format);
+}
+
+bool id3v2ListPicture(
+    audioRecord* record, const uint8_t* content, size_t size, uint64_t frameSize, bool threeCharacterFormat) noexcept
+{
+    // ID3v2.2's three-character formats as the MIME types they stand for.
+    constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kFormats{{{"JPG", "image/jpeg"},
+        {"PNG", "image/png"}, {"GIF", "image/gif"}, {"BMP", "image/bmp"}, {"WEB", "image/webp"}}};
+    if (content == nullptr || size < 2) return amdListPicture(record, 0, {}, {}, frameSize);
+    const uint8_t encoding = content[0];
+    size_t at = 1;
+    std::string_view mime;
+    if (threeCharacterFormat) {
+        const std::string_view format(reinterpret_cast<const char*>(content + 1), std::min<size_t>(3, size - 1));
+        for (const auto& [code, type] : kFormats) {
+            if (code == format) mime = type;
+        }
+        at += 3;
+    } else {
+        const void* zero = std::memchr(content + at, 0, size - at);
+        if (zero == nullptr) return amdListPicture(record, 0, {}, {}, frameSize);
+        const auto end = static_cast<size_t>(static_cast<const uint8_t*>(zero) - content);
+        mime = std::string_view(reinterpret_cast<const char*>(content + at), end - at);
+        at = end + 1;
+    }
+    if (at >= size) return amdListPicture(record, 0, {}, {}, frameSize, mime);
+    const uint8_t type = content[at++];
+    size_t next = 0;
+    bool terminated = false;
+    NMBStringRef description = id3DecodeValue(content + at, size - at, encoding, &next, &terminated);
+    if (!terminated) return amdListPicture(record, type, {}, {}, frameSize, mime);
+    at += next;
+    return amdListPicture(record, type, std::move(description), std::span<const uint8_t>(content + at, size - at),
+        frameSize - std::min<uint64_t>(frameSize, at), mime);
 }

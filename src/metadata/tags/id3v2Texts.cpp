@@ -281,6 +281,21 @@ bool id3TextOfContent(const uint8_t* content, size_t size, uint8_t majorVersion,
     return true;
 }
 
+NMBStringRef id3DecodeValue(
+    const uint8_t* bytes, size_t count, uint8_t encoding, size_t* next, bool* terminated) noexcept
+{
+    bool ended = false;
+    const size_t length = valueLength(bytes, count, encoding, next, &ended);
+    if (terminated != nullptr) *terminated = ended;
+    return decodeValue(bytes, length, encoding);
+}
+
+void id3AppendTextValues(
+    const uint8_t* bytes, size_t count, uint8_t encoding, uint8_t majorVersion, ttJoinedText* text) noexcept
+{
+    if (encoding <= 3) textOfTextFrame(bytes, count, encoding, majorVersion, text);
+}
+
 void id3MapGenre(audioRecord* record, uint8_t majorVersion) noexcept
 {
     if (record->genreText.isNull()) return;
