@@ -168,13 +168,20 @@ Bytes flacStreamInfoBody(uint32_t rate, uint32_t channels, uint32_t bitsPerSampl
 
 Bytes flacPictureBody(uint32_t pictureType, std::string_view mime, const Bytes& picture)
 {
+    return flacPictureBody(pictureType, mime, {}, 0, 0, picture);
+}
+
+Bytes flacPictureBody(uint32_t pictureType, std::string_view mime, std::string_view description, uint32_t width,
+    uint32_t height, const Bytes& picture)
+{
     return ByteWriter()
         .be32(pictureType)
         .be32(static_cast<uint32_t>(mime.size()))
         .text(mime)
-        .be32(0)  // description length
-        .be32(0)  // width
-        .be32(0)  // height
+        .be32(static_cast<uint32_t>(description.size()))
+        .text(description)
+        .be32(width)
+        .be32(height)
         .be32(0)  // colour depth
         .be32(0)  // palette size
         .be32(static_cast<uint32_t>(picture.size()))
@@ -186,6 +193,22 @@ Bytes vorbisCommentBody(std::string_view vendor, const std::vector<std::string>&
     ByteWriter body;
     body.le32(static_cast<uint32_t>(vendor.size())).text(vendor).le32(static_cast<uint32_t>(comments.size()));
     for (const std::string& comment : comments) body.le32(static_cast<uint32_t>(comment.size())).text(comment);
+    return body;
+}
+
+Bytes flacCueSheetBody(const std::vector<flacCueTrack>& tracks, std::optional<uint8_t> claimedTracks)
+{
+    ByteWriter body;
+    body.fill(128).be64(0).u8(0).fill(258).u8(claimedTracks.value_or(static_cast<uint8_t>(tracks.size())));
+    for (const flacCueTrack& track : tracks) {
+        body.be64(track.offset)
+            .u8(track.number)
+            .fill(12)
+            .u8(0)
+            .fill(13)
+            .u8(static_cast<uint32_t>(track.indexes.size()));
+        for (const flacCueIndex& index : track.indexes) body.be64(index.offset).u8(index.number).fill(3);
+    }
     return body;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,8 +73,23 @@ size_t jpegPictureFrameHeaderAt(size_t appLength);
 Bytes flacBlock(uint8_t type, const Bytes& body, bool last = false);
 Bytes flacStreamInfoBody(uint32_t rate, uint32_t channels, uint32_t bitsPerSample, uint64_t totalSamples);
 Bytes flacPictureBody(uint32_t pictureType, std::string_view mime, const Bytes& picture);
+// The same with a description and the pixel size the writer filled in.
+Bytes flacPictureBody(uint32_t pictureType, std::string_view mime, std::string_view description, uint32_t width,
+    uint32_t height, const Bytes& picture);
 Bytes vorbisCommentBody(std::string_view vendor, const std::vector<std::string>& comments);
 std::string base64Text(const Bytes& bytes);
+// A CUESHEET block's body: the header (no catalog number, lead-in 0, not a CD), then each track
+// with its index points; claimedTracks, when given, stands in the header for their count.
+struct flacCueIndex {
+    uint64_t offset;
+    uint8_t number;
+};
+struct flacCueTrack {
+    uint64_t offset;
+    uint8_t number;
+    std::vector<flacCueIndex> indexes;
+};
+Bytes flacCueSheetBody(const std::vector<flacCueTrack>& tracks, std::optional<uint8_t> claimedTracks = std::nullopt);
 // A PNG's first bytes: signature and IHDR of a width by height picture, then filler.
 Bytes pngPicture(size_t size, uint32_t width, uint32_t height);
 

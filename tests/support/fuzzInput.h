@@ -1,7 +1,8 @@
 #pragma once
 // One fuzz input read by one format's reader: the first byte picks the read cache's window, so
-// that inputs also cross window boundaries, and whether the picture is read whole; the rest is the
-// file, served from memory. Shared by the fuzz targets and by the test that replays their findings.
+// that inputs also cross window boundaries, whether the picture is read whole and whether every tag
+// item is listed; the rest is the file, served from memory. Shared by the fuzz targets and by the
+// test that replays their findings.
 
 #include "metadata/formatTable.h"
 

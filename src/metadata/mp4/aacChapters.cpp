@@ -2,6 +2,7 @@
 
 #include "foundation/byteOrder.h"
 #include "metadata/mp4/aacMovie.h"
+#include "metadata/tags/chapterList.h"
 
 #include <algorithm>
 #include <memory>
@@ -248,15 +249,8 @@ void aacReadChapters(readCache* cache, const AtomSpan& moov, uint64_t movieMs, a
     if (!readChapterTrack(cache, moov, &chapters)) {
         chapters.clear();
         readChapterList(cache, moov, &chapters);
-        // A list's chapter ends where the next starts, the last at the end of the movie.
-        for (size_t i = 0; i < chapters.size(); ++i) {
-            const uint64_t end = i + 1 < chapters.size() ? chapters[i + 1].startMs : movieMs;
-            if (end > chapters[i].startMs) chapters[i].endMs = end;
-        }
     }
-    if (movieMs == 0) return;
-    // Nothing plays past the movie's end.
-    std::erase_if(chapters, [&](const recordChapter& chapter) { return chapter.startMs > movieMs; });
-    for (recordChapter& chapter : chapters)
-        if (chapter.endMs && *chapter.endMs > movieMs) chapter.endMs = movieMs;
+    // A list's chapter ends where the next starts, the last at the end of the movie; nothing plays
+    // past that end.
+    amdCloseChapters(&chapters, movieMs);
 }

@@ -8,7 +8,7 @@ namespace {
 
 char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
-enum class Kind : uint8_t { text, gain, peak, fmpsRating, playCount };
+enum class Kind : uint8_t { text, gain, peak, r128Gain, fmpsRating, rating, playCount, bpm, compilation };
 
 struct NamedRule {
     std::string_view name;
@@ -35,7 +35,44 @@ constexpr NamedRule kNamedRules[] = {
     // Amarok, Clementine and Strawberry: a rating from 0 to 1 and a count.
     {"FMPS_Rating", Kind::fmpsRating},
     {"FMPS_Playcount", Kind::playCount},
+    // Vorbis comments and APEv2 items: Picard's keys, the Opus gains, and the players' own.
+    {"MUSICBRAINZ_TRACKID", Kind::text, &recordMusicBrainz::recordingId},
+    {"MUSICBRAINZ_RELEASETRACKID", Kind::text, &recordMusicBrainz::trackId},
+    {"MUSICBRAINZ_ALBUMID", Kind::text, &recordMusicBrainz::albumId},
+    {"MUSICBRAINZ_ARTISTID", Kind::text, &recordMusicBrainz::artistId},
+    {"MUSICBRAINZ_ALBUMARTISTID", Kind::text, &recordMusicBrainz::albumArtistId},
+    {"MUSICBRAINZ_RELEASEGROUPID", Kind::text, &recordMusicBrainz::releaseGroupId},
+    {"R128_TRACK_GAIN", Kind::r128Gain, nullptr, &recordReplayGain::r128TrackGainDb},
+    {"R128_ALBUM_GAIN", Kind::r128Gain, nullptr, &recordReplayGain::r128AlbumGainDb},
+    {"ORGANIZATION", Kind::text, nullptr, nullptr, &recordExtras::label},
+    {"PUBLISHER", Kind::text, nullptr, nullptr, &recordExtras::label},
+    {"BPM", Kind::bpm},
+    {"COMPILATION", Kind::compilation},
+    {"RATING", Kind::rating},
+    {"PLAYCOUNT", Kind::playCount},
 };
+
+// A rating of a scale the key does not name, as RATING holds it, on the record's 0–100: a
+// fraction with a point up to 1 is of the 0–1 scale, a number up to 5 counts stars, one up to 100
+// is a percentage.
+std::optional<uint8_t> ratingOfUnknownScale(std::u16string_view text, std::optional<double> number)
+{
+    if (!number || *number < 0) return std::nullopt;
+    const bool fraction = text.find(u'.') != std::u16string_view::npos;
+    if (fraction && *number <= 1) return static_cast<uint8_t>(std::lround(*number * 100));
+    if (*number <= 5) return static_cast<uint8_t>(std::lround(*number * 20));
+    if (*number <= 100) return static_cast<uint8_t>(std::lround(*number));
+    return std::nullopt;
+}
+
+// Players keep one rating per user under "RATING:user@host", read as RATING.
+std::u16string_view withoutUser(std::u16string_view name)
+{
+    constexpr std::u16string_view kUserRating = u"RATING:";
+    if (name.size() > kUserRating.size() && ttNameIs(name.substr(0, kUserRating.size()), "RATING:"))
+        return name.substr(0, kUserRating.size() - 1);
+    return name;
+}
 
 void storeText(NMBStringRef* field, const NMBStringRef& value)
 {
@@ -78,6 +115,9 @@ bool ttStoreNamedExtra(recordExtras* extras, std::u16string_view name, const NMB
 {
     constexpr double kFullRating = 100;
     constexpr double kCountBeyondAnyPlayer = 1e18;  // below 2^64, so that the count converts
+    constexpr double kQ78 = 256;                    // R128 gains: 1/256 dB
+    constexpr double kFastestTempo = 10000;
+    name = withoutUser(name);
     for (const NamedRule& rule : kNamedRules) {
         if (!ttNameIs(name, rule.name)) continue;
         const std::optional<double> number = ttLeadingNumber(value.view());
@@ -96,6 +136,20 @@ bool ttStoreNamedExtra(recordExtras* extras, std::u16string_view name, const NMB
         case Kind::playCount:
             if (!extras->playCount && number && *number >= 0 && *number < kCountBeyondAnyPlayer)
                 extras->playCount = static_cast<uint64_t>(*number);
+            break;
+        case Kind::r128Gain:
+            // A whole number of 1/256 dB in 16 bits, with no reference shift.
+            if (number && *number == std::trunc(*number) && *number >= INT16_MIN && *number <= INT16_MAX)
+                storeNumber(&(extras->replayGain.*rule.number), *number / kQ78);
+            break;
+        case Kind::rating:
+            if (!extras->rating) extras->rating = ratingOfUnknownScale(value.view(), number);
+            break;
+        case Kind::bpm:
+            if (!extras->bpm && number && *number > 0 && *number <= kFastestTempo) extras->bpm = number;
+            break;
+        case Kind::compilation:
+            if (!extras->compilation && number && (*number == 0 || *number == 1)) extras->compilation = *number == 1;
             break;
         }
         return true;

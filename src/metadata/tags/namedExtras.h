@@ -1,8 +1,9 @@
 #pragma once
 // The fields beyond the basic ones that tags keep as named texts, under the names that Picard,
 // foobar2000 and the players write as ID3v2 TXXX descriptions and MPEG-4 freeform names:
-// "replaygain_track_gain", "MusicBrainz Album Id", "ISRC", "LABEL", "FMPS_Rating" …, in any
-// ASCII case. The first value of each field counts.
+// "replaygain_track_gain", "MusicBrainz Album Id", "ISRC", "LABEL", "FMPS_Rating" …, and as Vorbis
+// comment and APEv2 keys: "MUSICBRAINZ_TRACKID", "R128_TRACK_GAIN", "ORGANIZATION", "BPM",
+// "COMPILATION", "RATING" …, in any ASCII case. The first value of each field counts.
 
 #include "metadata/audioRecord.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -151,6 +152,23 @@ void ttDecodeNumberPair(const NMBStringRef& text, uint16_t* number, uint16_t* am
     const auto k = static_cast<int32_t>(slash);
     *number = low16(NMBStringGetIntValue(NMBStringCreateWithSubstring(text, 0, k)));
     *amount = low16(NMBStringGetIntValue(NMBStringCreateWithSubstring(text, k + 1, NMBStringGetLength(text) - k - 1)));
+}
+
+bool ttListTagItem(audioRecord* record, std::string_view key, NMBStringRef value) noexcept
+{
+    if (record == nullptr || key.size() > INT32_MAX) return false;
+    recordTagItem item;
+    item.key = NMBStringFromUTF8(key.data(), static_cast<int32_t>(key.size()));
+    item.value = std::move(value);
+    if (item.key.isNull() || item.value.isNull()) return false;
+    return amdAppendCapped(&record->extras.tags, std::move(item), kMaxTagItems);
+}
+
+bool ttListBinaryTagItem(audioRecord* record, std::string_view key, uint64_t size) noexcept
+{
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "<%llu bytes>", static_cast<unsigned long long>(size));
+    return ttListTagItem(record, key, NMBStringFromCString(text, length));
 }
 
 void ttAdoptTags(audioRecord* record, audioRecord* formatTags, uint16_t tagCode) noexcept

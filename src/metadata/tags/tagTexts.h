@@ -88,6 +88,11 @@ uint16_t ttYearOfDate(const uint8_t* bytes, size_t count) noexcept;
 // A track or disc text "n/m" into its two numbers, "n" into n and 0; null gives 0 and 0.
 void ttDecodeNumberPair(const NMBStringRef& text, uint16_t* number, uint16_t* amount) noexcept;
 
+// One tag item into the record's list of every item, its key as the file spells it (UTF-8, else
+// ISO-8859-1); a binary one holds "<N bytes>". False when the list is full or memory runs out.
+bool ttListTagItem(audioRecord* record, std::string_view key, NMBStringRef value) noexcept;
+bool ttListBinaryTagItem(audioRecord* record, std::string_view key, uint64_t size) noexcept;
+
 // Tags read from a format's own structures (INFO or AIFF text chunks, say) go into the record
 // unless an earlier tag, such as an ID3 chunk, already gave it tags; the record then shows
 // tagCode. Nothing happens when formatTags holds no tag.

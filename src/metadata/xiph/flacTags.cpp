@@ -4,6 +4,7 @@
 
 #include "foundation/byteOrder.h"
 #include "metadata/cachedFileRead.h"
+#include "metadata/tags/chapterList.h"
 #include "metadata/tags/pictures.h"
 
 #include <algorithm>
@@ -32,9 +33,27 @@ void readPicture(readCache* cache, uint64_t body, uint32_t length, audioRecord* 
         return rcReadFromCache(cache, body + offset, count, out) == noErr;
     };
     flacPictureLayout layout;
-    if (!flacReadPictureLayout(length, read, &layout) || !vorbisWantsPicture(*pictures, layout.type)) return;
-    Handle picture = amdReadPicture(cache, body + layout.dataOffset, layout.dataLength, pictures->wanted);
+    flacPictureTexts texts;
+    if (!flacReadPictureLayout(length, read, &layout) || !flacReadPictureTexts(layout, read, &texts)) return;
+    const uint64_t data = body + layout.dataOffset;
+    if (!vorbisWantsPicture(*pictures, layout.type)) {
+        // Listed by the head that the cache holds already, else by the block's fields: no read
+        // of its own.
+        const uint32_t headLength = std::min<uint32_t>(layout.dataLength, kPictureHeadBytes);
+        const uint8_t* held = rcBytesInCache(cache, data, headLength);
+        flacListPicture(
+            layout, texts, held != nullptr ? std::span(held, headLength) : std::span<const uint8_t>(), record);
+        return;
+    }
+    Handle picture = amdReadPicture(cache, data, layout.dataLength, pictures->wanted);
+    flacListPicture(layout, texts, picture ? std::span<const uint8_t>(*picture) : std::span<const uint8_t>(), record);
     vorbisStorePicture(record, pictures, layout.type, std::move(picture), layout.dataLength);
+}
+
+void readCueSheet(readCache* cache, uint64_t body, uint32_t length, flacCueSheet* sheet)
+{
+    const Handle block = rcReadBlockFromCache(cache, body, length);
+    if (block) flacParseCueSheet(block->data(), block->size(), sheet);
 }
 
 // A cut comment block gives the comments it holds.
@@ -66,6 +85,8 @@ bool readFlac(readCache* cache, audioRecord* record)
 
     vorbisPictureChoice pictures;
     pictures.wanted = rcRequest(cache).picture;
+    pictures.allTags = rcRequest(cache).allTags;
+    flacCueSheet cueSheet;
     flacBlockHeader header = streamInfoHeader;
     // The blocks follow each other by their lengths up to the one flagged last.
     for (uint32_t blocks = 0; blocks < kMaxFlacBlocks; ++blocks) {
@@ -78,6 +99,7 @@ bool readFlac(readCache* cache, audioRecord* record)
         }
         if (header.type == kFlacBlockVorbisComment) readComments(cache, body, header.length, record, &pictures);
         if (header.type == kFlacBlockPicture) readPicture(cache, body, header.length, record, &pictures);
+        if (header.type == kFlacBlockCueSheet) readCueSheet(cache, body, header.length, &cueSheet);
         position = body + header.length;
         if (header.last || header.type == kFlacBlockInvalid) break;
         uint8_t next[kFlacBlockHeaderLength];
@@ -92,6 +114,9 @@ bool readFlac(readCache* cache, audioRecord* record)
     record->channelMode = amdChannelModeOfCount(info.channels);
     record->bitsPerSample = info.bitsPerSample;
     flacStoreLength(record, info.totalSamples, info.sampleRate, fileSize - std::min(position, fileSize));
+    record->extras.codec = amdCodecFlac;
+    flacStoreCueSheet(cueSheet, info.sampleRate, pictures, record);
+    amdCloseChapters(&record->extras.chapters, record->durationMs);
     return true;
 }
 

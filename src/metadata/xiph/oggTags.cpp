@@ -3,6 +3,7 @@
 #include "foundation/byteOrder.h"
 #include "metadata/cachedFileRead.h"
 #include "metadata/fileTypes.h"
+#include "metadata/tags/chapterList.h"
 #include "metadata/tags/pictures.h"
 #include "metadata/xiph/flacBlocks.h"
 #include "metadata/xiph/oggPages.h"
@@ -32,6 +33,7 @@ struct Stream {
     uint16_t preSkip = 0;         // Opus, samples at 48 kHz
     bool variable = false;        // Speex's VBR flag
     uint64_t flacSamples = 0;
+    flacCueSheet flacCues;
     uint32_t headerPackets = 0;  // 0 while a FLAC stream has not flagged its last block
     bool headersDone = false;
 };
@@ -49,6 +51,7 @@ struct OggCodec {
     bool metadataBlocks;
     uint32_t unkeptPacket;  // a header packet whose bytes nobody reads (Vorbis setup), else kNoPacket
     int16_t fileType;
+    uint8_t codecCode;  // an amdCodec code
     // The samples that the last page's granule position stands for.
     uint64_t (*samplesOf)(const Stream& stream, uint64_t granule);
 };
@@ -131,12 +134,14 @@ uint64_t flacSamples(const Stream& stream, uint64_t granule) { return granule !=
 using namespace std::string_view_literals;
 
 constexpr OggCodec kOggCodecs[] = {
-    {"\x01vorbis"sv, 30, 3, readVorbisId, "\x03vorbis"sv, false, 2, amdFileTypeOggVorbis, granuleSamples},
-    {"OpusHead"sv, 19, 2, readOpusId, "OpusTags"sv, false, kNoPacket, amdFileTypeOpus, opusSamples},
+    {"\x01vorbis"sv, 30, 3, readVorbisId, "\x03vorbis"sv, false, 2, amdFileTypeOggVorbis, amdCodecVorbis,
+        granuleSamples},
+    {"OpusHead"sv, 19, 2, readOpusId, "OpusTags"sv, false, kNoPacket, amdFileTypeOpus, amdCodecOpus, opusSamples},
     {"\177FLAC"sv, kFlacMappingLength + kFlacBlockHeaderLength + kFlacStreamInfoLength, 0, readFlacId, {}, true,
-        kNoPacket, amdFileTypeOggFLAC, flacSamples},
+        kNoPacket, amdFileTypeOggFLAC, amdCodecFlac, flacSamples},
     // Speex's comment packet is a comment block with no magic in front.
-    {"Speex   "sv, kSpeexHeaderLength, 0, readSpeexId, {}, false, kNoPacket, amdFileTypeSpeex, granuleSamples},
+    {"Speex   "sv, kSpeexHeaderLength, 0, readSpeexId, {}, false, kNoPacket, amdFileTypeSpeex, amdCodecSpeex,
+        granuleSamples},
 };
 
 bool identify(const std::vector<uint8_t>& packet, Stream* stream)
@@ -157,6 +162,9 @@ void readHeaderPacket(uint32_t index, const std::vector<uint8_t>& packet, Stream
     const OggCodec& codec = *stream->codec;
     if (codec.metadataBlocks) {
         flacReadBlockInMemory(packet.data(), packet.size(), record, pictures);
+        if (packet.size() >= kFlacBlockHeaderLength && flacBlockHeaderOf(packet.data()).type == kFlacBlockCueSheet)
+            flacParseCueSheet(
+                packet.data() + kFlacBlockHeaderLength, packet.size() - kFlacBlockHeaderLength, &stream->flacCues);
         if (stream->headerPackets == 0 && !packet.empty() && (packet[0] & 0x80) != 0) stream->headersDone = true;
     } else if (index == 1 && startsWith(packet, 0, codec.commentMagic)) {
         const size_t at = codec.commentMagic.size();
@@ -331,6 +339,7 @@ uint64_t readHeaders(readCache* cache, Stream* stream, audioRecord* record, bool
     vorbisPictureChoice localChoice;
     vorbisPictureChoice& pictures = choice != nullptr ? *choice : localChoice;
     pictures.wanted = rcRequest(cache).picture;
+    pictures.allTags = rcRequest(cache).allTags;
     CoverStepOver stepOver(stepOverCover);
     uint32_t index = 0;
     uint64_t position = 0;
@@ -381,6 +390,7 @@ uint64_t readHeaders(readCache* cache, Stream* stream, audioRecord* record, bool
     } catch (const std::bad_alloc&) {
         // What was read stands.
     }
+    if (stream->codec != nullptr) flacStoreCueSheet(stream->flacCues, stream->rate, pictures, record);
     return stream->codec == nullptr ? 0 : position;
 }
 
@@ -391,8 +401,12 @@ void storeStream(const Stream& stream, uint64_t samples, uint64_t streamBytes, a
     record->channelMode = amdChannelModeOfCount(stream.channels);
     record->bitsPerSample = stream.bitsPerSample;
     record->contentType = stream.codec->fileType;
+    record->extras.codec = stream.codec->codecCode;
+    // Opus's pre-skip; the length, from the last granule less it, is already the stream's own.
+    if (stream.codec->codecCode == amdCodecOpus) record->extras.encoderDelay = stream.preSkip;
     record->isVbr = stream.variable ? 1 : 0;
     flacStoreLength(record, samples, stream.rate, streamBytes);
+    amdCloseChapters(&record->extras.chapters, record->durationMs);
     if (record->bitRate == 0 && stream.nominalBitRate != 0 && stream.nominalBitRate < 0x80000000u)
         record->bitRate = (stream.nominalBitRate + 500) / 1000;
 }

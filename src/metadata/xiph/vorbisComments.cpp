@@ -3,6 +3,10 @@
 #include "metadata/xiph/flacBlocks.h"
 
 #include "foundation/byteOrder.h"
+#include "metadata/tags/chapterList.h"
+#include "metadata/tags/cueSheet.h"
+#include "metadata/tags/lrcLyrics.h"
+#include "metadata/tags/namedExtras.h"
 #include "metadata/tags/pictures.h"
 #include "metadata/tags/tagTexts.h"
 
@@ -10,8 +14,11 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -27,6 +34,11 @@ enum class Treatment : uint8_t {
     discTotal,
     picture,   // a FLAC picture block in base64
     coverArt,  // the picture's own bytes in base64
+    cueSheet,
+    encoderOptions,
+    chapterStart,  // CHAPTERnnn
+    chapterName,   // CHAPTERnnnNAME
+    named,         // a name of ttStoreNamedExtra, or none the reader knows
 };
 
 enum class Field : uint8_t { title, artist, album, albumArtist, genre, composer, comment, lyrics, encoder, none };
@@ -60,6 +72,8 @@ constexpr CommentRule kCommentRules[] = {
     {"TOTALDISCS", Treatment::discTotal, Field::none},
     {"METADATA_BLOCK_PICTURE", Treatment::picture, Field::none},
     {"COVERART", Treatment::coverArt, Field::none},
+    {"CUESHEET", Treatment::cueSheet, Field::none},
+    {"ENCODER_OPTIONS", Treatment::encoderOptions, Field::none},
 };
 
 constexpr NMBStringRef audioRecord::*kFieldMembers[] = {
@@ -74,6 +88,8 @@ constexpr NMBStringRef audioRecord::*kFieldMembers[] = {
     &audioRecord::encoder,
 };
 constexpr size_t kTextFields = std::size(kFieldMembers);
+// A chapter's start and name are two comments.
+constexpr size_t kMostChapterParts = 2 * kMaxChapters;
 
 char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -83,6 +99,41 @@ bool keyEquals(std::string_view key, std::string_view upperKey)
         std::equal(key.begin(), key.end(), upperKey.begin(), [](char a, char b) { return asciiUpper(a) == b; });
 }
 
+// CHAPTERnnn and CHAPTERnnnNAME: the chapter's number, and whether the key names it.
+struct ChapterKey {
+    uint32_t number = 0;
+    bool name = false;
+};
+
+std::optional<ChapterKey> chapterKeyOf(std::string_view key)
+{
+    constexpr std::string_view kPrefix = "CHAPTER";
+    constexpr std::string_view kName = "NAME";
+    constexpr size_t kMostDigits = 4;  // writers use three
+    if (key.size() <= kPrefix.size() || !keyEquals(key.substr(0, kPrefix.size()), kPrefix)) return std::nullopt;
+    key.remove_prefix(kPrefix.size());
+    ChapterKey chapter;
+    size_t digits = 0;
+    while (digits < key.size() && key[digits] >= '0' && key[digits] <= '9') {
+        if (digits == kMostDigits) return std::nullopt;
+        chapter.number = chapter.number * 10 + static_cast<uint32_t>(key[digits] - '0');
+        ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    key.remove_prefix(digits);
+    if (key.empty()) return chapter;
+    if (!keyEquals(key, kName)) return std::nullopt;
+    chapter.name = true;
+    return chapter;
+}
+
+// One CHAPTERnnn or CHAPTERnnnNAME comment, matched with its partner once all are read.
+struct ChapterPart {
+    ChapterKey key;
+    uint64_t startMs = 0;
+    NMBStringRef title;
+};
+
 // What the comments gave, put into the record once all are read.
 struct CommentValues {
     std::array<ttJoinedText, kTextFields> texts;
@@ -91,6 +142,9 @@ struct CommentValues {
     uint16_t yearYear = 0;
     uint16_t track = 0, trackAmount = 0, trackTotal = 0;
     uint16_t disc = 0, discAmount = 0, discTotal = 0;
+    std::vector<ChapterPart> chapterParts;
+    NMBStringRef cueSheet;
+    NMBStringRef encoderOptions;
 
     void join(Field field, const NMBStringRef& value) { texts[static_cast<size_t>(field)].append(value.view()); }
 };
@@ -171,6 +225,8 @@ public:
     }
 
     uint64_t decodedSize() const { return count_ / 4 * 3 + (count_ % 4 == 0 ? 0 : count_ % 4 - 1); }
+    // The decoded bytes from the start that lie wholly before the gap.
+    uint64_t bytesBeforeGap() const { return gapLength_ == 0 ? decodedSize() : gapAt_ / 4 * 3; }
 
     // count decoded bytes at offset; false when the text holds fewer.
     bool read(uint64_t offset, uint64_t count, uint8_t* out) const
@@ -220,51 +276,95 @@ Handle pictureHeadOf(const Base64Text& text, uint64_t offset, uint64_t size)
     }
 }
 
+// The first bytes of a picture at offset, up to a head's worth, that the text holds before any
+// gap: what the list of every picture takes its pixel size from, at no further cost.
+Handle listHeadOf(const Base64Text& text, uint64_t offset, uint64_t size)
+{
+    uint64_t length = std::min<uint64_t>(size, kPictureHeadBytes);
+    const uint64_t held = text.bytesBeforeGap();
+    if (held < offset || held - offset < length) length = held > offset ? held - offset : 0;
+    Handle head = NewHandleClear(static_cast<size_t>(length));
+    if (!head || !text.read(offset, length, head->data())) return std::nullopt;
+    return head;
+}
+
+// The cover's bytes at offset: its head, or all of them, as the caller asked. A read that needs
+// bytes of the gap fails and says so in the choice, so that the caller reads the value whole.
+Handle coverOf(const uint8_t* text, size_t count, const ValueGap& gap, uint64_t offset, uint64_t size,
+    vorbisPictureChoice* pictures)
+{
+    const Base64Text touching(text, count, gap.at, gap.length, &pictures->gapTouched);
+    if (pictures->wanted == amdPictureHead) return pictureHeadOf(touching, offset, size);
+    if (gap.length != 0) {
+        pictures->gapTouched = true;
+        return std::nullopt;
+    }
+    Handle whole = NewHandleClear(static_cast<size_t>(size));
+    if (!whole || !touching.read(offset, size, whole->data())) return std::nullopt;
+    return whole;
+}
+
 void readPictureBlock(
     const uint8_t* text, size_t count, const ValueGap& gap, audioRecord* record, vorbisPictureChoice* pictures)
 {
-    if (pictures->wanted == amdPictureNone) return;
-    if (gap.length != 0 && pictures->wanted != amdPictureHead) {
-        pictures->gapTouched = true;
-        return;
-    }
-    if (pictures->wanted != amdPictureHead) {
-        const Handle block = decodeBase64(text, count);
-        if (block) flacStorePictureBlock(block->data(), block->size(), record, pictures);
-        return;
-    }
-    const Base64Text block(text, count, gap.at, gap.length, &pictures->gapTouched);
+    const Base64Text block(text, count, gap.at, gap.length);
     if (!block.valid()) return;
     const auto read = [&](uint64_t offset, uint32_t n, uint8_t* out) { return block.read(offset, n, out); };
     flacPictureLayout layout;
-    if (!flacReadPictureLayout(block.decodedSize(), read, &layout) || !vorbisWantsPicture(*pictures, layout.type) ||
-        layout.dataLength == 0)
+    flacPictureTexts texts;
+    if (!flacReadPictureLayout(block.decodedSize(), read, &layout) || !flacReadPictureTexts(layout, read, &texts)) {
+        // Fields in the bytes stepped over: only a read of them all tells what the picture is.
+        if (gap.length != 0) pictures->gapTouched = true;
         return;
-    vorbisStorePicture(
-        record, pictures, layout.type, pictureHeadOf(block, layout.dataOffset, layout.dataLength), layout.dataLength);
+    }
+    Handle cover;
+    if (vorbisWantsPicture(*pictures, layout.type) && layout.dataLength > 0)
+        cover = coverOf(text, count, gap, layout.dataOffset, layout.dataLength, pictures);
+    const Handle head = cover ? std::nullopt : listHeadOf(block, layout.dataOffset, layout.dataLength);
+    const Handle& shown = cover ? cover : head;
+    flacListPicture(layout, texts, shown ? std::span<const uint8_t>(*shown) : std::span<const uint8_t>(), record);
+    if (cover) vorbisStorePicture(record, pictures, layout.type, std::move(cover), layout.dataLength);
 }
 
 void readCoverArt(
     const uint8_t* text, size_t count, const ValueGap& gap, audioRecord* record, vorbisPictureChoice* pictures)
 {
-    constexpr uint32_t kOtherPicture = 0;  // the old key says nothing of what the picture shows
-    if (!vorbisWantsPicture(*pictures, kOtherPicture)) return;
-    if (gap.length != 0 && pictures->wanted != amdPictureHead) {
-        pictures->gapTouched = true;
-        return;
+    constexpr uint8_t kOtherPicture = 0;  // the old key says nothing of what the picture shows
+    const Base64Text picture(text, count, gap.at, gap.length);
+    if (!picture.valid() || picture.decodedSize() == 0) return;
+    const uint64_t size = picture.decodedSize();
+    Handle cover;
+    if (vorbisWantsPicture(*pictures, kOtherPicture)) cover = coverOf(text, count, gap, 0, size, pictures);
+    const Handle head = cover ? std::nullopt : listHeadOf(picture, 0, size);
+    const Handle& shown = cover ? cover : head;
+    amdListPicture(
+        record, kOtherPicture, {}, shown ? std::span<const uint8_t>(*shown) : std::span<const uint8_t>(), size);
+    if (cover) vorbisStorePicture(record, pictures, kOtherPicture, std::move(cover), size);
+}
+
+// A key of ASCII letters, as the format asks, widened for the names of every tag kind; a longer
+// key than any of them is none.
+void storeNamed(std::string_view key, const NMBStringRef& value, audioRecord* record)
+{
+    constexpr size_t kLongestName = 64;
+    char16_t name[kLongestName];
+    if (key.size() > kLongestName) return;
+    std::transform(key.begin(), key.end(), name, [](char c) { return static_cast<char16_t>(static_cast<uint8_t>(c)); });
+    ttStoreNamedExtra(&record->extras, std::u16string_view(name, key.size()), value);
+}
+
+// How a key is read: by the table, as a chapter's, or as a named field's.
+Treatment treatmentOf(std::string_view key, Field* field, ChapterKey* chapter)
+{
+    const auto rule = std::find_if(std::begin(kCommentRules), std::end(kCommentRules),
+        [&](const CommentRule& row) { return keyEquals(key, row.key); });
+    *field = rule != std::end(kCommentRules) ? rule->field : Field::none;
+    if (rule != std::end(kCommentRules)) return rule->treatment;
+    if (const std::optional<ChapterKey> found = chapterKeyOf(key)) {
+        *chapter = *found;
+        return found->name ? Treatment::chapterName : Treatment::chapterStart;
     }
-    if (pictures->wanted == amdPictureHead) {
-        const Base64Text picture(text, count, gap.at, gap.length, &pictures->gapTouched);
-        if (picture.valid() && picture.decodedSize() > 0)
-            vorbisStorePicture(record, pictures, kOtherPicture, pictureHeadOf(picture, 0, picture.decodedSize()),
-                picture.decodedSize());
-        return;
-    }
-    Handle picture = decodeBase64(text, count);
-    if (!picture) return;
-    const uint64_t size = picture->size();
-    amdKeepWantedPart(&picture, pictures->wanted);
-    vorbisStorePicture(record, pictures, kOtherPicture, std::move(picture), size);
+    return Treatment::named;
 }
 
 // gap is into the comment, and lies behind its key.
@@ -274,9 +374,9 @@ void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, Com
     const auto* equals = static_cast<const uint8_t*>(std::memchr(comment, '=', length));
     if (equals == nullptr) return;
     const std::string_view key(reinterpret_cast<const char*>(comment), static_cast<size_t>(equals - comment));
-    const auto rule = std::find_if(std::begin(kCommentRules), std::end(kCommentRules),
-        [&](const CommentRule& row) { return keyEquals(key, row.key); });
-    if (rule == std::end(kCommentRules)) return;
+    Field field = Field::none;
+    ChapterKey chapter;
+    const Treatment treatment = treatmentOf(key, &field, &chapter);
     const uint8_t* value = equals + 1;
     const size_t valueLength = length - key.size() - 1;
     const bool gapInKey = gap.length != 0 && gap.at <= key.size();
@@ -285,8 +385,14 @@ void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, Com
         pictures->gapTouched = true;
         return;
     }
-    if (rule->treatment == Treatment::picture) return readPictureBlock(value, valueLength, valueGap, record, pictures);
-    if (rule->treatment == Treatment::coverArt) return readCoverArt(value, valueLength, valueGap, record, pictures);
+    if (treatment == Treatment::picture || treatment == Treatment::coverArt) {
+        if (pictures->allTags) {
+            const Base64Text text(value, valueLength, valueGap.at, valueGap.length);
+            ttListBinaryTagItem(record, key, text.decodedSize());
+        }
+        if (treatment == Treatment::picture) return readPictureBlock(value, valueLength, valueGap, record, pictures);
+        return readCoverArt(value, valueLength, valueGap, record, pictures);
+    }
     if (gap.length != 0) {
         pictures->gapTouched = true;
         return;
@@ -295,15 +401,16 @@ void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, Com
     const NMBStringRef text =
         NMBStringFromUTF8(reinterpret_cast<const char*>(value), static_cast<int32_t>(valueLength));
     if (text.isNull()) return;
-    switch (rule->treatment) {
+    if (pictures->allTags) ttListTagItem(record, key, text);
+    switch (treatment) {
     case Treatment::commentText:
         if (ttIsPlayerData(text.view())) return;
-        values->join(rule->field, text);
+        values->join(field, text);
         return;
     case Treatment::descriptionText:
         if (!ttIsPlayerData(text.view())) values->descriptions.append(text.view());
         return;
-    case Treatment::text: values->join(rule->field, text); return;
+    case Treatment::text: values->join(field, text); return;
     case Treatment::date:
         if (values->dateYear == 0) values->dateYear = ttYearOfDate(text);
         return;
@@ -322,12 +429,47 @@ void readComment(const uint8_t* comment, size_t length, const ValueGap& gap, Com
     case Treatment::discTotal:
         if (values->discTotal == 0) values->discTotal = numberOf(text);
         return;
+    case Treatment::cueSheet:
+        if (values->cueSheet.isNull()) values->cueSheet = text;
+        return;
+    case Treatment::encoderOptions:
+        if (values->encoderOptions.isNull() && !text.view().empty()) values->encoderOptions = text;
+        return;
+    case Treatment::chapterStart:
+        if (const std::optional<uint64_t> start = amdChapterTimeOfText(text.view()))
+            amdAppendCapped(&values->chapterParts, ChapterPart{chapter, *start, {}}, kMostChapterParts);
+        return;
+    case Treatment::chapterName:
+        amdAppendCapped(&values->chapterParts, ChapterPart{chapter, 0, text}, kMostChapterParts);
+        return;
+    case Treatment::named: storeNamed(key, text, record); return;
     case Treatment::picture:
     case Treatment::coverArt: return;
     }
 }
 
-void storeValues(const CommentValues& values, const NMBStringRef& vendor, audioRecord* record)
+// CHAPTERnnn comments in the order of their numbers, each named by its CHAPTERnnnNAME; of a number
+// given twice, the first.
+std::vector<recordChapter> chaptersOf(std::vector<ChapterPart>& parts)
+{
+    std::vector<recordChapter> chapters;
+    std::stable_sort(parts.begin(), parts.end(), [](const ChapterPart& a, const ChapterPart& b) {
+        return a.key.number != b.key.number ? a.key.number < b.key.number : !a.key.name && b.key.name;
+    });
+    for (size_t i = 0; i < parts.size();) {
+        const uint32_t number = parts[i].key.number;
+        std::optional<uint64_t> start;
+        NMBStringRef title;
+        for (; i < parts.size() && parts[i].key.number == number; ++i) {
+            if (!parts[i].key.name && !start) start = parts[i].startMs;
+            if (parts[i].key.name && title.isNull()) title = parts[i].title;
+        }
+        if (start) amdAppendCapped(&chapters, recordChapter{*start, std::nullopt, std::move(title)}, kMaxChapters);
+    }
+    return chapters;
+}
+
+void storeValues(CommentValues& values, const NMBStringRef& vendor, audioRecord* record, vorbisPictureChoice* state)
 {
     for (size_t i = 0; i < kTextFields; ++i) {
         if (values.texts[i].holdsValue()) record->*kFieldMembers[i] = values.texts[i].string();
@@ -336,12 +478,31 @@ void storeValues(const CommentValues& values, const NMBStringRef& vendor, audioR
         record->comment = values.descriptions.string();
     // The encoder a person named wins over the library's own name.
     NMBStringRef& encoder = record->encoder;
+    const bool encoderNamed = !encoder.isNull();
     if (encoder.isNull() && NMBStringGetLength(vendor) > 0) encoder = vendor;
+    NMBStringRef& settings = record->extras.encoderSettings;
+    if (settings.isNull()) settings = encoderNamed ? values.encoderOptions : vendor;
+    if (settings.view().empty()) settings = nullptr;
+    try {
+        std::vector<recordChapter> chapters = chaptersOf(values.chapterParts);
+        if (!chapters.empty()) {
+            record->extras.chapters = std::move(chapters);
+            state->chaptersFromCueSheet = false;
+        } else if (!values.cueSheet.isNull() && amdCueSheetChapters(values.cueSheet.view(), &record->extras.chapters)) {
+            state->chaptersFromCueSheet = true;
+        }
+        // The stream's reader gives the last one its end, once it knows the length.
+        amdCloseChapters(&record->extras.chapters, 0);
+    } catch (const std::bad_alloc&) {
+        // The chapters are left out; the rest stands.
+    }
     record->year = values.dateYear != 0 ? values.dateYear : values.yearYear;
     record->track = values.track;
     record->trackCount = values.trackAmount != 0 ? values.trackAmount : values.trackTotal;
     record->disc = values.disc;
     record->discCount = values.discAmount != 0 ? values.discAmount : values.discTotal;
+    if (!record->lyrics.isNull() && record->extras.syncedLyrics.empty())
+        amdSyncedLyricsFromLrc(record->lyrics, &record->extras.syncedLyrics);
     record->tagKind = amdTagVorbisComment;
 }
 
@@ -392,6 +553,6 @@ bool vorbisReadComments(const uint8_t* bytes, size_t count, audioRecord* record,
             at += length;
         }
     }
-    storeValues(values, vendor, record);
+    storeValues(values, vendor, record, pictures);
     return true;
 }

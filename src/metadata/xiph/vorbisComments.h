@@ -24,6 +24,11 @@ struct vorbisPictureChoice {
     size_t gapAt = 0;
     size_t gapLength = 0;
     bool gapTouched = false;
+    // Every comment into the record's list of tag items, as the read request asks.
+    bool allTags = false;
+    // The record's chapters came from an embedded CUESHEET comment, which a FLAC CUESHEET block
+    // replaces.
+    bool chaptersFromCueSheet = false;
 };
 
 bool vorbisWantsPicture(const vorbisPictureChoice& choice, uint32_t pictureType) noexcept;
@@ -33,7 +38,9 @@ bool vorbisStorePicture(
     audioRecord* record, vorbisPictureChoice* choice, uint32_t pictureType, Handle&& bytes, uint64_t size) noexcept;
 
 // The comment block held in count bytes (vendor length and string, comment count, comments)
-// into the record: true when its vendor string was there. Comments that run past count are left
-// out; what came before them stays.
+// into the record, the fields beyond the basic ones into its extras (chapters from CHAPTERnnn
+// comments, else from an embedded cue sheet; the vendor as the encoder settings when no ENCODER
+// names the encoder, ENCODER_OPTIONS when it does): true when its vendor string was there. Comments that run past count
+// are left out; what came before them stays.
 bool vorbisReadComments(
     const uint8_t* bytes, size_t count, audioRecord* record, vorbisPictureChoice* pictures) noexcept;

@@ -5,6 +5,7 @@
 #include "metadata/xiph/oggPages.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
+#include "support/extrasRows.h"
 #include "support/memoryFiles.h"
 #include "support/optionalText.h"
 #include "support/readerSweeps.h"
@@ -281,6 +282,62 @@ TEST(OggComments, OggFlacBlocksAfterTheCommentsGiveThePicture)
     EXPECT_EQ(got.record.cover.bytes, Handle(cover));
     EXPECT_EQ(got.record.bitsPerSample, 24u);
     EXPECT_EQ(got.record.durationMs, 1000u);
+}
+
+struct CodecCase {
+    std::string name;
+    Bytes file;
+    uint8_t codec;
+    std::optional<uint32_t> delay;
+};
+void PrintTo(const CodecCase& row, std::ostream* os) { *os << row.name; }
+
+const CodecCase kCodecCases[] = {
+    {"Vorbis", oggStream({.headers = {vorbisId(2, 22050, 0), vorbisCommentPacket({}), Bytes(40, 5)}, .granule = 22050}),
+        amdCodecVorbis, std::nullopt},
+    // Opus's pre-skip is the encoder's delay; the length has it taken off already.
+    {"OpusPreSkip", oggStream({.headers = {opusHead(1, 3840, 44100), opusTags({})}, .granule = 51840}), amdCodecOpus,
+        3840},
+    {"OggFlac",
+        oggStream({.headers = {flacMapping(8000, 1, 16, 8000, 1),
+                       flacBlock(kFlacBlockVorbisComment, vorbisCommentBody("v", {}), true)},
+            .granule = 8000}),
+        amdCodecFlac, std::nullopt},
+};
+
+class OggCodecs : public ::testing::TestWithParam<CodecCase> { };
+
+TEST_P(OggCodecs, AreNamedWithTheirDelay)
+{
+    const MemoryRead got = readOgg(GetParam().file);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.extras.codec, GetParam().codec);
+    EXPECT_EQ(got.record.extras.encoderDelay, GetParam().delay);
+    EXPECT_FALSE(got.record.extras.encoderPadding);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, OggCodecs, ::testing::ValuesIn(kCodecCases), caseName<CodecCase>);
+
+TEST(OggComments, OggFlacCueSheetBlockGivesChaptersAtTheStreamsRate)
+{
+    const Bytes cues = flacCueSheetBody({{0, 1, {{0, 1}}}, {4000, 2, {{0, 1}}}, {8000, 255, {}}});
+    const Bytes file = oggStream({.headers = {flacMapping(8000, 1, 16, 8000, 2), flacBlock(kFlacBlockCueSheet, cues),
+                                      flacBlock(kFlacBlockVorbisComment, vorbisCommentBody("v", {"TITLE=F"}), true)},
+        .granule = 8000});
+    const MemoryRead got = readOgg(file);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(chapterRows(got.record), (std::vector<ChapterRow>{{0, 500, std::nullopt}, {500, 1000, std::nullopt}}));
+}
+
+TEST(OggComments, ChaptersPastTheStreamGoAndTheLastEndsWithIt)
+{
+    const Bytes file =
+        oggStream({.headers = {opusHead(2, 312, 48000),
+                       opusTags({"CHAPTER000=00:00:00.000", "CHAPTER001=00:00:00.600", "CHAPTER002=00:05:00.000"})},
+            .granule = 48312});
+    const MemoryRead got = readOgg(file);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(chapterRows(got.record), (std::vector<ChapterRow>{{0, 600, std::nullopt}, {600, 1000, std::nullopt}}));
 }
 
 TEST(OggStreamsWoven, PagesOfAnotherStreamAreSteppedOver)
@@ -631,6 +688,11 @@ TEST_P(OggCoverOverPages, AHeadRequestGivesTheSameRecord)
     EXPECT_EQ(head.durationMs, whole.durationMs);
     EXPECT_EQ(head.bitRate, whole.bitRate);
     EXPECT_EQ(head.tagKind, whole.tagKind);
+    // The list of every picture does not depend on what the caller wants of the cover.
+    ASSERT_EQ(whole.extras.pictures.size(), 1u);
+    EXPECT_EQ(pictureRows(head), pictureRows(whole));
+    EXPECT_EQ(whole.extras.pictures[0].size, GetParam().picture.size());
+    EXPECT_NE(whole.extras.pictures[0].width, 0u);
     if (GetParam().readsLess) {
         EXPECT_LT(headBytes, wholeBytes / 2);
     }

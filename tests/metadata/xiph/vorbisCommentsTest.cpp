@@ -2,6 +2,7 @@
 #include "metadata/tags/pictures.h"
 #include "support/byteBuilders.h"
 #include "support/caseNames.h"
+#include "support/extrasRows.h"
 #include "support/optionalText.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,11 +21,12 @@ struct Read {
     audioRecord record;
 };
 
-Read readComments(const Bytes& block, uint8_t wanted = amdPictureWhole)
+Read readComments(const Bytes& block, uint8_t wanted = amdPictureWhole, bool allTags = false)
 {
     Read got;
     vorbisPictureChoice pictures;
     pictures.wanted = wanted;
+    pictures.allTags = allTags;
     got.read = vorbisReadComments(block.data(), block.size(), &got.record, &pictures);
     return got;
 }
@@ -142,6 +146,110 @@ TEST(VorbisCommentBlock, AHugeCountOverFewBytesEndsWithTheBytes)
     const Read got = readComments(block);
     ASSERT_TRUE(got.read);
     EXPECT_EQ(textOf(got.record.title), "A");
+}
+
+struct ChapterCase {
+    std::string name;
+    std::vector<std::string> comments;
+    std::vector<ChapterRow> chapters;
+};
+void PrintTo(const ChapterCase& row, std::ostream* os) { *os << row.name; }
+
+const ChapterCase kChapterCases[] = {
+    {"InTheOrderOfTheirNumbers",
+        {"CHAPTER002=00:01:00.000", "CHAPTER002NAME=Second", "CHAPTER001=00:00:00.000", "chapter001name=First"},
+        {{0, 60000, "First"}, {60000, std::nullopt, "Second"}}},
+    {"ANameAloneIsNoChapter", {"CHAPTER001NAME=Orphan", "CHAPTER002=00:00:05.500"},
+        {{5500, std::nullopt, std::nullopt}}},
+    {"ABadTimeIsNoChapter", {"CHAPTER001=five seconds", "CHAPTER001NAME=Bad", "CHAPTER002=00:00:07.000"},
+        {{7000, std::nullopt, std::nullopt}}},
+    {"OfANumberGivenTwiceTheFirst",
+        {"CHAPTER001=00:00:01.000", "CHAPTER001=00:00:02.000", "CHAPTER001NAME=A", "CHAPTER001NAME=B"},
+        {{1000, std::nullopt, "A"}}},
+    {"KeysThatOnlyLookLikeChapters",
+        {"CHAPTER=00:00:01.000", "CHAPTERX01=00:00:01.000", "CHAPTER00001=00:00:01.000",
+            "CHAPTER001TITLE=00:00:01.000"},
+        {}},
+    {"AnEmbeddedCueSheetWhenNoChapterComment",
+        {"CUESHEET=FILE \"a.wav\" WAVE\n TRACK 01 AUDIO\n  TITLE \"One\"\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n"
+         "  INDEX 01 00:02:00\n"},
+        {{0, 2000, "One"}, {2000, std::nullopt, std::nullopt}}},
+    {"ChapterCommentsOverACueSheet",
+        {"CUESHEET=FILE \"a.wav\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n", "CHAPTER000=00:00:03.000"},
+        {{3000, std::nullopt, std::nullopt}}},
+};
+
+class VorbisCommentChapters : public ::testing::TestWithParam<ChapterCase> { };
+
+TEST_P(VorbisCommentChapters, AreGathered)
+{
+    const Read got = readComments(vorbisCommentBody("v", GetParam().comments));
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(chapterRows(got.record), GetParam().chapters);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, VorbisCommentChapters, ::testing::ValuesIn(kChapterCases), caseName<ChapterCase>);
+
+TEST(VorbisCommentExtras, NamedFieldsLandInTheExtras)
+{
+    const Read got = readComments(vorbisCommentBody("v",
+        {"REPLAYGAIN_TRACK_GAIN=-6.20 dB", "R128_TRACK_GAIN=-1536", "MUSICBRAINZ_TRACKID=abc", "FMPS_PLAYCOUNT=4",
+            "LABEL=L"}));
+    EXPECT_EQ(got.record.extras.replayGain.trackGainDb, -6.2);
+    EXPECT_EQ(got.record.extras.replayGain.r128TrackGainDb, -6.0);
+    EXPECT_EQ(textOf(got.record.extras.musicBrainz.recordingId), "abc");
+    EXPECT_EQ(got.record.extras.playCount, 4u);
+    EXPECT_EQ(textOf(got.record.extras.label), "L");
+}
+
+struct SettingsCase {
+    std::string name;
+    std::string vendor;
+    std::vector<std::string> comments;
+    std::optional<std::string> encoder;
+    std::optional<std::string> settings;
+};
+void PrintTo(const SettingsCase& row, std::ostream* os) { *os << row.name; }
+
+const SettingsCase kSettingsCases[] = {
+    {"VendorWithoutEncoder", "Xiph.Org libVorbis I 20200704 (Reducing Environment)", {},
+        "Xiph.Org libVorbis I 20200704 (Reducing Environment)", "Xiph.Org libVorbis I 20200704 (Reducing Environment)"},
+    {"EncoderNamedAndItsOptions", "libopus 1.3.1",
+        {"ENCODER=opusenc from opus-tools 0.2", "ENCODER_OPTIONS=--bitrate 16"}, "opusenc from opus-tools 0.2",
+        "--bitrate 16"},
+    {"EncoderNamedWithoutOptions", "libopus 1.3.1", {"ENCODER=opusenc"}, "opusenc", std::nullopt},
+    {"NoVendorNoEncoder", "", {"ENCODER_OPTIONS=-q 5"}, std::nullopt, std::nullopt},
+};
+
+class VorbisCommentEncoderSettings : public ::testing::TestWithParam<SettingsCase> { };
+
+TEST_P(VorbisCommentEncoderSettings, ComeFromTheVendorOrTheOptions)
+{
+    const Read got = readComments(vorbisCommentBody(GetParam().vendor, GetParam().comments));
+    EXPECT_EQ(textOf(got.record.encoder), GetParam().encoder);
+    EXPECT_EQ(textOf(got.record.extras.encoderSettings), GetParam().settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vendors, VorbisCommentEncoderSettings, ::testing::ValuesIn(kSettingsCases), caseName<SettingsCase>);
+
+TEST(VorbisCommentAllTags, EveryCommentAsStoredWhenAskedFor)
+{
+    const Bytes png = pngPicture(300, 8, 8);
+    const Bytes block = vorbisCommentBody("v",
+        {"title=Caf\u00E9", "X-Custom=anything", "TITLE=", "NOEQUALSIGN",
+            "METADATA_BLOCK_PICTURE=" + base64Text(flacPictureBody(3, "image/png", png)),
+            "COVERART=" + base64Text(png)});
+    for (const uint8_t wanted : {amdPictureWhole, amdPictureHead, amdPictureNone}) {
+        SCOPED_TRACE(int{wanted});
+        const Read got = readComments(block, wanted, true);
+        const size_t pictureBlock = flacPictureBody(3, "image/png", png).size();
+        EXPECT_EQ(tagItemRows(got.record),
+            (std::vector<TagItemRow>{{"title", "Caf\u00E9"}, {"X-Custom", "anything"}, {"TITLE", ""},
+                {"METADATA_BLOCK_PICTURE", "<" + std::to_string(pictureBlock) + " bytes>"},
+                {"COVERART", "<300 bytes>"}}));
+    }
+    EXPECT_TRUE(readComments(block).record.extras.tags.empty());
 }
 
 // Pictures: METADATA_BLOCK_PICTURE holds a FLAC picture block in base64, COVERART the bytes alone.
