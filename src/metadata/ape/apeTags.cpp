@@ -2,13 +2,18 @@
 
 #include "foundation/byteOrder.h"
 #include "metadata/tags/id3v1.h"
+#include "metadata/tags/lrcLyrics.h"
+#include "metadata/tags/namedExtras.h"
 #include "metadata/tags/pictures.h"
 #include "metadata/tags/tagTexts.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -60,6 +65,21 @@ bool isCoverArtKey(std::string_view key)
     return key.size() > kPrefix.size() && key.back() == ')' && keyIs(key.substr(0, kPrefix.size()), kPrefix);
 }
 
+// The picture type of a cover key: the APEv2 names in the order of the ID3v2 and FLAC types;
+// another name in the brackets is "other".
+uint8_t pictureTypeOfKey(std::string_view key)
+{
+    static constexpr std::string_view kNames[] = {"other", "png icon", "icon", "front", "back", "leaflet", "media",
+        "lead artist", "artist", "conductor", "band", "composer", "lyricist", "recording location", "during recording",
+        "during performance", "video capture", "fish", "illustration", "band logotype", "publisher logotype"};
+    constexpr size_t kPrefix = std::string_view("cover art (").size();
+    const std::string_view name = key.substr(kPrefix, key.size() - kPrefix - 1);
+    for (size_t type = 0; type < std::size(kNames); ++type) {
+        if (keyIs(name, kNames[type])) return static_cast<uint8_t>(type);
+    }
+    return 0;
+}
+
 bool footerAt(readCache* cache, uint64_t footer, apeTagPlace* place)
 {
     uint8_t bytes[kFooterLength];
@@ -98,7 +118,10 @@ NMBStringRef textOf(const uint8_t* bytes, size_t size)
     return joined.string();
 }
 
-bool readPicture(readCache* cache, uint64_t value, uint32_t size, audioRecord* scratch)
+// A cover item: a name (the tagger's file name, the picture's description), a zero byte, the
+// picture. Listed with the pixel size of the head that the cache holds, or of the cover's own
+// head when it is the one kept; true when it was kept.
+bool readPicture(readCache* cache, uint64_t value, uint32_t size, uint8_t type, bool wanted, audioRecord* scratch)
 {
     uint8_t name[kLongestPictureName];
     const uint32_t nameBytes = std::min(size, kLongestPictureName);
@@ -107,8 +130,48 @@ bool readPicture(readCache* cache, uint64_t value, uint32_t size, audioRecord* s
     if (zero == nullptr) return false;
     const uint32_t skipped = static_cast<uint32_t>(zero - name) + 1;
     const uint32_t pictureSize = size - skipped;
-    return amdStorePicture(
-        scratch, amdReadPicture(cache, value + skipped, pictureSize, rcRequest(cache).picture), pictureSize);
+    const NMBStringRef description =
+        NMBStringFromUTF8(reinterpret_cast<const char*>(name), static_cast<int32_t>(skipped - 1));
+    Handle picture = wanted ? amdReadPicture(cache, value + skipped, pictureSize, rcRequest(cache).picture) : Handle();
+    std::span<const uint8_t> head;
+    if (picture) {
+        head = *picture;
+    } else {
+        const uint32_t headLength = std::min(pictureSize, kPictureHeadBytes);
+        if (const uint8_t* held = rcBytesInCache(cache, value + skipped, headLength)) head = {held, headLength};
+    }
+    amdListPicture(scratch, type, description, head, pictureSize);
+    return picture && amdStorePicture(scratch, std::move(picture), pictureSize);
+}
+
+// Every item as stored, for a caller that asks for all tags: a text (or a link) as its text, a
+// binary value by its size.
+void listItem(
+    readCache* cache, std::string_view key, uint32_t flags, uint64_t value, uint32_t size, audioRecord* scratch)
+{
+    constexpr uint32_t kReserved = 0x06;
+    const uint32_t kind = flags & kValueKindMask;
+    if (kind == kBinaryValue || kind == kReserved) {
+        ttListBinaryTagItem(scratch, key, size);
+        return;
+    }
+    const Handle bytes = rcReadBlockFromCache(cache, value, size);
+    if (bytes) ttListTagItem(scratch, key, textOf(bytes->data(), size));
+}
+
+// A text item of no key of the table: one of the named fields, when its key is one.
+void readNamedItem(
+    readCache* cache, std::string_view key, uint32_t flags, uint64_t value, uint32_t size, audioRecord* scratch)
+{
+    constexpr size_t kLongestName = 64;
+    if ((flags & kValueKindMask) != 0 || key.size() > kLongestName) return;
+    char16_t name[kLongestName];
+    std::transform(key.begin(), key.end(), name, [](char c) { return static_cast<char16_t>(static_cast<uint8_t>(c)); });
+    const std::u16string_view wide(name, key.size());
+    // Only a key the table knows costs a read of its value.
+    if (!ttIsNamedExtra(wide)) return;
+    const Handle bytes = rcReadBlockFromCache(cache, value, size);
+    if (bytes) ttStoreNamedExtra(&scratch->extras, wide, textOf(bytes->data(), size));
 }
 
 void readItem(
@@ -151,15 +214,18 @@ bool walkItems(readCache* cache, const apeTagPlace& place, audioRecord* scratch,
         const uint64_t value = position + kItemHeaderLength + static_cast<uint64_t>(zero - key) + 1;
         if (size > place.footer - value) break;
         const std::string_view name(reinterpret_cast<const char*>(key), static_cast<size_t>(zero - key));
+        if (rcRequest(cache).allTags) listItem(cache, name, flags, value, size, scratch);
         if (isCoverArtKey(name)) {
-            const uint32_t type = keyIs(name, "cover art (front)") ? kPictureTypeFrontCover : 0;
-            if ((flags & kValueKindMask) == kBinaryValue && amdPictureIsWanted(*pictures, type) &&
-                readPicture(cache, value, size, scratch))
+            const uint8_t type = pictureTypeOfKey(name);
+            if ((flags & kValueKindMask) == kBinaryValue &&
+                readPicture(cache, value, size, type, amdPictureIsWanted(*pictures, type), scratch))
                 amdPictureKept(pictures, type);
         } else if (const auto rule = std::find_if(std::begin(kItemRules), std::end(kItemRules),
                        [&](const ItemRule& row) { return keyIs(name, row.key); });
                    rule != std::end(kItemRules)) {
             readItem(cache, *rule, flags, value, size, scratch);
+        } else {
+            readNamedItem(cache, name, flags, value, size, scratch);
         }
         any = true;
         position = value + size;
@@ -168,6 +234,46 @@ bool walkItems(readCache* cache, const apeTagPlace& place, audioRecord* scratch,
 }
 
 bool hasText(const NMBStringRef& text) { return NMBStringGetLength(text) > 0; }
+
+template <class Value> void fillIn(std::optional<Value>* field, const std::optional<Value>& value)
+{
+    if (!*field) *field = value;
+}
+
+void fillIn(NMBStringRef* field, NMBStringRef&& value)
+{
+    if (field->isNull()) *field = std::move(value);
+}
+
+template <class Item> void appendAll(std::vector<Item>* list, std::vector<Item>&& items, size_t cap)
+{
+    for (Item& item : items) {
+        if (!amdAppendCapped(list, std::move(item), cap)) break;
+    }
+}
+
+// The tag's fields beyond the basic ones where a tag read before gave none; its pictures and
+// items behind theirs.
+void adoptExtras(recordExtras&& tag, recordExtras* record)
+{
+    recordReplayGain& gain = record->replayGain;
+    for (std::optional<double> recordReplayGain::*field :
+        {&recordReplayGain::trackGainDb, &recordReplayGain::trackPeak, &recordReplayGain::albumGainDb,
+            &recordReplayGain::albumPeak, &recordReplayGain::r128TrackGainDb, &recordReplayGain::r128AlbumGainDb})
+        fillIn(&(gain.*field), tag.replayGain.*field);
+    for (NMBStringRef recordMusicBrainz::*field :
+        {&recordMusicBrainz::trackId, &recordMusicBrainz::recordingId, &recordMusicBrainz::albumId,
+            &recordMusicBrainz::artistId, &recordMusicBrainz::albumArtistId, &recordMusicBrainz::releaseGroupId})
+        fillIn(&(record->musicBrainz.*field), std::move(tag.musicBrainz.*field));
+    fillIn(&record->isrc, std::move(tag.isrc));
+    fillIn(&record->label, std::move(tag.label));
+    fillIn(&record->rating, tag.rating);
+    fillIn(&record->playCount, tag.playCount);
+    fillIn(&record->bpm, tag.bpm);
+    fillIn(&record->compilation, tag.compilation);
+    appendAll(&record->pictures, std::move(tag.pictures), kMaxPictures);
+    appendAll(&record->tags, std::move(tag.tags), kMaxTagItems);
+}
 
 }  // namespace
 
@@ -191,6 +297,7 @@ bool apeReadTag(readCache* cache, const apeTagPlace& place, audioRecord* record)
     audioRecord scratch;
     amdPictureChoice pictures;
     if (!walkItems(cache, place, &scratch, &pictures)) return false;
+    const bool lyrics = !scratch.lyrics.isNull();
     for (NMBStringRef audioRecord::*field : {&audioRecord::title, &audioRecord::artist, &audioRecord::album,
              &audioRecord::genreText, &audioRecord::composer, &audioRecord::comment, &audioRecord::lyrics}) {
         if (!(scratch.*field).isNull()) record->*field = std::move(scratch.*field);
@@ -201,6 +308,9 @@ bool apeReadTag(readCache* cache, const apeTagPlace& place, audioRecord* record)
         record->trackCount = scratch.trackCount;
     }
     if (!record->cover.bytes && scratch.cover.bytes) record->cover = std::move(scratch.cover);
+    adoptExtras(std::move(scratch.extras), &record->extras);
+    if (lyrics && record->extras.syncedLyrics.empty())
+        amdSyncedLyricsFromLrc(record->lyrics, &record->extras.syncedLyrics);
     record->tagKind = amdTagAPEv2;
     return hasText(record->title) || hasText(record->artist) || hasText(record->album) || hasText(record->comment);
 }

@@ -113,6 +113,7 @@ bool readMonkeysAudio(readCache* cache, audioRecord* record)
         stream.version % 1000U / 10U, level != nullptr ? " (" : "", level != nullptr ? level : "",
         level != nullptr ? ")" : "");
     record->encoder = NMBStringFromUTF8(encoder, static_cast<int32_t>(std::strlen(encoder)));
+    record->extras.codec = amdCodecMonkeysAudio;
     // After the encoder text, so that a tag's own encoder item wins.
     amdStoreLength(record, samples, stream.rate, apeReadTagBehindAudio(cache, record));
     return true;

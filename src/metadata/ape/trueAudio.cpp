@@ -46,6 +46,7 @@ bool readTta(readCache* cache, audioRecord* record)
     record->channels = channels;
     record->channelMode = amdChannelModeOfCount(channels);
     record->bitsPerSample = bits;
+    record->extras.codec = amdCodecTta;
     amdStoreLength(record, samples, rate, apeReadTagOrId3v1BehindAudio(cache, record, start) - start);
     return true;
 }

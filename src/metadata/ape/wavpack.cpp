@@ -128,6 +128,7 @@ bool readWavpack(readCache* cache, audioRecord* record)
     record->sampleRate = rate;
     record->channels = channels;
     record->channelMode = amdChannelModeOfCount(channels);
+    record->extras.codec = amdCodecWavPack;
 
     amdStoreLength(record, samples, rate, apeReadTagOrId3v1BehindAudio(cache, record));
     return true;

@@ -1,7 +1,9 @@
 #include "metadata/tags/namedExtras.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -109,6 +111,13 @@ std::optional<double> ttLeadingNumber(std::u16string_view text) noexcept
     const std::from_chars_result parsed = std::from_chars(ascii, ascii + count, value);
     if (parsed.ec != std::errc() || parsed.ptr == ascii || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+bool ttIsNamedExtra(std::u16string_view name) noexcept
+{
+    name = withoutUser(name);
+    return std::any_of(std::begin(kNamedRules), std::end(kNamedRules),
+        [&](const NamedRule& rule) { return ttNameIs(name, rule.name); });
 }
 
 bool ttStoreNamedExtra(recordExtras* extras, std::u16string_view name, const NMBStringRef& value) noexcept

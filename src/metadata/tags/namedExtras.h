@@ -13,6 +13,9 @@
 // True when the name is one of them, whether or not its value could be read as its kind.
 bool ttStoreNamedExtra(recordExtras* extras, std::u16string_view name, const NMBStringRef& value) noexcept;
 
+// Whether the name is one of them, for a reader that reads a value only when it counts.
+bool ttIsNamedExtra(std::u16string_view name) noexcept;
+
 // The number a text begins with, behind blanks and an optional sign: "-6.20 dB" gives -6.2,
 // "0.988" 0.988; null when it begins with none or the number is not finite.
 std::optional<double> ttLeadingNumber(std::u16string_view text) noexcept;
