@@ -56,6 +56,8 @@ BENCHMARK_CAPTURE(BM_ReadFixture, mp3_vbr_untagged, "vbr-xing-lame.mp3");
 BENCHMARK_CAPTURE(BM_ReadFixture, m4a_moov_after_mdat, "moov-after-mdat.m4a");
 BENCHMARK_CAPTURE(BM_ReadFixture, m4a_moov_first_cover, "moov-first.m4a");
 BENCHMARK_CAPTURE(BM_ReadFixture, m4b_audiobook, "audiobook.m4b");
+BENCHMARK_CAPTURE(BM_ReadFixture, m4b_chapter_track_moov_first, "chapters-text-track-only.m4b");
+BENCHMARK_CAPTURE(BM_ReadFixture, m4a_freeform_rate_three_covers, "aac-extras-mutagen.m4a");
 BENCHMARK_CAPTURE(BM_ReadFixture, wav_pcm_16bit, "pcm-16bit-stereo.wav");
 BENCHMARK_CAPTURE(BM_ReadFixture, wav_24bit_extensible, "pcm-24bit-extensible.wav");
 BENCHMARK_CAPTURE(BM_ReadFixture, aiff_id3_chunk, "aiff-with-id3-chunk.aiff");

@@ -78,27 +78,54 @@ uint32_t trackId(readCache* cache, const AtomSpan& trak)
     return aacReadInSpan(cache, tkhd, 0, at + 4, fields) ? bigEndian32(fields + at) : 0;
 }
 
-// The first track that a 'tref'/'chap' names, and the trak of that ID.
-bool findChapterTrack(readCache* cache, const AtomSpan& moov, AtomSpan* chapterTrak)
+// What one walk over the movie's children finds: the first track that a 'tref'/'chap' names
+// (whichever comes first of the two), and the user data. A movie's sample tables run to
+// megabytes, and each walk back over them would cost reads.
+struct MovieWalk {
+    AtomSpan chapterTrak;
+    bool chapterTrack = false;
+    AtomSpan userData;
+    bool userDataFound = false;
+};
+
+void walkMovie(readCache* cache, const AtomSpan& moov, MovieWalk* walk)
 {
+    struct SeenTrack {
+        uint32_t id = 0;
+        AtomSpan trak;
+    };
+    constexpr size_t kTracksRemembered = 64;  // before the one that names the chapters
+    SeenTrack seen[kTracksRemembered];
+    size_t seenCount = 0;
     uint32_t wanted = 0;
-    AtomSpan rest = moov;
-    for (uint32_t tracks = 0; tracks < kMaxAtomsPerSearch && wanted == 0; ++tracks) {
-        AtomSpan trak, chap;
-        uint8_t id[4];
-        if (!aacFindChild(cache, rest, kTrak, &trak)) return false;
-        if (aacFindPath(cache, trak, {kTref, kChap}, &chap) && aacReadInSpan(cache, chap, 0, 4, id))
-            wanted = bigEndian32(id);
-        rest.body = trak.end;
+    uint64_t position = moov.body;
+    for (uint32_t children = 0; children < kMaxAtomsPerSearch && !(walk->chapterTrack && walk->userDataFound);
+         ++children) {
+        QTAtomHeader header;
+        AtomSpan child, chap;
+        if (!aacAtomAt(cache, position, moov.end, &header, &child)) return;
+        position = child.end;
+        if (header.type == kUdta && !walk->userDataFound) {
+            walk->userData = child;
+            walk->userDataFound = true;
+        }
+        if (header.type != kTrak || walk->chapterTrack) continue;
+        const uint32_t id = trackId(cache, child);
+        uint8_t named[4];
+        if (wanted == 0 && aacFindPath(cache, child, {kTref, kChap}, &chap) &&
+            aacReadInSpan(cache, chap, 0, 4, named)) {
+            wanted = bigEndian32(named);
+            for (size_t i = 0; i < seenCount && wanted != 0 && !walk->chapterTrack; ++i) {
+                walk->chapterTrack = seen[i].id == wanted;
+                walk->chapterTrak = seen[i].trak;
+            }
+        }
+        if (wanted != 0 && id == wanted && !walk->chapterTrack) {
+            walk->chapterTrak = child;
+            walk->chapterTrack = true;
+        }
+        if (wanted == 0 && seenCount < kTracksRemembered) seen[seenCount++] = {id, child};
     }
-    if (wanted == 0) return false;
-    rest = moov;
-    for (uint32_t tracks = 0; tracks < kMaxAtomsPerSearch; ++tracks) {
-        if (!aacFindChild(cache, rest, kTrak, chapterTrak)) return false;
-        if (trackId(cache, *chapterTrak) == wanted) return true;
-        rest.body = chapterTrak->end;
-    }
-    return false;
 }
 
 // Where each of the first `count` samples lies: chunk offsets ('stco' or 'co64'), samples per
@@ -173,12 +200,12 @@ NMBStringRef sampleTitle(readCache* cache, const SamplePlace& place)
     return titleOf(bytes, count);
 }
 
-bool readChapterTrack(readCache* cache, const AtomSpan& moov, std::vector<recordChapter>* chapters)
+bool readChapterTrack(readCache* cache, const AtomSpan& trak, std::vector<recordChapter>* chapters)
 {
-    AtomSpan trak, mdia, hdlr, mdhd, stbl;
+    AtomSpan mdia, hdlr, mdhd, stbl;
     MovieTimes times;
     uint8_t handler[4];
-    if (!findChapterTrack(cache, moov, &trak) || !aacFindChild(cache, trak, kMdia, &mdia)) return false;
+    if (!aacFindChild(cache, trak, kMdia, &mdia)) return false;
     if (!aacFindChild(cache, mdia, kHdlr, &hdlr) || !aacReadInSpan(cache, hdlr, 8, 4, handler) ||
         bigEndian32(handler) != kTextHandler)
         return false;
@@ -218,12 +245,12 @@ bool readChapterTrack(readCache* cache, const AtomSpan& moov, std::vector<record
 
 // 'chpl': version and flags (version 1 adds four reserved bytes), an 8-bit count, then each
 // chapter's start in units of 100 ns and its title behind an 8-bit length.
-void readChapterList(readCache* cache, const AtomSpan& moov, std::vector<recordChapter>* chapters)
+void readChapterList(readCache* cache, const AtomSpan& udta, std::vector<recordChapter>* chapters)
 {
     constexpr uint64_t kUnitsPerMillisecond = 10000;
     AtomSpan chpl;
     uint8_t head[9];
-    if (!aacFindPath(cache, moov, {kUdta, kChpl}, &chpl) || !aacReadInSpan(cache, chpl, 0, 1, head)) return;
+    if (!aacFindChild(cache, udta, kChpl, &chpl) || !aacReadInSpan(cache, chpl, 0, 1, head)) return;
     const uint32_t countAt = head[0] == 1 ? kFullAtomFields + 4 : kFullAtomFields;
     if (!aacReadInSpan(cache, chpl, 0, countAt + 1, head)) return;
     uint64_t offset = countAt + 1;
@@ -243,14 +270,19 @@ void readChapterList(readCache* cache, const AtomSpan& moov, std::vector<recordC
 
 }  // namespace
 
-void aacReadChapters(readCache* cache, const AtomSpan& moov, uint64_t movieMs, audioRecord* record) noexcept
+bool aacReadChapters(
+    readCache* cache, const AtomSpan& moov, uint64_t movieMs, audioRecord* record, AtomSpan* userData) noexcept
 {
+    MovieWalk walk;
+    walkMovie(cache, moov, &walk);
     std::vector<recordChapter>& chapters = record->extras.chapters;
-    if (!readChapterTrack(cache, moov, &chapters)) {
+    if (!walk.chapterTrack || !readChapterTrack(cache, walk.chapterTrak, &chapters)) {
         chapters.clear();
-        readChapterList(cache, moov, &chapters);
+        if (walk.userDataFound) readChapterList(cache, walk.userData, &chapters);
     }
     // A list's chapter ends where the next starts, the last at the end of the movie; nothing plays
     // past that end.
     amdCloseChapters(&chapters, movieMs);
+    if (walk.userDataFound) *userData = walk.userData;
+    return walk.userDataFound;
 }

@@ -10,5 +10,7 @@
 
 // The chapters into record->extras.chapters. movieMs is the movie's length, the end of a last
 // chapter that no sample time ends; 0 when unknown. Chapters that start past it are dropped,
-// and ends past it become it.
-void aacReadChapters(readCache* cache, const AtomSpan& moov, uint64_t movieMs, audioRecord* record) noexcept;
+// and ends past it become it. The walk over the movie's children passes the user data ('udta'),
+// which holds the list and the tags: true when there is one, *userData its span.
+bool aacReadChapters(
+    readCache* cache, const AtomSpan& moov, uint64_t movieMs, audioRecord* record, AtomSpan* userData) noexcept;

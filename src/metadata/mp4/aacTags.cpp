@@ -16,7 +16,6 @@ constexpr uint32_t kFtyp = fourCharCode("ftyp");
 constexpr uint32_t kMoov = fourCharCode("moov");
 constexpr uint32_t kMvhd = fourCharCode("mvhd");
 constexpr uint32_t kMdhd = fourCharCode("mdhd");
-constexpr uint32_t kUdta = fourCharCode("udta");
 constexpr uint32_t kMeta = fourCharCode("meta");
 constexpr uint32_t kIlst = fourCharCode("ilst");
 
@@ -75,16 +74,17 @@ bool readMovie(readCache* cache, audioRecord* record)
         mediaTimes.timeScale != 0;
     record->durationMs = aacMilliseconds(exact ? mediaTimes : times);
 
+    // Before the items: the chapter track's tables sit beside the sound track's, which the window
+    // still holds, and the reads behind them reach on to the user data at the movie's end.
+    AtomSpan udta;
+    const bool userData = aacReadChapters(cache, moov, aacMilliseconds(times), record, &udta);
     // A file that nobody tagged has no 'udta', 'meta' or 'ilst': it is read, with no tags.
-    const AtomSpan behindMovieHeader{moov.start, mvhd.end, moov.end};
     uint64_t gaplessSamples = 0;
-    if (aacFindPath(cache, behindMovieHeader, {kUdta, kMeta, kIlst}, &ilst))
-        aacWalkItems(cache, ilst, record, &gaplessSamples);
+    if (userData && aacFindPath(cache, udta, {kMeta, kIlst}, &ilst)) aacWalkItems(cache, ilst, record, &gaplessSamples);
     // With the encoder's delay and padding known, the length is what plays between them: the
     // samples that iTunSMPB counts, at the stream's rate.
     if (record->extras.encoderDelay && record->extras.encoderPadding && gaplessSamples != 0)
         record->durationMs = aacMilliseconds({record->sampleRate, gaplessSamples});
-    aacReadChapters(cache, moov, aacMilliseconds(times), record);
     return true;
 }
 

@@ -85,7 +85,9 @@ struct TextTrack {
 
 // The titles as samples in one 'mdat' at the file's end, behind the movie; the chunk offset is
 // patched in once the movie's size is known.
-Bytes chapterFile(const TextTrack& text, const Bytes& userData = {}, uint32_t chapterId = 2)
+// soundTables pads the sound track; leadingSound puts that much sound before the movie.
+Bytes chapterFile(const TextTrack& text, const Bytes& userData = {}, uint32_t chapterId = 2, size_t soundTables = 0,
+    size_t leadingSound = 0)
 {
     Bytes samples;
     ByteWriter sizes;
@@ -109,8 +111,10 @@ Bytes chapterFile(const TextTrack& text, const Bytes& userData = {}, uint32_t ch
                 atom("mdia", {mdhd(text.timeScale, 3000), handlerAtom(text.handler), atom("minf", {stbl})})});
         const Bytes soundTrak = atom("trak",
             {trackHeader(1), atom("tref", atom("chap", ByteWriter().be32(chapterId))),
-                atom("mdia", {mdhd(22050, 66150), handlerAtom("soun")})});
-        return concat({ftyp(), atom("moov", {mvhd(1000, 3000), soundTrak, textTrak, userData}), atom("mdat", samples)});
+                atom("mdia", {mdhd(22050, 66150), handlerAtom("soun")}), atom("free", ByteWriter().fill(soundTables))});
+        const Bytes sound = leadingSound == 0 ? Bytes() : atom("mdat", ByteWriter().fill(leadingSound, 0x21));
+        return concat(
+            {ftyp(), sound, atom("moov", {mvhd(1000, 3000), soundTrak, textTrak, userData}), atom("mdat", samples)});
     };
     const Bytes sized = build(0);
     return build(static_cast<uint32_t>(sized.size() - samples.size()));
@@ -208,6 +212,21 @@ TEST(ChapterClaims, ATrackOfMoreChaptersThanTheRecordHoldsGivesItsFirst)
     ASSERT_TRUE(read.read);
     ASSERT_EQ(read.record.extras.chapters.size(), kMaxChapters);
     EXPECT_EQ(textOf(read.record.extras.chapters.back().title), "c" + std::to_string(kMaxChapters - 1));
+}
+
+// A movie behind its sound, as ffmpeg writes it by default, whose sound track's tables pass the
+// read window, with the chapter track and the tags behind them: the one walk over the movie that
+// finds the track also finds the tags. The reads are the file's head, the movie's start (read
+// three times as the sound's length is found), the trailing 'mdat' with the titles, and the rest of
+// the movie; walking back to the movie's start for the tags would cost two more.
+TEST(ChapterReads, CostNoFurtherWalkOverTheMovie)
+{
+    const TextTrack text{{"One", "Two"}, {{2, 1500}}};
+    const Bytes tags = udta({ilst({textItem(sign("nam"), "Book")})});
+    const MemoryRead read = readM4A(chapterFile(text, tags, 2, 200000, 500000));
+    ASSERT_EQ(read.record.extras.chapters.size(), 2u);
+    EXPECT_EQ(textOf(read.record.title), "Book");
+    EXPECT_LE(read.platformReads, 6);
 }
 
 TEST(ChapterClaims, ATableLargerThanItsAtomIsNotRead)
