@@ -56,7 +56,6 @@ struct Analysers {
     std::unique_ptr<DynamicRangeMeter> dynamicRange;
     DecodedStreamInfo info;
     Clock::time_point lastProgress{};
-    int reportedColumns = -1;
 };
 
 }  // namespace
@@ -73,7 +72,6 @@ SoundAnalysisResult analyseFile(const std::string& path, const SoundAnalysisOpti
         if (!options.progress) return;
         const Spectrogram& soFar = analysers.spectrum->spectrogram();
         options.progress(soFar, fraction);
-        analysers.reportedColumns = soFar.columns;
         analysers.lastProgress = Clock::now();
     };
     DecodeSink sink;
@@ -89,9 +87,7 @@ SoundAnalysisResult analyseFile(const std::string& path, const SoundAnalysisOpti
         analysers.spectrum->add(samples, frames);
         analysers.loudness->add(samples, frames);
         analysers.dynamicRange->add(samples, frames);
-        if (options.progress && analysers.spectrum->spectrogram().columns != analysers.reportedColumns &&
-            Clock::now() - analysers.lastProgress >= kProgressInterval)
-            report(fraction);
+        if (options.progress && Clock::now() - analysers.lastProgress >= kProgressInterval) report(fraction);
     };
     DecodeOutcome outcome;
     try {

@@ -1,4 +1,6 @@
 #include "cli/cliOptions.h"
+
+#include "analysis/soundAnalysis.h"
 #include "cli/textEscapes.h"
 #include "cli/version.h"
 
@@ -43,9 +45,21 @@ path, whatever the number of jobs. A PATH of - reads more paths from standard in
 the longest path there is, is refused with a reason. A file named on the command line is always
 reported; inside a folder only files that Tunewell reads by their name or type code are.
 
+With --analyze the sound of each file is decoded too, and its report gains, in JSON, the object
+"analysis" with cutoff_hz, verdict, effective_bits, true_peak_dbtp, loudness_lufs,
+loudness_range_lu, dr and decoded_ms (null for a file that cannot be decoded), and in text the
+lines Verdict, Cutoff, Effective bits, True peak, Loudness, Loudness range, DR and Decoded. The
+verdict is lossless, lossy-source (a lossless file whose spectrum ends at a lossy encoder's
+low-pass), upsampled (its content ends at a lower rate's Nyquist frequency), padded (its low
+bits are always zero) or lossy (the file itself is). --spectrogram OUT.png PATH writes the
+spectrogram of one file; --spectrogram-dir DIR writes DIR/NAME.png for each file, NAME being
+the file's name (a second file of the same name gets NAME-2.png). A progress bar shows on
+standard error while the sound is decoded, unless --no-progress is given.
+
 Exit status: 0 when every file was read, 1 when any was missing, not readable, not a type
-Tunewell reads or held no metadata (the reason goes to standard error as
-"tunewell-info: PATH: reason"), 2 for a usage error.)";
+Tunewell reads or held no metadata, or could not be decoded ("cannot decode: reason") or its
+picture written (the reason goes to standard error as "tunewell-info: PATH: reason"), 2 for a
+usage error.)";
 
 constexpr unsigned kMaximumJobs = 1024;
 constexpr const char* kTryHelp = "Try 'tunewell-info --help'.";
@@ -76,7 +90,13 @@ ParseOutcome parseCliOptions(int argc, char** argv, CliOptions* options)
     app.add_option("-j,--jobs", jobs, "Read N files in parallel, 1 to 1024 (default: one per processor)");
     app.add_flag("-0,--null", options->nullSeparated, "Paths read for - end in NUL, as find -print0 writes them");
     bool noProgress = false;
-    app.add_flag("--no-progress", noProgress, "No progress line on standard error");
+    app.add_flag("--no-progress", noProgress, "No progress line or bar on standard error");
+    app.add_flag("--analyze", options->analyze,
+        "Decode the sound: cutoff, lossless check, effective bits, loudness, true peak, loudness range, DR");
+    app.add_option("--spectrogram", options->spectrogramFile, "Write the one PATH's spectrogram to OUT.png")
+        ->type_name("OUT.png");
+    app.add_option("--spectrogram-dir", options->spectrogramDir, "Write a spectrogram for each file to DIR/NAME.png")
+        ->type_name("DIR");
     app.add_option("PATH", options->paths, "Audio files or, with -r, folders; - reads paths from standard input")
         ->required();
     try {
@@ -99,5 +119,19 @@ ParseOutcome parseCliOptions(int argc, char** argv, CliOptions* options)
         }
     }
     options->progress = !noProgress;
+    const bool spectrogram = !options->spectrogramFile.empty() || !options->spectrogramDir.empty();
+    if ((options->analyze || spectrogram) && !soundAnalysisAvailable()) {
+        sayProblem(std::string(options->analyze ? "--analyze" : "--spectrogram") + ": built without analysis");
+        return ParseOutcome::usageError;
+    }
+    if (!options->spectrogramFile.empty() && !options->spectrogramDir.empty()) {
+        sayProblem("--spectrogram and --spectrogram-dir: give one of them", kTryHelp);
+        return ParseOutcome::usageError;
+    }
+    if (!options->spectrogramFile.empty() &&
+        (options->paths.size() != 1 || options->paths.front() == "-" || options->recursive)) {
+        sayProblem("--spectrogram writes the picture of one file: give one PATH, or use --spectrogram-dir", kTryHelp);
+        return ParseOutcome::usageError;
+    }
     return ParseOutcome::run;
 }

@@ -10,7 +10,10 @@ struct CliOptions {
     bool recursive = false;
     unsigned jobs = 0;  // 0: one per processor
     bool progress = true;
-    bool nullSeparated = false;  // "-" reads paths ending in NUL
+    bool nullSeparated = false;   // "-" reads paths ending in NUL
+    bool analyze = false;         // the sound analysis in every report
+    std::string spectrogramFile;  // --spectrogram: the one file's picture
+    std::string spectrogramDir;   // --spectrogram-dir: a picture for each file, in this folder
     std::vector<std::string> paths;
 };
 

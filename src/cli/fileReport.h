@@ -2,6 +2,7 @@
 // What a run reports for one file: its record, the window's texts for it, and why it could not
 // be read when it could not.
 
+#include "cli/analysisReport.h"
 #include "cli/libraryWalk.h"
 #include "display/fileDisplay.h"
 #include "metadata/audioMetaData.h"
@@ -28,8 +29,9 @@ struct FileReport {
     audioRecord record;    // an empty record unless read; its picture is dropped once summarised
     std::optional<CoverSummary> cover;
     FileDisplayTexts texts;
-    std::string error;         // why it could not be read; empty when read
-    bool problemOnly = false;  // a folder or list that could not be read: no file to show
+    std::string error;                       // why it could not be read; empty when read
+    bool problemOnly = false;                // a folder or list that could not be read: no file to show
+    std::optional<AnalysisReport> analysis;  // with --analyze or a spectrogram asked for
 };
 
 // Reads one file; nothing for a file found in a folder that is not audio. Opens it read-only and

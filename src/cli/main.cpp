@@ -36,19 +36,32 @@ struct FormattedReport {
     std::string path;
     std::string error;
     std::string output;  // the writer's text of the report; empty for a folder that could not be walked
+    std::string analysisError;
 };
 
 FormattedReport formatted(const FileReport& report, const ReportWriter& writer)
 {
-    FormattedReport formatted{true, report.path, report.error, {}};
+    FormattedReport formatted{true, report.path, report.error, {}, {}};
     if (!report.problemOnly) formatted.output = writer.formatted(report);
+    if (report.analysis) formatted.analysisError = report.analysis->error;
     return formatted;
 }
 
-FormattedReport formattedReport(const LibraryEntry& entry, bool allTags, const ReportWriter& writer)
+// A file to report, and where its spectrogram goes when one is asked for.
+struct Job {
+    LibraryEntry entry;
+    std::string spectrogramPng;
+};
+
+FormattedReport formattedReport(
+    const Job& job, const CliOptions& options, AnalysisProgress* progress, const ReportWriter& writer)
 {
-    const std::optional<FileReport> report = reportFile(entry, allTags);
-    return report ? formatted(*report, writer) : FormattedReport{};
+    std::optional<FileReport> report = reportFile(job.entry, options.allTags);
+    if (!report) return FormattedReport{};
+    if (options.analyze || !job.spectrogramPng.empty())
+        analyseReportedFile(
+            AnalysisRequest{options.analyze, job.spectrogramPng, progress}, job.entry.pathToOpen(), &*report);
+    return formatted(*report, writer);
 }
 
 // A job that failed on its worker still names its file.
@@ -117,9 +130,27 @@ int main(int argc, char** argv)
 
     const unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     const WalkOptions walkOptions{options.recursive, options.nullSeparated};
-    ProgressLine progress(options.progress && progressLineAllowed());
     std::atomic<size_t> found{0};
     std::atomic<bool> walkDone{false};
+    AnalysisProgress analysisProgress;
+    const bool analysing = options.analyze || !options.spectrogramFile.empty() || !options.spectrogramDir.empty();
+    const bool progressShown = options.progress && progressLineAllowed();
+    ProgressLine progress = analysing
+        ? ProgressLine(progressShown,
+              [&] {
+                  return RunState{found.load(std::memory_order_relaxed), walkDone.load(std::memory_order_relaxed),
+                      analysisProgress.filesUnderWay()};
+              })
+        : ProgressLine(progressShown);
+    std::optional<SpectrogramNames> pictureNames;
+    if (!options.spectrogramDir.empty()) {
+        const std::string problem = prepareSpectrogramFolder(options.spectrogramDir);
+        if (!problem.empty()) {
+            complain(options.spectrogramDir, problem);
+            return kSomeNotRead;
+        }
+        pictureNames.emplace(options.spectrogramDir);
+    }
     int status = kAllRead;
     const std::unique_ptr<ReportWriter> writer =
         options.json ? makeJsonReportWriter(stdout) : makeTextReportWriter(stdout);
@@ -135,25 +166,28 @@ int main(int argc, char** argv)
     // The walk runs on a thread of its own, reading and formatting on the workers; the main thread
     // only writes, in order.
     if (wrote(writer->begin())) {
-        runInOrder<LibraryEntry, FormattedReport>(
+        runInOrder<Job, FormattedReport>(
             jobs,
             [&](auto&& emit) {
                 walkArguments(options.paths, walkOptions, stdin, [&](LibraryEntry&& entry, bool moreAtOnce) {
                     found.fetch_add(1, std::memory_order_relaxed);
-                    return emit(std::move(entry), moreAtOnce);
+                    // Named in the walk's order, so that which of two files of one name gets
+                    // "-2" does not hang on the workers.
+                    std::string png = pictureNames ? pictureNames->claim(entry.path) : options.spectrogramFile;
+                    return emit(Job{std::move(entry), std::move(png)}, moreAtOnce);
                 });
                 walkDone.store(true, std::memory_order_relaxed);
             },
-            [&](const LibraryEntry& entry) { return formattedReport(entry, options.allTags, *writer); },
-            [&](const LibraryEntry& entry, const char* reason) {
-                return failedReport(entry, options.allTags, reason, *writer);
+            [&](const Job& job) { return formattedReport(job, options, &analysisProgress, *writer); },
+            [&](const Job& job, const char* reason) {
+                return failedReport(job.entry, options.allTags, reason, *writer);
             },
             [&](FormattedReport&& report) {
                 progress.fileDone(found.load(std::memory_order_relaxed), walkDone.load(std::memory_order_relaxed));
                 if (!report.reported) return true;
-                if (!report.error.empty()) {
-                    progress.clear();
-                    complain(report.path, report.error);
+                for (const std::string* problem : {&report.error, &report.analysisError}) {
+                    if (problem->empty()) continue;
+                    progress.withLineCleared([&] { complain(report.path, *problem); });
                     status = kSomeNotRead;
                 }
                 return report.output.empty() || wrote(writer->report(report.output));

@@ -361,6 +361,7 @@ std::string textBlock(const FileReport& report)
         appendField(&block, field.label, utf8(field.text), lyrics);
     }
     if (report.allTags) appendTagLines(&block, report.record.extras.tags);
+    if (report.analysis && report.analysis->shown) appendAnalysisText(*report.analysis, &block);
     return block;
 }
 
@@ -439,9 +440,13 @@ std::string jsonLine(const FileReport& report)
         object.null("cover");
     }
     writeExtras(&object, r.extras, report.allTags);
+    if (report.analysis && report.analysis->shown) addAnalysisJson(*report.analysis, &object);
     JsonObjectWriter display;
     for (const auto& [id, key] : kJsonDisplayKeys) display.string(key, displayFieldText(t, id));
     object.object("display", std::move(display));
-    if (!report.error.empty()) object.string("error", report.error);
+    if (!report.error.empty())
+        object.string("error", report.error);
+    else if (report.analysis && !report.analysis->error.empty())
+        object.string("error", report.analysis->error);
     return std::move(object).finished();
 }

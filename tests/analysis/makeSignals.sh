@@ -55,6 +55,11 @@ head -c "$(($(stat -c %s genuine.flac) / 2))" genuine.flac >cut.flac
 cp genuine.flac garbage.flac
 size=$(stat -c %s garbage.flac)
 head -c $((size / 3)) /dev/urandom | dd of=garbage.flac bs=1 seek=$((size / 3)) conv=notrunc status=none
+# Its metadata blocks whole and not one frame: tags to read, nothing to decode.
+python3 - <<'PY'
+data = open("genuine.flac", "rb").read()
+open("headers-only.flac", "wb").write(data[:data.index(b"\xff\xf8", 4)])
+PY
 printf 'not audio at all\n' >not-audio.flac
 : >empty.flac
 

@@ -1,6 +1,7 @@
 // The command line as a user runs it: golden output for real fixtures, the exit codes and
 // messages of the failure cases, the order of parallel runs, and that it writes nothing.
 
+#include "cli/cliRun.h"
 #include "support/tempFiles.h"
 
 #include <gtest/gtest.h>
@@ -22,33 +23,6 @@
 #include <utility>
 
 namespace {
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs tunewell-info from the project folder, or the one given, in the C locale unless told, so
-// that texts do not depend on the machine; standard input is the file given, else empty.
-CliRun runInfo(const std::string& arguments, const std::string& folder = TUNEWELL_SOURCE_DIR,
-    const std::string& input = "/dev/null", const std::string& output = "", const std::string& locale = "C.UTF-8")
-{
-    TempDir scratch;
-    const std::string outPath = output.empty() ? scratch.path() + "/out" : output;
-    const std::string errPath = scratch.path() + "/err";
-    const std::string command = "cd '" + folder + "' && LC_ALL=" + locale + " LANG= '" +
-        std::string(TUNEWELL_INFO_BINARY) + "' " + arguments + " <'" + input + "' >'" + outPath + "' 2>'" + errPath +
-        "'";
-    CliRun run;
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const Bytes out = output.empty() ? readWholeFile(outPath) : Bytes{};
-    const Bytes err = readWholeFile(errPath);
-    run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
-    return run;
-}
 
 std::string goldenPath(const std::string& name)
 {

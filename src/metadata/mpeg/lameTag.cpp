@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -32,15 +31,37 @@ constexpr double kGainUnitsPerDb = 10;
 
 enum : uint8_t { kGainNotSet = 0, kGainRadio = 1, kGainAudiophile = 2 };
 
-// CRC-16 with the polynomial 0x8005, reflected, from 0: LAME's check of the frame's bytes.
+// CRC-16 with the polynomial 0x8005, reflected, from 0: LAME's check of the frame's bytes. Every
+// MP3 from LAME or ffmpeg is checked, so eight bytes go at a time, by eight tables.
+using CrcTables = std::array<std::array<uint16_t, 256>, 8>;
+constexpr CrcTables kCrcTables = [] {
+    CrcTables tables{};
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+        uint32_t crc = byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? crc >> 1 ^ 0xA001 : crc >> 1;
+        tables[0][byte] = static_cast<uint16_t>(crc);
+    }
+    for (size_t k = 1; k < tables.size(); ++k) {
+        for (size_t byte = 0; byte < 256; ++byte) {
+            const uint16_t previous = tables[k - 1][byte];
+            tables[k][byte] = static_cast<uint16_t>(previous >> 8 ^ tables[0][previous & 0xFF]);
+        }
+    }
+    return tables;
+}();
+
 uint16_t crc16(const uint8_t* bytes, size_t count)
 {
-    uint16_t crc = 0;
-    for (size_t i = 0; i < count; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? static_cast<uint16_t>(crc >> 1 ^ 0xA001) : crc >> 1;
+    const CrcTables& t = kCrcTables;
+    uint32_t crc = 0;
+    size_t i = 0;
+    for (; count - i >= 8; i += 8) {
+        const uint8_t* b = bytes + i;
+        crc = t[7][(crc ^ b[0]) & 0xFF] ^ t[6][(crc >> 8 ^ b[1]) & 0xFF] ^ t[5][b[2]] ^ t[4][b[3]] ^ t[3][b[4]] ^
+            t[2][b[5]] ^ t[1][b[6]] ^ t[0][b[7]];
     }
-    return crc;
+    for (; i < count; ++i) crc = crc >> 8 ^ t[0][(crc ^ bytes[i]) & 0xFF];
+    return static_cast<uint16_t>(crc);
 }
 
 // A gain field: name (3 bits), originator (3), sign (1) and tenths of a dB (9).
@@ -108,9 +129,7 @@ NMBStringRef lameSettingsText(
         if (named < kNamedPresets.size()) text = text + " --preset " + kNamedPresets[named];
         if (kind != nullptr) text = text + " (" + kind + ")";
         if (kind != nullptr && lowpass != 0) {
-            char kilohertz[16];
-            std::snprintf(kilohertz, sizeof kilohertz, "%u.%u", lowpass / 10u, lowpass % 10u);
-            text = text + ", lowpass " + kilohertz + " kHz";
+            text += ", lowpass " + std::to_string(lowpass / 10) + '.' + static_cast<char>('0' + lowpass % 10) + " kHz";
         }
         return NMBStringFromLiteral(text);
     } catch (const std::exception&) {

@@ -658,6 +658,8 @@ bool readOpenFile(audioRecord* record, readCache* cache)
     const bool apeTag = (!tagHasText || !counted) && apeFindTag(cache, &ape) && ape.start > framePosition;
     if (!tagHasText && apeTag) tagHasText = apeReadTag(cache, ape, record);
     const bool endTag = !tagHasText && id3v1ReadTag(record, cache);
+    // Every tag item includes an ID3v1 tag whose texts the tags in front made unneeded.
+    if (!endTag && tagHasText && rcRequest(cache).allTags) id3v1ListTagItems(record, cache);
     if (!counted) {
         uint64_t streamBytes = rcFileSize(cache) - framePosition;
         if (apeTag) {

@@ -5,6 +5,7 @@
 #include "metadata/tags/tagTexts.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -44,7 +45,33 @@ bool readTag(readCache* cache, uint8_t (&tag)[kID3v1Length])
         std::memcmp(tag, "TAG", 3) == 0;
 }
 
+// The tag's fields as items, each that holds anything; the comment of a 1.1 tag stops at its track.
+void addTagItems(audioRecord* record, const uint8_t (&tag)[kID3v1Length])
+{
+    const bool withTrack = tag[kID3v11Zero] == 0 && tag[kID3v11Track] != 0;
+    const auto add = [&](const char* key, NMBStringRef value) {
+        if (!value.isNull())
+            amdAppendCapped(
+                &record->extras.tags, recordTagItem{NMBStringFromLiteral(key), std::move(value)}, kMaxTagItems);
+    };
+    add("ID3v1:title", id3v1Text(tag + kID3v1Title, kID3v1TextLength));
+    add("ID3v1:artist", id3v1Text(tag + kID3v1Artist, kID3v1TextLength));
+    add("ID3v1:album", id3v1Text(tag + kID3v1Album, kID3v1TextLength));
+    add("ID3v1:year", id3v1Text(tag + kID3v1Year, kID3v1YearLength));
+    add("ID3v1:comment", id3v1Text(tag + kID3v1Comment, withTrack ? kID3v11CommentLength : kID3v1TextLength));
+    if (withTrack) add("ID3v1:track", NMBStringFromLiteral(std::to_string(tag[kID3v11Track])));
+    add("ID3v1:genre", NMBStringFromLiteral(std::to_string(tag[kID3v1Genre])));
+}
+
 }  // namespace
+
+bool id3v1ListTagItems(audioRecord* record, readCache* cache)
+{
+    uint8_t tag[kID3v1Length];
+    if (!readTag(cache, tag)) return false;
+    addTagItems(record, tag);
+    return true;
+}
 
 bool id3v1EndsFile(readCache* cache)
 {
@@ -74,5 +101,6 @@ bool id3v1ReadTag(audioRecord* record, readCache* cache)
         record->genreNumber = genre <= kLastID3v1GenreCode ? int16_t{genre} : int16_t{static_cast<int8_t>(genre)};
         record->genreText = genreNameForCode(genre);
     }
+    if (rcRequest(cache).allTags) addTagItems(record, tag);
     return true;
 }

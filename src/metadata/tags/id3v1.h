@@ -10,8 +10,13 @@
 inline constexpr uint32_t kID3v1Length = 128;
 
 // True when the file ends in an ID3v1 tag; its texts then fill the record (a genre that a tag in
-// front gave stands).
+// front gave stands), and its fields the list of every tag item when the request asks for it.
 bool id3v1ReadTag(audioRecord* record, readCache* cache);
+
+// The fields of an ID3v1 tag at the file's end as tag items ("ID3v1:title" …; the genre and the
+// track as their numbers), for a reader that takes its texts from another tag; false when the
+// file ends in none.
+bool id3v1ListTagItems(audioRecord* record, readCache* cache);
 
 // True when the file ends in an ID3v1 tag; nothing is read into a record.
 bool id3v1EndsFile(readCache* cache);

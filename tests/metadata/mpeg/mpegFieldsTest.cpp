@@ -411,6 +411,44 @@ TEST(TaggerFixtures, EveryFrameAsATagItem)
     EXPECT_EQ(items.size(), 17u);  // 2 POPM, PCNT, UFID, 9 TXXX, TSRC, TBPM, TPUB, TCMP
 }
 
+TEST(TagItems, AnID3v1TagIsListedWhetherOrNotItsTextsCount)
+{
+    ID3v1Fields fields;
+    fields.title = ByteWriter().text("Old");
+    fields.year = ByteWriter().text("1999");
+    fields.comment = concat({ByteWriter().text("c"), Bytes(27, 0), Bytes{0, 7}});
+    fields.genre = 17;
+    const Bytes v1 = id3v1Tag(fields);
+    const Bytes stream(417 * 4, 0);
+    Bytes frames = stream;
+    for (size_t at = 0; at < frames.size(); at += 417)
+        std::copy_n(Bytes{0xFF, 0xFB, 0x90, 0x00}.begin(), 4, frames.begin() + static_cast<std::ptrdiff_t>(at));
+    const std::vector<std::pair<std::string, std::string>> v1Items{{"ID3v1:title", "Old"}, {"ID3v1:year", "1999"},
+        {"ID3v1:comment", "c"}, {"ID3v1:track", "7"}, {"ID3v1:genre", "17"}};
+    const auto itemsOf = [](const audioRecord& record) {
+        std::vector<std::pair<std::string, std::string>> items;
+        for (const recordTagItem& item : record.extras.tags) items.emplace_back(textOf(item.key), textOf(item.value));
+        return items;
+    };
+    const amdReadRequest everyItem{.allTags = true};
+    // Alone, the tag gives the texts and its items.
+    const MemoryRead alone = readFromMemory("a.mp3", concat({frames, v1}),
+        [&](const NMBStringRef& path, audioRecord* record) { return mpegGetFileInfo(path, record, everyItem); });
+    EXPECT_EQ(textOf(alone.record.title), "Old");
+    EXPECT_EQ(itemsOf(alone.record), v1Items);
+    // Behind an ID3v2 title, which gives the texts, its items still follow the frames'.
+    const Bytes v2 = id3Tag(3, {id3Frame(3, "TIT2", id3Text(0, "New"))});
+    const MemoryRead behind = readFromMemory("b.mp3", concat({v2, frames, v1}),
+        [&](const NMBStringRef& path, audioRecord* record) { return mpegGetFileInfo(path, record, everyItem); });
+    EXPECT_EQ(textOf(behind.record.title), "New");
+    auto expected = v1Items;
+    expected.insert(expected.begin(), {"TIT2", "New"});
+    EXPECT_EQ(itemsOf(behind.record), expected);
+    // Without the request, no items.
+    const MemoryRead unasked = readFromMemory("c.mp3", concat({v2, frames, v1}), mpegGetFileInfo);
+    EXPECT_TRUE(unasked.record.extras.tags.empty());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sweeps over the files whose new walks they exercise.
 

@@ -1,8 +1,10 @@
 // ID3v2 frames beyond the texts of the basic fields: synced lyrics, rating and play count,
 // ReplayGain, identifiers, chapters, every picture, every frame as a tag item.
 
+#include "metadata/audioMetaData.h"
 #include "metadata/tags/id3v2TagRead.h"
 #include "support/caseNames.h"
+#include "support/readerSweeps.h"
 
 #include <gtest/gtest.h>
 
@@ -573,6 +575,39 @@ TEST(TagItems, Version22AndTheCap)
     const TagRead read = readTag(id3Tag(2, {joined}), 0, amdReadRequest{.allTags = true});
     ASSERT_EQ(read.record.extras.tags.size(), kMaxTagItems);
     EXPECT_EQ(textOf(read.record.extras.tags[0].key), "TT2");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every container of an ID3v2 tag gives the same fields.
+
+TEST(Containers, TheTagsFieldsWhateverCarriesIt)
+{
+    const Bytes tag = id3Tag(4,
+        {chap(4, "c", 0, 500, "Part"), id3Frame(4, "POPM", popm("x", 255, {0, 0, 0, 9})),
+            id3Frame(4, "TBPM", id3Text(0, "90"))});
+    const Bytes format = ByteWriter().le16(1).le16(1).le32(8000).le32(16000).le16(2).le16(16);
+    const Bytes wavBody = concat({ByteWriter().text("WAVE"), riffChunk("fmt ", format),
+        riffChunk("data", Bytes(16000, 0)), riffChunk("id3 ", tag)});
+    const Bytes wav = concat({ByteWriter().text("RIFF").le32(static_cast<uint32_t>(wavBody.size())), wavBody});
+    // 8000 Hz as an 80-bit extended number: exponent 0x400B, mantissa 0xFA00….
+    const Bytes common = ByteWriter().be16(1).be32(8000).be16(16).be16(0x400B).be32(0xFA000000).be32(0);
+    const Bytes aiffBody = concat({ByteWriter().text("AIFF"), iffChunk("COMM", common),
+        iffChunk("SSND", concat({Bytes(8, 0), Bytes(16000, 0)})), iffChunk("ID3 ", tag)});
+    const Bytes aiff = concat({ByteWriter().text("FORM").be32(static_cast<uint32_t>(aiffBody.size())), aiffBody});
+    const FileReader anyFormat = [](const NMBStringRef& path, audioRecord* record) {
+        return amdGetAudioMetaDataForFile(path, record, amdReadRequest{.allTags = true}) == 0;
+    };
+    for (const auto& [name, file] : {std::pair{"a.wav", wav}, std::pair{"a.aiff", aiff}}) {
+        const MemoryRead read = readFromMemory(name, file, anyFormat);
+        ASSERT_TRUE(read.read) << name;
+        const recordExtras& extras = read.record.extras;
+        ASSERT_EQ(extras.chapters.size(), 1u) << name;
+        EXPECT_EQ(textOf(extras.chapters[0].title), "Part") << name;
+        EXPECT_EQ(extras.rating, 100) << name;
+        EXPECT_EQ(extras.playCount, 9u) << name;
+        EXPECT_EQ(extras.bpm, 90.0) << name;
+        EXPECT_EQ(extras.tags.size(), 3u) << name;
+    }
 }
 
 }  // namespace
