@@ -163,6 +163,30 @@
         <source>The application ID3X could not be found and launched.</source>
         <translation>Die Anwendung ID3X konnte nicht gefunden und gestartet werden.</translation>
     </message>
+    <message>
+        <source>Chapters</source>
+        <translation>Kapitel</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Beginn</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>All Tags</source>
+        <translation>Alle Tags</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
 </context>
 <context>
     <name>CopiedFilesSource</name>
@@ -235,6 +259,28 @@
     </message>
 </context>
 <context>
+    <name>ItemTableWindow</name>
+    <message>
+        <source>Type to filter</source>
+        <translation>Zum Filtern tippen</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s)</source>
+        <translation>
+            <numerusform>%n Eintrag</numerusform>
+            <numerusform>%n Einträge</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 of %2 shown</source>
+        <translation>%1 von %2 angezeigt</translation>
+    </message>
+</context>
+<context>
     <name>LyricsWindow</name>
     <message>
         <source>Lyrics</source>
@@ -243,6 +289,18 @@
     <message>
         <source>No lyrics</source>
         <translation>Kein Liedtext</translation>
+    </message>
+    <message>
+        <source>Synced lyrics</source>
+        <translation>Synchronisierter Liedtext</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Zeile</translation>
     </message>
 </context>
 <context>
@@ -558,6 +616,86 @@
     <message>
         <source>Tunewell Home &amp;Page</source>
         <translation>Tunewell-&amp;Startseite</translation>
+    </message>
+    <message>
+        <source>&amp;Chapters…</source>
+        <translation>&amp;Kapitel …</translation>
+    </message>
+    <message>
+        <source>List the file&apos;s chapters</source>
+        <translation>Die Kapitel der Datei auflisten</translation>
+    </message>
+    <message>
+        <source>Chapters</source>
+        <translation>Kapitel</translation>
+    </message>
+    <message>
+        <source>All ta&amp;gs…</source>
+        <translation>Alle Ta&amp;gs …</translation>
+    </message>
+    <message>
+        <source>List every tag item as the file stores it</source>
+        <translation>Jeden Tag-Eintrag so auflisten, wie die Datei ihn speichert</translation>
+    </message>
+    <message>
+        <source>All tags</source>
+        <translation>Alle Tags</translation>
+    </message>
+    <message>
+        <source>Codec:</source>
+        <translation>Codec:</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>ReplayGain:</source>
+        <translation>ReplayGain:</translation>
+    </message>
+    <message>
+        <source>ReplayGain</source>
+        <translation>ReplayGain</translation>
+    </message>
+    <message>
+        <source>Rating:</source>
+        <translation>Bewertung:</translation>
+    </message>
+    <message>
+        <source>Rating</source>
+        <translation>Bewertung</translation>
+    </message>
+    <message>
+        <source>Play count:</source>
+        <translation>Wiedergaben:</translation>
+    </message>
+    <message>
+        <source>Play count</source>
+        <translation>Wiedergaben</translation>
+    </message>
+    <message>
+        <source>BPM:</source>
+        <translation>BPM:</translation>
+    </message>
+    <message>
+        <source>BPM</source>
+        <translation>BPM</translation>
+    </message>
+    <message>
+        <source>Label:</source>
+        <translation>Plattenlabel:</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Plattenlabel</translation>
+    </message>
+    <message>
+        <source>ISRC:</source>
+        <translation>ISRC:</translation>
+    </message>
+    <message>
+        <source>ISRC</source>
+        <translation>ISRC</translation>
     </message>
 </context>
 <context>

@@ -163,6 +163,30 @@
         <source>The application ID3X could not be found and launched.</source>
         <translation>The application ID3X could not be found and launched.</translation>
     </message>
+    <message>
+        <source>Chapters</source>
+        <translation>Chapters</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>All Tags</source>
+        <translation>All Tags</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Value</translation>
+    </message>
 </context>
 <context>
     <name>CopiedFilesSource</name>
@@ -235,6 +259,28 @@
     </message>
 </context>
 <context>
+    <name>ItemTableWindow</name>
+    <message>
+        <source>Type to filter</source>
+        <translation>Type to filter</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s)</source>
+        <translation>
+            <numerusform>%n item(s)</numerusform>
+            <numerusform>%n item(s)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 of %2 shown</source>
+        <translation>%1 of %2 shown</translation>
+    </message>
+</context>
+<context>
     <name>LyricsWindow</name>
     <message>
         <source>Lyrics</source>
@@ -243,6 +289,18 @@
     <message>
         <source>No lyrics</source>
         <translation>No lyrics</translation>
+    </message>
+    <message>
+        <source>Synced lyrics</source>
+        <translation>Synced lyrics</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Line</translation>
     </message>
 </context>
 <context>
@@ -558,6 +616,86 @@
     <message>
         <source>Tunewell Home &amp;Page</source>
         <translation>Tunewell Home &amp;Page</translation>
+    </message>
+    <message>
+        <source>&amp;Chapters…</source>
+        <translation>&amp;Chapters…</translation>
+    </message>
+    <message>
+        <source>List the file&apos;s chapters</source>
+        <translation>List the file&apos;s chapters</translation>
+    </message>
+    <message>
+        <source>Chapters</source>
+        <translation>Chapters</translation>
+    </message>
+    <message>
+        <source>All ta&amp;gs…</source>
+        <translation>All ta&amp;gs…</translation>
+    </message>
+    <message>
+        <source>List every tag item as the file stores it</source>
+        <translation>List every tag item as the file stores it</translation>
+    </message>
+    <message>
+        <source>All tags</source>
+        <translation>All tags</translation>
+    </message>
+    <message>
+        <source>Codec:</source>
+        <translation>Codec:</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>ReplayGain:</source>
+        <translation>ReplayGain:</translation>
+    </message>
+    <message>
+        <source>ReplayGain</source>
+        <translation>ReplayGain</translation>
+    </message>
+    <message>
+        <source>Rating:</source>
+        <translation>Rating:</translation>
+    </message>
+    <message>
+        <source>Rating</source>
+        <translation>Rating</translation>
+    </message>
+    <message>
+        <source>Play count:</source>
+        <translation>Play count:</translation>
+    </message>
+    <message>
+        <source>Play count</source>
+        <translation>Play count</translation>
+    </message>
+    <message>
+        <source>BPM:</source>
+        <translation>BPM:</translation>
+    </message>
+    <message>
+        <source>BPM</source>
+        <translation>BPM</translation>
+    </message>
+    <message>
+        <source>Label:</source>
+        <translation>Label:</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>ISRC:</source>
+        <translation>ISRC:</translation>
+    </message>
+    <message>
+        <source>ISRC</source>
+        <translation>ISRC</translation>
     </message>
 </context>
 <context>

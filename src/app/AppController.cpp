@@ -3,12 +3,15 @@
 #include "app/controls.h"
 #include "app/coverArt.h"
 #include "app/elidedLabel.h"
+#include "app/itemTableWindow.h"
 #include "app/platform/fileAttributes.h"
 #include "app/platform/pathTexts.h"
+#include "app/playPosition.h"
 #include "app/preferencesDialog.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
 #include "app/statusLine.h"
+#include "app/syncedLyricsView.h"
 #include "app/viewBinding.h"
 #include "app/windowPlacement.h"
 #include "display/fileDisplay.h"
@@ -38,6 +41,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -117,8 +122,7 @@ AppController::AppController(AppPlatform platform, QObject* parent) : QObject(pa
 
 AppController::~AppController()
 {
-    for (QWidget* window : {static_cast<QWidget*>(myWindow_.get()), static_cast<QWidget*>(lyricsWindow_.get()),
-             static_cast<QWidget*>(helpWindow_.get())})
+    for (QWidget* window : windows())
         if (window->isVisible()) saveGeometry(window);
     amdReleaseAudioMetaData(&currentItem_);
 }
@@ -149,15 +153,20 @@ void AppController::init()
         else
             openLink(link);
     });
-    binding_ = mainWindowBinding(*ui_, *lyricsUi_);
+    chaptersWindow_ = std::make_unique<ItemTableWindow>(
+        QStringLiteral("chaptersWindow"), tr("Chapters"), QStringList{tr("Start"), tr("Title")});
+    tagsWindow_ = std::make_unique<ItemTableWindow>(
+        QStringLiteral("tagsWindow"), tr("All Tags"), QStringList{tr("Key"), tr("Value")});
+    binding_ = mainWindowBinding(*ui_, *lyricsUi_, chaptersWindow_.get(), tagsWindow_.get());
     binding_->show(ShownFile());
     // Dialogs close on Esc by themselves; Ctrl+W as every document window does.
     for (QDialog* window : {lyricsWindow_.get(), helpWindow_.get()}) {
         auto* close = new QShortcut(QKeySequence::Close, window);
         close->setObjectName(QStringLiteral("closeShortcut"));
         connect(close, &QShortcut::activated, window, &QWidget::close);
-        window->installEventFilter(this);
     }
+    for (QWidget* window : windows())
+        if (window != myWindow_.get()) window->installEventFilter(this);
 
     sources_ = std::make_unique<FollowedSources>(platform_.copiedFiles.get(), platform_.player.get());
     sources_->fillMenu(ui_->syncMenu);
@@ -182,7 +191,14 @@ void AppController::init()
     connect(platform_.player.get(), &MediaPlayerSource::playersChanged, this, &AppController::updateStatusLine);
     // A player that tells of a new track is shown without waiting for the next tick.
     connect(platform_.player.get(), &MediaPlayerSource::answerArrived, this, &AppController::updateSelection);
+    positionTimer_ = new QTimer(this);
+    positionTimer_->setObjectName(QStringLiteral("positionTimer"));
+    positionTimer_->setInterval(kPositionIntervalMilliseconds);
+    connect(positionTimer_, &QTimer::timeout, this, &AppController::followPlayPosition);
+    connect(platform_.player.get(), &MediaPlayerSource::positionHeard, this, &AppController::followPlayPosition);
     connect(ui_->lyricsButton, &QPushButton::clicked, this, &AppController::showLyrics);
+    connect(ui_->chaptersButton, &QPushButton::clicked, this, &AppController::showChapters);
+    connect(ui_->allTagsButton, &QPushButton::clicked, this, &AppController::showAllTags);
     connect(ui_->twitterButton, &QPushButton::clicked, this, &AppController::sendToTwitter);
     connect(ui_->helpButton, &QPushButton::clicked, this, &AppController::showHelp);
     connect(ui_->helpAction, &QAction::triggered, this, &AppController::showHelp);
@@ -207,6 +223,7 @@ void AppController::init()
 void AppController::startFollowing()
 {
     tickTimer_ = new QTimer(this);
+    tickTimer_->setObjectName(QStringLiteral("tickTimer"));
     tickTimer_->setInterval(kUpdateIntervalMilliseconds);
     connect(tickTimer_, &QTimer::timeout, this, &AppController::updateSelection);
     tickTimer_->start();
@@ -391,12 +408,14 @@ void AppController::showFindings(const FileFindings& findings)
 
     // The details come from the picture's header, as on the command line; a picture that does
     // not decode counts as none.
-    ShownFile shown{texts, toQString(path), texts.coverArtShown ? findings.cover : QImage(), QIcon()};
+    ShownFile shown{
+        texts, toQString(path), texts.coverArtShown ? findings.cover : QImage(), QIcon(), &currentItem_.extras};
     if (shown.cover.isNull()) {
         shown.texts.coverArtDetails = NMBStringRef();
         shown.icon = platform_.icons->iconForFile(path, stamp.error == 0 && stamp.folder);
     }
     binding_->show(shown);
+    followPlayPosition();
 
     setupFindInNimbaraMenu();
     setupRenameMenu();
@@ -450,9 +469,37 @@ void AppController::updateStatusLine()
         statusLine_->say(sources_->kindOrDefault(syncType_).source->followingText());
 }
 
+std::optional<int64_t> AppController::playPositionInShownFileMs() const
+{
+    if (ui_->syncCheckbox->checkState() != Qt::Checked ||
+        (syncType_ != syncKindPlayerTrack && syncType_ != syncKindPlayerSelection))
+        return std::nullopt;
+    const std::optional<MediaPlayerSource::Followed> followed = platform_.player->followedPlayer();
+    if (!followed || !followed->answered || !followed->position || followed->stopped ||
+        followed->track.kind != PlayerTrack::Kind::file || lastPath().isNull() || !(followed->track.path == lastPath()))
+        return std::nullopt;
+    return positionNowMs(*followed->position, monotonicMs());
+}
+
+void AppController::followPlayPosition()
+{
+    int line = -1;
+    if (lyricsWindow_->isVisible() && !currentItem_.extras.syncedLyrics.empty())
+        if (const std::optional<int64_t> position = playPositionInShownFileMs())
+            line = syncedLineAt(currentItem_.extras.syncedLyrics, *position);
+    markSyncedLine(lyricsUi_->syncedLyricsTable, line);
+}
+
 bool AppController::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Hide && watched->isWidgetType()) saveGeometry(static_cast<QWidget*>(watched));
+    if (watched == lyricsWindow_.get() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        if (event->type() == QEvent::Show)
+            positionTimer_->start();
+        else
+            positionTimer_->stop();
+        QTimer::singleShot(0, this, &AppController::followPlayPosition);
+    }
     if (watched != myWindow_.get()) return QObject::eventFilter(watched, event);
     // A handler may have come or gone while the window was in the background.
     if (event->type() == QEvent::WindowActivate) updateNimbaraHandler();
@@ -523,10 +570,14 @@ QString geometryKey(const QWidget* window) { return QStringLiteral("geometry/") 
 
 }  // namespace
 
+std::vector<QWidget*> AppController::windows() const
+{
+    return {myWindow_.get(), lyricsWindow_.get(), helpWindow_.get(), chaptersWindow_.get(), tagsWindow_.get()};
+}
+
 void AppController::restoreGeometries()
 {
-    for (QWidget* window : {static_cast<QWidget*>(myWindow_.get()), static_cast<QWidget*>(lyricsWindow_.get()),
-             static_cast<QWidget*>(helpWindow_.get())}) {
+    for (QWidget* window : windows()) {
         const QByteArray geometry = platform_.defaults->valueForKey(geometryKey(window)).toByteArray();
         restoreWindowGeometry(window, geometry);
     }
@@ -534,6 +585,7 @@ void AppController::restoreGeometries()
 
 void AppController::saveGeometry(QWidget* window)
 {
-    if (window != myWindow_.get() && window != lyricsWindow_.get() && window != helpWindow_.get()) return;
+    const std::vector<QWidget*> remembered = windows();
+    if (std::find(remembered.cbegin(), remembered.cend(), window) == remembered.cend()) return;
     platform_.defaults->setValue(window->saveGeometry(), geometryKey(window));
 }

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class ItemTableWindow;
 class QLabel;
 class StatusLine;
 class QMainWindow;
@@ -55,6 +56,8 @@ class AppController : public QObject {
 
 public:
     static constexpr int kUpdateIntervalMilliseconds = 200;
+    // How often a mark of the play position moves, from what the player last said.
+    static constexpr int kPositionIntervalMilliseconds = 100;
 
     explicit AppController(AppPlatform platform, QObject* parent = nullptr);
     ~AppController() override;
@@ -100,6 +103,8 @@ public:
     void nmbFindGenre();
     void nmbFindComposer();
     void showLyrics();
+    void showChapters();
+    void showAllTags();
     void sendToTwitter();
     void showHelp();
     void poweredByNimbara();
@@ -115,6 +120,8 @@ public:
     QMainWindow* mainWindow() const { return myWindow_.get(); }
     QWidget* lyricsWindow() const { return lyricsWindow_.get(); }
     QWidget* helpWindow() const { return helpWindow_.get(); }
+    ItemTableWindow* chaptersWindow() const { return chaptersWindow_.get(); }
+    ItemTableWindow* tagsWindow() const { return tagsWindow_.get(); }
     int syncType() const { return syncType_; }
     const NMBStringRef& lastPath() const { return decider_.shownPath(); }
     const audioRecord& currentItem() const { return currentItem_; }
@@ -161,6 +168,13 @@ private:
     void nimbaraMenuAboutToShow();
     void restoreGeometries();
     void saveGeometry(QWidget* window);
+    // Where the followed player is in the file shown, carried forward to now; none unless a player
+    // is followed, plays the file shown and tells its position.
+    std::optional<int64_t> playPositionInShownFileMs() const;
+    // Marks the synced line sung now in the lyrics window.
+    void followPlayPosition();
+    // Every window whose place is remembered, the main window first.
+    std::vector<QWidget*> windows() const;
 
     AppPlatform platform_;
     std::unique_ptr<Ui::MainWindow> ui_;
@@ -170,10 +184,14 @@ private:
     std::unique_ptr<QMainWindow> myWindow_;
     std::unique_ptr<QDialog> lyricsWindow_;
     std::unique_ptr<QDialog> helpWindow_;
+    std::unique_ptr<ItemTableWindow> chaptersWindow_;
+    std::unique_ptr<ItemTableWindow> tagsWindow_;
     std::unique_ptr<FollowedSources> sources_;
     std::unique_ptr<FileWorker> files_;
     StatusLine* statusLine_ = nullptr;
     QTimer* tickTimer_ = nullptr;
+    // Moves the marks of the play position while a window shows them; asks nothing of the bus.
+    QTimer* positionTimer_ = nullptr;
     ShowDecider decider_;
     QElapsedTimer clock_;
     // What Open With offers for the file shown, as the worker found its type.

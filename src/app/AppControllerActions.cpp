@@ -4,6 +4,7 @@
 #include "app/AppController.h"
 #include "app/controls.h"
 #include "app/helpPage.h"
+#include "app/itemTableWindow.h"
 #include "app/plainText.h"
 #include "app/platform/applicationService.h"
 #include "app/qtStrings.h"
@@ -108,6 +109,8 @@ void AppController::nmbFindComposer() { openNimbaraSearch(NimbaraSearchKind::com
 
 // The text was set with the file's other fields.
 void AppController::showLyrics() { controls::bringToFront(lyricsWindow_.get()); }
+void AppController::showChapters() { controls::bringToFront(chaptersWindow_.get()); }
+void AppController::showAllTags() { controls::bringToFront(tagsWindow_.get()); }
 
 void AppController::openAddress(const NMBStringRef& address)
 {

@@ -2,13 +2,18 @@
 
 #include "app/controls.h"
 #include "app/elidedLabel.h"
+#include "app/itemTableWindow.h"
 #include "app/plainText.h"
+#include "app/playPosition.h"
 #include "app/qtStrings.h"
+#include "app/syncedLyricsView.h"
 #include "ui_lyricsWindow.h"
 #include "ui_mainWindow.h"
 
+#include <QFormLayout>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 
 ViewBinding::ViewBinding(std::vector<BoundField> fields, std::vector<BoundPart> parts)
     : fields_(std::move(fields)), parts_(std::move(parts))
@@ -20,6 +25,23 @@ ViewBinding::ViewBinding(std::vector<BoundField> fields, std::vector<BoundPart> 
         });
     }
 }
+
+namespace {
+
+// The row of a form without a gap where it was; caption and value alike elsewhere.
+void setRowShown(const BoundField& field, bool shown)
+{
+    if (QWidget* parent = field.value->parentWidget())
+        for (QFormLayout* form : parent->findChildren<QFormLayout*>())
+            if (form->indexOf(field.value) >= 0) {
+                form->setRowVisible(field.value, shown);
+                return;
+            }
+    field.value->setVisible(shown);
+    field.caption->setVisible(shown);
+}
+
+}  // namespace
 
 QString captionName(const QLabel& caption)
 {
@@ -37,7 +59,10 @@ void ViewBinding::show(const ShownFile& file) const
         // The caption labels the value for screen readers, which say it before the name: a name
         // that repeated it would be heard twice.
         const QString value = shownText(field.value->fullText());
-        const QString name = value.isEmpty() ? tr("none") : value;
+        if (field.onlyWhenSet) setRowShown(field, !value.isEmpty());
+        const QString name = value.isEmpty()     ? tr("none")
+            : field.id == DisplayFieldId::rating ? toQString(file.texts.ratingSpoken)
+                                                 : value;
         // Each change is an event that screen readers look at.
         if (field.value->accessibleName() != name) field.value->setAccessibleName(name);
     }
@@ -47,6 +72,9 @@ void ViewBinding::show(const ShownFile& file) const
 void ViewBinding::showPart(const BoundPart& part, const ShownFile& file) const
 {
     const FileDisplayTexts& texts = file.texts;
+    static const recordExtras kNoExtras;
+    const recordExtras& extras = file.extras ? *file.extras : kNoExtras;
+    const bool synced = !extras.syncedLyrics.empty();
     switch (part.part) {
     case ShownPart::pathToolTip: static_cast<ElidedLabel*>(part.widget)->setPermanentToolTip(file.path); break;
     case ShownPart::windowTitle:
@@ -62,13 +90,24 @@ void ViewBinding::showPart(const BoundPart& part, const ShownFile& file) const
     }
     case ShownPart::lyrics: {
         auto* lyrics = static_cast<QPlainTextEdit*>(part.widget);
+        const bool shown = texts.lyricsEnabled && !synced;
         // One blank keeps the line's height while there are none.
         lyrics->setPlainText(texts.lyricsEnabled ? shownText(toQString(texts.lyricsText)) : QStringLiteral(" "));
-        lyrics->setVisible(texts.lyricsEnabled);
+        lyrics->setVisible(shown);
         break;
     }
-    case ShownPart::noLyrics: part.widget->setVisible(!texts.lyricsEnabled); break;
-    case ShownPart::lyricsButton: part.widget->setEnabled(texts.lyricsEnabled); break;
+    case ShownPart::syncedLyrics: {
+        auto* table = static_cast<QTableWidget*>(part.widget);
+        fillSyncedLyrics(table, synced ? extras.syncedLyrics : std::vector<recordSyncedLine>());
+        table->setVisible(synced);
+        break;
+    }
+    case ShownPart::noLyrics: part.widget->setVisible(!texts.lyricsEnabled && !synced); break;
+    case ShownPart::lyricsButton: part.widget->setEnabled(texts.lyricsEnabled || synced); break;
+    case ShownPart::chapters: static_cast<ItemTableWindow*>(part.widget)->setRows(chapterRows(extras.chapters)); break;
+    case ShownPart::chaptersButton: part.widget->setVisible(!extras.chapters.empty()); break;
+    case ShownPart::tags: static_cast<ItemTableWindow*>(part.widget)->setRows(tagRows(extras.tags)); break;
+    case ShownPart::tagsButton: part.widget->setVisible(!extras.tags.empty()); break;
     case ShownPart::cover: {
         auto* label = static_cast<QLabel*>(part.widget);
         if (file.cover.isNull()) {
@@ -93,17 +132,37 @@ QString ViewBinding::allFieldsText() const
 {
     QString lines;
     for (const BoundField& field : fields_)
-        lines += tr("%1: %2").arg(captionName(*field.caption), field.value->fullText()) + QLatin1Char('\n');
+        if (!field.onlyWhenSet || !field.value->fullText().isEmpty())
+            lines += tr("%1: %2").arg(captionName(*field.caption), field.value->fullText()) + QLatin1Char('\n');
     return lines;
 }
 
-std::unique_ptr<ViewBinding> mainWindowBinding(const Ui::MainWindow& ui, const Ui::LyricsWindow& lyrics)
+std::vector<QStringList> chapterRows(const std::vector<recordChapter>& chapters)
+{
+    std::vector<QStringList> rows;
+    rows.reserve(chapters.size());
+    for (const recordChapter& chapter : chapters)
+        rows.push_back({playTimeText(chapter.startMs), toQString(chapter.title)});
+    return rows;
+}
+
+std::vector<QStringList> tagRows(const std::vector<recordTagItem>& tags)
+{
+    std::vector<QStringList> rows;
+    rows.reserve(tags.size());
+    for (const recordTagItem& item : tags) rows.push_back({toQString(item.key), toQString(item.value)});
+    return rows;
+}
+
+std::unique_ptr<ViewBinding> mainWindowBinding(
+    const Ui::MainWindow& ui, const Ui::LyricsWindow& lyrics, ItemTableWindow* chapters, ItemTableWindow* tags)
 {
     std::vector<BoundField> fields{
         {DisplayFieldId::name, ui.fileNameField, ui.fileNameLabel},
         {DisplayFieldId::size, ui.fileSizeField, ui.fileSizeLabel},
         {DisplayFieldId::duration, ui.durationField, ui.durationLabel},
         {DisplayFieldId::bitrate, ui.bitRateField, ui.bitRateLabel},
+        {DisplayFieldId::codec, ui.codecField, ui.codecLabel, true},
         {DisplayFieldId::channels, ui.channelsField, ui.channelsLabel},
         {DisplayFieldId::tag, ui.tagField, ui.tagLabel},
         {DisplayFieldId::title, ui.titleField, ui.titleLabel},
@@ -117,6 +176,12 @@ std::unique_ptr<ViewBinding> mainWindowBinding(const Ui::MainWindow& ui, const U
         {DisplayFieldId::genre, ui.genreField, ui.genreLabel},
         {DisplayFieldId::encoder, ui.encoderField, ui.encoderLabel},
         {DisplayFieldId::comment, ui.commentField, ui.commentLabel},
+        {DisplayFieldId::replayGain, ui.replayGainField, ui.replayGainLabel, true},
+        {DisplayFieldId::rating, ui.ratingField, ui.ratingLabel, true},
+        {DisplayFieldId::playCount, ui.playCountField, ui.playCountLabel, true},
+        {DisplayFieldId::bpm, ui.bpmField, ui.bpmLabel, true},
+        {DisplayFieldId::label, ui.labelField, ui.labelLabel, true},
+        {DisplayFieldId::isrc, ui.isrcField, ui.isrcLabel, true},
         {DisplayFieldId::cover, ui.coverArtDetailsField, ui.coverArtDetailsLabel},
     };
     std::vector<BoundPart> parts{
@@ -126,7 +191,12 @@ std::unique_ptr<ViewBinding> mainWindowBinding(const Ui::MainWindow& ui, const U
         {ShownPart::lyricsButton, ui.lyricsButton},
         {ShownPart::lyricsTitle, lyrics.lyricsText->window()},
         {ShownPart::lyrics, lyrics.lyricsText},
+        {ShownPart::syncedLyrics, lyrics.syncedLyricsTable},
         {ShownPart::noLyrics, lyrics.noLyricsLabel},
+        {ShownPart::chapters, chapters},
+        {ShownPart::chaptersButton, ui.chaptersButton},
+        {ShownPart::tags, tags},
+        {ShownPart::tagsButton, ui.allTagsButton},
     };
     return std::make_unique<ViewBinding>(std::move(fields), std::move(parts));
 }

@@ -389,7 +389,7 @@ private slots:
         QCOMPARE(app.controller->syncType(), 5);
         QCOMPARE(control<QComboBox>(*app.controller, "syncMenu")->currentIndex(), 0);
         QVERIFY(control<QCheckBox>(*app.controller, "syncCheckbox")->isChecked());
-        const auto* timer = app.controller->findChild<QTimer*>();
+        const auto* timer = app.controller->findChild<QTimer*>(QStringLiteral("tickTimer"));
         QVERIFY(timer && timer->isActive());
         QCOMPARE(timer->interval(), 200);
         QCOMPARE(control<QLabel>(*app.controller, "statusLine")->text(), QStringLiteral("Following: clipboard"));

@@ -52,6 +52,7 @@ public:
         followed.silent = silent;
         followed.stopped = stopped;
         followed.track = track;
+        followed.position = position;
         return followed;
     }
     bool settled() const override { return isSettled; }
@@ -78,6 +79,7 @@ public:
     bool stopped = false;
     bool isSettled = true;
     PlayerTrack track;
+    std::optional<HeardPosition> position;
     int tracks = 0;
     int questions = 0;
 };
@@ -109,6 +111,26 @@ inline void writeFile(const QString& path, const Bytes& bytes)
     std::ofstream out(path.toStdString(), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+// Reads the file as the window does, then hands the record the extra fields of the test: what
+// the readers fill is tested with the readers.
+class ExtrasFileWorker : public FileWorker {
+public:
+    explicit ExtrasFileWorker(recordExtras* extras) : extras_(extras) { }
+    void ask(const FileQuestion& question) override
+    {
+        auto findings = std::make_shared<FileFindings>(findOut(question));
+        if (findings->read) findings->record.extras = *extras_;
+        deliver(question.id, findings);
+    }
+    void rename(const NMBStringRef& path, const NMBStringRef& newName, Renamed done) override
+    {
+        done(renameFile(path, newName));
+    }
+
+private:
+    recordExtras* extras_;
+};
 
 // A controller over fakes, with its settings in a folder of its own.
 struct ControllerUnderTest {

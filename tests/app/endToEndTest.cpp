@@ -10,6 +10,7 @@
 #include "app/platform/mprisPlayerSource.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
+#include "app/syncedLyricsView.h"
 #include "appFakes.h"
 #include "windowHarness.h"
 
@@ -23,6 +24,7 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -99,6 +101,33 @@ private slots:
             QCOMPARE(field("durationField"), QStringLiteral("0:01"));
             QCOMPARE(field(row.field), QString::fromUtf8(row.text));
         }
+    }
+
+    // The position as a player tells it over the bus: read while it plays, and jumps at once.
+    void theSyncedLineFollowsThePlayersPosition()
+    {
+        FakePlayerProcess player(QStringLiteral("TunewellLyrics"),
+            {QStringLiteral("--url"), fileUrl(QStringLiteral("moov-first.m4a")), QStringLiteral("--position-ms"),
+                QStringLiteral("9500")});
+        QVERIFY(player.ready());
+        recordExtras extras;
+        for (const auto& [ms, line] : {std::pair{0, "one"}, {10000, "two"}, {60000, "three"}})
+            extras.syncedLyrics.push_back({uint64_t(ms), fromQString(QString::fromLatin1(line))});
+        RealApplication app(
+            {{settingKeys::syncKind, syncKindPlayerTrack}}, std::make_unique<ExtrasFileWorker>(&extras));
+        QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 3000);
+        app.controller->showLyrics();
+        auto* table = app.controller->lyricsWindow()->findChild<QTableWidget*>(QStringLiteral("syncedLyricsTable"));
+        // Playing from 9.5 s: the second line comes by itself.
+        QTRY_COMPARE_WITH_TIMEOUT(markedSyncedLine(table), 1, 3000);
+        QElapsedTimer sinceJump;
+        sinceJump.start();
+        player.jumpTo(61000);
+        QTRY_COMPARE_WITH_TIMEOUT(markedSyncedLine(table), 2, 2000);
+        qInfo("the jump was marked %lld ms after the player made it", sinceJump.elapsed());
+        player.setStatus(QStringLiteral("Paused"));
+        player.jumpTo(200);
+        QTRY_COMPARE_WITH_TIMEOUT(markedSyncedLine(table), 0, 2000);
     }
 
     void thePlayingPlayerIsFollowedUnlessTheSettingNamesOne()
@@ -361,17 +390,18 @@ private slots:
         QTest::addColumn<QStringList>("lines");  // role, name, text and labels, as the reader prints them
         QTest::addColumn<QStringList>("buttons");
         QTest::newRow("English") << "C.UTF-8"
-                                 << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tCafé Noir\t\tTitle:",
-                                        "label\tZoë Müller\t\tArtist:", "label\tŁódź Nights\t\tAlbum:",
-                                        "label\tnone\t\tAlbum artist:", "label\t3 of 12\t\tTrack:",
-                                        "label\t64 kbps  44.1 kHz\t\tBit rate:", "dialog\tLyrics — Café Noir\t",
+                                 << QStringList{"frame\tTunewell - moov-first.m4a\t",
+                                        "label\tCafé Noir\t\tTitle:", "label\tZoë Müller\t\tArtist:",
+                                        "label\tŁódź Nights\t\tAlbum:", "label\tnone\t\tAlbum artist:",
+                                        "label\t3 of 12\t\tTrack:", "label\t64 kbps  44.1 kHz\t\tBit rate:",
+                                        "label\tAAC LC\t\tCodec:", "dialog\tLyrics — Café Noir\t",
                                         "dialog\tTunewell Help\t"}
                                  << QStringList{"Lyrics", "Help"};
         QTest::newRow("German") << "de_DE.UTF-8"
-                                << QStringList{"frame\tTunewell - moov-first.m4a\t",
-                                       "label\tCafé Noir\t\tTitel:", "label\tZoë Müller\t\tInterpret:",
-                                       "label\tkeine Angabe\t\tAlbuminterpret:", "label\t3 von 12\t\tTitelnummer:",
-                                       "label\t64 kbps  44,1 kHz\t\tBitrate:", "dialog\tLiedtext — Café Noir\t",
+                                << QStringList{"frame\tTunewell - moov-first.m4a\t", "label\tCafé Noir\t\tTitel:",
+                                       "label\tZoë Müller\t\tInterpret:", "label\tkeine Angabe\t\tAlbuminterpret:",
+                                       "label\t3 von 12\t\tTitelnummer:", "label\t64 kbps  44,1 kHz\t\tBitrate:",
+                                       "label\tAAC LC\t\tCodec:", "dialog\tLiedtext — Café Noir\t",
                                        "dialog\tTunewell-Hilfe\t"}
                                 << QStringList{"Liedtext", "Hilfe"};
     }

@@ -11,10 +11,13 @@ PropertiesChanged; --trackid constant keeps one mpris:trackid for every track (a
 --trackid none sends none; --identity sets what the player calls itself; --delay SECONDS answers
 every question that late; --no-active-player answers every question with an error, as playerctld
 does while it forwards no player; --names N also owns NAME.n00000 … for N names, as one client
-owning thousands of player names. SetStatus changes PlaybackStatus.
+owning thousands of player names. SetStatus changes PlaybackStatus. --position-ms MS serves
+Position (moving on while Playing, as a real player's clock) and Rate; JumpTo MS moves it there
+and emits Seeked, as a player does when the user seeks.
 """
 import argparse
 import sys
+import time
 
 import dbus
 import dbus.service
@@ -38,6 +41,16 @@ class Player(dbus.service.Object):
         self.delay = options.delay
         self.no_active_player = options.no_active_player
         self.track = 1
+        self.position_us = None if options.position_ms is None else options.position_ms * 1000
+        self.position_set_at = time.monotonic()
+
+    def position_now(self):
+        moved = (time.monotonic() - self.position_set_at) * 1e6 if self.status == "Playing" else 0
+        return int(self.position_us + moved)
+
+    def set_position(self, position_us):
+        self.position_us = position_us
+        self.position_set_at = time.monotonic()
 
     def answer(self, reply, error, value):
         if self.no_active_player:
@@ -56,7 +69,11 @@ class Player(dbus.service.Object):
             metadata["mpris:trackid"] = dbus.ObjectPath("/org/tunewell/track/%d" % self.track)
         if self.url:
             metadata["xesam:url"] = dbus.String(self.url)
-        return dbus.Dictionary({"PlaybackStatus": dbus.String(self.status), "Metadata": metadata}, signature="sv")
+        properties = {"PlaybackStatus": dbus.String(self.status), "Metadata": metadata}
+        if self.position_us is not None:
+            properties["Position"] = dbus.Int64(self.position_now())
+            properties["Rate"] = dbus.Double(1.0)
+        return dbus.Dictionary(properties, signature="sv")
 
     @dbus.service.method(PROPERTIES, in_signature="s", out_signature="a{sv}", async_callbacks=("reply", "error"))
     def GetAll(self, interface, reply, error):
@@ -89,8 +106,19 @@ class Player(dbus.service.Object):
         if self.signals:
             self.PropertiesChanged(PLAYER, self.player_properties(), dbus.Array([], signature="s"))
 
+    @dbus.service.signal(PLAYER, signature="x")
+    def Seeked(self, position):
+        pass
+
+    @dbus.service.method("org.tunewell.TestPlayer", in_signature="x", out_signature="")
+    def JumpTo(self, position_ms):
+        self.set_position(int(position_ms) * 1000)
+        self.Seeked(dbus.Int64(self.position_us))
+
     @dbus.service.method("org.tunewell.TestPlayer", in_signature="s", out_signature="")
     def SetStatus(self, status):
+        if self.position_us is not None:
+            self.set_position(self.position_now())
         self.status = str(status)
         if self.signals:
             self.PropertiesChanged(PLAYER, self.player_properties(), dbus.Array([], signature="s"))
@@ -111,6 +139,7 @@ parser.add_argument("--identity", default="Fake Player")
 parser.add_argument("--delay", type=float, default=0)
 parser.add_argument("--no-active-player", action="store_true")
 parser.add_argument("--names", type=int, default=0)
+parser.add_argument("--position-ms", type=int, default=None)
 arguments = parser.parse_args()
 
 DBusGMainLoop(set_as_default=True)

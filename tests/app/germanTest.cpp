@@ -79,8 +79,8 @@ Texts windowTexts()
 // Words that German writes as English does, and names of products.
 bool sameInGerman(const QString& text)
 {
-    static const QStringList words = {
-        "Name", "Album", "Genre", "Status", "Tunewell", "Media Rage", "The Tagger", "ID3X", "Kid3"};
+    static const QStringList words = {"Name", "Album", "Genre", "Status", "Tunewell", "Media Rage", "The Tagger",
+        "ID3X", "Kid3", "Codec", "ReplayGain", "BPM", "ISRC", "Filter"};
     return words.contains(text) || words.contains(text.section(QLatin1Char(':'), 0, 0));
 }
 

@@ -6,6 +6,7 @@
 #include "app/platform/userDefaults.h"
 #include "app/preferencesDialog.h"
 #include "app/qtStrings.h"
+#include "app/viewBinding.h"
 #include "appFakes.h"
 #include "metadata/formatTable.h"
 #include "support/byteBuilders.h"
@@ -106,6 +107,74 @@ private slots:
                 labels << other->text(QAccessible::Name);
         QCOMPARE(labels.size(), 1);
         QVERIFY2(!accessibleName(value).contains(labels.front().chopped(1)), qPrintable(labels.front()));
+    }
+
+    // The rows of the fields that few files have: there only for a file that has the field,
+    // caption and all, and read by a screen reader after their caption.
+    void aRowOfARareFieldShowsOnlyWhenTheFileHasIt_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("codec") << "codecField"
+                               << "FLAC"
+                               << "FLAC";
+        QTest::newRow("ReplayGain") << "replayGainField"
+                                    << "−6.2 dB track, −7.0 dB album"
+                                    << "−6.2 dB track, −7.0 dB album";
+        QTest::newRow("rating, as stars and in words") << "ratingField"
+                                                       << "★★★★☆"
+                                                       << "4 of 5";
+        QTest::newRow("play count") << "playCountField"
+                                    << "12"
+                                    << "12";
+        QTest::newRow("BPM") << "bpmField"
+                             << "120"
+                             << "120";
+        QTest::newRow("label") << "labelField"
+                               << "<b>Label</b>"
+                               << "<b>Label</b>";
+        QTest::newRow("ISRC") << "isrcField"
+                              << "GBAYE0000001"
+                              << "GBAYE0000001";
+    }
+
+    void aRowOfARareFieldShowsOnlyWhenTheFileHasIt()
+    {
+        QFETCH(QString, field);
+        recordExtras extras;
+        ControllerUnderTest app({}, nullptr, std::make_unique<ExtrasFileWorker>(&extras));
+        app.controller->mainWindow()->show();
+        auto* value = control<ElidedLabel>(*app.controller, qPrintable(field));
+        QLabel* caption = nullptr;
+        for (QLabel* label : app.controller->mainWindow()->findChildren<QLabel*>())
+            if (label->buddy() == value) caption = label;
+        QVERIFY(caption);
+
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("stereo-16bit.aiff")));
+        QVERIFY(!value->isVisible());
+        QVERIFY(!caption->isVisible());
+        app.controller->copyAllFields();
+        const QString without = QApplication::clipboard()->text();
+        QVERIFY2(!without.contains(captionName(*caption) + QLatin1Char(':')), qPrintable(without));
+
+        extras.codec = amdCodecFlac;
+        extras.replayGain.trackGainDb = -6.2;
+        extras.replayGain.albumGainDb = -7.0;
+        extras.rating = 80;
+        extras.playCount = 12;
+        extras.bpm = 120;
+        extras.label = fromQString(QStringLiteral("<b>Label</b>"));
+        extras.isrc = fromQString(QStringLiteral("GBAYE0000001"));
+        app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("moov-first.m4a")));
+        QVERIFY(value->isVisible());
+        QVERIFY(caption->isVisible());
+        QTEST(value->fullText(), "shown");
+        QVERIFY(value->textFormat() == Qt::PlainText);
+        QTEST(accessibleName(value), "name");
+        app.controller->copyAllFields();
+        QFETCH(QString, shown);
+        QVERIFY(QApplication::clipboard()->text().contains(captionName(*caption) + QStringLiteral(": ") + shown));
     }
 
     void theWholeTextIsNamedWhenTheFieldElidesIt()
@@ -283,7 +352,13 @@ private slots:
         app.controller->updateValuesForNewPath(fromQString(writeTaggedFile(folder, QStringLiteral("Café Noir"))));
         app.controller->mainWindow()->findChild<QAction*>(QStringLiteral("copyAllAction"))->trigger();
         const QStringList lines = QGuiApplication::clipboard()->text(QClipboard::Clipboard).split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 19);  // eighteen rows and the end of the last line
+        // The rows of rarer fields are there only when the file has them: its codec and the
+        // ReplayGain of its LAME header.
+        QStringList always = lines;
+        for (const char* rare : {"Codec: ", "ReplayGain: ", "Rating: ", "Play count: ", "BPM: ", "Label: ", "ISRC: "})
+            always.removeIf([rare](const QString& line) { return line.startsWith(QLatin1String(rare)); });
+        QCOMPARE(always.size(), 19);  // eighteen rows and the end of the last line
+        QVERIFY(lines.contains(QStringLiteral("Codec: MP3")));
         QCOMPARE(lines.front(), QStringLiteral("Name: song.mp3"));
         QVERIFY(lines.contains(QStringLiteral("Title: Café Noir")));
         QVERIFY(lines.contains(QStringLiteral("Album: Łódź Nights")));

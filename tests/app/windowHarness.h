@@ -54,9 +54,11 @@ public:
     bool ready() const { return ready_; }
     void setTrack(const QString& url) const { tell(QStringLiteral("SetTrack"), url); }
     void setStatus(const QString& status) const { tell(QStringLiteral("SetStatus"), status); }
+    // Moves the play position there and says so with Seeked.
+    void jumpTo(qint64 positionMs) const { tell(QStringLiteral("JumpTo"), positionMs); }
 
 private:
-    void tell(const QString& method, const QString& argument) const
+    void tell(const QString& method, const QVariant& argument) const
     {
         QDBusMessage call = QDBusMessage::createMethodCall(MprisPlayerSource::kBusNamePrefix + name_,
             QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.tunewell.TestPlayer"), method);

@@ -24,8 +24,11 @@ FileFindings findOut(const FileQuestion& question)
     }
     findings.type = amdAudioFileType(question.path);
     findings.accepted = findings.type != amdFileTypeNone;
-    findings.read =
-        findings.accepted && amdGetAudioMetaDataForFileOfType(question.path, &findings.type, &findings.record) == 0;
+    // Every tag item too, for the tags window: the reader walks them anyway.
+    amdReadRequest request;
+    request.allTags = true;
+    findings.read = findings.accepted &&
+        amdGetAudioMetaDataForFileOfType(question.path, &findings.type, &findings.record, request) == 0;
     if (findings.accepted && !findings.read && findings.answer.before.error == 0)
         findings.readAccessError = readAccessError(question.path);
     findings.answer.shortOfHeaders = findings.read && findings.record.shortOfHeaders;

@@ -2,6 +2,7 @@
 // What stands in for the music player of the desktop: media players on the session bus.
 
 #include "app/platform/followedSource.h"
+#include "app/playPosition.h"
 
 #include <QList>
 #include <QObject>
@@ -29,6 +30,8 @@ public:
         bool silent = false;  // asked, and not answered in time
         bool stopped = false;
         PlayerTrack track;
+        // Where it is in the track, when it says so.
+        std::optional<HeardPosition> position;
     };
 
     // Whether a player is on the bus: the one named in the settings, else any.
@@ -48,6 +51,8 @@ signals:
     // A player came or went, or the followed one changed its track.
     void playersChanged();
     void answerArrived();
+    // The followed player told its position: an answer, or a jump (Seeked).
+    void positionHeard();
 
 private:
     QString lastHeard_;

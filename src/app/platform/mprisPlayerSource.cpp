@@ -63,6 +63,9 @@ MprisPlayerSource::MprisPlayerSource(
     // A player that says its track changed is asked at once, instead of at the next tick.
     bus_.connect(QString(), kPlayerPath, kPropertiesInterface, QStringLiteral("PropertiesChanged"), this,
         SLOT(onPropertiesChanged(QDBusMessage)));
+    // Position changes without PropertiesChanged; a jump is told by Seeked.
+    bus_.connect(
+        QString(), kPlayerPath, kPlayerInterface, QStringLiteral("Seeked"), this, SLOT(onSeeked(QDBusMessage)));
     askForPlayers();
 }
 
@@ -141,6 +144,25 @@ void MprisPlayerSource::onPropertiesChanged(const QDBusMessage& message)
         }
     if (!known)
         for (auto& [busName, player] : players_) askPlayer(busName, player);
+}
+
+void MprisPlayerSource::onSeeked(const QDBusMessage& message)
+{
+    bool ok = false;
+    const qlonglong positionUs = message.arguments().value(0).toLongLong(&ok);
+    const QString* followed = followedBusName();
+    if (!ok || !followed) return;
+    Player& player = players_.at(*followed);
+    // Another player's jump, or one whose sender is not known yet: the followed player is asked.
+    if (player.uniqueName != message.service()) {
+        askPlayer(*followed, player);
+        return;
+    }
+    HeardPosition heard = player.position.value_or(HeardPosition());
+    heard.positionUs = positionUs;
+    heard.heardAtMs = monotonicMs();
+    player.position = heard;
+    emit positionHeard();
 }
 
 void MprisPlayerSource::askPlayers()
@@ -233,11 +255,28 @@ void MprisPlayerSource::playerAnswered(const QString& busName, uint64_t owner, Q
     }
     player->refused = false;
     player->failed = false;
+    // The sender of the answer is the player's own connection, which its signals come from.
+    if (player->uniqueName.isEmpty()) player->uniqueName = reply.reply().service();
     const QVariantMap properties = reply.value();
     player->playbackStatus = properties.value(QStringLiteral("PlaybackStatus")).toString();
     player->track = playerTrackOfMetadata(plainMetadata(mapOf(properties.value(QStringLiteral("Metadata")))));
     player->answered = true;
+    bool known = false;
+    const qlonglong positionUs = properties.value(QStringLiteral("Position")).toLongLong(&known);
+    if (known) {
+        HeardPosition heard;
+        heard.positionUs = positionUs;
+        bool rateKnown = false;
+        const double rate = properties.value(QStringLiteral("Rate")).toDouble(&rateKnown);
+        heard.rate = rateKnown ? rate : 1.0;
+        heard.playing = player->playbackStatus == QLatin1String("Playing");
+        heard.heardAtMs = monotonicMs();
+        player->position = heard;
+    } else {
+        player->position.reset();
+    }
     noteFollowedPlayer();
+    if (known && followedBusName() && *followedBusName() == busName) emit positionHeard();
 }
 
 const QString* MprisPlayerSource::followedBusName() const
@@ -296,6 +335,7 @@ std::optional<MediaPlayerSource::Followed> MprisPlayerSource::followedPlayer() c
             player.asked.elapsed() >= kSilentAfterMilliseconds);
     followed.stopped = player.playbackStatus == QLatin1String("Stopped");
     followed.track = player.track;
+    followed.position = player.position;
     return followed;
 }
 

@@ -41,6 +41,7 @@ public:
 private slots:
     void onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
     void onPropertiesChanged(const QDBusMessage& message);
+    void onSeeked(const QDBusMessage& message);
 
 private:
     struct Player {
@@ -56,6 +57,7 @@ private:
         // Tells this owner of the name from an earlier one whose answer may still come.
         uint64_t owner = 0;
         QString uniqueName;  // the sender of its signals, when known
+        std::optional<HeardPosition> position;
     };
 
     void askForPlayers();

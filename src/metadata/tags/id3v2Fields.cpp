@@ -35,7 +35,8 @@ constexpr uint32_t kMillisecondsPerSecond = 1000;
 // A Latin-1 field up to its zero byte, as bytes; false when it has no end.
 bool latinField(const uint8_t* content, size_t size, size_t* at, std::string_view* field)
 {
-    if (*at > size) return false;
+    // An empty rest has no end, and may have no bytes at all to search.
+    if (*at >= size) return false;
     const void* zero = std::memchr(content + *at, 0, size - *at);
     if (zero == nullptr) return false;
     const auto end = static_cast<size_t>(static_cast<const uint8_t*>(zero) - content);

@@ -213,15 +213,11 @@ public:
     bool valid() const
     {
         if (count_ % 4 == 1) return false;
-        // Bitwise, with no early exit, so that the compiler checks many bytes at once.
-        uint8_t digits = 1;
-        for (size_t i = 0; i < held_; ++i) {
-            const uint8_t c = text_[i];
-            digits &= static_cast<uint8_t>(static_cast<uint8_t>((c | 0x20) - 'a') < 26) |
-                static_cast<uint8_t>(static_cast<uint8_t>(c - '0') < 10) | static_cast<uint8_t>(c == '+') |
-                static_cast<uint8_t>(c == '/');
-        }
-        return digits != 0;
+        // One look-up a byte and no early exit: digits are below 64, and a byte of none sets the
+        // high bits.
+        uint8_t seen = 0;
+        for (size_t i = 0; i < held_; ++i) seen |= kBase64Digits[text_[i]];
+        return seen < 64;
     }
 
     uint64_t decodedSize() const { return count_ / 4 * 3 + (count_ % 4 == 0 ? 0 : count_ % 4 - 1); }
@@ -288,25 +284,32 @@ Handle listHeadOf(const Base64Text& text, uint64_t offset, uint64_t size)
     return head;
 }
 
-// The cover's bytes at offset: its head, or all of them, as the caller asked. A read that needs
-// bytes of the gap fails and says so in the choice, so that the caller reads the value whole.
+// The cover's bytes at offset: its head, or, where the whole value is the picture, all of them,
+// as the caller asked. A read that needs bytes of the gap fails and says so in the choice, so that
+// the caller reads the value whole.
 Handle coverOf(const uint8_t* text, size_t count, const ValueGap& gap, uint64_t offset, uint64_t size,
     vorbisPictureChoice* pictures)
 {
-    const Base64Text touching(text, count, gap.at, gap.length, &pictures->gapTouched);
-    if (pictures->wanted == amdPictureHead) return pictureHeadOf(touching, offset, size);
+    if (pictures->wanted == amdPictureHead) {
+        const Base64Text touching(text, count, gap.at, gap.length, &pictures->gapTouched);
+        return pictureHeadOf(touching, offset, size);
+    }
     if (gap.length != 0) {
         pictures->gapTouched = true;
         return std::nullopt;
     }
-    Handle whole = NewHandleClear(static_cast<size_t>(size));
-    if (!whole || !touching.read(offset, size, whole->data())) return std::nullopt;
-    return whole;
+    return offset == 0 ? decodeBase64(text, count) : std::nullopt;
 }
 
 void readPictureBlock(
     const uint8_t* text, size_t count, const ValueGap& gap, audioRecord* record, vorbisPictureChoice* pictures)
 {
+    // Read whole, the block is decoded in one pass, which also checks it, as a FLAC block is read.
+    if (pictures->wanted == amdPictureWhole && gap.length == 0) {
+        const Handle decoded = decodeBase64(text, count);
+        if (decoded) flacStorePictureBlock(decoded->data(), decoded->size(), record, pictures);
+        return;
+    }
     const Base64Text block(text, count, gap.at, gap.length);
     if (!block.valid()) return;
     const auto read = [&](uint64_t offset, uint32_t n, uint8_t* out) { return block.read(offset, n, out); };
@@ -331,10 +334,16 @@ void readCoverArt(
 {
     constexpr uint8_t kOtherPicture = 0;  // the old key says nothing of what the picture shows
     const Base64Text picture(text, count, gap.at, gap.length);
-    if (!picture.valid() || picture.decodedSize() == 0) return;
+    if (picture.decodedSize() == 0) return;
     const uint64_t size = picture.decodedSize();
+    const bool wanted = vorbisWantsPicture(*pictures, kOtherPicture);
+    // The cover read whole is checked as it is decoded.
+    if ((!wanted || pictures->wanted != amdPictureWhole) && !picture.valid()) return;
     Handle cover;
-    if (vorbisWantsPicture(*pictures, kOtherPicture)) cover = coverOf(text, count, gap, 0, size, pictures);
+    if (wanted) {
+        cover = coverOf(text, count, gap, 0, size, pictures);
+        if (!cover && pictures->wanted == amdPictureWhole) return;
+    }
     const Handle head = cover ? std::nullopt : listHeadOf(picture, 0, size);
     const Handle& shown = cover ? cover : head;
     amdListPicture(

@@ -701,4 +701,35 @@ TEST_P(OggCoverOverPages, AHeadRequestGivesTheSameRecord)
 INSTANTIATE_TEST_SUITE_P(
     Ogg, OggCoverOverPages, ::testing::ValuesIn(kCoverOverPagesCases), caseName<CoverOverPagesCase>);
 
+TEST(OggCoverOverPages, ABackCoverSteppedOverIsListedByItsHeadBeforeTheFrontCover)
+{
+    // The back cover's pages are stepped over for a head request; its listing needs only the bytes
+    // before them, and the front cover behind it is the cover.
+    const Bytes back = jpegPicture(150'000, 16, 640, 480);
+    const Bytes front = pngPicture(400, 32, 32);
+    const std::vector<std::string> comments = {"TITLE=Two",
+        "METADATA_BLOCK_PICTURE=" + base64Text(flacPictureBody(4, "image/jpeg", "back", 0, 0, back)),
+        "METADATA_BLOCK_PICTURE=" + base64Text(flacPictureBody(3, "image/png", "front", 0, 0, front))};
+    const Bytes file =
+        oggStream({.headers = {opusHead(2, 0, 48000), opusTags(comments)}, .granule = 96000, .maxSegments = 16});
+    MemoryFiles files;
+    const NMBStringRef path = files.add("two.opus", file);
+    const auto readWith = [&](uint8_t picture, uint64_t* bytesRead) {
+        files.resetCounts();
+        audioRecord record;
+        EXPECT_TRUE(oggGetFileInfo(path, &record, amdReadRequest{.picture = picture}));
+        *bytesRead = files.bytesRead();
+        return record;
+    };
+    uint64_t wholeBytes = 0, headBytes = 0;
+    const audioRecord whole = readWith(amdPictureWhole, &wholeBytes);
+    const audioRecord head = readWith(amdPictureHead, &headBytes);
+    const std::vector<PictureRow> expected = {
+        {4, "back", kPictureTypeJPEG, 150'000, 640, 480}, {3, "front", kPictureTypePNG, 400, 32, 32}};
+    EXPECT_EQ(pictureRows(whole), expected);
+    EXPECT_EQ(pictureRows(head), expected);
+    EXPECT_EQ(head.cover.bytes, Handle(front));
+    EXPECT_LT(headBytes, wholeBytes / 2);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -250,6 +251,21 @@ TEST(VorbisCommentAllTags, EveryCommentAsStoredWhenAskedFor)
                 {"COVERART", "<300 bytes>"}}));
     }
     EXPECT_TRUE(readComments(block).record.extras.tags.empty());
+}
+
+TEST(VorbisCommentCaps, ChaptersAndTagItemsStopAtTheirCaps)
+{
+    std::vector<std::string> comments;
+    for (int i = 0; i < 9000; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "CHAPTER%04d=00:00:%02d.000", i, i % 60);
+        comments.push_back(key);
+    }
+    const Read got = readComments(vorbisCommentBody("v", comments), amdPictureWhole, true);
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.extras.chapters.size(), kMaxChapters);
+    EXPECT_EQ(got.record.extras.tags.size(), kMaxTagItems);
+    EXPECT_EQ(textOf(got.record.extras.tags.back().key), "CHAPTER8191");
 }
 
 // Pictures: METADATA_BLOCK_PICTURE holds a FLAC picture block in base64, COVERART the bytes alone.
