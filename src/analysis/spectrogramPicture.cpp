@@ -153,7 +153,7 @@ void drawTimeAxis(Canvas& canvas, const Spectrogram& s, const PixelRect& plot)
         const std::string label = step < 1 ? std::string(fraction) : minutesSeconds(t);
         canvas.text(x - textWidth(label, 2) / 2, plot.y + plot.height + kTick + 4, label, 2, kLabel);
     }
-    const std::string caption = step < 1 ? "s" : "m:ss";
+    const std::string caption = step < 1 ? "s" : seconds >= 3600 ? "h:mm:ss" : "m:ss";
     canvas.text(plot.x + plot.width - textWidth(caption, 2), plot.y + plot.height + kTick + 26, caption, 2, kLabel);
 }
 
