@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libswresample/swresample.h>
@@ -15,6 +16,10 @@ extern "C" {
 #include <new>
 
 namespace {
+
+constexpr const char* kAudioDemuxers =
+    "mp3,mov,aac,wav,w64,xwma,aiff,flac,ogg,ape,wv,tta,mpc,mpc8,dsf,iff,caf,asf,matroska,tak,ac3,eac3,dts,"
+    "mlp,truehd,amr,au";
 
 // Packets the decoder refuses one after another before the stream is taken as beyond repair.
 constexpr int kMaxConsecutiveDecodeErrors = 1000;
@@ -146,6 +151,15 @@ std::optional<int> storedBitsOf(const AVCodecContext& codec)
 
 bool lossyCodec(AVCodecID id)
 {
+    // FFmpeg calls DSD lossy for its conversion to PCM; the file itself holds the 1-bit stream whole.
+    switch (id) {
+    case AV_CODEC_ID_DSD_LSBF:
+    case AV_CODEC_ID_DSD_MSBF:
+    case AV_CODEC_ID_DSD_LSBF_PLANAR:
+    case AV_CODEC_ID_DSD_MSBF_PLANAR:
+    case AV_CODEC_ID_DST: return false;
+    default: break;
+    }
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
     if (descriptor == nullptr) return false;
     return (descriptor->props & AV_CODEC_PROP_LOSSY) != 0 && (descriptor->props & AV_CODEC_PROP_LOSSLESS) == 0;
@@ -209,10 +223,22 @@ bool Decoding::open(const std::string& path)
         return false;
     }
     format->interrupt_callback = AVIOInterruptCB{interruptCallback, &interrupt_};
+    // A path is a file, whatever it looks like: "http:x.flac" or "concat:a|b" in a folder would
+    // otherwise be a URL, and a playlist's demuxer would follow it elsewhere. Only the local file
+    // protocol, and only the demuxers of the formats that Tunewell reads.
+    AVDictionary* settings = nullptr;
+    av_dict_set(&settings, "protocol_whitelist", "file", 0);
+    av_dict_set(&settings, "format_whitelist", kAudioDemuxers, 0);
+    const std::string url = "file:" + path;
     // On failure avformat_open_input frees the context itself.
-    const int opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    const int opened = avformat_open_input(&format, url.c_str(), nullptr, &settings);
+    av_dict_free(&settings);
     if (opened < 0) {
-        if (!stopped()) fail(DecodeCode::cannotOpen, errorText(opened));
+        // Probing bytes that no demuxer claims ends in one of these two.
+        if (!stopped())
+            fail(DecodeCode::cannotOpen,
+                opened == AVERROR_INVALIDDATA || opened == AVERROR(EINVAL) ? "not a stream that FFmpeg recognises"
+                                                                           : errorText(opened));
         return false;
     }
     format_.reset(format);

@@ -36,7 +36,7 @@ struct SpectrumAccumulator::Transform {
 
 int spectrumFrameLength(int sampleRate) noexcept
 {
-    int length = 2048;
+    int length = 256;
     while (length < (1 << 16) && sampleRate / length > 24) length *= 2;
     return length;
 }

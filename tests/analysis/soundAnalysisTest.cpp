@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -66,6 +70,19 @@ INSTANTIATE_TEST_SUITE_P(MadeSignals, VerdictTest,
         VerdictCase{"aac.m4a", SoundVerdict::lossy, 15000, 19000, {}, {}},
         VerdictCase{"vorbis.ogg", SoundVerdict::lossy, 16500, 19000, {}, {}},
         VerdictCase{"opus.opus", SoundVerdict::lossy, 19700, 20800, {}, {}}));
+
+TEST(CodecKindTest, DsdIsNoLossyFileThoughFfmpegConvertsItLossily)
+{
+    for (const char* name : {"dsd64-stereo-id3.dsf", "dsd64-stereo-diin.dff"}) {
+        SCOPED_TRACE(name);
+        const SoundAnalysisResult result =
+            analyseFile(std::string(TUNEWELL_SOURCE_DIR) + "/tests/fixtures/" + name, {});
+        ASSERT_EQ(result.code, SoundAnalysisCode::ok) << result.error;
+        EXPECT_FALSE(result.analysis.lossyCodec);
+        EXPECT_NE(result.analysis.verdict, SoundVerdict::lossy);
+        EXPECT_GT(result.analysis.decodedMs, 0);
+    }
+}
 
 TEST(SoundVerdictNameTest, NamesAsTheJsonHasThem)
 {
@@ -191,6 +208,33 @@ TEST(DamagedStreamTest, NothingToDecodeGivesAReason)
         EXPECT_EQ(result.code == SoundAnalysisCode::cannotOpen, c.code == SoundAnalysisCode::cannotOpen);
         EXPECT_FALSE(result.error.empty());
     }
+}
+
+TEST(DamagedStreamTest, APathIsAFileWhateverItLooksLike)
+{
+    // Relative names that FFmpeg would take for a protocol or a list of files.
+    char* folder = getcwd(nullptr, 0);
+    const std::string here = folder;
+    std::free(folder);
+    const std::string copies = signalPath("") + "protocol-names";
+    std::filesystem::create_directories(copies);
+    for (const char* name : {"concat:genuine.flac", "http:genuine.flac", "subfile:genuine.flac"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::copy_file(
+            signalPath("genuine.flac"), copies + "/" + name, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(chdir(copies.c_str()), 0);
+        const SoundAnalysisResult result = analyseFile(name, {});
+        ASSERT_EQ(chdir(here.c_str()), 0);
+        EXPECT_EQ(result.code, SoundAnalysisCode::ok) << result.error;
+        EXPECT_EQ(result.analysis.decodedMs, 3000);
+    }
+    // A playlist of other files is no audio file: its demuxer is not among those allowed.
+    const std::string list = copies + "/list.ffconcat";
+    std::FILE* file = std::fopen(list.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("ffconcat version 1.0\nfile genuine.flac\n", file);
+    std::fclose(file);
+    EXPECT_NE(analyseFile(list, {}).code, SoundAnalysisCode::ok);
 }
 
 TEST(StoppingTest, ACancelFlagOrTheTimeLimitStopsTheDecoding)

@@ -262,6 +262,11 @@ Bytes oggPage(const OggPageFields& fields, const std::vector<uint8_t>& lacing, c
 
 Bytes oggPagesOfPacket(OggPageFields* fields, const Bytes& packet, size_t maxSegments)
 {
+    return oggPagesOfPacket(fields, packet, std::vector<size_t>{maxSegments});
+}
+
+Bytes oggPagesOfPacket(OggPageFields* fields, const Bytes& packet, const std::vector<size_t>& segmentsPerPage)
+{
     // A packet of n bytes is n / 255 full segments and one shorter one, which may be empty.
     std::vector<uint8_t> segments(packet.size() / 255, 255);
     segments.push_back(static_cast<uint8_t>(packet.size() % 255));
@@ -270,8 +275,8 @@ Bytes oggPagesOfPacket(OggPageFields* fields, const Bytes& packet, size_t maxSeg
     size_t offset = 0;
     const uint8_t firstType = fields->headerType;
     bool first = true;
-    while (segment < segments.size()) {
-        const size_t count = std::min(maxSegments, segments.size() - segment);
+    for (size_t pageIndex = 0; segment < segments.size(); ++pageIndex) {
+        const size_t count = std::min(segmentsPerPage[pageIndex % segmentsPerPage.size()], segments.size() - segment);
         const std::vector<uint8_t> lacing(segments.begin() + static_cast<std::ptrdiff_t>(segment),
             segments.begin() + static_cast<std::ptrdiff_t>(segment + count));
         size_t bodySize = 0;

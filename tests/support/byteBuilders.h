@@ -107,6 +107,8 @@ Bytes oggPage(const OggPageFields& fields, const std::vector<uint8_t>& lacing, c
 // behind the first are continued, and only the last carries the granule (the others -1).
 // fields.sequence is the first page's and is advanced past the last.
 Bytes oggPagesOfPacket(OggPageFields* fields, const Bytes& packet, size_t maxSegments = 255);
+// The same with pages of at most segmentsPerPage[i] segments, the counts taken in turn.
+Bytes oggPagesOfPacket(OggPageFields* fields, const Bytes& packet, const std::vector<size_t>& segmentsPerPage);
 
 // APEv2: an item (value size, flags, key and its zero, value), and a tag of items between an
 // optional header and the footer (version 2000).

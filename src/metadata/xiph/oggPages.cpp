@@ -125,7 +125,7 @@ bool oggPageAt(const uint8_t* bytes, size_t count, oggPageView* page) noexcept
 
 // Reads the page at position through the cache into buffer; false at the end of the file, or
 // where no whole page with a good checksum is.
-bool oggReadPage(readCache* cache, uint64_t position, std::vector<uint8_t>* buffer, oggPageView* page)
+bool oggReadPage(readCache* cache, uint64_t position, std::vector<uint8_t>* buffer, oggPageView* page, bool keepWindow)
 {
     const uint64_t fileSize = rcFileSize(cache);
     if (position >= fileSize || fileSize - position < kOggPageHeaderLength) return false;
@@ -139,7 +139,10 @@ bool oggReadPage(readCache* cache, uint64_t position, std::vector<uint8_t>* buff
     for (size_t i = kOggPageHeaderLength; i < lacingEnd; ++i) length += (*buffer)[i];
     if (fileSize - position < length) return false;
     buffer->resize(static_cast<size_t>(length));
-    if (rcReadFromCache(cache, position, static_cast<uint32_t>(length), buffer->data()) != noErr) return false;
+    const auto count = static_cast<uint32_t>(length);
+    const OSErr read = keepWindow ? rcReadKeepingWindow(cache, position, count, buffer->data())
+                                  : rcReadFromCache(cache, position, count, buffer->data());
+    if (read != noErr) return false;
     return oggPageAt(buffer->data(), buffer->size(), page);
 }
 

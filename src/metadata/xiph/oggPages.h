@@ -40,8 +40,10 @@ bool oggPageHeaderAt(const uint8_t* bytes, size_t count, oggPageView* page) noex
 bool oggPageAt(const uint8_t* bytes, size_t count, oggPageView* page) noexcept;
 
 // Reads the page at position through the cache into buffer (which may throw std::bad_alloc);
-// false at the end of the file, or where no whole page with a good checksum is.
-bool oggReadPage(readCache* cache, uint64_t position, std::vector<uint8_t>* buffer, oggPageView* page);
+// false at the end of the file, or where no whole page with a good checksum is. With keepWindow, a
+// page that runs past the window is read beside it rather than fill it anew.
+bool oggReadPage(
+    readCache* cache, uint64_t position, std::vector<uint8_t>* buffer, oggPageView* page, bool keepWindow = false);
 
 // The granule position of the stream's last page, found from the end of the file back; 0 when
 // no page of the stream in the last kOggMaxPageSize bytes carries one. *endsInAnotherStream, when

@@ -243,8 +243,39 @@ private:
     uint32_t comments_ = 0;
 };
 
+// A page of the stream that continues the packet, found by its header: its page number comes next
+// in the stream. full: every segment is whole, so no packet ends in it.
+struct ContinuingPage {
+    bool found = false;
+    bool full = false;
+    uint8_t segments = 0;
+    uint64_t body = 0;  // its bytes, when full
+};
+
+ContinuingPage continuingPageAt(readCache* cache, uint64_t position, uint32_t serial, uint32_t sequence)
+{
+    uint8_t header[kOggPageHeaderLength + 255];
+    ContinuingPage page;
+    const uint64_t fileSize = rcFileSize(cache);
+    if (position >= fileSize || fileSize - position < sizeof header) return page;
+    // Through the window, each header would fill it with the value's bytes that the step leaves
+    // unread.
+    if (rcReadKeepingWindow(cache, position, sizeof header, header) != noErr) return page;
+    page.found = std::memcmp(header, "OggS", 4) == 0 && header[4] == 0 && (header[5] & kOggContinuedPacket) != 0 &&
+        littleEndian32(header + 14) == serial && littleEndian32(header + 18) == sequence;
+    if (!page.found) return page;
+    page.segments = header[26];
+    page.full = true;
+    for (size_t i = 0; i < page.segments && page.full; ++i) page.full = header[kOggPageHeaderLength + i] == 255;
+    page.body = page.full ? uint64_t{page.segments} * 255 : 0;
+    return page;
+}
+
 // Steps over the pages that lie wholly inside a picture value, of which missing bytes are still to
-// come, by their headers alone: each must be the stream's next page and continue the value. Their
+// come, by their headers alone: each must be the stream's next page and continue the value. The
+// pages of a value are most often alike: from a page on, as many as would fit if each were like it
+// are jumped over at once when the stream's page that many on lies where they would end (the
+// value's last page is often of another size: one page fewer is tried next, then halves). Their
 // checksums cover only the bytes left unread; a page whose lengths lie lands the next read where
 // no page with a good checksum is, and the caller then reads the file whole. Four bytes of the
 // value are left to the page where reading resumes, which holds the value's padding. Answers the
@@ -253,26 +284,30 @@ uint64_t stepOverValue(
     readCache* cache, const oggPageView& last, uint64_t missing, uint64_t* position, uint32_t* sequence)
 {
     uint64_t stepped = 0;
-    uint8_t header[kOggPageHeaderLength + 255];
+    bool jumping = true;  // until a jump misses
+    ContinuingPage page = continuingPageAt(cache, *position, last.serial, *sequence + 1);
     for (;;) {
-        const uint64_t fileSize = rcFileSize(cache);
-        if (*position >= fileSize || fileSize - *position < sizeof header) return stepped;
-        // Through the window, each header would fill it with the value's bytes that this step
-        // leaves unread.
-        if (rcReadKeepingWindow(cache, *position, sizeof header, header) != noErr) return stepped;
-        if (std::memcmp(header, "OggS", 4) != 0 || header[4] != 0 || (header[5] & kOggContinuedPacket) == 0 ||
-            littleEndian32(header + 14) != last.serial || littleEndian32(header + 18) != *sequence + 1)
-            return stepped;
-        const uint8_t segments = header[26];
-        uint64_t body = 0;
-        for (size_t i = 0; i < segments; ++i) {
-            if (header[kOggPageHeaderLength + i] != 255) return stepped;  // a packet would end here
-            body += 255;
+        if (!page.full || page.body == 0 || missing - stepped < 4 || page.body > missing - stepped - 4) return stepped;
+        const uint64_t pageLength = kOggPageHeaderLength + page.segments + page.body;
+        const uint64_t alike = std::min<uint64_t>((missing - stepped - 4) / page.body, UINT32_MAX / 2);
+        bool jumped = false;
+        for (uint64_t pages = alike; jumping && !jumped && pages > 1; pages = pages == alike ? alike - 1 : pages / 2) {
+            const auto ahead = static_cast<uint32_t>(pages);
+            const ContinuingPage landed =
+                continuingPageAt(cache, *position + pages * pageLength, last.serial, *sequence + 1 + ahead);
+            if (!landed.found) continue;
+            *position += pages * pageLength;
+            stepped += pages * page.body;
+            *sequence += ahead;
+            page = landed;
+            jumped = true;
         }
-        if (body == 0 || missing - stepped < 4 || body > missing - stepped - 4) return stepped;
-        *position += kOggPageHeaderLength + segments + body;
-        stepped += body;
+        if (jumped) continue;
+        jumping = false;
+        *position += pageLength;
+        stepped += page.body;
         ++*sequence;
+        page = continuingPageAt(cache, *position, last.serial, *sequence + 1);
     }
 }
 
@@ -346,7 +381,8 @@ uint64_t readHeaders(readCache* cache, Stream* stream, audioRecord* record, bool
     try {
         for (uint32_t pages = 0; pages < kMaxOggHeaderPages && !stream->headersDone; ++pages) {
             oggPageView page;
-            if (!oggReadPage(cache, position, &pageBytes, &page)) break;
+            // Header pages run on into a cover, which a window over them would take in.
+            if (!oggReadPage(cache, position, &pageBytes, &page, stepOverCover)) break;
             if (!stepOver.accepts(page, stream->serial)) break;
             position += page.length;
             if (stream->codec == nullptr) {

@@ -74,6 +74,7 @@ struct StreamParts {
     size_t audioBytes = 100;
     uint32_t serial = 1;
     size_t maxSegments = 255;
+    std::vector<size_t> headerPageSegments{};  // the header pages' segment counts in turn, else maxSegments
 };
 
 Bytes oggStream(const StreamParts& parts)
@@ -81,7 +82,9 @@ Bytes oggStream(const StreamParts& parts)
     OggPageFields fields{.headerType = kFirst, .granule = 0, .serial = parts.serial, .sequence = 0};
     Bytes file;
     for (const Bytes& packet : parts.headers) {
-        const Bytes pages = oggPagesOfPacket(&fields, packet, parts.maxSegments);
+        const Bytes pages = parts.headerPageSegments.empty()
+            ? oggPagesOfPacket(&fields, packet, parts.maxSegments)
+            : oggPagesOfPacket(&fields, packet, parts.headerPageSegments);
         file.insert(file.end(), pages.begin(), pages.end());
         fields.headerType = 0;
     }
@@ -634,6 +637,10 @@ struct CoverOverPagesCase {
     Bytes picture;
     bool pictureBlock;  // METADATA_BLOCK_PICTURE's FLAC block, else the picture's bytes alone
     bool readsLess;     // false where the head needs the pages stepped over, which are then read after all
+    std::vector<size_t> pageSegments = {16};  // the header pages' segment counts in turn
+    // Pages alike are jumped over: a few reads, not one for each page's header.
+    bool fewReads = false;
+    bool lastPageLarger = false;  // the comment packet's last page holds more segments than the others
 };
 void PrintTo(const CoverOverPagesCase& row, std::ostream* os) { *os << row.name; }
 
@@ -643,19 +650,37 @@ Bytes coverOverPagesFile(const CoverOverPagesCase& row)
         row.pictureBlock ? flacPictureBody(kFlacPictureFrontCover, "image/jpeg", row.picture) : row.picture;
     const std::vector<std::string> comments = {
         "TITLE=Before", row.key + "=" + base64Text(value), "ARTIST=After", "ENCODER=Ours"};
+    if (row.lastPageLarger) {
+        // Pages of 16 segments, and the last one of the rest: 17 to 32.
+        const size_t segments = opusTags(comments).size() / 255 + 1;
+        std::vector<size_t> pages((segments - 17) / 16, 16);
+        pages.push_back(255);
+        return oggStream(
+            {.headers = {opusHead(2, 0, 48000), opusTags(comments)}, .granule = 96000, .headerPageSegments = pages});
+    }
     if (row.opus)
-        return oggStream({.headers = {opusHead(2, 0, 48000), opusTags(comments)}, .granule = 96000, .maxSegments = 16});
+        return oggStream({.headers = {opusHead(2, 0, 48000), opusTags(comments)},
+            .granule = 96000,
+            .headerPageSegments = row.pageSegments});
     return oggStream({.headers = {vorbisId(2, 44100, 0), vorbisCommentPacket(comments), Bytes(40, 5)},
         .granule = 88200,
-        .maxSegments = 16});
+        .headerPageSegments = row.pageSegments});
 }
 
 const CoverOverPagesCase kCoverOverPagesCases[] = {
-    {"OpusPictureBlock", true, "METADATA_BLOCK_PICTURE", jpegPicture(150'000, 16, 640, 480), true, true},
-    {"VorbisPictureBlock", false, "metadata_block_picture", jpegPicture(150'000, 16, 640, 480), true, true},
-    {"VorbisCoverArt", false, "COVERART", pngPicture(150'000, 32, 32), false, true},
+    {"OpusPictureBlock", true, "METADATA_BLOCK_PICTURE", jpegPicture(150'000, 16, 640, 480), true, true, {16}, true},
+    {"VorbisPictureBlock", false, "metadata_block_picture", jpegPicture(150'000, 16, 640, 480), true, true, {16}, true},
+    {"VorbisCoverArt", false, "COVERART", pngPicture(150'000, 32, 32), false, true, {16}, true},
     // The frame header lies some 27 KB of text in, in the pages the head request would step over.
     {"FrameHeaderDeepInThePicture", true, "METADATA_BLOCK_PICTURE", jpegPicture(150'000, 20'000, 64, 48), true, false},
+    // No two pages in a row alike: every jump misses, and the pages are stepped over one by one.
+    {"PagesOfManySizes", true, "METADATA_BLOCK_PICTURE", jpegPicture(150'000, 16, 640, 480), true, true, {16, 9, 30}},
+    // Pages alike but for an odd one now and then: the jumps that would cross one miss.
+    {"AnOddPageAmongAlikeOnes", false, "COVERART", pngPicture(150'000, 32, 32), false, true,
+        {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 40}},
+    // As a tagger writes them: the value's last page is the larger, and a jump lands one page short.
+    {"TheLastPageLarger", true, "METADATA_BLOCK_PICTURE", jpegPicture(150'000, 16, 640, 480), true, true, {}, true,
+        true},
 };
 
 class OggCoverOverPages : public ::testing::TestWithParam<CoverOverPagesCase> { };
@@ -665,16 +690,21 @@ TEST_P(OggCoverOverPages, AHeadRequestGivesTheSameRecord)
     const Bytes file = coverOverPagesFile(GetParam());
     MemoryFiles files;
     const NMBStringRef path = files.add("cover.ogg", file);
+    int reads = 0;
     const auto readWith = [&](uint8_t picture, uint64_t* bytesRead) {
         files.resetCounts();
         audioRecord record;
         EXPECT_TRUE(oggGetFileInfo(path, &record, amdReadRequest{.picture = picture}));
         *bytesRead = files.bytesRead();
+        reads = files.reads();
         return record;
     };
     uint64_t wholeBytes = 0, headBytes = 0;
     const audioRecord whole = readWith(amdPictureWhole, &wholeBytes);
     const audioRecord head = readWith(amdPictureHead, &headBytes);
+    if (GetParam().fewReads) {
+        EXPECT_LE(reads, 10);
+    }
     ASSERT_TRUE(whole.cover.bytes.has_value());
     ASSERT_TRUE(head.cover.bytes.has_value());
     EXPECT_EQ(*whole.cover.bytes, GetParam().picture);
