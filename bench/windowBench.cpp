@@ -1,5 +1,6 @@
-// How soon the window shows a new track after the media player changed it, and how long the
-// window takes from start to its first paint. Needs a session bus: run it under
+// How soon the window shows a new track after the media player changed it, how long the window
+// takes from start to its first paint, and the longest the main thread is held while the spectrum
+// of a long file is computed and drawn. Needs a session bus: run it under
 // dbus-run-session, with QT_QPA_PLATFORM=offscreen where there is no display.
 // Usage: window_bench [changes]
 
@@ -9,13 +10,18 @@
 #include "app/platform/fileIcons.h"
 #include "app/platform/mprisPlayerSource.h"
 #include "app/registeredDefaults.h"
+#include "app/spectrumPane.h"
+
+#include "analysis/soundAnalysis.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,6 +29,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -62,6 +69,36 @@ bool waitFor(QEventLoop& loop, int milliseconds)
     timeout.start(milliseconds);
     loop.exec();
     return !timedOut;
+}
+
+// A PCM WAV file of noise and a sweeping tone, seconds long, 44.1 kHz stereo.
+bool writeLongFile(const QString& path, int seconds)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    constexpr uint32_t kRate = 44100;
+    const auto frames = uint32_t(seconds) * kRate;
+    const auto le = [&file](uint32_t value, int bytes) {
+        for (int byte = 0; byte < bytes; ++byte) file.putChar(char((value >> (8 * byte)) & 0xFF));
+    };
+    file.write("RIFF");
+    le(36 + frames * 4, 4);
+    file.write("WAVEfmt ");
+    le(16, 4), le(1, 2), le(2, 2), le(kRate, 4), le(kRate * 4, 4), le(4, 2), le(16, 2);
+    file.write("data");
+    le(frames * 4, 4);
+    QByteArray block;
+    uint32_t noise = 1;
+    for (uint32_t frame = 0; frame < frames; ++frame) {
+        noise = noise * 1664525u + 1013904223u;
+        const double t = double(frame) / kRate;
+        const double value = 0.2 * std::sin(2 * M_PI * (200 + 40 * t) * t) + 0.05 * (int32_t(noise) / 2147483648.0);
+        const auto sample = uint16_t(int16_t(std::lround(value * 32767)));
+        for (int channel = 0; channel < 2; ++channel) block.append(char(sample & 0xFF)).append(char(sample >> 8));
+        if (block.size() >= 1 << 16) file.write(block), block.clear();
+    }
+    file.write(block);
+    return file.error() == QFile::NoError;
 }
 
 }  // namespace
@@ -136,6 +173,43 @@ int main(int argc, char** argv)
                 " (one tick: %d ms)\n",
         changes, latencies.front(), latencies[latencies.size() / 2], latencies.back(),
         AppController::kUpdateIntervalMilliseconds);
+
+    if (controller.spectrum()) {
+        // The spectrum of a 10-minute file: a probe every 5 ms sees how long the main thread is held.
+        const QString longFile = settings.filePath(QStringLiteral("long.wav"));
+        if (!writeLongFile(longFile, 600)) {
+            std::fputs("window_bench: cannot write the long file\n", stderr);
+            return 1;
+        }
+        controller.mainWindow()->findChild<QCheckBox*>(QStringLiteral("spectrumToggle"))->setChecked(true);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer probe;
+        probe.setInterval(5);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        probe.start();
+        controller.applicationOpenFile(NMBStringFromFileSystemPath(QFile::encodeName(longFile).toStdString()));
+        if (!waitFor(shown, 5000)) {
+            std::fputs("window_bench: the long file was not shown\n", stderr);
+            return 1;
+        }
+        QEventLoop running;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!controller.spectrum()->isRunning()) running.quit();
+        });
+        poll.start();
+        waitFor(running, 120000);
+        std::printf(
+            "the spectrum of a 10-minute file: drawn in %.2f s, longest main-thread gap %lld ms (probe every 5 ms)\n",
+            double(clock.elapsed()) / 1000.0, longest);
+    }
     player.kill();
     player.waitForFinished(2000);
     return 0;

@@ -697,6 +697,50 @@
         <source>ISRC</source>
         <translation>ISRC</translation>
     </message>
+    <message>
+        <source>Lossless check:</source>
+        <translation>Verlustfrei-Prüfung:</translation>
+    </message>
+    <message>
+        <source>Lossless check</source>
+        <translation>Verlustfrei-Prüfung</translation>
+    </message>
+    <message>
+        <source>Loudness:</source>
+        <translation>Lautheit:</translation>
+    </message>
+    <message>
+        <source>Loudness</source>
+        <translation>Lautheit</translation>
+    </message>
+    <message>
+        <source>Spectr&amp;um</source>
+        <translation>Spektru&amp;m</translation>
+    </message>
+    <message>
+        <source>Decode the file to show its spectrum, whether it looks lossless, and its loudness</source>
+        <translation>Die Datei decodieren, um ihr Spektrum zu zeigen, ob sie verlustfrei wirkt, und ihre Lautheit</translation>
+    </message>
+    <message>
+        <source>Spectrum progress</source>
+        <translation>Fortschritt des Spektrums</translation>
+    </message>
+    <message>
+        <source>Spectrum</source>
+        <translation>Spektrum</translation>
+    </message>
+    <message>
+        <source>Time across, frequency up; right-click to copy or save it</source>
+        <translation>Zeit nach rechts, Frequenz nach oben; Rechtsklick zum Kopieren oder Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Spectrum</source>
+        <translation>&amp;Spektrum</translation>
+    </message>
+    <message>
+        <source>Show the spectrum, the lossless check and the loudness</source>
+        <translation>Das Spektrum, die Verlustfrei-Prüfung und die Lautheit zeigen</translation>
+    </message>
 </context>
 <context>
     <name>MediaPlayerSource</name>
@@ -793,6 +837,115 @@
     <message>
         <source>An empty host or button turns off the action that needs it.</source>
         <translation>Ein leerer Host oder Button schaltet die Aktion ab, die ihn braucht.</translation>
+    </message>
+</context>
+<context>
+    <name>SoundTexts</name>
+    <message>
+        <source>Looks genuine</source>
+        <translation>Wirkt echt</translation>
+    </message>
+    <message>
+        <source>Probably made from a lossy file: nothing above %1 kHz</source>
+        <translation>Vermutlich aus einer verlustbehafteten Datei: nichts über %1 kHz</translation>
+    </message>
+    <message>
+        <source>Probably made from a lossy file</source>
+        <translation>Vermutlich aus einer verlustbehafteten Datei</translation>
+    </message>
+    <message>
+        <source>Upsampled from %1 kHz</source>
+        <translation>Hochgerechnet von %1 kHz</translation>
+    </message>
+    <message>
+        <source>Upsampled from a lower rate</source>
+        <translation>Von einer niedrigeren Rate hochgerechnet</translation>
+    </message>
+    <message>
+        <source>%1-bit audio in a %2-bit file</source>
+        <translation>%1-Bit-Audio in einer %2-Bit-Datei</translation>
+    </message>
+    <message>
+        <source>Fewer bits than the file stores</source>
+        <translation>Weniger Bits, als die Datei speichert</translation>
+    </message>
+    <message>
+        <source>Lossy file: nothing above %1 kHz</source>
+        <translation>Verlustbehaftete Datei: nichts über %1 kHz</translation>
+    </message>
+    <message>
+        <source>Lossy file</source>
+        <translation>Verlustbehaftete Datei</translation>
+    </message>
+    <message>
+        <source>%1 LUFS</source>
+        <translation>%1 LUFS</translation>
+    </message>
+    <message>
+        <source>peak %1 dBTP</source>
+        <translation>Spitze %1 dBTP</translation>
+    </message>
+    <message>
+        <source>DR %1</source>
+        <translation>DR %1</translation>
+    </message>
+    <message>
+        <source>Silence</source>
+        <translation>Stille</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>Decoding took too long and was stopped</source>
+        <translation>Das Decodieren dauerte zu lange und wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>Not enough memory to decode the file</source>
+        <translation>Nicht genug Speicher, um die Datei zu decodieren</translation>
+    </message>
+    <message>
+        <source>Cannot decode the file</source>
+        <translation>Die Datei lässt sich nicht decodieren</translation>
+    </message>
+    <message>
+        <source>Cannot decode: %1</source>
+        <translation>Nicht decodierbar: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrumPane</name>
+    <message>
+        <source>Save the Spectrum</source>
+        <translation>Spektrum speichern</translation>
+    </message>
+    <message>
+        <source>PNG pictures (*.png)</source>
+        <translation>PNG-Bilder (*.png)</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>%1 gespeichert</translation>
+    </message>
+    <message>
+        <source>Cannot save %1: %2</source>
+        <translation>%1 lässt sich nicht speichern: %2</translation>
+    </message>
+    <message>
+        <source>Cannot save %1: no thread to write it on</source>
+        <translation>%1 lässt sich nicht speichern: kein Thread zum Schreiben</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrumView</name>
+    <message>
+        <source>&amp;Copy Image</source>
+        <translation>Bild &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Save Image…</source>
+        <translation>Bild &amp;speichern …</translation>
     </message>
 </context>
 <context>

@@ -697,6 +697,50 @@
         <source>ISRC</source>
         <translation>ISRC</translation>
     </message>
+    <message>
+        <source>Lossless check:</source>
+        <translation>Lossless check:</translation>
+    </message>
+    <message>
+        <source>Lossless check</source>
+        <translation>Lossless check</translation>
+    </message>
+    <message>
+        <source>Loudness:</source>
+        <translation>Loudness:</translation>
+    </message>
+    <message>
+        <source>Loudness</source>
+        <translation>Loudness</translation>
+    </message>
+    <message>
+        <source>Spectr&amp;um</source>
+        <translation>Spectr&amp;um</translation>
+    </message>
+    <message>
+        <source>Decode the file to show its spectrum, whether it looks lossless, and its loudness</source>
+        <translation>Decode the file to show its spectrum, whether it looks lossless, and its loudness</translation>
+    </message>
+    <message>
+        <source>Spectrum progress</source>
+        <translation>Spectrum progress</translation>
+    </message>
+    <message>
+        <source>Spectrum</source>
+        <translation>Spectrum</translation>
+    </message>
+    <message>
+        <source>Time across, frequency up; right-click to copy or save it</source>
+        <translation>Time across, frequency up; right-click to copy or save it</translation>
+    </message>
+    <message>
+        <source>&amp;Spectrum</source>
+        <translation>&amp;Spectrum</translation>
+    </message>
+    <message>
+        <source>Show the spectrum, the lossless check and the loudness</source>
+        <translation>Show the spectrum, the lossless check and the loudness</translation>
+    </message>
 </context>
 <context>
     <name>MediaPlayerSource</name>
@@ -793,6 +837,115 @@
     <message>
         <source>An empty host or button turns off the action that needs it.</source>
         <translation>An empty host or button turns off the action that needs it.</translation>
+    </message>
+</context>
+<context>
+    <name>SoundTexts</name>
+    <message>
+        <source>Looks genuine</source>
+        <translation>Looks genuine</translation>
+    </message>
+    <message>
+        <source>Probably made from a lossy file: nothing above %1 kHz</source>
+        <translation>Probably made from a lossy file: nothing above %1 kHz</translation>
+    </message>
+    <message>
+        <source>Probably made from a lossy file</source>
+        <translation>Probably made from a lossy file</translation>
+    </message>
+    <message>
+        <source>Upsampled from %1 kHz</source>
+        <translation>Upsampled from %1 kHz</translation>
+    </message>
+    <message>
+        <source>Upsampled from a lower rate</source>
+        <translation>Upsampled from a lower rate</translation>
+    </message>
+    <message>
+        <source>%1-bit audio in a %2-bit file</source>
+        <translation>%1-bit audio in a %2-bit file</translation>
+    </message>
+    <message>
+        <source>Fewer bits than the file stores</source>
+        <translation>Fewer bits than the file stores</translation>
+    </message>
+    <message>
+        <source>Lossy file: nothing above %1 kHz</source>
+        <translation>Lossy file: nothing above %1 kHz</translation>
+    </message>
+    <message>
+        <source>Lossy file</source>
+        <translation>Lossy file</translation>
+    </message>
+    <message>
+        <source>%1 LUFS</source>
+        <translation>%1 LUFS</translation>
+    </message>
+    <message>
+        <source>peak %1 dBTP</source>
+        <translation>peak %1 dBTP</translation>
+    </message>
+    <message>
+        <source>DR %1</source>
+        <translation>DR %1</translation>
+    </message>
+    <message>
+        <source>Silence</source>
+        <translation>Silence</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>Decoding took too long and was stopped</source>
+        <translation>Decoding took too long and was stopped</translation>
+    </message>
+    <message>
+        <source>Not enough memory to decode the file</source>
+        <translation>Not enough memory to decode the file</translation>
+    </message>
+    <message>
+        <source>Cannot decode the file</source>
+        <translation>Cannot decode the file</translation>
+    </message>
+    <message>
+        <source>Cannot decode: %1</source>
+        <translation>Cannot decode: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrumPane</name>
+    <message>
+        <source>Save the Spectrum</source>
+        <translation>Save the Spectrum</translation>
+    </message>
+    <message>
+        <source>PNG pictures (*.png)</source>
+        <translation>PNG pictures (*.png)</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>Saved %1</translation>
+    </message>
+    <message>
+        <source>Cannot save %1: %2</source>
+        <translation>Cannot save %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot save %1: no thread to write it on</source>
+        <translation>Cannot save %1: no thread to write it on</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrumView</name>
+    <message>
+        <source>&amp;Copy Image</source>
+        <translation>&amp;Copy Image</translation>
+    </message>
+    <message>
+        <source>&amp;Save Image…</source>
+        <translation>&amp;Save Image…</translation>
     </message>
 </context>
 <context>

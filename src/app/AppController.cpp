@@ -1,5 +1,7 @@
 #include "app/AppController.h"
 
+#include "analysis/soundAnalysis.h"
+
 #include "app/controls.h"
 #include "app/coverArt.h"
 #include "app/elidedLabel.h"
@@ -10,6 +12,7 @@
 #include "app/preferencesDialog.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
+#include "app/spectrumPane.h"
 #include "app/statusLine.h"
 #include "app/syncedLyricsView.h"
 #include "app/viewBinding.h"
@@ -25,6 +28,7 @@
 #include "ui_mainWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QDragEnterEvent>
@@ -196,6 +200,25 @@ void AppController::init()
     positionTimer_->setInterval(kPositionIntervalMilliseconds);
     connect(positionTimer_, &QTimer::timeout, this, &AppController::followPlayPosition);
     connect(platform_.player.get(), &MediaPlayerSource::positionHeard, this, &AppController::followPlayPosition);
+    if (soundAnalysisAvailable()) {
+        spectrum_ =
+            new SpectrumPane({ui_->spectrumView, ui_->spectrumProgress, ui_->losslessCheckField,
+                                 ui_->losslessCheckLabel, ui_->loudnessField, ui_->loudnessLabel, ui_->statusBar},
+                this);
+        connect(ui_->spectrumToggle, &QCheckBox::toggled, this, &AppController::setSpectrumShown);
+        connect(ui_->spectrumAction, &QAction::toggled, ui_->spectrumToggle, &QCheckBox::setChecked);
+        const bool shown = platform_.defaults->stringForKey(settingKeys::showSpectrum) == QLatin1String("1");
+        ui_->spectrumToggle->setChecked(shown);
+        setSpectrumShown(shown);
+    } else {
+        // Built without the analysis: nothing of it is offered.
+        for (QWidget* widget :
+            std::initializer_list<QWidget*>{ui_->spectrumToggle, ui_->spectrumProgress, ui_->spectrumView})
+            widget->hide();
+        ui_->spectrumAction->setVisible(false);
+        showValueRow(ui_->losslessCheckField, ui_->losslessCheckLabel, QString());
+        showValueRow(ui_->loudnessField, ui_->loudnessLabel, QString());
+    }
     connect(ui_->lyricsButton, &QPushButton::clicked, this, &AppController::showLyrics);
     connect(ui_->chaptersButton, &QPushButton::clicked, this, &AppController::showChapters);
     connect(ui_->allTagsButton, &QPushButton::clicked, this, &AppController::showAllTags);
@@ -415,6 +438,12 @@ void AppController::showFindings(const FileFindings& findings)
         shown.icon = platform_.icons->iconForFile(path, stamp.error == 0 && stamp.folder);
     }
     binding_->show(shown);
+    if (spectrum_) {
+        if (findings.read)
+            spectrum_->showFile(path, stamp);
+        else
+            spectrum_->showNoFile();
+    }
     followPlayPosition();
 
     setupFindInNimbaraMenu();
@@ -483,22 +512,44 @@ std::optional<int64_t> AppController::playPositionInShownFileMs() const
 
 void AppController::followPlayPosition()
 {
-    int line = -1;
-    if (lyricsWindow_->isVisible() && !currentItem_.extras.syncedLyrics.empty())
-        if (const std::optional<int64_t> position = playPositionInShownFileMs())
-            line = syncedLineAt(currentItem_.extras.syncedLyrics, *position);
-    markSyncedLine(lyricsUi_->syncedLyricsTable, line);
+    const bool lyrics = lyricsWindow_->isVisible() && !currentItem_.extras.syncedLyrics.empty();
+    const bool spectrum = spectrum_ && spectrum_->isOn();
+    const std::optional<int64_t> position = lyrics || spectrum ? playPositionInShownFileMs() : std::nullopt;
+    markSyncedLine(lyricsUi_->syncedLyricsTable,
+        lyrics && position ? syncedLineAt(currentItem_.extras.syncedLyrics, *position) : -1);
+    if (spectrum_) spectrum_->setPlayheadMs(spectrum ? position : std::nullopt);
+}
+
+void AppController::setSpectrumShown(bool shown)
+{
+    platform_.defaults->setValue(shown ? QStringLiteral("1") : QStringLiteral("0"), settingKeys::showSpectrum);
+    {
+        const QSignalBlocker quiet(ui_->spectrumAction);
+        ui_->spectrumAction->setChecked(shown);
+    }
+    spectrum_->setOn(shown);
+    updatePositionTimer();
+    followPlayPosition();
+}
+
+void AppController::updatePositionTimer()
+{
+    // Only while something shows the position: the timer asks nothing of the bus, but it wakes.
+    if (lyricsWindow_->isVisible() || (spectrum_ && spectrum_->isOn()))
+        positionTimer_->start();
+    else
+        positionTimer_->stop();
 }
 
 bool AppController::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Hide && watched->isWidgetType()) saveGeometry(static_cast<QWidget*>(watched));
     if (watched == lyricsWindow_.get() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
-        if (event->type() == QEvent::Show)
-            positionTimer_->start();
-        else
-            positionTimer_->stop();
-        QTimer::singleShot(0, this, &AppController::followPlayPosition);
+        // After the event: the window's visibility then says what it is.
+        QTimer::singleShot(0, this, [this] {
+            updatePositionTimer();
+            followPlayPosition();
+        });
     }
     if (watched != myWindow_.get()) return QObject::eventFilter(watched, event);
     // A handler may have come or gone while the window was in the background.

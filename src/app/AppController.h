@@ -25,6 +25,7 @@
 #include <optional>
 
 class ItemTableWindow;
+class SpectrumPane;
 class QLabel;
 class StatusLine;
 class QMainWindow;
@@ -122,6 +123,8 @@ public:
     QWidget* helpWindow() const { return helpWindow_.get(); }
     ItemTableWindow* chaptersWindow() const { return chaptersWindow_.get(); }
     ItemTableWindow* tagsWindow() const { return tagsWindow_.get(); }
+    // Null in a build without the analysis.
+    SpectrumPane* spectrum() const { return spectrum_; }
     int syncType() const { return syncType_; }
     const NMBStringRef& lastPath() const { return decider_.shownPath(); }
     const audioRecord& currentItem() const { return currentItem_; }
@@ -171,8 +174,10 @@ private:
     // Where the followed player is in the file shown, carried forward to now; none unless a player
     // is followed, plays the file shown and tells its position.
     std::optional<int64_t> playPositionInShownFileMs() const;
-    // Marks the synced line sung now in the lyrics window.
+    // Marks the synced line sung now in the lyrics window, and the playhead on the spectrum.
     void followPlayPosition();
+    void setSpectrumShown(bool shown);
+    void updatePositionTimer();
     // Every window whose place is remembered, the main window first.
     std::vector<QWidget*> windows() const;
 
@@ -186,6 +191,7 @@ private:
     std::unique_ptr<QDialog> helpWindow_;
     std::unique_ptr<ItemTableWindow> chaptersWindow_;
     std::unique_ptr<ItemTableWindow> tagsWindow_;
+    SpectrumPane* spectrum_ = nullptr;
     std::unique_ptr<FollowedSources> sources_;
     std::unique_ptr<FileWorker> files_;
     StatusLine* statusLine_ = nullptr;

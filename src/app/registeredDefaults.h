@@ -15,6 +15,8 @@ inline const QString makerHost = QStringLiteral("makerHost");
 inline const QString donationHost = QStringLiteral("donationHost");
 inline const QString donationButtonId = QStringLiteral("donationButtonId");
 inline const QString applicationIdentifier = QStringLiteral("applicationIdentifier");
+// "1" while the window shows the spectrum and the analysis rows.
+inline const QString showSpectrum = QStringLiteral("showSpectrum");
 // The desktop entry id that stands for an editor's creator code, e.g. "editors/54616772".
 QString editorForCreator(uint32_t creatorCode);
 }  // namespace settingKeys

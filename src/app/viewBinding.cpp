@@ -29,19 +29,36 @@ ViewBinding::ViewBinding(std::vector<BoundField> fields, std::vector<BoundPart> 
 namespace {
 
 // The row of a form without a gap where it was; caption and value alike elsewhere.
-void setRowShown(const BoundField& field, bool shown)
+void setRowShown(ElidedLabel* value, QLabel* caption, bool shown)
 {
-    if (QWidget* parent = field.value->parentWidget())
+    if (QWidget* parent = value->parentWidget())
         for (QFormLayout* form : parent->findChildren<QFormLayout*>())
-            if (form->indexOf(field.value) >= 0) {
-                form->setRowVisible(field.value, shown);
+            if (form->indexOf(value) >= 0) {
+                form->setRowVisible(value, shown);
                 return;
             }
-    field.value->setVisible(shown);
-    field.caption->setVisible(shown);
+    value->setVisible(shown);
+    caption->setVisible(shown);
+}
+
+// The caption labels the value for screen readers, which say it before the name: a name that
+// repeated it would be heard twice.
+void nameValue(ElidedLabel* value, const QString& spoken)
+{
+    const QString name = spoken.isEmpty() ? ViewBinding::tr("none") : spoken;
+    // Each change is an event that screen readers look at.
+    if (value->accessibleName() != name) value->setAccessibleName(name);
 }
 
 }  // namespace
+
+void showValueRow(ElidedLabel* value, QLabel* caption, const QString& text, const QString& spoken)
+{
+    value->setFullText(text);
+    const QString shown = shownText(text);
+    setRowShown(value, caption, !shown.isEmpty());
+    nameValue(value, spoken.isEmpty() ? shown : spoken);
+}
 
 QString captionName(const QLabel& caption)
 {
@@ -55,16 +72,13 @@ QString captionName(const QLabel& caption)
 void ViewBinding::show(const ShownFile& file) const
 {
     for (const BoundField& field : fields_) {
+        const QString spoken = field.id == DisplayFieldId::rating ? toQString(file.texts.ratingSpoken) : QString();
+        if (field.onlyWhenSet) {
+            showValueRow(field.value, field.caption, toQString(displayFieldText(file.texts, field.id)), spoken);
+            continue;
+        }
         controls::setText(field.value, displayFieldText(file.texts, field.id));
-        // The caption labels the value for screen readers, which say it before the name: a name
-        // that repeated it would be heard twice.
-        const QString value = shownText(field.value->fullText());
-        if (field.onlyWhenSet) setRowShown(field, !value.isEmpty());
-        const QString name = value.isEmpty()     ? tr("none")
-            : field.id == DisplayFieldId::rating ? toQString(file.texts.ratingSpoken)
-                                                 : value;
-        // Each change is an event that screen readers look at.
-        if (field.value->accessibleName() != name) field.value->setAccessibleName(name);
+        nameValue(field.value, shownText(field.value->fullText()));
     }
     for (const BoundPart& part : parts_) showPart(part, file);
 }

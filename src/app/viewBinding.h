@@ -92,6 +92,11 @@ private:
     std::vector<BoundPart> parts_;
 };
 
+// Shows a value in its row, named for a screen reader as every value is (spoken, when given, in
+// place of the text: the words for a rating's stars); a row without a text is hidden, caption
+// and all.
+void showValueRow(ElidedLabel* value, QLabel* caption, const QString& text, const QString& spoken = QString());
+
 // The caption's text without its mnemonic and colon: "Title".
 QString captionName(const QLabel& caption);
 

@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -135,11 +136,14 @@ int main(int argc, char** argv)
     AnalysisProgress analysisProgress;
     const bool analysing = options.analyze || !options.spectrogramFile.empty() || !options.spectrogramDir.empty();
     const bool progressShown = options.progress && progressLineAllowed();
+    // Named files alone are all known at the start, even while one job at a time holds up the walk.
+    const bool allNamed =
+        !options.recursive && std::find(options.paths.begin(), options.paths.end(), "-") == options.paths.end();
     ProgressLine progress = analysing
         ? ProgressLine(progressShown,
               [&] {
-                  return RunState{found.load(std::memory_order_relaxed), walkDone.load(std::memory_order_relaxed),
-                      analysisProgress.filesUnderWay()};
+                  return RunState{allNamed ? options.paths.size() : found.load(std::memory_order_relaxed),
+                      allNamed || walkDone.load(std::memory_order_relaxed), analysisProgress.filesUnderWay()};
               })
         : ProgressLine(progressShown);
     std::optional<SpectrogramNames> pictureNames;

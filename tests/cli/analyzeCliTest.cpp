@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <png.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -161,6 +162,29 @@ TEST(SpectrogramOption, AFolderThatCannotBeWrittenIsSaidBeforeAnythingIsRead)
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("not a folder"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
+}
+
+// On a terminal (script(1) gives one) a run of over a second draws the bar on standard error,
+// counting the named files from the start; --no-progress draws nothing.
+TEST(AnalyzeOption, ABarShowsOnATerminalForARunLongerThanASecond)
+{
+    std::string files;
+    // Sixteen minutes of audio: well over a second at any speed this runs at.
+    for (int i = 0; i < 60; ++i) files += " " + signalPath("steps.flac");
+    TempDir dir;
+    const auto onTerminal = [&](const std::string& options) {
+        const std::string transcript = dir.path() + "/terminal";
+        const std::string command = "script -qec \"" + std::string(TUNEWELL_INFO_BINARY) + " --analyze -j 1 " +
+            options + files + " >/dev/null\" /dev/null >" + transcript;
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        const Bytes bytes = readWholeFile(transcript);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string shown = onTerminal("");
+    EXPECT_NE(shown.find("[#"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" of 60 files"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(" of 60+ files"), std::string::npos) << shown;
+    EXPECT_EQ(onTerminal("--no-progress").find("[#"), std::string::npos);
 }
 
 #endif
