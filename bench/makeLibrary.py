@@ -18,7 +18,13 @@ WavPack files are written by wavpack, Matroska, WebM and WMA files by ffmpeg (fr
 as the file's size asks), DSF and Monkey's Audio files are laid out here as the tests' builders lay
 them out; mutagen writes every tag but Matroska's, which ffmpeg writes with the cover attached.
 
-Usage: makeLibrary.py FIXTURES OUTPUT [COUNT] [classic|linux]"""
+With "real" sizes, each file is then grown to the size of a real track: MP3, m4a and the others
+3 to 10 MB, FLAC, WAV and AIFF 20 to 40 MB, a third of them with a cover of 50 to 600 KB. The bytes
+added are a hole (a sparse file) inside the audio data, where no reader of tags looks: between two
+frames or pages, or at the end of the 'mdat', 'data' or 'SSND' chunk, whose size fields grow with
+it. The headers, tags, covers and the last bytes are real data.
+
+Usage: makeLibrary.py FIXTURES OUTPUT [COUNT] [classic|linux] [small|real]"""
 
 import os
 import random
@@ -45,8 +51,11 @@ from mutagen.mp4 import MP4, MP4Cover
 FIXTURES, OUTPUT = sys.argv[1], sys.argv[2]
 COUNT = int(sys.argv[3]) if len(sys.argv) > 3 else 2000
 MIX = sys.argv[4] if len(sys.argv) > 4 else "linux"
+SIZES = sys.argv[5] if len(sys.argv) > 5 else "small"
 if MIX not in ("classic", "linux"):
     sys.exit("makeLibrary.py: the mix is classic or linux, not %s" % MIX)
+if SIZES not in ("small", "real"):
+    sys.exit("makeLibrary.py: the sizes are small or real, not %s" % SIZES)
 random.seed(2026)
 
 KB = 1000
@@ -65,6 +74,12 @@ OPUS_BASES = ["opus-48000-stereo-untagged.opus", "opus-8000-mono.opus"]
 VORBIS_BASES = ["vorbis-22050-stereo-untagged.ogg", "vorbis-8000-mono.ogg"]
 FLAC_COVER_SHARE = 0.25
 FLAC_COVER_SMALLEST = 100 * KB
+if SIZES == "real":
+    COVER_SMALLEST = FLAC_COVER_SMALLEST = 50 * KB
+    COVER_SHARE, FLAC_COVER_SHARE = 1 / 3 * TAGGED_SHARE, 1 / 3
+MB = 1000 * KB
+REAL_SIZES = {"flac": (20 * MB, 40 * MB), "wav": (20 * MB, 40 * MB), "aiff": (20 * MB, 40 * MB)}
+REAL_SIZE = (3 * MB, 10 * MB)
 ARTISTS = ["Zoë Müller", "The Quiet Hours", "Ana Łukasiewicz", "Kōji Tanaka", "Salt & Sand", "Up-Down", "Mårten"]
 GENRES = ["Rock", "Jazz", "(17)", "Electronic", "Classical", "Pop", "(52)"]
 WORDS = ["Blue", "Sky", "Night", "Café", "River", "Été", "Light", "Noir", "Echo", "Glass", "Road"]
@@ -417,6 +432,83 @@ def ape_file(size):
     return descriptor + header + struct.pack("<I", 80) + data
 
 
+# Real sizes: a hole inserted at a place inside the audio data, and the size fields that cover it.
+def with_hole(path, at, hole, fields):
+    """fields: (offset, struct format) of size fields that grow by the hole."""
+    with open(path, "r+b") as f:
+        for offset, form in fields:
+            f.seek(offset)
+            (value,) = struct.unpack(form, f.read(struct.calcsize(form)))
+            f.seek(offset)
+            f.write(struct.pack(form, value + hole))
+        f.seek(at)
+        tail = f.read()
+        f.truncate(at)
+        f.truncate(at + hole)
+        f.seek(at + hole)
+        f.write(tail)
+
+
+def ogg_page_middle(data):
+    """The start of the middle one of the audio pages, none of which is the last."""
+    offset, audio = 0, []
+    while offset + 27 <= len(data) and data[offset:offset + 4] == b"OggS":
+        segments = data[offset + 26]
+        length = 27 + segments + sum(data[offset + 27:offset + 27 + segments])
+        if struct.unpack("<q", data[offset + 6:offset + 14])[0] > 0:
+            audio.append(offset)
+        offset += length
+    return audio[len(audio) // 2] if len(audio) > 1 else None
+
+
+def grow_to_real_size(path, kind):
+    smallest, largest = REAL_SIZES.get(kind, REAL_SIZE)
+    with open(path, "rb") as f:
+        data = f.read()
+    hole = max(0, random.randint(smallest, largest) - len(data))
+    if hole == 0:
+        return
+    if kind == "mp3":
+        start = 10 + ((data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9]) if data[:3] == b"ID3" else 0
+        with_hole(path, start + (len(data) - start) // 2, hole, [])
+    elif kind == "flac":
+        offset = 4
+        while offset + 4 <= len(data):
+            header = data[offset]
+            offset += 4 + int.from_bytes(data[offset + 1:offset + 4], "big")
+            if header & 0x80:
+                break
+        with_hole(path, offset + (len(data) - offset) // 2, hole, [])
+    elif kind in ("opus", "vorbis"):
+        middle = ogg_page_middle(data)
+        if middle is not None:
+            with_hole(path, middle, hole, [])
+    elif kind == "m4a":
+        offset = 0
+        while offset + 8 <= len(data):
+            (length,) = struct.unpack(">I", data[offset:offset + 4])
+            if length < 8:
+                return
+            if data[offset + 4:offset + 8] == b"mdat":
+                with_hole(path, offset + length, hole, [(offset, ">I")])
+                return
+            offset += length
+    elif kind in ("wav", "aiff"):
+        big = kind == "aiff"
+        form, chunk = (">I", b"SSND") if big else ("<I", b"data")
+        hole -= hole & 1
+        offset = 12
+        while offset + 8 <= len(data):
+            (length,) = struct.unpack(form, data[offset + 4:offset + 8])
+            if data[offset:offset + 4] == chunk:
+                end = offset + 8 + length
+                if length & 1:
+                    return  # a pad byte would have to move
+                with_hole(path, end, hole, [(4, form), (offset + 4, form)])
+                return
+            offset += 8 + length + (length & 1)
+
+
 def run(*command):
     subprocess.run(command, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
 
@@ -508,8 +600,11 @@ def main():
             f.write(data)
         if tagger:
             tagger(path, i, cover)
+        if SIZES == "real":
+            grow_to_real_size(path, kind)
         total += os.path.getsize(path)
-    print("made %d files (%s mix), %.0f MB, %d with a cover, in %s" % (COUNT, MIX, total / 1e6, covered, OUTPUT))
+    print("made %d files (%s mix, %s sizes), %.0f MB, %d with a cover, in %s" % (COUNT, MIX, SIZES, total / 1e6,
+                                                                                 covered, OUTPUT))
 
 
 main()
