@@ -207,6 +207,17 @@
     </message>
 </context>
 <context>
+    <name>CoverStepper</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>(only the cover is shown)</source>
+        <translation>(nur das Cover wird gezeigt)</translation>
+    </message>
+</context>
+<context>
     <name>DesktopApps</name>
     <message>
         <source>it is not installed</source>
@@ -740,6 +751,22 @@
     <message>
         <source>Show the spectrum, the lossless check and the loudness</source>
         <translation>Das Spektrum, die Verlustfrei-Prüfung und die Lautheit zeigen</translation>
+    </message>
+    <message>
+        <source>The picture before (Left on the picture)</source>
+        <translation>Das Bild davor (Links auf dem Bild)</translation>
+    </message>
+    <message>
+        <source>Picture before</source>
+        <translation>Bild davor</translation>
+    </message>
+    <message>
+        <source>The next picture (Right on the picture)</source>
+        <translation>Das nächste Bild (Rechts auf dem Bild)</translation>
+    </message>
+    <message>
+        <source>Next picture</source>
+        <translation>Nächstes Bild</translation>
     </message>
 </context>
 <context>

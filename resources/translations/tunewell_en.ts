@@ -207,6 +207,17 @@
     </message>
 </context>
 <context>
+    <name>CoverStepper</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>(only the cover is shown)</source>
+        <translation>(only the cover is shown)</translation>
+    </message>
+</context>
+<context>
     <name>DesktopApps</name>
     <message>
         <source>it is not installed</source>
@@ -740,6 +751,22 @@
     <message>
         <source>Show the spectrum, the lossless check and the loudness</source>
         <translation>Show the spectrum, the lossless check and the loudness</translation>
+    </message>
+    <message>
+        <source>The picture before (Left on the picture)</source>
+        <translation>The picture before (Left on the picture)</translation>
+    </message>
+    <message>
+        <source>Picture before</source>
+        <translation>Picture before</translation>
+    </message>
+    <message>
+        <source>The next picture (Right on the picture)</source>
+        <translation>The next picture (Right on the picture)</translation>
+    </message>
+    <message>
+        <source>Next picture</source>
+        <translation>Next picture</translation>
     </message>
 </context>
 <context>

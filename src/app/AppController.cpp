@@ -4,6 +4,7 @@
 
 #include "app/controls.h"
 #include "app/coverArt.h"
+#include "app/coverStepper.h"
 #include "app/elidedLabel.h"
 #include "app/itemTableWindow.h"
 #include "app/platform/fileAttributes.h"
@@ -162,6 +163,8 @@ void AppController::init()
     tagsWindow_ = std::make_unique<ItemTableWindow>(
         QStringLiteral("tagsWindow"), tr("All Tags"), QStringList{tr("Key"), tr("Value")});
     binding_ = mainWindowBinding(*ui_, *lyricsUi_, chaptersWindow_.get(), tagsWindow_.get());
+    covers_ = new CoverStepper(
+        ui_->fileIconField, ui_->coverCaptionLabel, ui_->coverPreviousButton, ui_->coverNextButton, this);
     binding_->show(ShownFile());
     // Dialogs close on Esc by themselves; Ctrl+W as every document window does.
     for (QDialog* window : {lyricsWindow_.get(), helpWindow_.get()}) {
@@ -438,6 +441,7 @@ void AppController::showFindings(const FileFindings& findings)
         shown.icon = platform_.icons->iconForFile(path, stamp.error == 0 && stamp.folder);
     }
     binding_->show(shown);
+    covers_->setPictures(currentItem_.extras.pictures, currentItem_.cover, shown.cover, shown.icon);
     if (spectrum_) {
         if (findings.read)
             spectrum_->showFile(path, stamp);

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class CoverStepper;
 class ItemTableWindow;
 class SpectrumPane;
 class QLabel;
@@ -192,6 +193,7 @@ private:
     std::unique_ptr<ItemTableWindow> chaptersWindow_;
     std::unique_ptr<ItemTableWindow> tagsWindow_;
     SpectrumPane* spectrum_ = nullptr;
+    CoverStepper* covers_ = nullptr;
     std::unique_ptr<FollowedSources> sources_;
     std::unique_ptr<FileWorker> files_;
     StatusLine* statusLine_ = nullptr;

@@ -52,6 +52,24 @@ void nameValue(ElidedLabel* value, const QString& spoken)
 
 }  // namespace
 
+void showCoverPicture(QLabel* label, const QImage& picture, const QIcon& icon)
+{
+    constexpr int kSide = ViewBinding::kCoverSide;
+    if (picture.isNull()) {
+        const QIcon shown = icon.isNull() ? QIcon::fromTheme(QStringLiteral("audio-x-generic")) : icon;
+        label->setPixmap(shown.pixmap(QSize(kSide / 2, kSide / 2)));
+        label->setProperty("showsCover", false);
+        return;
+    }
+    const qreal scale = label->devicePixelRatioF();
+    const QSize side(qRound(kSide * scale), qRound(kSide * scale));
+    QPixmap pixmap = QPixmap::fromImage(picture.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(scale);
+    label->setPixmap(pixmap);
+    label->setProperty("showsCover", true);
+    label->setProperty("coverSize", picture.size());
+}
+
 void showValueRow(ElidedLabel* value, QLabel* caption, const QString& text, const QString& spoken)
 {
     value->setFullText(text);
@@ -122,23 +140,7 @@ void ViewBinding::showPart(const BoundPart& part, const ShownFile& file) const
     case ShownPart::chaptersButton: part.widget->setVisible(!extras.chapters.empty()); break;
     case ShownPart::tags: static_cast<ItemTableWindow*>(part.widget)->setRows(tagRows(extras.tags)); break;
     case ShownPart::tagsButton: part.widget->setVisible(!extras.tags.empty()); break;
-    case ShownPart::cover: {
-        auto* label = static_cast<QLabel*>(part.widget);
-        if (file.cover.isNull()) {
-            const QIcon icon = file.icon.isNull() ? QIcon::fromTheme(QStringLiteral("audio-x-generic")) : file.icon;
-            label->setPixmap(icon.pixmap(QSize(kCoverSide / 2, kCoverSide / 2)));
-            label->setProperty("showsCover", false);
-            break;
-        }
-        const qreal scale = label->devicePixelRatioF();
-        const QSize side(qRound(kCoverSide * scale), qRound(kCoverSide * scale));
-        QPixmap pixmap = QPixmap::fromImage(file.cover.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        pixmap.setDevicePixelRatio(scale);
-        label->setPixmap(pixmap);
-        label->setProperty("showsCover", true);
-        label->setProperty("coverSize", file.cover.size());
-        break;
-    }
+    case ShownPart::cover: showCoverPicture(static_cast<QLabel*>(part.widget), file.cover, file.icon); break;
     }
 }
 

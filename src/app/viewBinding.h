@@ -97,6 +97,10 @@ private:
 // and all.
 void showValueRow(ElidedLabel* value, QLabel* caption, const QString& text, const QString& spoken = QString());
 
+// The picture in the cover's place, scaled to fit; the icon (the generic one when null) where
+// there is no picture.
+void showCoverPicture(QLabel* label, const QImage& picture, const QIcon& icon);
+
 // The caption's text without its mnemonic and colon: "Title".
 QString captionName(const QLabel& caption);
 

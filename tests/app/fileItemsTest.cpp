@@ -8,6 +8,7 @@
 #include "app/syncedLyricsView.h"
 #include "appFakes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -171,6 +172,40 @@ private slots:
         second.controller->tagsWindow()->show();
         QCOMPARE(second.controller->chaptersWindow()->size(), QSize(300, 260));
         QCOMPARE(second.controller->tagsWindow()->size(), QSize(610, 330));
+    }
+
+    void theCoverViewStepsThroughEveryPicture()
+    {
+        WindowWithExtras window;
+        window.app.controller->mainWindow()->show();
+        // The fixture's own cover is the second of three.
+        window.extras.pictures = {{4, text("back"), fourCharCode("PNGf"), 12345, 300, 300},
+            {3, {}, fourCharCode("JPEG"), 392, 64, 48}, {8, text("band"), fourCharCode("GIFf"), 1000, 0, 0}};
+        window.show("moov-first.m4a");
+        auto* cover = window.mainControl<QLabel>("fileIconField");
+        auto* caption = window.mainControl<QLabel>("coverCaptionLabel");
+        auto* next = window.mainControl<QAbstractButton>("coverNextButton");
+        auto* previous = window.mainControl<QAbstractButton>("coverPreviousButton");
+        QVERIFY(next->isVisible() && previous->isVisible() && caption->isVisible());
+        QCOMPARE(caption->text(), QStringLiteral("2 of 3: front cover\n64 x 48, JPEG, 0.4 KB"));
+        QVERIFY(cover->property("showsCover").toBool());
+        next->click();
+        QCOMPARE(caption->text(), QStringLiteral("3 of 3: artist\nGIF, 1.0 KB\n(only the cover is shown)"));
+        QVERIFY(!cover->property("showsCover").toBool());
+        QCOMPARE(cover->accessibleDescription(), caption->text());
+        // Keys on the picture, round from the last to the first and back.
+        cover->setFocus();
+        QTest::keyClick(cover, Qt::Key_Right);
+        QVERIFY(caption->text().startsWith(QLatin1String("1 of 3: back cover\n300 x 300, PNG, 12.1 KB")));
+        QTest::keyClick(cover, Qt::Key_Left);
+        QTest::keyClick(cover, Qt::Key_Left);
+        QVERIFY(caption->text().startsWith(QLatin1String("2 of 3")));
+        QVERIFY(cover->property("showsCover").toBool());
+
+        // One picture: nothing to step through.
+        window.extras.pictures.resize(1);
+        window.show("stereo-16bit.aiff");
+        QVERIFY(!next->isVisible() && !previous->isVisible() && !caption->isVisible());
     }
 
     void syncedLyricsShowWithTheirTimesInPlaceOfThePlainOnes()
