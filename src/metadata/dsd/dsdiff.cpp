@@ -4,6 +4,7 @@
 #include "metadata/cachedFileRead.h"
 #include "metadata/streamLength.h"
 #include "metadata/tags/id3v2.h"
+#include "metadata/tags/tagTexts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -103,9 +104,13 @@ NMBStringRef textOf(readCache* cache, const Chunk& chunk)
 
 void readEditedInfo(readCache* cache, const Chunk& diin, audioRecord* record)
 {
+    const bool listed = rcRequest(cache).allTags;
     walkChunks(cache, diin.body, diin.body + diin.size, [&](const Chunk& chunk) {
-        if (chunk.is("DIAR") && record->artist.isNull()) record->artist = textOf(cache, chunk);
-        if (chunk.is("DITI") && record->title.isNull()) record->title = textOf(cache, chunk);
+        if (!chunk.is("DIAR") && !chunk.is("DITI")) return true;
+        const NMBStringRef text = textOf(cache, chunk);
+        if (listed) ttListTagItem(record, ttFourCharKey(bigEndian32(reinterpret_cast<const uint8_t*>(chunk.id))), text);
+        if (chunk.is("DIAR") && record->artist.isNull()) record->artist = text;
+        if (chunk.is("DITI") && record->title.isNull()) record->title = text;
         return true;
     });
     if (!record->artist.isNull() || !record->title.isNull()) record->tagKind = amdTagDsdiffText;

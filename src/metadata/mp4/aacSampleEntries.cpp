@@ -86,7 +86,10 @@ void applyElementaryStream(readCache* cache, SoundEntry* sound)
 {
     AtomSpan esds;
     AudioSpecificConfig config;
-    if (!aacFindChild(cache, sound->children, kEsds, &esds)) return;
+    // QuickTime's version 1 entries keep it inside a 'wave' atom.
+    if (!aacFindChild(cache, sound->children, kEsds, &esds) &&
+        !aacFindPath(cache, sound->children, {fourCharCode("wave"), kEsds}, &esds))
+        return;
     const bool whole = aacReadElementaryStreamDescriptor(cache, esds, &config);
     sound->codec = aacCodecOfConfig(config);
     if (!whole) return;

@@ -300,7 +300,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ListedItems,
         ListedCase{"aiff-text-chunks.aiff",
             {{"NAME", "Caf\u00E9 Noir"}, {"AUTH", "Zo\u00EB M\u00FCller"}, {"(c) ", "2021 Fixture Label"},
                 {"ANNO", "Enregistr\u00E9 \u00E0 Montr\u00E9al"}}},
-        ListedCase{"caf-pcm-8000-mono-info.caf", {{"title", "Caf\u00E9 Noir"}, {"artist", "Zo\u00EB M\u00FCller"}}}),
+        ListedCase{"caf-pcm-8000-mono-info.caf", {{"title", "Caf\u00E9 Noir"}, {"artist", "Zo\u00EB M\u00FCller"}}},
+        ListedCase{"dsd64-stereo-diin.dff", {{"DIAR", "Zo\u00EB M\u00FCller"}, {"DITI", "Caf\u00E9 Noir"}}}),
     [](const ::testing::TestParamInfo<ListedCase>& row) { return "case" + std::to_string(row.index); });
 
 TEST(FourCharKey, EachByteIsOneCharacter)
