@@ -7,7 +7,7 @@
 # per second and the fraction of the floor's with as many threads, with a warm page cache and
 # with every file out of it before each run, bytes read and system calls per file (the walk
 # included), and peak memory.
-# Warm: each file's first 2 MiB and last 1 MiB, all that any of the readers touches, are read into
+# Warm: each file's first 1 MiB and last 256 KiB, all that any of the readers touches, are read into
 # the page cache before each run. Cold: the page cache is dropped before each run (as root; else
 # every file of the library is evicted with posix_fadvise DONTNEED).
 # Usage: bench/library-bench.sh [library-folder] [file-count]
@@ -32,7 +32,7 @@ suffix=$mix
 library=${1:-/tmp/tunewell-bench-library-$suffix}
 count=${2:-2000}
 [ "$smoke" -eq 1 ] && library=$(mktemp -d) && count=40
-build=build/bench-release
+build=build/bench-release${TUNEWELL_BENCH_CMAKE_ARGS:+-custom}  # other options, another build
 python=/usr/bin/python3  # the system's, which has mutagen
 
 # makeLibrary.py runs wavpack and ffmpeg for the linux mix's WavPack, Matroska and WMA files.
@@ -101,8 +101,8 @@ for folder, _, names in os.walk(sys.argv[2]):
             os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
         else:
             size = os.fstat(fd).st_size
-            os.pread(fd, 2 << 20, 0)
-            os.pread(fd, 1 << 20, max(0, size - (1 << 20)))
+            os.pread(fd, 1 << 20, 0)
+            os.pread(fd, 256 << 10, max(0, size - (256 << 10)))
         os.close(fd)
 PY
 evict="$python $helper cold $library"

@@ -616,7 +616,12 @@ void AppController::showPreferences()
 
 void AppController::copyAllFields()
 {
-    QGuiApplication::clipboard()->setText(binding_->allFieldsText(), QClipboard::Clipboard);
+    QString lines = binding_->allFieldsText();
+    // What the analysis found, once it has.
+    for (const auto& [value, caption] : {std::pair{ui_->losslessCheckField, ui_->losslessCheckLabel},
+             std::pair{ui_->loudnessField, ui_->loudnessLabel}})
+        if (!value->fullText().isEmpty()) lines += fieldLine(*caption, value->fullText());
+    QGuiApplication::clipboard()->setText(lines, QClipboard::Clipboard);
 }
 
 namespace {

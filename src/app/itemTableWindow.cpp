@@ -17,10 +17,21 @@ namespace {
 
 constexpr int kWholeTextRole = Qt::UserRole + 1;
 
+// No cell shows more, however long the value: thousands of long values would otherwise hold
+// their text several times over in the table.
+constexpr qsizetype kCellLimit = 2000;
+// Shorter cells need no tooltip.
+constexpr qsizetype kShortCell = 40;
+
 // A cell is one line: a value's line breaks would make its row as tall as the value.
-QString oneLine(const QString& text)
+QString cellText(const QString& text)
 {
-    QString line = shownText(text);
+    QString line = text;
+    if (line.size() > kCellLimit) {
+        qsizetype cut = kCellLimit;
+        if (line.at(cut - 1).isHighSurrogate()) --cut;
+        line = line.left(cut) + QChar(0x2026);
+    }
     for (QChar& unit : line)
         if (unit == QLatin1Char('\n') || unit == QLatin1Char('\r') || unit == QChar(0x2028)) unit = QLatin1Char(' ');
     return line;
@@ -70,6 +81,8 @@ void ItemTableWindow::makeControls()
 void ItemTableWindow::showEvent(QShowEvent* event)
 {
     makeControls();
+    fill();
+    updateCount();
     QDialog::showEvent(event);
 }
 
@@ -77,34 +90,49 @@ ItemTableWindow::~ItemTableWindow() = default;
 
 void ItemTableWindow::setRows(const std::vector<QStringList>& rows)
 {
+    rows_ = rows;
+    filled_ = false;
+    // A hidden window is filled when it shows: most files' items are never looked at.
+    if (!isVisible()) return;
+    fill();
+    updateCount();
+}
+
+void ItemTableWindow::fill() const
+{
+    if (filled_) return;
+    filled_ = true;
     model_->removeRows(0, model_->rowCount());
-    for (const QStringList& row : rows) {
+    for (const QStringList& row : rows_) {
         QList<QStandardItem*> cells;
         for (const QString& text : row) {
-            auto* cell = new QStandardItem(oneLine(text));
+            const QString shown = cellText(text);
+            auto* cell = new QStandardItem(shown);
             cell->setData(text, kWholeTextRole);
             // Escaped: a tooltip guesses markup from the text.
-            cell->setToolTip(asRichText(text));
+            if (shown.size() >= kShortCell) cell->setToolTip(asRichText(shown));
             cell->setEditable(false);
             cells.append(cell);
         }
         model_->appendRow(cells);
     }
     if (ui_) ui_->itemTable->resizeColumnToContents(0);
-    updateCount();
 }
 
-int ItemTableWindow::rowCount() const { return model_->rowCount(); }
+int ItemTableWindow::rowCount() const { return int(rows_.size()); }
 
-const QAbstractItemModel* ItemTableWindow::shownRows() const { return filter_; }
+const QAbstractItemModel* ItemTableWindow::shownRows() const
+{
+    fill();
+    return filter_;
+}
 
 void ItemTableWindow::updateCount()
 {
     if (!ui_) return;
     const int shown = filter_->rowCount();
     const int all = model_->rowCount();
-    ui_->itemCountLabel->setText(
-        shown == all ? tr("%n item(s)", nullptr, all) : tr("%1 of %2 shown").arg(shown).arg(all));
+    ui_->itemCountLabel->setText(tr("%1 of %2 shown").arg(shown).arg(all));
 }
 
 QString ItemTableWindow::selectedRowsText() const

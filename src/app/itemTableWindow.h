@@ -43,10 +43,14 @@ private:
     // The controls are made when the window first shows: most files have no chapters, and the
     // main window starts sooner without them.
     void makeControls();
+    // The model from the rows, once for each file.
+    void fill() const;
     void updateCount();
 
     std::unique_ptr<Ui::ItemTableWindow> ui_;
     QStandardItemModel* model_;
     QSortFilterProxyModel* filter_;
     QString title_;
+    std::vector<QStringList> rows_;
+    mutable bool filled_ = true;
 };

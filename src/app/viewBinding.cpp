@@ -149,8 +149,13 @@ QString ViewBinding::allFieldsText() const
     QString lines;
     for (const BoundField& field : fields_)
         if (!field.onlyWhenSet || !field.value->fullText().isEmpty())
-            lines += tr("%1: %2").arg(captionName(*field.caption), field.value->fullText()) + QLatin1Char('\n');
+            lines += fieldLine(*field.caption, field.value->fullText());
     return lines;
+}
+
+QString fieldLine(const QLabel& caption, const QString& value)
+{
+    return ViewBinding::tr("%1: %2").arg(captionName(caption), value) + QLatin1Char('\n');
 }
 
 std::vector<QStringList> chapterRows(const std::vector<recordChapter>& chapters)

@@ -103,6 +103,8 @@ void showCoverPicture(QLabel* label, const QImage& picture, const QIcon& icon);
 
 // The caption's text without its mnemonic and colon: "Title".
 QString captionName(const QLabel& caption);
+// "Title: Café Noir" and the end of the line, as Copy All gives a field.
+QString fieldLine(const QLabel& caption, const QString& value);
 
 // The rows of the main window, top to bottom, and of its lyrics, chapters and tags windows.
 std::unique_ptr<ViewBinding> mainWindowBinding(

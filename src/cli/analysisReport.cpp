@@ -81,6 +81,9 @@ double AnalysisProgress::filesUnderWay() const noexcept
 
 void analyseReportedFile(const AnalysisRequest& request, const std::string& pathToOpen, FileReport* report)
 {
+    // A file that is no regular audio file has nothing to decode; its JSON line says null.
+    AnalysisReport& analysis = report->analysis.emplace();
+    analysis.shown = request.report;
     if (report->problemOnly || report->fileType == amdFileTypeNone || !report->size) return;
     SoundAnalysisOptions options;
     options.spectrogram = !request.spectrogramPng.empty();
@@ -89,8 +92,6 @@ void analyseReportedFile(const AnalysisRequest& request, const std::string& path
         options.progress = [&](const Spectrogram&, double fraction) { request.progress->update(&last, fraction); };
     SoundAnalysisResult result = analyseFile(pathToOpen, options);
     if (request.progress != nullptr) request.progress->done(&last);
-    AnalysisReport& analysis = report->analysis.emplace();
-    analysis.shown = request.report;
     if (result.code != SoundAnalysisCode::ok) {
         analysis.error = "cannot decode: " + result.error;
         return;

@@ -43,7 +43,7 @@ struct AnalysisRequest {
 };
 
 // Analyses the report's file and writes its picture as asked. A file that was not found to be
-// a regular audio file is left alone.
+// a regular audio file is not decoded: its analysis is empty, with no reason of its own.
 void analyseReportedFile(const AnalysisRequest& request, const std::string& pathToOpen, FileReport* report);
 
 // The lines of a text block, each ending in a newline; nothing for values that are not there.

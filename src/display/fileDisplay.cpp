@@ -114,13 +114,14 @@ NMBStringRef bitrateText(const audioRecord& record)
     return joined(Decimal{record.bitRate}, kind, rate);
 }
 
-// One fraction digit, the sign as a real minus (U+2212) or a plus; none for what rounds to 0.0.
+// One fraction digit, halves away from zero as a gain stored as "-6.25 dB" is read; the sign as a
+// real minus (U+2212) or a plus, none for what rounds to 0.0.
 NMBStringRef gainText(double decibels)
 {
-    constexpr double kShownAsZero = 0.05;
-    const NMBStringRef digits = NMBMakeFloatingFractionString(std::fabs(decibels));
+    const double tenths = std::round(std::fabs(decibels) * 10);
+    const NMBStringRef digits = NMBMakeFloatingFractionString(tenths / 10);
     if (!digits) return {};
-    if (std::fabs(decibels) < kShownAsZero) return digits;
+    if (tenths == 0) return digits;
     return joined(decibels < 0 ? std::u16string_view(u"\u2212") : std::u16string_view(u"+"), digits);
 }
 

@@ -150,6 +150,8 @@ private slots:
         QTEST(tags->findChild<QLabel*>(QStringLiteral("itemCountLabel"))->text(), "count");
         // Copy takes what the filter shows.
         QCOMPARE(tags->selectedRowsText().count(QLatin1Char('\n')), rows.size());
+        tags->findChild<QLineEdit*>(QStringLiteral("filterField"))->clear();
+        QCOMPARE(tags->findChild<QLabel*>(QStringLiteral("itemCountLabel"))->text(), QStringLiteral("3 of 3 shown"));
     }
 
     // The windows make their controls when they first show: the place they were left in must

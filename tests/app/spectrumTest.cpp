@@ -320,6 +320,12 @@ private slots:
             QVERIFY(app.controller->mainWindow()->findChild<QAction*>(QStringLiteral("spectrumAction"))->isChecked());
             QTRY_VERIFY_WITH_TIMEOUT(row->isVisible(), 10000);
             QVERIFY(view->picture().complete);
+            // Copy All gives them too.
+            app.controller->copyAllFields();
+            const QString copied = QApplication::clipboard()->text();
+            QVERIFY2(copied.contains(QStringLiteral("Lossless check: ") + row->fullText() + QLatin1Char('\n')),
+                qPrintable(copied));
+            QVERIFY(copied.contains(QLatin1String("\nLoudness: ")));
             stored.insert(settingKeys::showSpectrum, app.defaults->valueForKey(settingKeys::showSpectrum));
         }
         QCOMPARE(stored.value(settingKeys::showSpectrum).toString(), QStringLiteral("1"));

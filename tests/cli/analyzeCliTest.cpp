@@ -83,6 +83,21 @@ TEST(AnalyzeOption, AFileThatCannotBeDecodedIsStillReportedAndSaidWithStatus1)
     EXPECT_EQ(lines[0]["error"].get<std::string>().rfind("cannot decode: ", 0), 0u);
 }
 
+TEST(AnalyzeOption, EveryLineHasTheKeyAFileThatIsNoAudioWithoutASecondReason)
+{
+    TempDir dir;
+    const std::string text = dir.write("notes.txt", std::string("plain words\n"));
+    const CliRun run = runInfo("--json --no-progress --analyze '" + text + "' '" + dir.path() + "/missing.flac'");
+    EXPECT_EQ(run.status, 1);
+    const std::vector<nlohmann::json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const nlohmann::json& line : lines) {
+        EXPECT_TRUE(line.contains("analysis") && line["analysis"].is_null()) << line;
+        EXPECT_EQ(line["error"].get<std::string>().find("cannot decode"), std::string::npos) << line;
+    }
+    EXPECT_EQ(run.err.find("cannot decode"), std::string::npos) << run.err;
+}
+
 struct Picture {
     int width = 0;
     int height = 0;
@@ -152,6 +167,17 @@ TEST(SpectrogramOption, AFolderGetsAPictureForEachFileNamedAfterIt)
     size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path() + "/pictures")) ++count;
     EXPECT_EQ(count, 3u);
+}
+
+TEST(SpectrogramOption, APictureThatCannotBeWrittenIsSaidAndTheReportStands)
+{
+    TempDir dir;
+    const std::string png = dir.path() + "/no-such-folder/x.png";
+    const CliRun run = runInfo("--no-progress --spectrogram '" + png + "' '" + signalPath("short.flac") + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write " + png + ": No such file or directory"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("Name: short.flac"), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/no-such-folder"));
 }
 
 TEST(SpectrogramOption, AFolderThatCannotBeWrittenIsSaidBeforeAnythingIsRead)

@@ -36,8 +36,9 @@ inline constexpr uint32_t kMaxChildrenPerItem = 1024;
 // the walk; false then, or when a read fails.
 template <class Each> bool aacForEachItemChild(readCache* cache, uint64_t item, uint32_t itemSize, Each&& each)
 {
-    constexpr uint32_t kDataFields = 16;   // header, value type, locale
-    constexpr uint32_t kOtherFields = 12;  // header, version and flags
+    constexpr uint32_t kDataFields = 16;             // header, value type, locale
+    constexpr uint32_t kOtherFields = 12;            // header, version and flags
+    if (itemSize < kAtomHeaderLength) return false;  // not even its own header
     uint32_t offset = kAtomHeaderLength;
     for (uint32_t children = 0; children < kMaxChildrenPerItem && itemSize - offset >= kAtomHeaderLength; ++children) {
         uint8_t fields[kDataFields];

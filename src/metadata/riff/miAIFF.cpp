@@ -42,42 +42,18 @@ constexpr compressionFactor kCompressionFactors[] = {
     {fourCharCode("cdx2"), 2},
 };
 
-// Types whose COMM frame count is the count of samples per channel; for the PCM ones the sample
-// size is also that of each stored sample.
-struct sampleFrameType {
-    uint32_t type;
-    bool pcm;
-};
-
-constexpr sampleFrameType kSampleFrameTypes[] = {
-    {fourCharCode("NONE"), true},
-    {fourCharCode("twos"), true},
-    {fourCharCode("sowt"), true},
-    {fourCharCode("fl32"), true},
-    {fourCharCode("fl64"), true},
-    {fourCharCode("in24"), true},
-    {fourCharCode("in32"), true},
-    {fourCharCode("raw "), true},
-    {fourCharCode("ulaw"), false},
-    {fourCharCode("alaw"), false},
-};
 // IMA ADPCM counts packets of 64 samples.
 constexpr uint32_t kIma4Code = fourCharCode("ima4");
 constexpr uint64_t kIma4SamplesPerPacket = 64;
 
-const sampleFrameType* sampleFrameTypeOf(uint32_t compressionType)
-{
-    const auto row = std::find_if(std::begin(kSampleFrameTypes), std::end(kSampleFrameTypes),
-        [compressionType](const sampleFrameType& entry) { return entry.type == compressionType; });
-    return row == std::end(kSampleFrameTypes) ? nullptr : row;
-}
+// Types whose COMM frame count is the count of samples per channel: PCM, whose sample size is
+// also that of each stored sample, and the telephony codings.
+bool isPcm(uint32_t compressionType) { return amdCodecOfFormatCode(compressionType) == amdCodecPcm; }
 
-bool countsSampleFrames(uint32_t compressionType) { return sampleFrameTypeOf(compressionType) != nullptr; }
-
-bool isPcm(uint32_t compressionType)
+bool countsSampleFrames(uint32_t compressionType)
 {
-    const sampleFrameType* row = sampleFrameTypeOf(compressionType);
-    return row != nullptr && row->pcm;
+    const uint8_t codec = amdCodecOfFormatCode(compressionType);
+    return codec == amdCodecPcm || codec == amdCodecULaw || codec == amdCodecALaw;
 }
 
 uint32_t factorOf(uint32_t compressionType)

@@ -15,10 +15,10 @@ constexpr size_t kCrcOffset = 22;
 // the pattern must not make the search quadratic.
 constexpr uint32_t kMaxTailCandidates = 256;
 
-// Tables for eight bytes at a time: table k gives a byte's remainder followed by k zero bytes,
+// Tables for sixteen bytes at a time: table k gives a byte's remainder followed by k zero bytes,
 // since a page's body is most of what a read of the file costs.
-constexpr std::array<std::array<uint32_t, 256>, 8> kCrcTables = [] {
-    std::array<std::array<uint32_t, 256>, 8> tables{};
+constexpr std::array<std::array<uint32_t, 256>, 16> kCrcTables = [] {
+    std::array<std::array<uint32_t, 256>, 16> tables{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t crc = i << 24;
         for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
@@ -29,17 +29,23 @@ constexpr std::array<std::array<uint32_t, 256>, 8> kCrcTables = [] {
     return tables;
 }();
 
-uint32_t crcOf(uint32_t crc, const uint8_t* bytes, size_t count)
+// The remainder after four bytes held in word (first byte highest) when table offset counts the
+// bytes that follow them.
+inline uint32_t crcWord(uint32_t word, size_t offset)
 {
     const auto& t = kCrcTables;
+    return t[offset + 3][word >> 24] ^ t[offset + 2][word >> 16 & 0xFF] ^ t[offset + 1][word >> 8 & 0xFF] ^
+        t[offset][word & 0xFF];
+}
+
+uint32_t crcOf(uint32_t crc, const uint8_t* bytes, size_t count)
+{
     size_t i = 0;
-    for (; count - i >= 8; i += 8) {
-        const uint32_t high = crc ^ bigEndian32(bytes + i);
-        const uint32_t low = bigEndian32(bytes + i + 4);
-        crc = t[7][high >> 24] ^ t[6][high >> 16 & 0xFF] ^ t[5][high >> 8 & 0xFF] ^ t[4][high & 0xFF] ^
-            t[3][low >> 24] ^ t[2][low >> 16 & 0xFF] ^ t[1][low >> 8 & 0xFF] ^ t[0][low & 0xFF];
-    }
-    for (; i < count; ++i) crc = crc << 8 ^ t[0][(crc >> 24 ^ bytes[i]) & 0xFF];
+    for (; count - i >= 16; i += 16)
+        crc = crcWord(crc ^ bigEndian32(bytes + i), 12) ^ crcWord(bigEndian32(bytes + i + 4), 8) ^
+            crcWord(bigEndian32(bytes + i + 8), 4) ^ crcWord(bigEndian32(bytes + i + 12), 0);
+    for (; count - i >= 4; i += 4) crc = crcWord(crc ^ bigEndian32(bytes + i), 0);
+    for (; i < count; ++i) crc = crc << 8 ^ kCrcTables[0][(crc >> 24 ^ bytes[i]) & 0xFF];
     return crc;
 }
 

@@ -1,4 +1,5 @@
 #include "metadata/mp4/aacItems.h"
+#include "metadata/mp4/aacItemValues.h"
 #include "metadata/mp4/aacTags.h"
 #include "metadata/tags/pictures.h"
 #include "support/allocationWatch.h"
@@ -487,6 +488,36 @@ TEST(Caps, OfPicturesAndListedItems)
 }
 
 // --- Sizes that claim more than the file holds
+
+// The children of one item: each 'data' with its value type and value, other children behind
+// their version and flags; an item too short for its header or a child past it ends the walk.
+TEST(ItemChildren, AreWalkedWithinTheItem)
+{
+    const Bytes item = freeformItem("ISRC", "FR");
+    CachedBytes bytes(concat({item, textItem(sign("nam"), "next")}));
+    std::vector<ItemChild> children;
+    const auto collect = [&](const ItemChild& child) {
+        children.push_back(child);
+        return true;
+    };
+    EXPECT_TRUE(aacForEachItemChild(bytes.cache(), 0, static_cast<uint32_t>(item.size()), collect));
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[0].type, fourCharCode("mean"));
+    EXPECT_EQ(children[0].body, 8u + 12);
+    EXPECT_EQ(children[0].length, 16u);  // "com.apple.iTunes"
+    EXPECT_EQ(children[1].type, fourCharCode("name"));
+    EXPECT_EQ(children[2].type, fourCharCode("data"));
+    EXPECT_EQ(children[2].valueType, kUTF8Value);
+    EXPECT_EQ(children[2].length, 2u);
+    EXPECT_EQ(textOf(aacChildText(bytes.cache(), children[2], 100)), "FR");
+    // Nothing of the next item is taken for a child, whatever size the caller gives.
+    children.clear();
+    EXPECT_FALSE(aacForEachItemChild(bytes.cache(), 0, static_cast<uint32_t>(item.size()) - 1, collect));
+    EXPECT_EQ(children.size(), 2u);
+    children.clear();
+    EXPECT_FALSE(aacForEachItemChild(bytes.cache(), 0, 7, collect));
+    EXPECT_TRUE(children.empty());
+}
 
 TEST(ClaimedSizes, AreNotAllocated)
 {

@@ -316,6 +316,9 @@ std::vector<AiffNumbersCase> aiffNumbersCases()
             500, 24},
         {"AifcFloat", formFile("AIFC", {compressedCommChunk({.sampleFrames = 4410, .sampleSize = 32}, "fl32")}), 100,
             32},
+        // Some writers spell the float types in capitals.
+        {"AifcFloatInCapitals",
+            formFile("AIFC", {compressedCommChunk({.sampleFrames = 4410, .sampleSize = 32}, "FL32")}), 100, 32},
         {"AifcULaw", formFile("AIFC", {compressedCommChunk(mono8k, "ulaw"), ssndChunk(16)}), 1000, 0},
         // 125 packets of 64 samples at 8000 Hz.
         {"AifcIma4",

@@ -499,6 +499,18 @@ TEST(OggChecksum, IsTheOneOfTheFormat)
     EXPECT_EQ(oggCrc(Bytes(file.begin(), file.begin() + 58)), stored);
 }
 
+// The reader takes many bytes at a time: pages of every length up to a few times that, against the
+// builders' checksum of a byte at a time.
+TEST(OggChecksum, AgreesWithABytewiseOneAtEveryLength)
+{
+    Bytes page(200);
+    for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint8_t>(i * 131 + 7);
+    for (size_t length = 26; length <= page.size(); ++length) {
+        const Bytes bytes(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(length));
+        EXPECT_EQ(oggPageCrc(page.data(), length), oggCrc(bytes)) << length;
+    }
+}
+
 struct OggFixture {
     std::string name;
     const char* file;
