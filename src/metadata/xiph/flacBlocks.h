@@ -112,11 +112,9 @@ struct flacCueSheet {
     bool hasLeadOut = false;
 };
 
-// A block of more tracks than this is no cue sheet (the format's track count is one byte).
-inline constexpr size_t kMaxFlacCueTracks = 255;
-
-// The CUESHEET block body held in count bytes; false when its counts run past the bytes. Tracks
-// that start before the one ahead of them are left out.
+// The CUESHEET block body held in count bytes; false when its counts run past the bytes (its track
+// count is one byte, so at most 255 tracks). Tracks that start before the one ahead of them are
+// left out.
 bool flacParseCueSheet(const uint8_t* body, size_t count, flacCueSheet* sheet) noexcept;
 
 // The sheet's tracks as the record's chapters, at the stream's rate: each ends where the next
