@@ -159,13 +159,48 @@ const amdFormat kBuiltInFormats[] = {
 
 thread_local const std::vector<amdFormat>* tExtraFormats = nullptr;
 
-bool nameEndsWith(const NMBStringRef& name, std::string_view suffix)
-{
-    if (suffix.size() > kLongestSuffix) return false;
-    char ending[kLongestSuffix + 2] = {'.'};
-    std::memcpy(ending + 1, suffix.data(), suffix.size());
-    return NMBStringEndsWithCString(name, ending, kIgnoreCase);
-}
+// A name's ending behind its last dot, in lower case when it is ASCII: the suffix tests of a type
+// test compare it as it is. An ending of other characters goes through the string layer, whose
+// case folding decides.
+class NameEnding {
+public:
+    explicit NameEnding(const NMBStringRef& name) : name_(name)
+    {
+        const std::u16string_view units = name.view();
+        const size_t dot = units.rfind(u'.');
+        if (dot == std::u16string_view::npos) {
+            ascii_ = true;  // no suffix can match
+            return;
+        }
+        const std::u16string_view ending = units.substr(dot + 1);
+        if (ending.size() > kLongestSuffix) {
+            ascii_ = std::all_of(ending.begin(), ending.end(), [](char16_t unit) { return unit < 0x80; });
+            return;
+        }
+        for (const char16_t unit : ending) {
+            if (unit >= 0x80) return;
+            lower_[size_++] = static_cast<char>(unit >= 'A' && unit <= 'Z' ? unit - 'A' + 'a' : unit);
+        }
+        ascii_ = true;
+        fits_ = true;
+    }
+
+    bool is(std::string_view suffix) const
+    {
+        if (suffix.size() > kLongestSuffix) return false;
+        if (ascii_) return fits_ && std::string_view(lower_, size_) == suffix;
+        char ending[kLongestSuffix + 2] = {'.'};
+        std::memcpy(ending + 1, suffix.data(), suffix.size());
+        return NMBStringEndsWithCString(name_, ending, kIgnoreCase);
+    }
+
+private:
+    const NMBStringRef& name_;
+    char lower_[kLongestSuffix] = {};
+    size_t size_ = 0;
+    bool ascii_ = false;  // the ending is ASCII, so that lower_ decides
+    bool fits_ = false;   // ... and no longer than the longest suffix
+};
 
 bool holds(const amdHFSCodeRule& rule, HFSCodes codes)
 {
@@ -181,7 +216,7 @@ std::span<const amdFormat> readerRows(std::span<const amdFormat> rows, size_t fi
 }
 
 // The names of rows that decide by name were tried before the walk and are not tried again.
-int16_t readerTest(std::span<const amdFormat> rows, const NMBStringRef& name, HFSCodes codes)
+int16_t readerTest(std::span<const amdFormat> rows, const NameEnding& name, HFSCodes codes)
 {
     for (const amdFormat& row : rows)
         for (const amdHFSCodeRule& rule : row.codes)
@@ -189,7 +224,16 @@ int16_t readerTest(std::span<const amdFormat> rows, const NMBStringRef& name, HF
     for (const amdFormat& row : rows)
         if (!row.nameDecides)
             for (std::string_view suffix : row.suffixes)
-                if (nameEndsWith(name, suffix)) return row.fileType;
+                if (name.is(suffix)) return row.fileType;
+    return amdFileTypeNone;
+}
+
+int16_t typeByDecidingName(const NameEnding& name)
+{
+    for (const amdFormat& row : amdFormats())
+        if (row.nameDecides)
+            for (std::string_view suffix : row.suffixes)
+                if (name.is(suffix)) return row.fileType;
     return amdFileTypeNone;
 }
 
@@ -227,31 +271,26 @@ const amdTagKind* amdTagKindOf(uint16_t tagCode) noexcept
 
 int16_t amdFileTypeForNameAndCodes(const NMBStringRef& name, HFSCodes codes) noexcept
 {
-    if (const int16_t byName = amdFileTypeByDecidingName(name); byName != amdFileTypeNone) return byName;
+    const NameEnding ending(name);
+    if (const int16_t byName = typeByDecidingName(ending); byName != amdFileTypeNone) return byName;
     const std::span<const amdFormat> rows = amdFormats();
     for (size_t first = 0; first < rows.size();) {
         const std::span<const amdFormat> reader = readerRows(rows, first);
-        if (const int16_t type = readerTest(reader, name, codes); type != amdFileTypeNone) return type;
+        if (const int16_t type = readerTest(reader, ending, codes); type != amdFileTypeNone) return type;
         first += reader.size();
     }
     return amdFileTypeNone;
 }
 
-int16_t amdFileTypeByDecidingName(const NMBStringRef& name) noexcept
-{
-    for (const amdFormat& row : amdFormats())
-        if (row.nameDecides)
-            for (std::string_view suffix : row.suffixes)
-                if (nameEndsWith(name, suffix)) return row.fileType;
-    return amdFileTypeNone;
-}
+int16_t amdFileTypeByDecidingName(const NMBStringRef& name) noexcept { return typeByDecidingName(NameEnding(name)); }
 
 std::string_view amdRenameSuffix(const NMBStringRef& fileName, int16_t fileType) noexcept
 {
     const amdFormat* row = amdFormatOfType(fileType);
     if (row == nullptr || row->renameSuffixes.empty()) return {};
+    const NameEnding ending(fileName);
     for (std::string_view suffix : row->renameSuffixes)
-        if (nameEndsWith(fileName, suffix)) return suffix;
+        if (ending.is(suffix)) return suffix;
     return row->renameSuffixes.front();
 }
 
