@@ -6,14 +6,13 @@
 #include "metadata/tags/id3v2Fields.h"
 #include "metadata/tags/id3v2Texts.h"
 #include "metadata/tags/lrcLyrics.h"
+#include "metadata/tags/namedExtras.h"
 #include "metadata/tags/pictures.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -416,21 +415,6 @@ void readPictureFrame(audioRecord* record, WalkState* state, const FrameLayout& 
         amdPictureKept(&state->pictures, pictureType);
 }
 
-// A number text ("120", "98.5"); null for any other.
-std::optional<double> numberOfText(const NMBStringRef& text)
-{
-    const std::u16string_view units = text.view();
-    std::string ascii;
-    for (const char16_t c : units) {
-        if (c >= 0x80) return std::nullopt;
-        ascii.push_back(static_cast<char>(c));
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    if (error != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 void handleFrame(
     audioRecord* record, WalkState* state, const FrameKind& kind, const FrameLayout& layout, FrameContent content)
 {
@@ -457,7 +441,7 @@ void handleFrame(
         return;
     }
     case Treatment::bpm:
-        if (!extras.bpm) extras.bpm = numberOfText(frameText(layout, content));
+        if (!extras.bpm) extras.bpm = ttLeadingNumber(frameText(layout, content).view());
         return;
     case Treatment::compilation: {
         const NMBStringRef text = frameText(layout, content);

@@ -1,6 +1,7 @@
 #pragma once
-// ID3v2 tags (2.2, 2.3 and 2.4), which MPEG audio, ADTS, WAV and AIFF files carry: the frame
-// walk into the record, with the frames' texts, track numbers, genre names and pictures.
+// ID3v2 tags (2.2, 2.3 and 2.4), which MPEG audio, ADTS, WAV, AIFF, DSF, DSDIFF and TTA files
+// carry: the frame walk into the record, with the frames' texts, track numbers, genre names and
+// pictures, and the fields beyond them (id3v2Fields.h), every frame as a tag item when asked.
 
 #include "metadata/audioRecord.h"
 #include "metadata/readCache.h"
@@ -25,6 +26,6 @@ uint8_t id3v2PictureTypeOfContent(const uint8_t* content, size_t size, bool thre
 // The picture of an "APIC" or "PIC" frame added to the record's list of every picture: type,
 // description and MIME type or format from content (the frame's content, or as much of its start
 // as was read), the picture's format and pixel size from the bytes behind them, its size from
-// the frame's size. False when the list is full.
+// the frame's size. False when the list is full, or when the content is too short to be a picture.
 bool id3v2ListPicture(
     audioRecord* record, const uint8_t* content, size_t size, uint64_t frameSize, bool threeCharacterFormat) noexcept;

@@ -189,7 +189,7 @@ bool id3v2ListPicture(
     // ID3v2.2's three-character formats as the MIME types they stand for.
     constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kFormats{{{"JPG", "image/jpeg"},
         {"PNG", "image/png"}, {"GIF", "image/gif"}, {"BMP", "image/bmp"}, {"WEB", "image/webp"}}};
-    if (content == nullptr || size < 2) return amdListPicture(record, 0, {}, {}, frameSize);
+    if (content == nullptr || size < 2) return false;  // no fields, no picture
     const uint8_t encoding = content[0];
     size_t at = 1;
     std::string_view mime;

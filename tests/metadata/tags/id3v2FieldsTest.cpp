@@ -577,6 +577,28 @@ TEST(TagItems, Version22AndTheCap)
     EXPECT_EQ(textOf(read.record.extras.tags[0].key), "TT2");
 }
 
+// Frames that writers leave empty: nothing of them, nothing read outside them (the fuzzer found
+// an empty "CTOC" handed to a search on no bytes).
+TEST(EmptyFrames, GiveNothing)
+{
+    for (const int major : {2, 3, 4}) {
+        const std::vector<std::string> ids = major == 2
+            ? std::vector<std::string>{"POP", "CNT", "UFI", "TXX", "SLT", "TRC", "TBP", "TPB", "TCP", "PIC"}
+            : std::vector<std::string>{"CHAP", "CTOC", "POPM", "PCNT", "UFID", "TXXX", "RVA2", "SYLT", "TSRC", "TBPM",
+                  "TPUB", "TCMP", "APIC"};
+        ByteWriter frames;
+        for (const std::string& id : ids) frames.bytes(id3Frame(major, id, {}));
+        const Bytes joined = frames;
+        const TagRead read = readTag(id3Tag(major, {joined}, 8), 0, amdReadRequest{.allTags = true});
+        const recordExtras& extras = read.record.extras;
+        EXPECT_TRUE(extras.chapters.empty() && extras.syncedLyrics.empty() && !extras.rating && !extras.playCount)
+            << major;
+        EXPECT_FALSE(extras.replayGain.any() || extras.musicBrainz.any() || extras.bpm || extras.compilation) << major;
+        EXPECT_TRUE(extras.pictures.empty()) << major;
+        EXPECT_EQ(extras.tags.size(), ids.size()) << major;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Every container of an ID3v2 tag gives the same fields.
 
