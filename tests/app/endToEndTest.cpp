@@ -10,6 +10,8 @@
 #include "app/platform/mprisPlayerSource.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
+#include "app/spectrumPane.h"
+#include "app/spectrumView.h"
 #include "app/syncedLyricsView.h"
 #include "appFakes.h"
 #include "windowHarness.h"
@@ -114,12 +116,20 @@ private slots:
         for (const auto& [ms, line] : {std::pair{0, "one"}, {10000, "two"}, {60000, "three"}})
             extras.syncedLyrics.push_back({uint64_t(ms), fromQString(QString::fromLatin1(line))});
         RealApplication app(
-            {{settingKeys::syncKind, syncKindPlayerTrack}}, std::make_unique<ExtrasFileWorker>(&extras));
+            {{settingKeys::syncKind, syncKindPlayerTrack}, {settingKeys::showSpectrum, QStringLiteral("1")}},
+            std::make_unique<ExtrasFileWorker>(&extras));
         QTRY_COMPARE_WITH_TIMEOUT(app.shownName(), QStringLiteral("moov-first.m4a"), 3000);
         app.controller->showLyrics();
         auto* table = app.controller->lyricsWindow()->findChild<QTableWidget*>(QStringLiteral("syncedLyricsTable"));
         // Playing from 9.5 s: the second line comes by itself.
         QTRY_COMPARE_WITH_TIMEOUT(markedSyncedLine(table), 1, 3000);
+        // The spectrum's playhead is where the player is.
+        if (app.controller->spectrum()) {
+            const std::optional<int64_t> playhead =
+                app.controller->mainWindow()->findChild<SpectrumView*>(QStringLiteral("spectrumView"))->playheadMs();
+            QVERIFY(playhead);
+            QVERIFY2(*playhead >= 10000 && *playhead < 20000, qPrintable(QString::number(*playhead)));
+        }
         QElapsedTimer sinceJump;
         sinceJump.start();
         player.jumpTo(61000);

@@ -2,6 +2,8 @@
 // file's items, read from outside by the same reader as the end-to-end tests use, while the
 // window runs in this process.
 
+#include "analysis/soundAnalysis.h"
+#include "app/registeredDefaults.h"
 #include "appFakes.h"
 
 #include <QApplication>
@@ -33,9 +35,14 @@ private slots:
         extras.chapters = {{0, 61000, text("Opening")}, {61000, std::nullopt, text("Café <b>Song</b>")}};
         extras.tags = {{text("TSRC"), text("GBAYE0000001")}};
         extras.syncedLyrics = {{0, text("First line")}, {12340, text("Second line")}};
-        ControllerUnderTest app({}, nullptr, std::make_unique<ExtrasFileWorker>(&extras));
+        ControllerUnderTest app(
+            {{settingKeys::showSpectrum, QStringLiteral("1")}}, nullptr, std::make_unique<ExtrasFileWorker>(&extras));
         app.controller->mainWindow()->show();
         app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("moov-first.m4a")));
+        // The analysis rows, once the analysis has found what they say.
+        auto* lossless = app.controller->mainWindow()->findChild<ElidedLabel*>(QStringLiteral("losslessCheckField"));
+        auto* loudness = app.controller->mainWindow()->findChild<ElidedLabel*>(QStringLiteral("loudnessField"));
+        if (soundAnalysisAvailable()) QTRY_VERIFY_WITH_TIMEOUT(!loudness->fullText().isEmpty(), 10000);
 
         QProcess reader;
         reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -46,7 +53,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(reader.state() == QProcess::NotRunning, 90000);
         QCOMPARE(reader.exitCode(), 0);
         const QStringList read = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'));
-        const QStringList lines{
+        const QStringList kLines{
             "label\tFLAC\t\tCodec:",
             "label\t−6.2 dB track, −7.0 dB album\t\tReplayGain:",
             "label\t4 of 5\t\tRating:",
@@ -65,6 +72,10 @@ private slots:
             "table cell\t0:12.340\t",
             "table cell\tSecond line\t",
         };
+        QStringList lines = kLines;
+        if (soundAnalysisAvailable())
+            lines << QStringLiteral("label\t%1\t\tLossless check:").arg(lossless->fullText())
+                  << QStringLiteral("label\t%1\t\tLoudness:").arg(loudness->fullText());
         QStringList missing;
         for (const QString& line : lines)
             if (!read.contains(line)) missing << line;
