@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,8 @@
 
 class JsonObjectWriter {
 public:
-    JsonObjectWriter() { out_.reserve(256); }
+    // A report's line runs to a KB and more: one buffer holds it from the start.
+    JsonObjectWriter() { out_.reserve(kLineBytes); }
 
     // Text must be UTF-8, as the string layer's UTF-8 text always is.
     void string(std::string_view key, std::string_view text)
@@ -125,14 +127,33 @@ private:
             out_.push_back(',');
         }
     }
-    // Keys are this program's own ASCII names and need no escaping.
+    // Keys are this program's own ASCII names and need no escaping. The comma, the key and its
+    // colon go in with one append: a line has some sixty of them.
     void member(std::string_view key)
     {
-        separate();
-        out_.push_back('"');
-        out_.append(key);
-        out_.append("\":");
+        char piece[kShortKey + 4];
+        if (key.size() > kShortKey) {
+            separate();
+            out_.push_back('"');
+            out_.append(key);
+            out_.append("\":");
+            return;
+        }
+        size_t length = 0;
+        if (out_.empty()) {
+            piece[length++] = '{';
+        } else if (out_.back() != '{' && out_.back() != '[') {
+            piece[length++] = ',';
+        }
+        piece[length++] = '"';
+        std::memcpy(piece + length, key.data(), key.size());
+        length += key.size();
+        piece[length++] = '"';
+        piece[length++] = ':';
+        out_.append(piece, length);
     }
+    static constexpr size_t kShortKey = 40;
+    static constexpr size_t kLineBytes = 2048;
     void appendDecimal(double value)
     {
         if (!std::isfinite(value)) {

@@ -26,4 +26,5 @@ enum : int16_t {
     amdFileTypeASF = 18,
     amdFileTypeMatroska = 19,
     amdFileTypeWebM = 20,
+    amdFileTypeTAK = 21,
 };

@@ -2,6 +2,7 @@
 
 #include "metadata/ape/monkeysAudio.h"
 #include "metadata/ape/musepack.h"
+#include "metadata/ape/tak.h"
 #include "metadata/ape/trueAudio.h"
 #include "metadata/ape/wavpack.h"
 #include "metadata/asf/asfFile.h"
@@ -111,6 +112,8 @@ constexpr std::string_view kTTASuffixes[] = {"tta"};
 constexpr std::string_view kTTAMime[] = {"audio/x-tta"};
 constexpr std::string_view kMonkeysAudioSuffixes[] = {"ape"};
 constexpr std::string_view kMonkeysAudioMime[] = {"audio/x-ape"};
+// shared-mime-info names no type for TAK either.
+constexpr std::string_view kTAKSuffixes[] = {"tak"};
 constexpr std::string_view kMusepackSuffixes[] = {"mpc", "mp+"};
 constexpr std::string_view kMusepackMime[] = {"audio/x-musepack"};
 // shared-mime-info names no type for CAF, so no desktop file can offer one.
@@ -150,6 +153,7 @@ const amdFormat kBuiltInFormats[] = {
         kMonkeysAudioSuffixes, {}},
     {amdFileTypeMusepack, "musepack", "musepack", musepackGetFileInfo, {}, kMusepackSuffixes, kMusepackMime,
         kMusepackSuffixes, {}},
+    {amdFileTypeTAK, "tak", "tak", takGetFileInfo, {}, kTAKSuffixes, {}, kTAKSuffixes, {}},
     {amdFileTypeCAF, "caf", "caf", cafGetFileInfo, {}, kCAFSuffixes, {}, kCAFSuffixes, kCAFKinds},
     {amdFileTypeASF, "asf", "asf", asfGetFileInfo, {}, kASFSuffixes, kASFMime, kASFSuffixes, kASFKinds},
     {amdFileTypeMatroska, "matroska", "matroska", matroskaGetFileInfo, {}, kMatroskaSuffixes, kMatroskaMime,

@@ -434,6 +434,73 @@ Bytes monkeysAudioFile(const MonkeysAudioFields& fields, size_t dataBytes)
     return file;
 }
 
+namespace {
+
+// Fields packed from each byte's lowest bit up, the first field lowest.
+class LowBitsFirstWriter {
+public:
+    LowBitsFirstWriter& put(uint64_t value, uint32_t count)
+    {
+        for (uint32_t i = 0; i < count; ++i, ++at_) {
+            if (at_ % 8 == 0) bytes_.push_back(0);
+            bytes_.back() = static_cast<uint8_t>(bytes_.back() | ((value >> i) & 1u) << (at_ % 8));
+        }
+        return *this;
+    }
+    Bytes get() const { return bytes_; }
+
+private:
+    Bytes bytes_;
+    uint32_t at_ = 0;
+};
+
+// The 24-bit CRC that TAK objects end with, in the bit order and start value that ffmpeg accepts.
+uint32_t takCrc(const Bytes& bytes)
+{
+    uint32_t crc = 0xB704CE;
+    for (uint8_t byte : bytes) {
+        crc ^= uint32_t{byte} << 16;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc <<= 1;
+            if ((crc & 0x1000000u) != 0) crc ^= 0x1864CFBu;
+        }
+    }
+    return crc & 0xFFFFFF;
+}
+
+}  // namespace
+
+Bytes takObject(uint8_t type, const Bytes& body)
+{
+    ByteWriter object;
+    const uint32_t crc = body.empty() ? 0 : takCrc(body);
+    const size_t size = body.size() + (body.empty() ? 0 : 3);
+    object.u8(type).u8(size & 0xFF).u8((size >> 8) & 0xFF).u8((size >> 16) & 0xFF).bytes(body);
+    if (!body.empty()) object.u8(crc & 0xFF).u8((crc >> 8) & 0xFF).u8(crc >> 16);
+    return object;
+}
+
+Bytes takFile(const TakFields& f, size_t audioBytes)
+{
+    const Bytes info = LowBitsFirstWriter()
+                           .put(2, 6)  // codec: integer 24 bit, TAK 2.0
+                           .put(2, 4)  // profile
+                           .put(0, 4)  // frame size: 94 ms
+                           .put(f.samples, 35)
+                           .put(0, 3)  // PCM
+                           .put(f.rate - 6000, 18)
+                           .put(f.bits - 8u, 5)
+                           .put(f.channels - 1u, 4)
+                           .put(0, 1)
+                           .get();
+    ByteWriter file;
+    file.text("tBaK").bytes(takObject(1, info));
+    if (f.lastFrameEnd != 0) file.bytes(takObject(7, LowBitsFirstWriter().put(0, 40).put(f.lastFrameEnd, 24).get()));
+    file.bytes(takObject(0, {}));
+    if (audioBytes >= 2) file.u8(0xFF).u8(0xA0).fill(audioBytes - 2, 0x3C);
+    return file;
+}
+
 Bytes ttaFile(uint16_t channels, uint16_t bits, uint32_t rate, uint32_t samples, size_t dataBytes)
 {
     ByteWriter file;

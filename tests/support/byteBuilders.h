@@ -127,6 +127,19 @@ struct ID3v1Fields {
 };
 Bytes id3v1Tag(const ID3v1Fields& fields);
 
+// TAK: "tBaK", a STREAMINFO object (with its CRC), a last-frame object when lastFrame says where
+// the last frame ends, the end object, then audioBytes of filler frames.
+struct TakFields {
+    uint32_t rate = 44100;
+    uint16_t channels = 2;
+    uint16_t bits = 16;
+    uint64_t samples = 44100;
+    uint64_t lastFrameEnd = 0;  // none when 0
+};
+Bytes takFile(const TakFields& fields, size_t audioBytes);
+// One TAK metadata object: type, 24-bit size, the body and its CRC (none for an empty body).
+Bytes takObject(uint8_t type, const Bytes& body);
+
 // DSD Stream File: the "DSD ", "fmt " and "data" chunks over dataBytes of filler, then the tag,
 // which the metadata pointer points to when there is one. channelType 2 is stereo, 1 mono.
 struct DsfFields {

@@ -4,6 +4,8 @@
 #include "metadata/cachedFileRead.h"
 #include "metadata/fileTypes.h"
 #include "metadata/streamLength.h"
+#include "metadata/tags/chapterList.h"
+#include "metadata/tags/namedExtras.h"
 #include "metadata/tags/pictures.h"
 #include "metadata/tags/tagTexts.h"
 
@@ -24,6 +26,10 @@ constexpr uint64_t kMaxMasterLength = 8 << 20;
 constexpr uint32_t kMaxDepth = 8;
 constexpr uint32_t kMaxTopLevelElements = 1 << 16;
 constexpr uint32_t kMaxAttachments = 1024;
+// SimpleTags inside one SimpleTag that are read; a tag writer nests one or two.
+constexpr size_t kMaxNestedSimpleTags = 64;
+// Chapters of the edition that are read, whatever the file holds.
+constexpr uint32_t kMaxChapterAtoms = 4096;
 // SeekHeads that one file's SeekHeads may lead to, the first included.
 constexpr size_t kMaxSeekHeads = 8;
 // A SeekHead behind the Clusters is looked for in this much of the segment's end.
@@ -62,6 +68,17 @@ constexpr uint32_t kIdTagTrackUid = 0x63C5;
 constexpr uint32_t kIdSimpleTag = 0x67C8;
 constexpr uint32_t kIdTagName = 0x45A3;
 constexpr uint32_t kIdTagString = 0x4487;
+constexpr uint32_t kIdTagBinary = 0x4485;
+constexpr uint32_t kIdChapters = 0x1043A770;
+constexpr uint32_t kIdEditionEntry = 0x45B9;
+constexpr uint32_t kIdChapterAtom = 0xB6;
+constexpr uint32_t kIdChapterTimeStart = 0x91;
+constexpr uint32_t kIdChapterTimeEnd = 0x92;
+constexpr uint32_t kIdChapterFlagHidden = 0x98;
+constexpr uint32_t kIdChapterFlagEnabled = 0x4598;
+constexpr uint32_t kIdChapterDisplay = 0x80;
+constexpr uint32_t kIdChapString = 0x85;
+constexpr uint32_t kIdFileDescription = 0x467E;
 constexpr uint32_t kIdAttachments = 0x1941A469;
 constexpr uint32_t kIdAttachedFile = 0x61A7;
 constexpr uint32_t kIdFileName = 0x466E;
@@ -165,6 +182,29 @@ bool nameIs(std::string_view name, std::string_view lower)
     });
 }
 
+struct CodecName {
+    std::string_view id;  // a CodecID, or its start when it ends in '/'
+    uint8_t codec;
+};
+constexpr CodecName kCodecNames[] = {
+    {"A_VORBIS", amdCodecVorbis},
+    {"A_OPUS", amdCodecOpus},
+    {"A_FLAC", amdCodecFlac},
+    {"A_MPEG/L3", amdCodecMP3},
+    {"A_MPEG/L2", amdCodecMP2},
+    {"A_MPEG/L1", amdCodecMP1},
+    {"A_AC3", amdCodecAc3},
+    {"A_EAC3", amdCodecEac3},
+    {"A_ALAC", amdCodecAlac},
+    {"A_WAVPACK4", amdCodecWavPack},
+    {"A_TTA1", amdCodecTta},
+    {"A_PCM/", amdCodecPcm},
+    {"A_AAC/MPEG4/LC/SBR", amdCodecHeAac},
+    {"A_AAC/MPEG2/LC/SBR", amdCodecHeAac},
+    {"A_AAC/MPEG4/LC", amdCodecAacLc},
+    {"A_AAC/MPEG2/LC", amdCodecAacLc},
+};
+
 struct Track {
     bool found = false;
     std::string_view codec;
@@ -175,6 +215,21 @@ struct Track {
     uint64_t bits = 0;
     std::span<const uint8_t> codecPrivate;
 };
+
+// The codec a CodecID names; for A_AAC alone, the object type that CodecPrivate's
+// AudioSpecificConfig starts with (5 HE-AAC, 29 HE-AAC v2, 2 AAC LC), or an output rate above the
+// coded one (the SBR that doubles it).
+uint8_t codecOf(const Track& track)
+{
+    for (const CodecName& row : kCodecNames)
+        if (row.id.ends_with('/') ? track.codec.starts_with(row.id) : track.codec == row.id) return row.codec;
+    if (!track.codec.starts_with("A_AAC")) return amdCodecUnknown;
+    constexpr uint8_t kAacLc = 2, kSbr = 5, kPs = 29;
+    const uint8_t type = track.codecPrivate.empty() ? 0 : track.codecPrivate[0] >> 3;
+    if (type == kPs) return amdCodecHeAacV2;
+    if (type == kSbr || (track.outputRate > track.rate && track.rate > 0)) return amdCodecHeAac;
+    return type == kAacLc ? amdCodecAacLc : amdCodecAac;
+}
 
 // STREAMINFO behind "fLaC" and a block header: rate, channels and bits where the Audio element
 // leaves them out.
@@ -309,6 +364,8 @@ constexpr TagRule kTagRules[] = {
 // Tags of the default level (50, the album, which writers leave out) are the album's beside
 // tags of a lower level, and the file's own where no tag names a lower one.
 struct TagTexts {
+    recordExtras* extras = nullptr;  // the named fields beyond the basic ones, and every item
+    bool allTags = false;
     audioRecord lower;         // TargetTypeValue below 50, or aimed at the audio track
     audioRecord upperAsTrack;  // level 50 read as the track's texts
     audioRecord upperAsAlbum;  // level 50 read as the album's
@@ -349,18 +406,34 @@ void readSimpleTags(std::span<const uint8_t> bytes, bool upper, uint32_t depth, 
     std::span<const uint8_t> body;
     std::string_view name;
     std::span<const uint8_t> value;
-    bool haveValue = false;
+    bool haveValue = false, binary = false;
+    std::span<const uint8_t> nested[kMaxNestedSimpleTags];
+    size_t nestedCount = 0;
     while (children.next(&child, &body)) {
         if (child.id == kIdTagName)
             name = stringOf(body);
         else if (child.id == kIdTagString)
-            value = body, haveValue = true;
-        else if (child.id == kIdSimpleTag)
-            readSimpleTags(body, upper, depth + 1, texts);
+            value = body, haveValue = true, binary = false;
+        else if (child.id == kIdTagBinary && !haveValue)
+            value = body, binary = true;
+        else if (child.id == kIdSimpleTag && nestedCount < kMaxNestedSimpleTags)
+            nested[nestedCount++] = body;
     }
+    // In file order: this tag, then the ones it holds.
+    const NMBStringRef key =
+        textOf(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(name.data()), name.size()));
+    if (texts->allTags && !name.empty() && (haveValue || binary)) {
+        const std::string size = "<" + std::to_string(value.size()) + " bytes>";
+        NMBStringRef stored =
+            binary ? NMBStringFromCString(size.data(), static_cast<int32_t>(size.size())) : textOf(value);
+        if (!stored.isNull())
+            amdAppendCapped(&texts->extras->tags, recordTagItem{key, std::move(stored)}, kMaxTagItems);
+    }
+    for (size_t i = 0; i < nestedCount; ++i) readSimpleTags(nested[i], upper, depth + 1, texts);
     if (!haveValue) return;
     const NMBStringRef text = textOf(value);
     if (text.isNull()) return;
+    if (!key.isNull() && ttStoreNamedExtra(texts->extras, key.view(), text)) return;
     texts->any = true;
     if (!upper) {
         storeText(name, text, false, &texts->lower);
@@ -432,10 +505,66 @@ void storeTags(TagTexts* texts, audioRecord* record)
     record->tagKind = amdTagMatroska;
 }
 
+// The first edition's chapters in file order, times in nanoseconds; hidden or disabled ones left
+// out, as players leave them out.
+void readChapters(std::span<const uint8_t> bytes, std::vector<recordChapter>* chapters)
+{
+    Children editions(bytes);
+    Element edition;
+    std::span<const uint8_t> editionBody;
+    while (editions.next(&edition, &editionBody)) {
+        if (edition.id != kIdEditionEntry) continue;
+        Children atoms(editionBody);
+        Element atom;
+        std::span<const uint8_t> atomBody;
+        for (uint32_t count = 0; count < kMaxChapterAtoms && atoms.next(&atom, &atomBody); ++count) {
+            if (atom.id != kIdChapterAtom) continue;
+            constexpr uint64_t kNanosecondsPerMs = 1'000'000;
+            recordChapter chapter;
+            bool started = false, shown = true;
+            Children children(atomBody);
+            Element child;
+            std::span<const uint8_t> body;
+            while (children.next(&child, &body)) {
+                if (child.id == kIdChapterTimeStart) {
+                    chapter.startMs = unsignedOf(body) / kNanosecondsPerMs;
+                    started = true;
+                } else if (child.id == kIdChapterTimeEnd) {
+                    chapter.endMs = unsignedOf(body) / kNanosecondsPerMs;
+                } else if ((child.id == kIdChapterFlagHidden && unsignedOf(body) != 0) ||
+                    (child.id == kIdChapterFlagEnabled && unsignedOf(body) == 0)) {
+                    shown = false;
+                } else if (child.id == kIdChapterDisplay && chapter.title.isNull()) {
+                    Children display(body);
+                    Element text;
+                    std::span<const uint8_t> textBody;
+                    while (display.next(&text, &textBody))
+                        if (text.id == kIdChapString) chapter.title = textOf(textBody);
+                }
+            }
+            if (started && shown) amdAppendCapped(chapters, std::move(chapter), kMaxChapters);
+        }
+        return;
+    }
+}
+
+// Attached pictures by the names that Matroska's conventions give covers: cover, small_cover,
+// cover_land, small_cover_land (of any picture format) are front covers.
+bool isCoverName(std::string_view name)
+{
+    const std::string_view stem = name.substr(0, name.rfind('.'));
+    return nameIs(stem, "cover") || nameIs(stem, "small_cover") || nameIs(stem, "cover_land") ||
+        nameIs(stem, "small_cover_land");
+}
+
 class Reader {
 public:
-    Reader(readCache* cache, audioRecord* record, uint8_t picture)
-        : cache_(cache), record_(record), picture_(picture), fileSize_(rcFileSize(cache))
+    Reader(readCache* cache, audioRecord* record, const amdReadRequest& request)
+        : cache_(cache),
+          record_(record),
+          picture_(request.picture),
+          allTags_(request.allTags),
+          fileSize_(rcFileSize(cache))
     {
     }
 
@@ -473,16 +602,18 @@ private:
     readCache* cache_;
     audioRecord* record_;
     uint8_t picture_;
+    bool allTags_;
     uint64_t fileSize_;
     uint64_t segmentBody_ = 0;
     uint64_t segmentEnd_ = 0;
     Info info_;
     Handle tracks_;
     Track track_;
-    Handle tagsBlock_;  // read once the audio track's UID is known
-    bool haveInfo_ = false, haveTracks_ = false, haveTags_ = false, haveAttachments_ = false;
+    Handle tagsBlock_;      // read once the audio track's UID is known
+    Handle chaptersBlock_;  // read once the length is known
+    bool haveInfo_ = false, haveTracks_ = false, haveTags_ = false, haveAttachments_ = false, haveChapters_ = false;
     uint64_t seekInfo_ = kUnknownSize, seekTracks_ = kUnknownSize, seekTags_ = kUnknownSize,
-             seekAttachments_ = kUnknownSize;
+             seekAttachments_ = kUnknownSize, seekChapters_ = kUnknownSize;
     // Every SeekHead met or pointed to, and whether it was read; loops and repeats are read once.
     struct SeekHeadPlace {
         uint64_t position = 0;
@@ -521,6 +652,8 @@ void Reader::readSeekHead(const Element& element)
             seekTags_ = position;
         else if (id == kIdAttachments)
             seekAttachments_ = position;
+        else if (id == kIdChapters)
+            seekChapters_ = position;
         else if (id == kIdSeekHead)
             noteSeekHead(position, false);
     }
@@ -588,19 +721,21 @@ bool Reader::findSeekHeadInTail(uint64_t from)
     return false;
 }
 
-// The first attached picture named cover.* or of an image type; only its data is read.
+// Every attached picture (of an image type, or named as a cover) is listed; the first front
+// cover, else the first picture, is the record's cover. Only the data is read, and of a picture
+// that is not kept only its head.
 void Reader::readAttachments(const Element& element)
 {
-    if (picture_ == amdPictureNone || record_->cover.bytes) return;
     const uint64_t end = element.body + std::min(element.size, fileSize_ - element.body);
     uint64_t position = element.body;
+    amdPictureChoice choice;
     Element file;
     for (uint32_t count = 0; count < kMaxAttachments && header(position, end, &file); ++count) {
         if (file.size == kUnknownSize || file.size > end - file.body) return;
         position = file.body + file.size;
         if (file.id != kIdAttachedFile) continue;
-        std::string_view name, mime;
-        char names[512];
+        std::string_view name, mime, description;
+        char texts[1024];
         size_t used = 0;
         Element data;
         bool haveData = false;
@@ -608,20 +743,32 @@ void Reader::readAttachments(const Element& element)
         Element child;
         while (header(at, position, &child) && child.size != kUnknownSize && child.size <= position - child.body) {
             at = child.body + child.size;
+            const bool text = child.id == kIdFileName || child.id == kIdFileMimeType || child.id == kIdFileDescription;
             if (child.id == kIdFileData) {
                 data = child, haveData = true;
-            } else if ((child.id == kIdFileName || child.id == kIdFileMimeType) && child.size <= sizeof names - used &&
-                rcReadFromCache(cache_, child.body, static_cast<uint32_t>(child.size), names + used) == noErr) {
-                const std::string_view text =
-                    stringOf(std::span<const uint8_t>(reinterpret_cast<uint8_t*>(names + used), child.size));
-                (child.id == kIdFileName ? name : mime) = text;
+            } else if (text && child.size <= sizeof texts - used &&
+                rcReadFromCache(cache_, child.body, static_cast<uint32_t>(child.size), texts + used) == noErr) {
+                const std::string_view read =
+                    stringOf(std::span<const uint8_t>(reinterpret_cast<uint8_t*>(texts + used), child.size));
+                (child.id == kIdFileName ? name : child.id == kIdFileMimeType ? mime : description) = read;
                 used += child.size;
             }
         }
-        const bool cover = (name.size() > 6 && nameIs(name.substr(0, 6), "cover.")) || mime.starts_with("image/");
-        if (!cover || !haveData) continue;
-        Handle bytes = amdReadPicture(cache_, data.body, data.size, picture_);
-        if (bytes && amdStorePicture(record_, std::move(bytes), data.size, amdPictureTypeOfMime(mime))) return;
+        const bool coverName = isCoverName(name);
+        if (!haveData || !(coverName || mime.starts_with("image/"))) continue;
+        const uint8_t type = coverName ? kPictureTypeFrontCover : 0;
+        Handle bytes;
+        if (picture_ != amdPictureNone && amdPictureIsWanted(choice, type))
+            bytes = amdReadPicture(cache_, data.body, data.size, picture_);
+        else if (picture_ != amdPictureNone)
+            bytes = rcReadBlockFromCache(
+                cache_, data.body, static_cast<uint32_t>(std::min<uint64_t>(data.size, kPictureHeadBytes)));
+        const std::span<const uint8_t> head = spanOf(bytes);
+        amdListPicture(record_, type, NMBStringFromUTF8(description.data(), static_cast<int32_t>(description.size())),
+            head, data.size, mime);
+        if (picture_ != amdPictureNone && amdPictureIsWanted(choice, type) && bytes &&
+            amdStorePicture(record_, std::move(bytes), data.size, amdPictureTypeOfMime(mime)))
+            amdPictureKept(&choice, type);
     }
 }
 
@@ -640,6 +787,9 @@ void Reader::visit(const Element& element)
     } else if (element.id == kIdAttachments && !haveAttachments_) {
         haveAttachments_ = true;
         readAttachments(element);
+    } else if (element.id == kIdChapters && !haveChapters_) {
+        haveChapters_ = true;
+        chaptersBlock_ = body(element, kMaxMasterLength);
     } else if (element.id == kIdSeekHead) {
         readSeekHead(element);
     }
@@ -688,8 +838,9 @@ bool Reader::read()
         if (haveInfo_ && haveTracks_ && haveTags_ && haveAttachments_) break;
     }
     followSeekHeads();
-    for (const auto& [seen, at] : {std::pair{&haveInfo_, seekInfo_}, std::pair{&haveTracks_, seekTracks_},
-             std::pair{&haveTags_, seekTags_}, std::pair{&haveAttachments_, seekAttachments_}}) {
+    for (const auto& [seen, at] :
+        {std::pair{&haveInfo_, seekInfo_}, std::pair{&haveTracks_, seekTracks_}, std::pair{&haveTags_, seekTags_},
+            std::pair{&haveAttachments_, seekAttachments_}, std::pair{&haveChapters_, seekChapters_}}) {
         if (*seen || at == kUnknownSize || !header(at, segmentEnd_, &element)) continue;
         if (element.size != kUnknownSize) otherBytes_ += element.body - at + element.size;
         visit(element);
@@ -704,6 +855,7 @@ bool Reader::read()
     const bool lossless = track_.codec == "A_FLAC" || track_.codec.starts_with("A_PCM/") || track_.codec == "A_ALAC" ||
         track_.codec == "A_WAVPACK4" || track_.codec == "A_TTA1";
     if (lossless && track_.bits <= 64) record_->bitsPerSample = static_cast<uint16_t>(track_.bits);
+    record_->extras.codec = codecOf(track_);
     const double ms = info_.duration * static_cast<double>(info_.scale) / 1e6;
     if (ms >= 1 && ms < 1e15) {
         record_->durationMs = static_cast<uint64_t>(std::llround(ms));
@@ -712,8 +864,12 @@ bool Reader::read()
         record_->bitRate = amdKbitsOver(segmentBytes - std::min(otherBytes_, segmentBytes), record_->durationMs);
     }
     TagTexts tags;
+    tags.extras = &record_->extras;
+    tags.allTags = allTags_;
     readTags(spanOf(tagsBlock_), track_.uid, &tags);
     storeTags(&tags, record_);
+    readChapters(spanOf(chaptersBlock_), &record_->extras.chapters);
+    amdCloseChapters(&record_->extras.chapters, record_->durationMs);
     return true;
 }
 
@@ -723,7 +879,7 @@ bool matroskaGetFileInfo(const NMBStringRef& path, audioRecord* record, const am
 {
     if (record == nullptr) return false;
     return amdReadThroughCache(path, request, record, [&](readCache* cache) {
-        Reader reader(cache, record, request.picture);
+        Reader reader(cache, record, request);
         return reader.read();
     });
 }

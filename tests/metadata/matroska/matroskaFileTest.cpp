@@ -363,6 +363,141 @@ TEST(MatroskaFile, TheCoverIsTheFirstPictureAttached)
     EXPECT_FALSE(none.record.cover.bytes);
 }
 
+struct CodecCase {
+    std::string name;
+    std::string_view codecId;
+    Bytes more;
+    uint8_t codec;
+};
+void PrintTo(const CodecCase& row, std::ostream* os) { *os << row.name; }
+
+const CodecCase kCodecCases[] = {
+    {"Vorbis", "A_VORBIS", element(0x63A2, vorbisPrivate(2, 44100)), amdCodecVorbis},
+    {"Opus", "A_OPUS", element(0x63A2, opusHead(2)), amdCodecOpus},
+    {"Flac", "A_FLAC", element(0x63A2, flacPrivate(44100, 2, 16)), amdCodecFlac},
+    {"Mp3", "A_MPEG/L3", audio(44100, 2), amdCodecMP3},
+    {"Mp2", "A_MPEG/L2", audio(44100, 2), amdCodecMP2},
+    {"Ac3", "A_AC3", audio(48000, 6), amdCodecAc3},
+    {"Eac3", "A_EAC3", audio(48000, 6), amdCodecEac3},
+    {"PcmOfAnyKind", "A_PCM/FLOAT/IEEE", audio(48000, 2, 32), amdCodecPcm},
+    {"AacLcByName", "A_AAC/MPEG4/LC", audio(44100, 2), amdCodecAacLc},
+    {"HeAacByName", "A_AAC/MPEG4/LC/SBR", audio(44100, 2), amdCodecHeAac},
+    // A_AAC alone: the AudioSpecificConfig's object type (its first five bits).
+    {"AacLcByConfig", "A_AAC", concat({element(0x63A2, {0x12, 0x10}), audio(44100, 2)}), amdCodecAacLc},
+    {"HeAacByConfig", "A_AAC", concat({element(0x63A2, {0x2B, 0x92, 0x08}), audio(22050, 2)}), amdCodecHeAac},
+    {"HeAacV2ByConfig", "A_AAC", concat({element(0x63A2, {0xEB, 0x09}), audio(24000, 1)}), amdCodecHeAacV2},
+    {"HeAacByItsOutputRate", "A_AAC",
+        element(0xE1, {floatElement(0xB5, 24000), floatElement(0x78B5, 48000), uintElement(0x9F, 2)}), amdCodecHeAac},
+    {"Unknown", "A_DTS", audio(48000, 6), amdCodecUnknown},
+};
+
+class MatroskaCodecs : public ::testing::TestWithParam<CodecCase> { };
+
+TEST_P(MatroskaCodecs, FromTheCodecId)
+{
+    const CodecCase& row = GetParam();
+    const MemoryRead got = readMka(mka({info(1000), tracks({trackEntry(2, row.codecId, row.more)})}));
+    ASSERT_TRUE(got.read);
+    EXPECT_EQ(got.record.extras.codec, row.codec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, MatroskaCodecs, ::testing::ValuesIn(kCodecCases), caseName<CodecCase>);
+
+Bytes chapterAtom(uint64_t startNs, std::initializer_list<Bytes> more)
+{
+    return element(0xB6, concat({uintElement(0x91, startNs), concat(more)}));
+}
+Bytes chapterTitle(std::string_view title) { return element(0x80, {textElement(0x85, title)}); }
+
+// The first edition's chapters in their order; hidden and disabled ones left out; a chapter without
+// an end ends at the next one, the last at the stream's end; one that starts past the end is none.
+TEST(MatroskaFile, TheFirstEditionsChapters)
+{
+    const Bytes chapters = element(0x1043A770,
+        {element(0x45B9,
+             {chapterAtom(0, {uintElement(0x92, 250'000'000), chapterTitle("Intro")}),
+                 chapterAtom(300'000'000, {uintElement(0x98, 1), chapterTitle("Hidden")}),
+                 chapterAtom(400'000'000, {uintElement(0x4598, 0), chapterTitle("Disabled")}),
+                 chapterAtom(500'000'000, {chapterTitle("Theme"), chapterTitle("Thema")}), chapterAtom(800'000'000, {}),
+                 chapterAtom(5'000'000'000, {chapterTitle("Past the end")})}),
+            element(0x45B9, {chapterAtom(100'000'000, {chapterTitle("Other edition")})})});
+    const MemoryRead got = readMka(mka({info(1000), kAudio, chapters}));
+    ASSERT_TRUE(got.read);
+    const std::vector<recordChapter>& list = got.record.extras.chapters;
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].startMs, 0u);
+    EXPECT_EQ(list[0].endMs, 250u);
+    EXPECT_EQ(textOf(list[0].title), "Intro");
+    EXPECT_EQ(list[1].startMs, 500u);
+    EXPECT_EQ(list[1].endMs, 800u);
+    EXPECT_EQ(textOf(list[1].title), "Theme");
+    EXPECT_EQ(list[2].startMs, 800u);
+    EXPECT_EQ(list[2].endMs, 1000u);
+    EXPECT_FALSE(textOf(list[2].title));
+}
+
+// Every SimpleTag, nested ones after their parent, binary ones by their size, only when asked;
+// the named fields beyond the basic ones from their names, in any case.
+TEST(MatroskaFile, EveryTagAndTheNamedFields)
+{
+    const Bytes nested = element(0x67C8,
+        {textElement(0x45A3, "ARTIST"), textElement(0x4487, "Zoë Müller"), simpleTag("SORT_WITH", "Muller, Zoe")});
+    const Bytes binary = element(0x67C8, {textElement(0x45A3, "BLOB"), element(0x4485, Bytes(300, 0x11))});
+    const Bytes file = mka({info(1000), kAudio,
+        tags({tag(30,
+            {simpleTag("TITLE", "Café Noir"), nested, binary, simpleTag("isrc", "DEA123456789"),
+                simpleTag("MUSICBRAINZ_RELEASETRACKID", "track-id"), simpleTag("BPM", "96"), simpleTag("RATING", "4.5"),
+                simpleTag("REPLAYGAIN_TRACK_GAIN", "-6.20 dB")})})});
+    const MemoryRead plain = readMka(file);
+    ASSERT_TRUE(plain.read);
+    EXPECT_TRUE(plain.record.extras.tags.empty());
+    EXPECT_EQ(textOf(plain.record.artist), "Zoë Müller");
+    EXPECT_EQ(textOf(plain.record.extras.isrc), "DEA123456789");
+    EXPECT_EQ(textOf(plain.record.extras.musicBrainz.trackId), "track-id");
+    EXPECT_EQ(plain.record.extras.bpm, 96.0);
+    EXPECT_EQ(plain.record.extras.rating, 90);
+    EXPECT_EQ(plain.record.extras.replayGain.trackGainDb, -6.2);
+
+    const MemoryRead all = readFromMemory("take.mka", file, [](const NMBStringRef& path, audioRecord* record) {
+        return matroskaGetFileInfo(path, record, amdReadRequest{.allTags = true});
+    });
+    ASSERT_TRUE(all.read);
+    std::vector<std::pair<std::string, std::string>> items;
+    for (const recordTagItem& item : all.record.extras.tags)
+        items.emplace_back(textOf(item.key).value_or("?"), textOf(item.value).value_or("?"));
+    const std::vector<std::pair<std::string, std::string>> stored = {{"TITLE", "Café Noir"}, {"ARTIST", "Zoë Müller"},
+        {"SORT_WITH", "Muller, Zoe"}, {"BLOB", "<300 bytes>"}, {"isrc", "DEA123456789"},
+        {"MUSICBRAINZ_RELEASETRACKID", "track-id"}, {"BPM", "96"}, {"RATING", "4.5"},
+        {"REPLAYGAIN_TRACK_GAIN", "-6.20 dB"}};
+    EXPECT_EQ(items, stored);
+}
+
+// Every attached picture listed with its type by the cover names and its description; the front
+// cover, not the first picture, is the cover.
+TEST(MatroskaFile, EveryAttachedPicture)
+{
+    const Bytes jpeg = jpegPicture(900, 20, 64, 48);
+    const Bytes back = jpegPicture(400, 20, 30, 20);
+    const Bytes withDescription = element(0x61A7,
+        {textElement(0x466E, "back.jpg"), textElement(0x4660, "image/jpeg"), textElement(0x467E, "Back of the sleeve"),
+            element(0x465C, back)});
+    const Bytes attachments = element(0x1941A469,
+        {attachedFile("font.ttf", "font/ttf", Bytes(300, 0x11)), withDescription,
+            attachedFile("Small_Cover.jpg", "", jpeg)});
+    const MemoryRead got = readMka(mka({info(1000), kAudio, attachments}));
+    ASSERT_TRUE(got.read);
+    const std::vector<recordPicture>& list = got.record.extras.pictures;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].type, 0);
+    EXPECT_EQ(textOf(list[0].description), "Back of the sleeve");
+    EXPECT_EQ(list[0].width, 30u);
+    EXPECT_EQ(list[1].type, kPictureTypeFrontCover);
+    EXPECT_EQ(list[1].format, kPictureTypeJPEG);
+    EXPECT_EQ(list[1].size, jpeg.size());
+    EXPECT_EQ(list[1].height, 48u);
+    EXPECT_EQ(got.record.cover.size, jpeg.size());
+}
+
 struct MatroskaFixture {
     std::string name;
     const char* file;
@@ -378,6 +513,7 @@ void PrintTo(const MatroskaFixture& row, std::ostream* os) { *os << row.name; }
 const MatroskaFixture kMatroskaFixtures[] = {
     {"FlacTagsCover", "matroska-flac-8000-mono-tags-cover.mka", amdFileTypeMatroska, 8000, 1, 16, 1000, "Lavc flac"},
     {"Opus", "matroska-opus-48000-st.mka", amdFileTypeMatroska, 48000, 2, 0, 1008, "Lavc libopus"},
+    {"ChaptersPictures", "matroska-opus-chapters-pictures.mka", amdFileTypeMatroska, 48000, 1, 0, 1006, "Lavc libopus"},
     {"OpusFromAnInputOf8kHz", "matroska-opus-8000-input.mka", amdFileTypeMatroska, 48000, 1, 0, 1008, "Lavc libopus"},
     {"Vorbis", "webm-vorbis-44100-st.webm", amdFileTypeWebM, 44100, 2, 0, 1003, "Lavc libvorbis"},
     // ffmpeg's Duration runs to the end of the last packet: Opus and Vorbis pass the 1 s of sound.
@@ -421,6 +557,35 @@ TEST(MatroskaFixture, TheTagsAndCoverMkvmergeWrote)
     EXPECT_EQ(record.track, 3);
     EXPECT_EQ(record.trackCount, 12);
     EXPECT_EQ(record.cover.format, kPictureTypeJPEG);
+    amdReleaseAudioMetaData(&record);
+}
+
+// mkvmerge --chapters, --global-tags and two attachments.
+TEST(MatroskaFixture, TheChaptersTagsAndPicturesMkvmergeWrote)
+{
+    audioRecord record;
+    ASSERT_TRUE(matroskaGetFileInfo(pathRef(fixturePath("matroska-opus-chapters-pictures.mka")), &record));
+    const recordExtras& extras = record.extras;
+    EXPECT_EQ(extras.codec, amdCodecOpus);
+    ASSERT_EQ(extras.chapters.size(), 2u);  // the hidden third one and the second edition left out
+    EXPECT_EQ(textOf(extras.chapters[0].title), "Intro");
+    EXPECT_EQ(extras.chapters[0].endMs, 400u);
+    EXPECT_EQ(extras.chapters[1].startMs, 400u);
+    EXPECT_EQ(extras.chapters[1].endMs, 1006u);
+    EXPECT_EQ(textOf(extras.musicBrainz.recordingId), "0b5c8f2e-7a1d-4a55-9d3e-2f6a1c4b5d6e");
+    EXPECT_EQ(textOf(extras.musicBrainz.albumId), "9e0c3f46-1f43-4e4c-bb09-8f5d3a1b2c3d");
+    EXPECT_EQ(textOf(extras.label), "Quiet Records");
+    EXPECT_EQ(extras.compilation, true);
+    EXPECT_EQ(extras.rating, 80);
+    EXPECT_EQ(extras.replayGain.albumGainDb, -7.0);
+    EXPECT_EQ(extras.replayGain.trackPeak, 0.988);
+    ASSERT_EQ(extras.pictures.size(), 2u);
+    EXPECT_EQ(textOf(extras.pictures[0].description), "Back of the sleeve");
+    EXPECT_EQ(extras.pictures[0].format, kPictureTypePNG);
+    EXPECT_EQ(extras.pictures[1].type, kPictureTypeFrontCover);
+    EXPECT_EQ(record.cover.format, kPictureTypeJPEG);
+    EXPECT_EQ(textOf(record.title), "Café Noir");
+    EXPECT_EQ(textOf(record.album), "Nachtmusik");
     amdReleaseAudioMetaData(&record);
 }
 
