@@ -12,8 +12,6 @@
 #include "app/registeredDefaults.h"
 #include "app/spectrumPane.h"
 
-#include "analysis/soundAnalysis.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDBusConnection>

@@ -53,8 +53,9 @@ QString SoundTexts::failure(SoundAnalysisCode code, const std::string& error)
     const QString reason = QString::fromStdString(error);
     switch (code) {
     case SoundAnalysisCode::ok:
-    case SoundAnalysisCode::notBuilt:
     case SoundAnalysisCode::cancelled: return QString();
+    // A window built with the analysis whose module is missing.
+    case SoundAnalysisCode::notBuilt: return reason.isEmpty() ? QString() : tr("No analysis: %1").arg(reason);
     case SoundAnalysisCode::timedOut: return tr("Decoding took too long and was stopped");
     case SoundAnalysisCode::outOfMemory: return tr("Not enough memory to decode the file");
     case SoundAnalysisCode::cannotOpen:

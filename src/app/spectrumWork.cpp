@@ -1,5 +1,7 @@
 #include "app/spectrumWork.h"
 
+#include "app/soundAnalysisModule.h"
+
 #include <QMetaObject>
 
 #include <algorithm>
@@ -92,7 +94,7 @@ uint64_t SpectrumWork::analyse(const NMBStringRef& path)
             options.progress = [&](const Spectrogram& soFar, double fractionDone) {
                 if (!cancel->load()) send(soFar, fractionDone);
             };
-            SoundAnalysisResult result = analyseFile(bytes, options);
+            SoundAnalysisResult result = analyseSoundThroughModule(bytes, options);
             if (!cancel->load() && result.code == SoundAnalysisCode::ok) send(result.spectrogram, 1);
             SpectrumOutcome outcome{result.code, result.error, result.analysis};
             post(mailbox, [job, outcome = std::move(outcome)](SpectrumWork* work) {

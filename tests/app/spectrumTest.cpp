@@ -2,6 +2,7 @@
 // and loudness rows in words, the last files kept, and the picture copied and saved.
 
 #include "app/registeredDefaults.h"
+#include "app/soundAnalysisModule.h"
 #include "app/soundTexts.h"
 #include "app/spectrumPane.h"
 #include "app/spectrumView.h"
@@ -89,7 +90,7 @@ private slots:
     // A build without the analysis offers nothing of it.
     void withoutTheAnalysisNothingOfItIsOffered()
     {
-        if (soundAnalysisAvailable()) QSKIP("built with the analysis");
+        if (windowHasSoundAnalysis()) QSKIP("built with the analysis");
         ControllerUnderTest app({{settingKeys::showSpectrum, QStringLiteral("1")}});
         app.controller->mainWindow()->show();
         app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("flac-8000-mono-tagged.flac")));
@@ -102,7 +103,7 @@ private slots:
 
     void levelsSpanMinus120To0Decibels_data()
     {
-        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
+        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
         QTest::addColumn<float>("db");
         QTest::addColumn<int>("level");
         QTest::newRow("full scale") << 0.0f << 255;
@@ -142,7 +143,7 @@ private slots:
 
     void theVerdictInWords_data()
     {
-        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
+        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
         QTest::addColumn<int>("verdict");
         QTest::addColumn<QString>("words");
         QTest::newRow("genuine") << int(SoundVerdict::lossless) << "Looks genuine";
@@ -155,7 +156,7 @@ private slots:
 
     void theVerdictInWords()
     {
-        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
+        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
         QFETCH(int, verdict);
         SoundAnalysis analysis;
         analysis.verdict = SoundVerdict(verdict);
@@ -168,7 +169,7 @@ private slots:
 
     void theLoudnessInWords()
     {
-        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
+        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
         SoundAnalysis analysis;
         QCOMPARE(SoundTexts::loudness(analysis), QStringLiteral("Silence"));
         analysis.loudnessLufs = -9.84;
@@ -182,7 +183,7 @@ private slots:
 
     void theSpectrumFillsInAndTheRowsSayWhatItFound()
     {
-        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
+        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         PaneUnderTest pane;
         pane.pane->setOn(true);
@@ -212,7 +213,7 @@ private slots:
     // reach the picture of the next.
     void anotherFileCancelsTheOneBeforeAndGoingBackIsInstant()
     {
-        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
+        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         const QString longFile = writeToneFile(folder, QStringLiteral("long.wav"), 60, 500);
         const QString shortFile = writeToneFile(folder, QStringLiteral("short.wav"), 8, 3000);
@@ -243,7 +244,7 @@ private slots:
 
     void aFileThatDoesNotDecodeSaysWhy()
     {
-        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
+        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("noise.flac"));
         writeFile(path, ByteWriter().text("fLaC not really").get());
@@ -258,7 +259,7 @@ private slots:
 
     void offHidesAndStopsEverything()
     {
-        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
+        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         PaneUnderTest pane;
         pane.pane->setOn(true);
@@ -275,7 +276,7 @@ private slots:
 
     void thePictureIsCopiedAndSavedWithItsAxes()
     {
-        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
+        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         PaneUnderTest pane;
         pane.pane->setOn(true);
@@ -300,7 +301,7 @@ private slots:
     // In the window: the toggle, remembered, and the rows of the file shown.
     void theWindowShowsTheSpectrumOfTheFileShownWhileTheToggleIsOn()
     {
-        if (!soundAnalysisAvailable()) QSKIP("built without the analysis");
+        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         const QString path = writeToneFile(folder, QStringLiteral("tone.wav"), 4, 1000);
         QVariantMap stored;

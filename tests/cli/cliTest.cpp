@@ -68,7 +68,10 @@ const std::string kAllTagsFiles =
     "tests/fixtures/vorbis-8000-mono.ogg tests/fixtures/wavpack-22050-stereo-apev2.wv "
     "tests/fixtures/asf-wmav2-8000-mono-tags.wma tests/fixtures/matroska-flac-8000-mono-tags-cover.mka "
     "tests/fixtures/id3-chapters.mp3 tests/fixtures/id3-ratings-identifiers.mp3 tests/fixtures/id3-sylt-utf16.mp3 "
-    "tests/fixtures/lame-v2.mp3 tests/fixtures/aac-extras-mutagen.m4a tests/fixtures/pcm-16bit-list-info.wav";
+    "tests/fixtures/lame-v2.mp3 tests/fixtures/aac-extras-mutagen.m4a tests/fixtures/pcm-16bit-list-info.wav "
+    "tests/fixtures/flac-8000-mono-fields.flac tests/fixtures/vorbis-8000-mono-chapters.ogg "
+    "tests/fixtures/opus-8000-mono-fields.opus tests/fixtures/wavpack-8000-mono-apev2-fields.wv "
+    "tests/fixtures/musepack-sv8-44100-stereo-gain.mpc";
 
 TEST(CommandLine, AllTagsOfFixtures)
 {
