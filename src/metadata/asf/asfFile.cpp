@@ -3,6 +3,7 @@
 #include "foundation/byteOrder.h"
 #include "metadata/cachedFileRead.h"
 #include "metadata/streamLength.h"
+#include "metadata/tags/namedExtras.h"
 #include "metadata/tags/pictures.h"
 #include "metadata/tags/tagTexts.h"
 
@@ -128,7 +129,31 @@ struct Tags {
     audioRecord scratch;
     amdPictureChoice pictures;
     EncoderTexts encoder;
+    audioRecord* record = nullptr;  // its extras and list of pictures are filled as attributes come
+    bool allTags = false;
 };
+
+// WM/ attributes of the fields beyond the basic ones, by the names that every other tag uses.
+struct ExtraName {
+    std::u16string_view asf;
+    std::u16string_view named;
+};
+constexpr ExtraName kExtraNames[] = {
+    {u"WM/ISRC", u"ISRC"},
+    {u"WM/BeatsPerMinute", u"BPM"},
+    {u"WM/Publisher", u"PUBLISHER"},
+    {u"WM/IsCompilation", u"COMPILATION"},
+};
+
+// Windows Media Player's stars as WM/SharedUserRating keeps them (1, 25, 50, 75, 99), each star
+// 20 on the record's scale; values between count as the star below.
+uint8_t ratingOfSharedUserRating(uint64_t value)
+{
+    constexpr uint64_t kStarValues[] = {99, 75, 50, 25, 1};
+    for (size_t i = 0; i < std::size(kStarValues); ++i)
+        if (value >= kStarValues[i]) return static_cast<uint8_t>(20 * (std::size(kStarValues) - i));
+    return 0;
+}
 
 NMBStringRef encoderText(const EncoderTexts& texts)
 {
@@ -150,15 +175,22 @@ void readPicture(readCache* cache, uint64_t value, uint32_t size, Tags* tags)
     const uint32_t headBytes = std::min(size, kMaxPictureHeadBytes);
     if (headBytes < 5 || rcReadFromCache(cache, value, headBytes, head) != noErr) return;
     const uint8_t type = head[0];
-    if (!amdPictureIsWanted(tags->pictures, type)) return;
     const uint32_t pictureSize = littleEndian32(head + 1);
     uint32_t at = 5;
+    uint32_t texts[2] = {};  // where the MIME type and the description start
     for (int text = 0; text < 2; ++text) {
+        texts[text] = at;
         while (at + 1 < headBytes && littleEndian16(head + at) != 0) at += 2;
         if (at + 1 >= headBytes) return;
         at += 2;
     }
     if (pictureSize > size - at) return;
+    std::string mime;
+    for (uint32_t i = texts[0]; i + 1 < texts[1] - 1 && head[i] < 0x80; i += 2)
+        mime.push_back(static_cast<char>(head[i]));
+    amdListPicture(tags->record, type, utf16Text(head + texts[1], at - texts[1]),
+        std::span<const uint8_t>(head + at, std::min(headBytes - at, pictureSize)), pictureSize, mime);
+    if (!amdPictureIsWanted(tags->pictures, type)) return;
     if (amdStorePicture(
             &tags->scratch, amdReadPicture(cache, value + at, pictureSize, rcRequest(cache).picture), pictureSize))
         amdPictureKept(&tags->pictures, type);
@@ -177,8 +209,65 @@ NMBStringRef numberText(readCache* cache, uint16_t type, uint64_t value, uint32_
     return NMBStringFromCString(digits.data(), static_cast<int32_t>(digits.size()));
 }
 
+// Every attribute as stored, for the list of all tags: texts and numbers as text, the rest by size.
+void listAttribute(readCache* cache, std::u16string_view name, uint16_t type, uint64_t value, uint32_t size, Tags* tags)
+{
+    NMBStringRef text;
+    if (type == kValueText) {
+        text = readText(cache, value, size);
+    } else if (type == kValueDword || type == kValueQword || type == kValueWord) {
+        text = numberText(cache, type, value, size);
+    } else if (type == kValueBool) {
+        uint8_t flag[2] = {};
+        if (size >= 2 && rcReadFromCache(cache, value, 2, flag) == noErr)
+            text = flag[0] != 0 || flag[1] != 0 ? NMBStringFromCString("true", 4) : NMBStringFromCString("false", 5);
+    } else {
+        const std::string bytes = "<" + std::to_string(size) + " bytes>";
+        text = NMBStringFromCString(bytes.data(), static_cast<int32_t>(bytes.size()));
+    }
+    if (text.isNull()) return;
+    amdAppendCapped(&tags->record->extras.tags,
+        recordTagItem{NMBStringFromUTF16(name.data(), static_cast<int32_t>(name.size())), std::move(text)},
+        kMaxTagItems);
+}
+
+// The fields beyond the basic ones: ratings, identifiers, ReplayGain, BPM, label, compilation.
+// True when the attribute was one of them.
+bool readExtra(readCache* cache, std::u16string_view name, uint16_t type, uint64_t value, uint32_t size, Tags* tags)
+{
+    recordExtras* extras = &tags->record->extras;
+    const bool number = type == kValueDword || type == kValueQword || type == kValueWord;
+    if (name == u"WM/SharedUserRating") {
+        const NMBStringRef text = number ? numberText(cache, type, value, size) : nullptr;
+        if (!text.isNull() && !extras->rating)
+            extras->rating = ratingOfSharedUserRating(static_cast<uint64_t>(NMBStringGetIntValue(text)));
+        return true;
+    }
+    std::u16string named(name);
+    for (const ExtraName& row : kExtraNames)
+        if (name == row.asf) named = row.named;
+    // Picard's ASF names: "MusicBrainz/Track Id" for the tag's "MusicBrainz Track Id".
+    constexpr std::u16string_view kMusicBrainz = u"MusicBrainz/";
+    if (named.starts_with(kMusicBrainz)) named[kMusicBrainz.size() - 1] = u' ';
+    if (!ttIsNamedExtra(named)) return false;
+    NMBStringRef text;
+    if (type == kValueText)
+        text = readText(cache, value, size);
+    else if (number)
+        text = numberText(cache, type, value, size);
+    else if (type == kValueBool) {
+        uint8_t flag[2] = {};
+        if (size >= 2 && rcReadFromCache(cache, value, 2, flag) == noErr)
+            text = NMBStringFromCString(flag[0] != 0 || flag[1] != 0 ? "1" : "0", 1);
+    }
+    if (!text.isNull()) ttStoreNamedExtra(extras, named, text);
+    return true;
+}
+
 void readAttribute(readCache* cache, std::u16string_view name, uint16_t type, uint64_t value, uint32_t size, Tags* tags)
 {
+    if (tags->allTags) listAttribute(cache, name, type, value, size, tags);
+    if (readExtra(cache, name, type, value, size, tags)) return;
     const auto rule = std::find_if(std::begin(kAttributeRules), std::end(kAttributeRules),
         [&](const AttributeRule& row) { return row.name == name; });
     if (rule == std::end(kAttributeRules)) return;
@@ -210,6 +299,8 @@ void readAttribute(readCache* cache, std::u16string_view name, uint16_t type, ui
     }
 }
 
+constexpr std::u16string_view kContentNames[] = {u"Title", u"Author", u"Copyright", u"Description", u"Rating"};
+
 // Title, author, copyright, description and rating: five lengths, then the five texts.
 void readContentDescription(readCache* cache, uint64_t body, uint64_t size, Tags* tags)
 {
@@ -222,6 +313,7 @@ void readContentDescription(readCache* cache, uint64_t body, uint64_t size, Tags
     for (size_t i = 0; i < std::size(fields); ++i) {
         const uint16_t length = littleEndian16(lengths + 2 * i);
         if (length > left) return;
+        if (tags->allTags && length != 0) listAttribute(cache, kContentNames[i], kValueText, position, length, tags);
         if (fields[i] != nullptr && length != 0) {
             const NMBStringRef text = readText(cache, position, length);
             if (!text.isNull() && NMBStringGetLength(text) > 0) {
@@ -353,6 +445,20 @@ void readExtendedStreamProperties(readCache* cache, uint64_t body, uint64_t size
     readStreamProperties(cache, position + sizeof object, objectSize - sizeof object, stream);
 }
 
+// The codec of a WAVEFORMATEX format tag.
+uint8_t codecOfFormat(uint16_t format)
+{
+    constexpr struct {
+        uint16_t format;
+        uint8_t codec;
+    } kCodecs[] = {{0x0160, amdCodecWma}, {0x0161, amdCodecWma}, {0x0162, amdCodecWma}, {0x0163, amdCodecWma},
+        {kFormatPcm, amdCodecPcm}, {0x0003, amdCodecPcm}, {0x0055, amdCodecMP3}, {0x0050, amdCodecMP2},
+        {0x2000, amdCodecAc3}, {0x00FF, amdCodecAac}, {0x1610, amdCodecAac}};
+    for (const auto& row : kCodecs)
+        if (row.format == format) return row.codec;
+    return amdCodecUnknown;
+}
+
 struct Header {
     Stream stream;
     Tags tags;
@@ -415,6 +521,8 @@ bool readAsf(readCache* cache, audioRecord* record)
     // A cut header gives the objects it still holds.
     if (headerSize > fileSize) record->shortOfHeaders = true;
     Header header;
+    header.tags.record = record;
+    header.tags.allTags = rcRequest(cache).allTags;
     walkObjects(cache, kHeaderObjectLength, std::min(headerSize, fileSize), 0, &header);
     const Stream& stream = header.stream;
     if (!stream.found) return false;
@@ -423,6 +531,7 @@ bool readAsf(readCache* cache, audioRecord* record)
     record->channels = stream.channels;
     record->channelMode = amdChannelModeOfCount(stream.channels);
     if (stream.format == kFormatPcm || stream.format == kFormatWmaLossless) record->bitsPerSample = stream.bits;
+    record->extras.codec = codecOfFormat(stream.format);
     record->durationMs = header.durationMs;
     record->durationSeconds = static_cast<uint32_t>(header.durationMs / 1000);
     // The stream's own average, else the file's ceiling.

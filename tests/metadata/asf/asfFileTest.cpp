@@ -338,6 +338,58 @@ TEST_P(AsfEncoders, NameTheEncoder)
 
 INSTANTIATE_TEST_SUITE_P(Attributes, AsfEncoders, ::testing::ValuesIn(kEncoderCases), caseName<EncoderCase>);
 
+struct RatingCase {
+    uint32_t stored;
+    uint8_t rating;
+};
+
+// Windows Media Player's five stars (1, 25, 50, 75, 99) are 20 to 100; values between count as
+// the star below.
+TEST(AsfFile, SharedUserRatingAsStars)
+{
+    for (const RatingCase row : {RatingCase{0, 0}, {1, 20}, {24, 20}, {25, 40}, {50, 60}, {74, 60}, {75, 80}, {98, 80},
+             {99, 100}, {255, 100}}) {
+        const MemoryRead got = readAsf(asf({audio(0x0161, 1, 8000, 4000, 16),
+            extendedContent({{"WM/SharedUserRating", 3, ByteWriter().le32(row.stored)}})}));
+        ASSERT_TRUE(got.read);
+        EXPECT_EQ(got.record.extras.rating, row.rating) << row.stored;
+    }
+}
+
+TEST(AsfFile, TheCodecByItsFormatTag)
+{
+    for (const auto& [format, codec] : std::initializer_list<std::pair<uint16_t, uint8_t>>{{0x0161, amdCodecWma},
+             {0x0162, amdCodecWma}, {0x0163, amdCodecWma}, {0x0001, amdCodecPcm}, {0x0055, amdCodecMP3},
+             {0x2000, amdCodecAc3}, {0x7777, amdCodecUnknown}}) {
+        const MemoryRead got = readAsf(asf({audio(format, 2, 44100, 16000, 16)}));
+        ASSERT_TRUE(got.read);
+        EXPECT_EQ(got.record.extras.codec, codec) << format;
+    }
+}
+
+// Every attribute as stored on request: texts, numbers and flags as text, bytes by their size.
+TEST(AsfFile, EveryAttributeOnRequest)
+{
+    const Bytes file = asf({audio(0x0161, 1, 8000, 4000, 16), contentDescription("Title", ""),
+        extendedContent({textAttribute("WM/AlbumTitle", "Album"), {"WM/TrackNumber", 3, ByteWriter().le32(7)},
+            {"WM/IsCompilation", 2, ByteWriter().le32(1)}, picture(3, png(5))}),
+        headerExtension(metadataLibrary({textAttribute("MusicBrainz/Album Artist Id", "artist-id")}))});
+    const MemoryRead all = readFromMemory("take.wma", file, [](const NMBStringRef& path, audioRecord* record) {
+        return asfGetFileInfo(path, record, amdReadRequest{.allTags = true});
+    });
+    ASSERT_TRUE(all.read);
+    std::vector<std::pair<std::string, std::string>> items;
+    for (const recordTagItem& item : all.record.extras.tags)
+        items.emplace_back(textOf(item.key).value_or("?"), textOf(item.value).value_or("?"));
+    const std::vector<std::pair<std::string, std::string>> stored = {{"Title", "Title"}, {"WM/AlbumTitle", "Album"},
+        {"WM/TrackNumber", "7"}, {"WM/IsCompilation", "true"}, {"WM/Picture", "<60 bytes>"},
+        {"MusicBrainz/Album Artist Id", "artist-id"}};
+    EXPECT_EQ(items, stored);
+    EXPECT_EQ(all.record.extras.compilation, true);
+    EXPECT_EQ(textOf(all.record.extras.musicBrainz.albumArtistId), "artist-id");
+    EXPECT_TRUE(readAsf(file).record.extras.tags.empty());
+}
+
 struct PictureCase {
     std::string name;
     Bytes tags;
@@ -386,6 +438,7 @@ const AsfFixture kAsfFixtures[] = {
     {"Plain", "asf-wmav2-8000-mono.wma", false, nullptr},
     {"Tagged", "asf-wmav2-8000-mono-tags.wma", true, nullptr},
     {"EncoderNamed", "asf-wmav2-8000-mono-lavf.wma", false, "Lavf59.27.100"},
+    {"Fields", "asf-wmav2-8000-mono-fields.wma", false, nullptr},
 };
 
 class AsfFixtures : public ::testing::TestWithParam<AsfFixture> {
@@ -429,5 +482,32 @@ TEST_P(AsfFixtures, FlippedBytesReadCleanly) { expectCleanReadsWithFlippedBytes(
 TEST_P(AsfFixtures, AFailingReadReadsCleanly) { expectCleanReadsWhenTheNthReadFails(bytes(), asfGetFileInfo); }
 
 INSTANTIATE_TEST_SUITE_P(Files, AsfFixtures, ::testing::ValuesIn(kAsfFixtures), caseName<AsfFixture>);
+
+// mutagen's attributes of the fields beyond the basic ones, and two pictures, the front one first.
+TEST(AsfFixture, TheFieldsMutagenWrote)
+{
+    audioRecord record;
+    ASSERT_TRUE(asfGetFileInfo(pathRef(fixturePath("asf-wmav2-8000-mono-fields.wma")), &record));
+    const recordExtras& extras = record.extras;
+    EXPECT_EQ(extras.codec, amdCodecWma);
+    EXPECT_EQ(extras.rating, 80);  // 75: four stars
+    EXPECT_EQ(textOf(extras.isrc), "DEA123456789");
+    EXPECT_EQ(extras.bpm, 128.0);
+    EXPECT_EQ(textOf(extras.label), "Quiet Records");
+    EXPECT_EQ(extras.compilation, true);
+    EXPECT_EQ(textOf(extras.musicBrainz.recordingId), "0b5c8f2e-7a1d-4a55-9d3e-2f6a1c4b5d6e");
+    EXPECT_EQ(textOf(extras.musicBrainz.albumId), "9e0c3f46-1f43-4e4c-bb09-8f5d3a1b2c3d");
+    EXPECT_EQ(extras.replayGain.trackGainDb, -6.2);
+    EXPECT_EQ(extras.replayGain.trackPeak, 0.988);
+    ASSERT_EQ(extras.pictures.size(), 2u);
+    EXPECT_EQ(extras.pictures[0].type, kPictureTypeFrontCover);
+    EXPECT_EQ(textOf(extras.pictures[0].description), "Front");
+    EXPECT_EQ(extras.pictures[0].width, 64u);
+    EXPECT_EQ(extras.pictures[1].type, 4);
+    EXPECT_EQ(textOf(extras.pictures[1].description), "Back of the sleeve");
+    EXPECT_EQ(extras.pictures[1].format, kPictureTypePNG);
+    EXPECT_EQ(record.cover.format, kPictureTypeJPEG);
+    amdReleaseAudioMetaData(&record);
+}
 
 }  // namespace
