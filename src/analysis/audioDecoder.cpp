@@ -10,7 +10,11 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -217,6 +221,16 @@ private:
 
 bool Decoding::open(const std::string& path)
 {
+    // Opening a FIFO or a device could wait for ever; only a regular file holds a stream.
+    struct stat status { };
+    if (::stat(path.c_str(), &status) != 0) {
+        fail(DecodeCode::cannotOpen, std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        fail(DecodeCode::cannotOpen, "not a regular file");
+        return false;
+    }
     AVFormatContext* format = avformat_alloc_context();
     if (format == nullptr) {
         fail(DecodeCode::outOfMemory, "out of memory");

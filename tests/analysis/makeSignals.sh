@@ -7,7 +7,9 @@ dir=$1
 mkdir -p "$dir"
 exec 9>"$dir/.lock"
 flock 9
-[ -f "$dir/.done" ] && exit 0
+# The stamp holds this script's checksum, so that a changed script makes the signals again.
+stamp=$(sha256sum "$0" | cut -d' ' -f1)
+[ "$(cat "$dir/.done" 2>/dev/null)" = "$stamp" ] && exit 0
 cd "$dir"
 ff() { ffmpeg -nostdin -v error -y "$@"; }
 
@@ -63,4 +65,4 @@ PY
 printf 'not audio at all\n' >not-audio.flac
 : >empty.flac
 
-touch .done
+printf '%s\n' "$stamp" >.done

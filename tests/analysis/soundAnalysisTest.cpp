@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -235,6 +236,21 @@ TEST(DamagedStreamTest, APathIsAFileWhateverItLooksLike)
     std::fputs("ffconcat version 1.0\nfile genuine.flac\n", file);
     std::fclose(file);
     EXPECT_NE(analyseFile(list, {}).code, SoundAnalysisCode::ok);
+}
+
+TEST(DamagedStreamTest, OnlyARegularFileIsOpened)
+{
+    // Opening a FIFO with no writer would wait for ever, whatever the time limit says.
+    const std::string fifo = signalPath("") + "waiting.fifo";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, signalPath("")}) {
+        SCOPED_TRACE(path);
+        const SoundAnalysisResult result = analyseFile(path, {});
+        EXPECT_EQ(result.code, SoundAnalysisCode::cannotOpen);
+        EXPECT_FALSE(result.error.empty());
+    }
+    std::filesystem::remove(fifo);
 }
 
 TEST(StoppingTest, ACancelFlagOrTheTimeLimitStopsTheDecoding)
