@@ -1,5 +1,6 @@
 #include "app/AppController.h"
 
+#include "analysis/soundAnalysisModule.h"
 #include "app/controls.h"
 #include "app/coverArt.h"
 #include "app/coverStepper.h"
@@ -11,7 +12,6 @@
 #include "app/preferencesDialog.h"
 #include "app/qtStrings.h"
 #include "app/registeredDefaults.h"
-#include "app/soundAnalysisModule.h"
 #include "app/spectrumPane.h"
 #include "app/statusLine.h"
 #include "app/syncedLyricsView.h"
@@ -202,7 +202,7 @@ void AppController::init()
     positionTimer_->setInterval(kPositionIntervalMilliseconds);
     connect(positionTimer_, &QTimer::timeout, this, &AppController::followPlayPosition);
     connect(platform_.player.get(), &MediaPlayerSource::positionHeard, this, &AppController::followPlayPosition);
-    if (windowHasSoundAnalysis()) {
+    if (soundAnalysisBuiltIn()) {
         spectrum_ =
             new SpectrumPane({ui_->spectrumView, ui_->spectrumProgress, ui_->losslessCheckField,
                                  ui_->losslessCheckLabel, ui_->loudnessField, ui_->loudnessLabel, ui_->statusBar},

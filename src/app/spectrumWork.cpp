@@ -1,6 +1,6 @@
 #include "app/spectrumWork.h"
 
-#include "app/soundAnalysisModule.h"
+#include "analysis/soundAnalysisModule.h"
 
 #include <QMetaObject>
 

@@ -1,5 +1,6 @@
 #include "cli/analysisReport.h"
 
+#include "analysis/soundAnalysisModule.h"
 #include "analysis/spectrogramPicture.h"
 #include "cli/fileReport.h"
 #include "cli/jsonObjectWriter.h"
@@ -90,7 +91,7 @@ void analyseReportedFile(const AnalysisRequest& request, const std::string& path
     double last = 0;
     if (request.progress != nullptr)
         options.progress = [&](const Spectrogram&, double fraction) { request.progress->update(&last, fraction); };
-    SoundAnalysisResult result = analyseFile(pathToOpen, options);
+    SoundAnalysisResult result = analyseSoundThroughModule(pathToOpen, options);
     if (request.progress != nullptr) request.progress->done(&last);
     if (result.code != SoundAnalysisCode::ok) {
         analysis.error = "cannot decode: " + result.error;

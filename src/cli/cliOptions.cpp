@@ -1,6 +1,6 @@
 #include "cli/cliOptions.h"
 
-#include "analysis/soundAnalysis.h"
+#include "analysis/soundAnalysisModule.h"
 #include "cli/textEscapes.h"
 #include "cli/version.h"
 
@@ -120,7 +120,7 @@ ParseOutcome parseCliOptions(int argc, char** argv, CliOptions* options)
     }
     options->progress = !noProgress;
     const bool spectrogram = !options->spectrogramFile.empty() || !options->spectrogramDir.empty();
-    if ((options->analyze || spectrogram) && !soundAnalysisAvailable()) {
+    if ((options->analyze || spectrogram) && !soundAnalysisBuiltIn()) {
         sayProblem(std::string(options->analyze ? "--analyze" : "--spectrogram") + ": built without analysis");
         return ParseOutcome::usageError;
     }

@@ -2,8 +2,8 @@
 // file's items, read from outside by the same reader as the end-to-end tests use, while the
 // window runs in this process.
 
+#include "analysis/soundAnalysisModule.h"
 #include "app/registeredDefaults.h"
-#include "app/soundAnalysisModule.h"
 #include "appFakes.h"
 
 #include <QApplication>
@@ -42,7 +42,7 @@ private slots:
         // The analysis rows, once the analysis has found what they say.
         auto* lossless = app.controller->mainWindow()->findChild<ElidedLabel*>(QStringLiteral("losslessCheckField"));
         auto* loudness = app.controller->mainWindow()->findChild<ElidedLabel*>(QStringLiteral("loudnessField"));
-        if (windowHasSoundAnalysis()) QTRY_VERIFY_WITH_TIMEOUT(!loudness->fullText().isEmpty(), 10000);
+        if (soundAnalysisBuiltIn()) QTRY_VERIFY_WITH_TIMEOUT(!loudness->fullText().isEmpty(), 10000);
 
         QProcess reader;
         reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -73,7 +73,7 @@ private slots:
             "table cell\tSecond line\t",
         };
         QStringList lines = kLines;
-        if (windowHasSoundAnalysis())
+        if (soundAnalysisBuiltIn())
             lines << QStringLiteral("label\t%1\t\tLossless check:").arg(lossless->fullText())
                   << QStringLiteral("label\t%1\t\tLoudness:").arg(loudness->fullText());
         QStringList missing;

@@ -1,8 +1,8 @@
 // The window's look at the sound: the spectrum drawn as the analysis goes, the lossless check
 // and loudness rows in words, the last files kept, and the picture copied and saved.
 
+#include "analysis/soundAnalysisModule.h"
 #include "app/registeredDefaults.h"
-#include "app/soundAnalysisModule.h"
 #include "app/soundTexts.h"
 #include "app/spectrumPane.h"
 #include "app/spectrumView.h"
@@ -90,7 +90,7 @@ private slots:
     // A build without the analysis offers nothing of it.
     void withoutTheAnalysisNothingOfItIsOffered()
     {
-        if (windowHasSoundAnalysis()) QSKIP("built with the analysis");
+        if (soundAnalysisBuiltIn()) QSKIP("built with the analysis");
         ControllerUnderTest app({{settingKeys::showSpectrum, QStringLiteral("1")}});
         app.controller->mainWindow()->show();
         app.controller->updateValuesForNewPath(fromQString(kFixtures + QStringLiteral("flac-8000-mono-tagged.flac")));
@@ -103,7 +103,7 @@ private slots:
 
     void levelsSpanMinus120To0Decibels_data()
     {
-        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
+        if (!soundAnalysisBuiltIn()) QSKIP("built without the analysis");
         QTest::addColumn<float>("db");
         QTest::addColumn<int>("level");
         QTest::newRow("full scale") << 0.0f << 255;
@@ -143,7 +143,7 @@ private slots:
 
     void theVerdictInWords_data()
     {
-        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
+        if (!soundAnalysisBuiltIn()) QSKIP("built without the analysis");
         QTest::addColumn<int>("verdict");
         QTest::addColumn<QString>("words");
         QTest::newRow("genuine") << int(SoundVerdict::lossless) << "Looks genuine";
@@ -156,7 +156,7 @@ private slots:
 
     void theVerdictInWords()
     {
-        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
+        if (!soundAnalysisBuiltIn()) QSKIP("built without the analysis");
         QFETCH(int, verdict);
         SoundAnalysis analysis;
         analysis.verdict = SoundVerdict(verdict);
@@ -169,7 +169,7 @@ private slots:
 
     void theLoudnessInWords()
     {
-        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
+        if (!soundAnalysisBuiltIn()) QSKIP("built without the analysis");
         SoundAnalysis analysis;
         QCOMPARE(SoundTexts::loudness(analysis), QStringLiteral("Silence"));
         analysis.loudnessLufs = -9.84;
@@ -183,7 +183,7 @@ private slots:
 
     void theSpectrumFillsInAndTheRowsSayWhatItFound()
     {
-        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
+        if (!soundAnalysisBuiltIn()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         PaneUnderTest pane;
         pane.pane->setOn(true);
@@ -213,7 +213,7 @@ private slots:
     // reach the picture of the next.
     void anotherFileCancelsTheOneBeforeAndGoingBackIsInstant()
     {
-        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
+        if (!soundAnalysisBuiltIn()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         const QString longFile = writeToneFile(folder, QStringLiteral("long.wav"), 60, 500);
         const QString shortFile = writeToneFile(folder, QStringLiteral("short.wav"), 8, 3000);
@@ -244,7 +244,7 @@ private slots:
 
     void aFileThatDoesNotDecodeSaysWhy()
     {
-        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
+        if (!soundAnalysisBuiltIn()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("noise.flac"));
         writeFile(path, ByteWriter().text("fLaC not really").get());
@@ -259,7 +259,7 @@ private slots:
 
     void offHidesAndStopsEverything()
     {
-        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
+        if (!soundAnalysisBuiltIn()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         PaneUnderTest pane;
         pane.pane->setOn(true);
@@ -276,7 +276,7 @@ private slots:
 
     void thePictureIsCopiedAndSavedWithItsAxes()
     {
-        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
+        if (!soundAnalysisBuiltIn()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         PaneUnderTest pane;
         pane.pane->setOn(true);
@@ -301,7 +301,7 @@ private slots:
     // In the window: the toggle, remembered, and the rows of the file shown.
     void theWindowShowsTheSpectrumOfTheFileShownWhileTheToggleIsOn()
     {
-        if (!windowHasSoundAnalysis()) QSKIP("built without the analysis");
+        if (!soundAnalysisBuiltIn()) QSKIP("built without the analysis");
         QTemporaryDir folder;
         const QString path = writeToneFile(folder, QStringLiteral("tone.wav"), 4, 1000);
         QVariantMap stored;

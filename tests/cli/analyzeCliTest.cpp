@@ -1,6 +1,6 @@
 // tunewell-info's --analyze, --spectrogram and --spectrogram-dir as a user runs them.
 
-#include "analysis/soundAnalysis.h"
+#include "analysis/soundAnalysisModule.h"
 #include "cli/cliRun.h"
 #include "support/tempFiles.h"
 
@@ -229,7 +229,7 @@ TEST(SpectrogramOption, UsageErrorsAreRefused)
 
 TEST(AnalyzeOption, ABuildWithoutTheAnalysisSaysSo)
 {
-    if (soundAnalysisAvailable()) GTEST_SKIP() << "this build has the analysis";
+    if (soundAnalysisBuiltIn()) GTEST_SKIP() << "this build has the analysis";
     const CliRun run = runInfo("--analyze tests/fixtures/flac-8000-mono-tagged.flac");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "tunewell-info: --analyze: built without analysis\n");

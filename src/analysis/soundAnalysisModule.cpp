@@ -1,4 +1,4 @@
-#include "app/soundAnalysisModule.h"
+#include "analysis/soundAnalysisModule.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -64,9 +64,9 @@ const Module& module()
 
 }  // namespace
 
-bool windowHasSoundAnalysis() noexcept
+bool soundAnalysisBuiltIn() noexcept
 {
-#ifdef TUNEWELL_WINDOW_ANALYSIS
+#ifdef TUNEWELL_ANALYSIS_MODULE
     return true;
 #else
     return false;
@@ -76,7 +76,7 @@ bool windowHasSoundAnalysis() noexcept
 SoundAnalysisResult analyseSoundThroughModule(const std::string& path, const SoundAnalysisOptions& options)
 {
     SoundAnalysisResult result;
-    if (!windowHasSoundAnalysis()) {
+    if (!soundAnalysisBuiltIn()) {
         result.error = "built without analysis";
         return result;
     }

@@ -1,13 +1,13 @@
 #pragma once
-// The sound analysis as a module that the window loads the first time it looks at a file's sound:
-// FFmpeg and the hundred libraries it brings then cost the window's start nothing.
+// The sound analysis as a module that the window and the command line load the first time they
+// analyse a file: FFmpeg and the hundred libraries it brings then cost their starts nothing.
 
 #include "analysis/soundAnalysis.h"
 
 #include <string>
 
-// Whether the window was built with the analysis; the module may still be missing.
-bool windowHasSoundAnalysis() noexcept;
+// Whether the program was built with the analysis; the module may still be missing.
+bool soundAnalysisBuiltIn() noexcept;
 
 // Loads the module once, on whichever thread asks first, and analyses through it; without the
 // module the answer is notBuilt with the reason.

@@ -1,4 +1,4 @@
-#include "app/soundAnalysisModule.h"
+#include "analysis/soundAnalysisModule.h"
 
 #include <new>
 
