@@ -27,7 +27,7 @@ public:
     uint64_t take(uint32_t count)
     {
         uint64_t value = 0;
-        for (uint32_t i = 0; i < count; ++i, ++at_) value |= uint64_t{(bytes_[at_ / 8] >> (at_ % 8)) & 1u} << i;
+        for (uint32_t i = 0; i < count; ++i, ++at_) value |= ((uint64_t{bytes_[at_ / 8]} >> (at_ % 8)) & 1u) << i;
         return value;
     }
 
