@@ -60,8 +60,6 @@ struct Analysers {
 
 }  // namespace
 
-bool soundAnalysisAvailable() noexcept { return true; }
-
 SoundAnalysisResult analyseFile(const std::string& path, const SoundAnalysisOptions& options)
 {
     SoundAnalysisResult result;

@@ -85,9 +85,6 @@ struct SoundAnalysisResult {
     Spectrogram spectrogram;  // filled when asked for; for cancelled and timedOut, the columns so far
 };
 
-// Whether this build has the analysis; when not, analyseFile answers notBuilt with
-// "built without analysis".
-bool soundAnalysisAvailable() noexcept;
-
-// Decodes path's first audio stream and analyses it. path is file-system bytes.
+// Decodes path's first audio stream and analyses it. path is file-system bytes. A build without
+// FFmpeg answers notBuilt with "built without analysis".
 SoundAnalysisResult analyseFile(const std::string& path, const SoundAnalysisOptions& options);

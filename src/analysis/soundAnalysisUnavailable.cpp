@@ -1,8 +1,6 @@
 // The analysis of a build without FFmpeg: every call says so.
 #include "analysis/soundAnalysis.h"
 
-bool soundAnalysisAvailable() noexcept { return false; }
-
 SoundAnalysisResult analyseFile(const std::string&, const SoundAnalysisOptions&)
 {
     SoundAnalysisResult result;
